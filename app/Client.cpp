@@ -55,6 +55,22 @@ constexpr const char kResourcePrefix[] = "Resource";
 constexpr const char16_t kWindowTitle[] = u" Tarvenne";
 
 Client* gClient = nullptr;
+constexpr const char kInitFailed[] = "Failed to initialize.";
+
+// Keeps the last error record: a failed start names its cause (and the file to blame) in the
+// error box with the line the failing step logged just before it gave up.
+class LastErrorRecord : public LogHandler {
+public:
+    LastErrorRecord() : LogHandler(LOG_ERROR) {}
+    void Write(int, const char*, int, const char* text) override
+    {
+        last = text;
+        while (!last.empty() && (last.back() == '\n' || last.back() == '\r'))
+            last.pop_back();
+    }
+    std::string last;
+};
+LastErrorRecord* gLastError = nullptr;  // the logger's, while the client's handlers are added
 
 // The chat's flood guard runs on the device clock, as the session's creation does.
 std::uint32_t DeviceClockMs()
@@ -126,11 +142,13 @@ int Client::Run()
 {
     try {
         if (!Init())
-            throw Error("Failed to initialize.");
+            throw Error(kInitFailed);
         MessageLoop();
     } catch (const Error& error) {
+        const bool startFailed = std::strcmp(error.Message(), kInitFailed) == 0;
+        const std::string detail = startFailed ? (gLastError ? gLastError->last : std::string()) : error.Message();
         LogError("ERROR: %s", error.Message());
-        ShowErrorBox(kMessageCaption, kMessageFatalError, kErrorBoxStyle);
+        ShowErrorBox(kMessageCaption, kMessageFatalError, kErrorBoxStyle, detail);
         Shutdown();
         return 1;
     }
@@ -143,6 +161,8 @@ bool Client::Init()
     // Logging, the crash handler, the banner.
     AddLogHandler(new DebugLogHandler(14));
     AddLogHandler(new FileLogHandler("error.log", 2));
+    gLastError = new LastErrorRecord();
+    AddLogHandler(gLastError);
     logHandlersAdded = true;
     if (crashHandler)
         crashHandler->Install(&CrashCallback);
@@ -213,9 +233,11 @@ bool Client::Init()
     // The room's seats show their cars drawn on the device.
     static GameCarIconMaker carIcons;
     GetGameSession()->Room().SetIconMaker(&carIcons);
-    // The licence tests' mission and reward tables, beside the session that grants them.
+    // The licence tests' mission and reward tables, beside the session that grants them. Missing
+    // or damaged, they cost the licence centre, not the game.
     if (!LoadLicenseData())
-        return false;
+        LogError("Client: licence data unusable, the licence centre is closed; files=Data/%s Data/%s",
+                 kLicenseDataFiles[0], kLicenseDataFiles[1]);
     // The player's own race music, with the session that lives as long.
     LoadPlaylist(kMusicFolder, kPlaylistFile);
     // The championships of offline play, read once beside the session.
@@ -362,6 +384,7 @@ void Client::Shutdown()
     PackShutdown(false);
     if (logHandlersAdded) {
         LogInfo("Client: frames=%u", frameCount);
+        gLastError = nullptr;
         RemoveLogHandlers();
         logHandlersAdded = false;
     }

@@ -90,12 +90,14 @@ const char* LoadMessageText(int id)
     return "";
 }
 
-void ShowErrorBox(int captionId, int textId, int)
+void ShowErrorBox(int captionId, int textId, int, const std::string& detail)
 {
     const char* caption = LoadMessageText(captionId);
-    const char* text = LoadMessageText(textId);
-    if (!ShowMessageBox(caption, text))
-        LogError("%s: %s", caption, OneLine(text).c_str());
+    std::string text = LoadMessageText(textId);
+    if (!detail.empty())
+        text += "\r\n" + detail + "\r\n";
+    if (!ShowMessageBox(caption, text.c_str()))
+        LogError("%s: %s", caption, OneLine(text.c_str()).c_str());
 }
 
 void WriteCrashMessage()

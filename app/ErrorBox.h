@@ -4,11 +4,13 @@
 // Korean. The language is the user's, read once when the program starts (SelectMessageLanguage)
 // from the locale environment ("ko..." gives Korean, anything else English).
 //
-//     ShowErrorBox(kMessageCaption, kMessageFatalError, kErrorBoxStyle);
+//     ShowErrorBox(kMessageCaption, kMessageFatalError, kErrorBoxStyle, "Can't find ...; file=Data/ui.g");
 //
 // The box needs a display; without one the caption and text go to the log as one line. The
 // crash path cannot open a window: WriteCrashMessage writes message 4 to standard error with
 // async-signal-safe calls only.
+
+#include <string>
 
 // Message ids of the table.
 constexpr int kMessageCaption = 3;
@@ -27,6 +29,9 @@ MessageLanguage GetMessageLanguage();
 const char* LoadMessageText(int id);
 
 // Shows the caption and text messages in a modal box, or logs them when no box can be shown.
-void ShowErrorBox(int captionId, int textId, int style);
+// A detail (what went wrong, naming the file when a file was to blame) follows the text on a
+// line of its own. While the box is up, SIGINT (Ctrl+C in the terminal) and SIGTERM end the
+// program (platform/Window.h, ShowMessageBox).
+void ShowErrorBox(int captionId, int textId, int style, const std::string& detail = std::string());
 // Writes message 4 to standard error; async-signal-safe.
 void WriteCrashMessage();

@@ -5,6 +5,8 @@
 #include "app/LauncherBridge.h"
 #include "app/ScreenshotKey.h"
 #include "game/DrivingControls.h"
+#include "game/OfflineProfile.h"
+#include "game/OfflineSession.h"
 #include "core/Clock.h"
 #include "core/Log.h"
 #include "core/OptionCatalogue.h"
@@ -14,6 +16,7 @@
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "net/Network.h"
+#include "net/OfflineRules.h"
 #include "platform/Window.h"
 #include "render/FrameProfiler.h"
 #include "render/RenderDevice.h"
@@ -139,6 +142,9 @@ void Client::TickFrame()
         ProfileScope section("Client: network");
         UpdateNetwork(now);
     }
+    // An offline purchase, sale or fitting is kept at once: a game killed later loses nothing.
+    if (TakeOfflineGarageChange() && !SaveOfflinePlayer())
+        LogError("Client: the garage change was not saved; file=%s", GetOfflineProfile().GetPath().c_str());
     ++frameCount;
     if (active) {
         if (sceneManager) {

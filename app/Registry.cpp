@@ -180,6 +180,21 @@ void ApplyAutopilotSwitch()
     LicenseScene::SetAutopilot(on);
     if (on)
         LogInfo("Client: the computer drives the player's car; %s=1", kAutopilotVariable);
+    // A race's car may stand first: a peer's test watches it still, then moving.
+    const char* after = std::getenv(kAutopilotAfterVariable);
+    std::int32_t afterMs = -1;
+    if (after && *after) {
+        char* end = nullptr;
+        const long ms = std::strtol(after, &end, 10);
+        if (end && *end == '\0' && ms >= 0 && ms <= 3600000)
+            afterMs = std::int32_t(ms);
+        else
+            LogWarning("Client: the autopilot's delay is not a number of ms; %s=%s", kAutopilotAfterVariable, after);
+    }
+    RacingScene::SetLocalAutopilotAfter(afterMs);
+    if (afterMs >= 0)
+        LogInfo("Client: the computer drives the player's car from %d ms after a race's start; %s=%d", afterMs,
+                kAutopilotAfterVariable, afterMs);
 }
 
 const char* FirstSceneName(SceneManager& sceneManager)

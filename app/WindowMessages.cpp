@@ -6,6 +6,8 @@
 #include "platform/Window.h"
 #include "ui/KeyMessage.h"
 
+#include <algorithm>
+
 namespace {
 
 // The character a key makes on the layout, with Shift and Caps Lock; 0 for keys that make none
@@ -232,7 +234,10 @@ void WindowMessageTranslator::Translate(const WindowEvent& event, std::vector<Wi
     case WindowEventType::MouseWheel: {
         if (event.dy == 0)
             break;
-        const int delta = event.dy * InputEvent::kWheelDelta;
+        // The word holds a signed 16-bit delta: a wheel that reports more turns at once than
+        // fit gives the most that do, never a product that overflows or wraps round.
+        constexpr int kMaxNotches = 32767 / InputEvent::kWheelDelta;
+        const int delta = std::clamp(event.dy, -kMaxNotches, kMaxNotches) * InputEvent::kWheelDelta;
         const std::uintptr_t wParam = (static_cast<std::uintptr_t>(static_cast<std::uint16_t>(delta)) << 16) | MouseKeyState();
         // Wheel messages carry screen positions; the client area is the origin of the mapping.
         out.push_back({kWmMouseWheel, wParam, MakeLParam(mouseX, mouseY)});

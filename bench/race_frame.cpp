@@ -27,6 +27,9 @@
 // (llvmpipe shades on threads of its own), "allocations_per_frame" the heap allocations of the
 // drawing thread through new.
 //
+// RACE_FRAME_RUN_DIR=<run directory> reads another build's "Resource/" instead of this build's:
+// two sets of cars or courses timed by the same program, run after run.
+//
 // BM_CarParticles: 8 cars' full pools (32,000 particles) stepped by 16 ms and built into their
 // sprite groups under a view matrix: the particles' share of the looks, on the CPU alone.
 
@@ -118,9 +121,13 @@ Shared* Prepare()
     if (!shared->device)
         return nullptr;
     gRenderDevice = shared->device;
-    CreateResourceManager(GAME_RUN_DIR "/Resource");
+    // RACE_FRAME_RUN_DIR names another run directory (another build's resources, to time two
+    // sets of cars or courses side by side with the same program).
+    const char* other = std::getenv("RACE_FRAME_RUN_DIR");
+    const std::string runDir = other && other[0] ? other : GAME_RUN_DIR;
+    CreateResourceManager((runDir + "/Resource").c_str());
     IdCatalog::Load("Data/id.g");
-    CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
+    CreateDataRoot((runDir + "/Resource/Data").c_str());
     RegisterStandardMaterialClass();
     CreateAnimationRegistry();
     SetOption(kOptionGraphicDetail, DetailLevel());

@@ -15,9 +15,9 @@
 void CarController::PreStep(int /*frameMs*/) {}
 void CarController::Update(std::uint32_t /*timeMs*/, int /*stepMs*/, SceneEnv* /*world*/) {}
 int CarController::Step(std::uint32_t /*timeMs*/, int /*stepMs*/, SceneEnv* /*world*/) { return 0; }
-void CarController::OnNetworkValue(int /*value*/) {}
-void CarController::OnNetworkInput(int /*first*/, int /*second*/) {}
-void CarController::OnNetworkIdle() {}
+bool CarController::OnNetworkState(const CarSnapshot& /*state*/, std::int32_t /*nowMs*/) { return false; }
+void CarController::OnNetworkInput(const CarControls* /*inputs*/, int /*count*/, std::int32_t /*nowMs*/) {}
+void CarController::SetNetworkClockOffset(std::int32_t /*offsetMs*/) {}
 bool CarController::CanStep(std::uint32_t /*clockMs*/) { return false; }
 
 void CarController::SetCar(Car* value)

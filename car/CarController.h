@@ -28,6 +28,8 @@
 
 class Car;
 class SceneEnv;
+struct CarControls;
+struct CarSnapshot;
 struct TrackRoutes;
 
 // What a controller lets the driver do (its effect belongs to each controller).
@@ -59,10 +61,14 @@ public:
     virtual void Update(std::uint32_t timeMs, int stepMs, SceneEnv* world);
     // After it; the remaining peak hold time (see TrackMotionPeaks) or 0.
     virtual int Step(std::uint32_t timeMs, int stepMs, SceneEnv* world);
-    // Input from the network for a remote car; nothing calls them in this library.
-    virtual void OnNetworkValue(int value);
-    virtual void OnNetworkInput(int first, int second);
-    virtual void OnNetworkIdle();
+    // --- The network: a car driven from another client's states (car/RemoteController.h) -----
+    // A car state received at the local race clock nowMs; true when it was taken. A car driven
+    // here takes none.
+    virtual bool OnNetworkState(const CarSnapshot& state, std::int32_t nowMs);
+    // Input records received at nowMs.
+    virtual void OnNetworkInput(const CarControls* inputs, int count, std::int32_t nowMs);
+    // The peers' race time plus offsetMs is the local race time of their stamps.
+    virtual void SetNetworkClockOffset(std::int32_t offsetMs);
     // Whether the controller can step up to clockMs; the base never can.
     virtual bool CanStep(std::uint32_t clockMs);
 

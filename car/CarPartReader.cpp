@@ -354,6 +354,7 @@ bool ReadEnginePart(int partType, const PartReader& in, const DataNode* part, Ca
     switch (partType) {
     case kPartEngine:
         ReadEngine(in, o.engine);
+        o.engine.turbo = part->FindChild("turbo") ? 1 : 0;
         return true;
     case kPartClutch:
         o.clutch.torqueX = in.Number("torqueX", 1.0f);

@@ -114,6 +114,7 @@ struct EngineSpec {  // part type 5
     std::int32_t displacement;  // cc
     std::int32_t backfireRate;  // 0..100
     FixedPath blowOffValveSound;
+    std::uint8_t turbo;         // a turbocharged engine of its own (a "turbo" node), not a fitted charger
 };
 
 struct ClutchSpec {  // part type 6

@@ -455,7 +455,8 @@ void ApplyEngine(CarPhysicsParams& p, const CarDataSet& d, const char* name)
 
     // Forced induction: more torque above its lag rpm, more inertia and fuel.
     p.isSupercharged = 0;
-    p.isTurbocharged = 0;
+    // An engine built with its turbo is a turbocharged car as much as one with a charger fitted.
+    p.isTurbocharged = d.engine.valid && d.engine.turbo ? 1 : 0;
     if (d.forcedInduction.valid) {
         const ForcedInductionSpec& f = d.forcedInduction;
         p.engineInertia += f.inertia;

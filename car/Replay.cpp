@@ -6,6 +6,7 @@
 #include "core/MathUtil.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <utility>
 
@@ -286,4 +287,16 @@ bool ReadReplayInfo(ReplayData& replay, const char* path)
 bool ReadReplayInfoFromMemory(ReplayData& replay, const void* data, std::size_t size)
 {
     return ReadHeadOnly(replay, ReplayFile::OpenMemory(data, size));
+}
+
+bool IsSoundCarState(const CarStateRecord& state)
+{
+    const float values[] = {state.position.x,    state.position.y,    state.position.z,    state.orientation.w,
+                            state.orientation.x, state.orientation.y, state.orientation.z, state.velocity.x,
+                            state.velocity.y,    state.velocity.z,    state.engineSpeed,   state.finishTime};
+    for (float value : values) {
+        if (!(std::fabs(value) <= kMaxRecordedValue))
+            return false;
+    }
+    return true;
 }

@@ -40,3 +40,11 @@ bool ReadReplayFromMemory(ReplayData& replay, const void* data, std::size_t size
 // file ends right after them, and quietly when the file cannot be opened.
 bool ReadReplayInfo(ReplayData& replay, const char* path);
 bool ReadReplayInfoFromMemory(ReplayData& replay, const void* data, std::size_t size);
+
+// Courses lie within a few kilometres of their origin and no car moves at a thousand kilometres a
+// second: a recorded number beyond this is no car's, and arithmetic on it (a distance, a blend of
+// two states) would overflow.
+constexpr float kMaxRecordedValue = 1.0e6f;
+// Whether the numbers that place and move the car (position, orientation, velocity, engine speed,
+// jump distance) are all finite and within kMaxRecordedValue: a replay's record may hold anything.
+bool IsSoundCarState(const CarStateRecord& state);

@@ -59,12 +59,17 @@ function(game_test subsystem)
   set_tests_properties(${subsystem} PROPERTIES ENVIRONMENT "${GAME_HEADLESS_ENV};${ARG_ENV}" TIMEOUT 900)
 endfunction()
 
-# game_test_xvfb(<subsystem> FILTER <gtest filter> [NAME <entry name>])
+# game_test_xvfb(<subsystem> FILTER <gtest filter> [NAME <entry name>] [LANE <lane>])
 # Runs the tests of "test_<subsystem>" that match the filter once more on a real X server
 # (Xvfb, GLX and real X input) as the CTest entry "<subsystem>_xvfb" (or NAME). SDL's X11 video
 # does not restart reliably within one process, so groups that each start it get an entry each.
+# The entries of one lane run one after another; a second lane (the long online play-throughs,
+# which spend most of their time in real-time races) runs beside the first.
 function(game_test_xvfb subsystem)
-  cmake_parse_arguments(ARG "" "FILTER;NAME" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "FILTER;NAME;LANE" "" ${ARGN})
+  if(NOT ARG_LANE)
+    set(ARG_LANE xvfb)
+  endif()
   if(NOT ARG_NAME)
     set(ARG_NAME ${subsystem}_xvfb)
   endif()
@@ -88,6 +93,6 @@ function(game_test_xvfb subsystem)
   add_test(NAME ${ARG_NAME}
     COMMAND ${XVFB_RUN} -a -n ${server} -s "-screen 0 1024x768x24" $<TARGET_FILE:test_${subsystem}> --gtest_filter=${ARG_FILTER}
     WORKING_DIRECTORY ${workdir})
-  # Xvfb servers also run one at a time, which keeps the load of a GL test run bounded.
-  set_tests_properties(${ARG_NAME} PROPERTIES ENVIRONMENT "${env};SDL_VIDEODRIVER=x11" TIMEOUT 900 RESOURCE_LOCK xvfb)
+  # Xvfb servers run one at a time in each lane, which keeps the load of a GL test run bounded.
+  set_tests_properties(${ARG_NAME} PROPERTIES ENVIRONMENT "${env};SDL_VIDEODRIVER=x11" TIMEOUT 900 RESOURCE_LOCK ${ARG_LANE})
 endfunction()

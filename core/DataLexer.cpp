@@ -1,8 +1,10 @@
 #include "core/DataLexer.h"
 
+#include "core/DataCheck.h"
 #include "core/DataNode.h"
 #include "core/DataScan.h"
 #include "core/DataScramble.h"
+#include "core/FileSystem.h"
 #include "core/Log.h"
 #include "core/MappedFile.h"
 #include "core/Text.h"
@@ -10,6 +12,8 @@
 #include <cstdarg>
 #include <cstring>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -63,6 +67,45 @@ const unsigned char* TextEnd(const unsigned char* text, std::size_t length)
 bool HasPrefix(const unsigned char* text, std::size_t length, const void* prefix)
 {
     return length >= 3 && std::memcmp(text, prefix, 3) == 0;
+}
+
+// Takes the resource build's check line off the front of the text. A text that is not what the
+// build wrote is said once, in the report or in one log line naming the document. The tree still
+// gets what can be read; the parse of a text cut short logs nothing more, since its errors would
+// only be the cut's, while a changed text's errors still point to the lines that changed.
+// False when the parse is to log nothing more.
+bool TakeCheckLine(const DataNode* root, const unsigned char*& text, std::size_t& length, DataTextReport* report)
+{
+    const DataCheck check = CheckBuiltData(reinterpret_cast<const char*>(text), length);
+    text += check.lineLength;
+    length -= check.lineLength;
+    if (check.result != DataCheckResult::Damaged)
+        return true;
+    if (report) {
+        report->damaged = true;
+        report->problem = "not the data that was built (" + check.problem + ")";
+        report->line = 1;
+    } else {
+        LogError("DataLexer: data file damaged since it was built, read as far as it goes; file=%s reason=%s",
+                 root->Name(), check.problem.c_str());
+    }
+    return !check.cut;
+}
+
+// Both readers' end: the check line taken off, then the parse into root (its children cleared).
+bool ParseChecked(DataNode* root, const unsigned char* bytes, std::size_t length, DataTextReport* report)
+{
+    if (report)
+        *report = DataTextReport{};
+    const bool logErrors = TakeCheckLine(root, bytes, length, report);
+    DataLexer lexer(root, reinterpret_cast<const char*>(bytes), length, report == nullptr && logErrors);
+    const bool ok = lexer.Parse();
+    if (report && !report->damaged) {
+        report->damaged = !ok || lexer.EndedEarly();
+        report->line = lexer.FirstProblemLine();
+        report->problem = lexer.FirstProblem();
+    }
+    return ok;
 }
 
 }  // namespace
@@ -512,20 +555,14 @@ bool DataNode::ParseBuffer(const char* text, std::size_t length, DataTextReport*
     ClearChildren();
     if (!text)
         length = 0;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text ? text : "");
     if (HasPrefix(bytes, length, kByteOrderMark)) {
-        text += 3;
+        bytes += 3;
         length -= 3;
     }
-    DataLexer lexer(this, text ? text : "", length, report == nullptr);
-    const bool ok = lexer.Parse();
-    if (report) {
-        report->damaged = !ok || lexer.EndedEarly();
-        report->line = lexer.FirstProblemLine();
-        report->problem = lexer.FirstProblem();
-    }
-    return ok;
+    return ParseChecked(this, bytes, length, report);
 }
+
 
 bool DataNode::ParseText(const char* text)
 {
@@ -559,6 +596,19 @@ bool DataNode::LoadFile(const char* fileName, DataTextReport* report)
     if (!fileName)
         return false;
     SetName(fileName);
+    // An empty file is an empty document (a list with nothing in it yet), not a fault: it cannot
+    // be mapped, so it is told apart first.
+    {
+        const ReadableFile file = OpenFileForReading(ResolvePath(fileName).c_str());
+        if (file.refused)
+            return false;   // no regular file: said in its one line
+        if (file.descriptor >= 0)
+            ::close(file.descriptor);
+        if (file.descriptor >= 0 && file.size == 0) {
+            ClearChildren();
+            return true;
+        }
+    }
     MappedFile* map = OpenMappedFile(fileName);
     if (!map)
         return false;
@@ -577,13 +627,7 @@ bool DataNode::LoadFile(const char* fileName, DataTextReport* report)
         size -= 3;
     }
     ClearChildren();
-    DataLexer lexer(this, reinterpret_cast<const char*>(bytes), size, report == nullptr);
-    bool ok = lexer.Parse();
+    const bool ok = ParseChecked(this, bytes, size, report);
     CloseMappedFile(map);
-    if (report) {
-        report->damaged = !ok || lexer.EndedEarly();
-        report->line = lexer.FirstProblemLine();
-        report->problem = lexer.FirstProblem();
-    }
     return ok;
 }

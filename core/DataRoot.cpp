@@ -1,5 +1,6 @@
 #include "core/DataRoot.h"
 
+#include "core/DataCheck.h"
 #include "core/DataNode.h"
 #include "core/FileSystem.h"
 #include "core/Log.h"
@@ -22,6 +23,8 @@ constexpr char kDataFileExtension[] = "g";
 alignas(DataNode) unsigned char gDataRootStorage[sizeof(DataNode)];
 DataNode* gDataRoot = nullptr;
 bool gDataReloadEnabled = false;
+// The paths of the files whose text is not what the build wrote, as the last tree read them.
+std::vector<std::string> gDamagedFiles;
 // The root a thread builds; it becomes the global one when the thread is joined.
 std::thread gRootLoader;
 DataNode* gLoadingRoot = nullptr;
@@ -66,7 +69,11 @@ void LoadTree(DataNode* node, const std::string& directory, std::vector<Director
             continue;
         // Named by the full path while parsing, so that errors name the file.
         auto* fileNode = new DataNode(path);
-        fileNode->ParseBuffer(reinterpret_cast<const char*>(map->data), map->size);
+        const char* text = reinterpret_cast<const char*>(map->data);
+        // The parse says so in the log; the tables that must be whole ask afterwards.
+        if (CheckBuiltData(text, map->size).result == DataCheckResult::Damaged)
+            gDamagedFiles.push_back(path);
+        fileNode->ParseBuffer(text, map->size);
         CloseMappedFile(map);
         fileNode->SetName(StripExtension(name.c_str()));
         node->AppendChild(fileNode);
@@ -79,6 +86,7 @@ void LoadTree(DataNode* node, const std::string& directory, std::vector<Director
 void DataNode::LoadDirectory()
 {
     ClearChildren();
+    gDamagedFiles.clear();
     LoadDirectoryTree(this, Name());
 }
 
@@ -173,11 +181,33 @@ DataNode* GetDataRoot()
     return gDataRoot;
 }
 
+bool IsDataFileDamaged(const char* relativePath)
+{
+    if (!gDataRoot || !relativePath)
+        return false;
+    const std::string path = JoinPath(gDataRoot->Name(), relativePath);
+    for (const std::string& damaged : gDamagedFiles) {
+        if (damaged == path)
+            return true;
+    }
+    return false;
+}
+
+std::string DamagedDataFileList()
+{
+    std::string list;
+    for (const std::string& damaged : gDamagedFiles)
+        list += (list.empty() ? "" : ",") + damaged;
+    return list.empty() ? "none" : list;
+}
+
 void DestroyDataRoot()
 {
-    // A build still running writes into the same storage: it is waited for and freed with it.
+    // A build still running writes into the same storage and the damaged list: it is waited for
+    // and freed with it.
     if (gRootLoader.joinable())
         FinishDataRootLoad();
+    gDamagedFiles.clear();
     if (gDataRoot) {
         gDataRoot->~DataNode();
         gDataRoot = nullptr;

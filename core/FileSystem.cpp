@@ -1,9 +1,11 @@
 #include "core/FileSystem.h"
 
 #include "core/Log.h"
+#include "core/SafeFile.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -434,8 +436,91 @@ std::int32_t GetFileSize32(const char* path)
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(st.st_size)));
 }
 
+// --- The run directory -----------------------------------------------------------------------
+
+namespace {
+
+// Whether a relative path stays in its starting folder as written ("a/../b" does, "../b" not).
+bool StaysInsideAsWritten(const std::string& path)
+{
+    int depth = 0;
+    std::size_t pos = 0;
+    while (pos <= path.size()) {
+        std::size_t end = path.find('/', pos);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string_view part(path.data() + pos, end - pos);
+        if (part == "..") {
+            if (--depth < 0)
+                return false;
+        } else if (!part.empty() && part != ".") {
+            ++depth;
+        }
+        pos = end + 1;
+    }
+    return true;
+}
+
+// The real path of the folder path lies in; a folder not made yet counts as the nearest one
+// above it that is there. False when none can be resolved.
+bool RealFolder(const std::string& path, std::string& real)
+{
+    std::string folder = GetDirectoryName(path.c_str());
+    for (int depth = 0; depth < 256; ++depth) {
+        char buffer[PATH_MAX];
+        if (::realpath(folder.c_str(), buffer)) {
+            real = buffer;
+            return true;
+        }
+        if ((errno != ENOENT && errno != ENOTDIR) || folder == "." || folder.empty())
+            return false;
+        folder = GetDirectoryName(folder.c_str());
+    }
+    return false;
+}
+
+bool InsideRunDirectory(const std::string& real)
+{
+    char here[PATH_MAX];
+    if (!::realpath(".", here))
+        return false;
+    const std::size_t length = std::strlen(here);
+    if (std::strcmp(here, "/") == 0)
+        return true;
+    return real.compare(0, length, here) == 0 && (real.size() == length || real[length] == '/');
+}
+
+void LogOutsideFolder(const char* path)
+{
+    LogError("SafeFile: link leads out of the run directory, refused; path=%s", path);
+}
+
+}  // namespace
+
+bool FolderInsideRunDirectory(const std::string& path)
+{
+    std::string real;
+    return RealFolder(path, real) && InsideRunDirectory(real);
+}
+
+bool FolderLeavesRunDirectory(const char* path)
+{
+    if (!path || !*path || IsAbsolutePath(path))
+        return false;
+    std::string named = path;
+    BackslashesToSlashes(named);
+    if (!StaysInsideAsWritten(named) || IsUnderCaseInsensitiveRoot(named))
+        return false;
+    std::string real;
+    return RealFolder(named, real) && !InsideRunDirectory(real);
+}
+
 bool MakeDirectory(const char* path)
 {
+    if (FolderLeavesRunDirectory(path)) {
+        LogOutsideFolder(path);
+        return false;
+    }
     std::string resolved = ResolvePath(path);
     if (::mkdir(resolved.c_str(), 0777) == 0 || (errno == EEXIST && IsDirectory(resolved)))
         return true;

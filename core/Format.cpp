@@ -184,7 +184,7 @@ int ParseDecimal(const Char*& format)
 {
     int value = 0;
     for (; IsDigit(*format); ++format)
-        value = value >= kLargestNumber ? kLargestNumber : value * 10 + (*format - '0');
+        value = static_cast<int>(std::min<long long>(kLargestNumber, value * 10LL + (*format - '0')));
     return value;
 }
 

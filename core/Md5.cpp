@@ -163,3 +163,26 @@ void MD5Final(std::uint8_t digest[16], Md5Context* context)
         StoreLittle(digest + 4 * i, context->state[i]);
     std::memset(context, 0, sizeof *context);
 }
+
+std::string Md5Hex(const void* data, std::size_t length)
+{
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    Md5Context context;
+    MD5Init(&context);
+    // MD5Update takes 32-bit lengths: a larger text goes in chunks.
+    while (length > 0) {
+        const std::uint32_t chunk = length > 0x40000000u ? 0x40000000u : static_cast<std::uint32_t>(length);
+        MD5Update(&context, bytes, chunk);
+        bytes += chunk;
+        length -= chunk;
+    }
+    std::uint8_t digest[16];
+    MD5Final(digest, &context);
+    static const char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (std::uint8_t byte : digest) {
+        hex += kHex[byte >> 4];
+        hex += kHex[byte & 15];
+    }
+    return hex;
+}

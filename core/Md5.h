@@ -10,7 +10,9 @@
 //   std::uint8_t digest[16];
 //   MD5Final(digest, &context);   // also wipes the context
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct Md5Context {
     std::uint32_t state[4];  // A, B, C, D
@@ -25,3 +27,6 @@ void MD5Update(Md5Context* context, const void* input, std::uint32_t length);
 void MD5Transform(const std::uint8_t block[64], Md5Context* context);
 // Pads, writes the 16-byte digest (A first, each word little-endian) and clears the context.
 void MD5Final(std::uint8_t digest[16], Md5Context* context);
+
+// The digest of length bytes as 32 lower-case hex digits; any length (fed in chunks).
+std::string Md5Hex(const void* bytes, std::size_t length);

@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -71,19 +70,6 @@ int RenameReplacing(const char* from, const char* to)
     return std::rename(from, to) == 0 ? 0 : errno;
 }
 
-// True when path's directory, all links resolved, lies in the current (run) directory or below.
-bool InsideRunDirectory(const std::string& path)
-{
-    char here[PATH_MAX];
-    char there[PATH_MAX];
-    if (!::realpath(".", here) || !::realpath(GetDirectoryName(path.c_str()).c_str(), there))
-        return false;
-    const std::size_t length = std::strlen(here);
-    if (std::strcmp(here, "/") == 0)
-        return true;
-    return std::strncmp(here, there, length) == 0 && (there[length] == 0 || there[length] == '/');
-}
-
 // Creates the temporary file beside target, exclusively and never through a link: "<target>.tmp"
 // when that name is free or holds a stale regular file (a save that died before its rename),
 // else a fresh "<target>.tmp.<pid>.<n>" (something else, a link say, is left alone). The
@@ -126,15 +112,16 @@ SafeFileWriter::SafeFileWriter(const char* path)
     if (error != 0)
         return;
     // Only regular files are replaced: a device, FIFO, socket or directory (named or reached
-    // through a link) stays as it is. A link of one of the program's own files (a relative name)
-    // may not lead out of the run directory.
+    // through a link) stays as it is. One of the program's own files (a relative name) may not be
+    // led out of the run directory by a link, neither its own nor one of its folders.
     struct stat status;
     const bool present = ::stat(target.c_str(), &status) == 0;
     if (present && !S_ISREG(status.st_mode)) {
         Refuse("not a regular file", path);
         return;
     }
-    if (target != named && !IsAbsolutePath(path) && !InsideRunDirectory(target)) {
+    if (!IsAbsolutePath(path) &&
+        ((target != named && !FolderInsideRunDirectory(target)) || FolderLeavesRunDirectory(path))) {
         Refuse("link leads out of the run directory", path);
         return;
     }
@@ -260,6 +247,10 @@ bool WriteFileReplacing(const char* path, const void* data, std::size_t size, in
 // program, and every replacement of a file goes through it.
 bool RenameFile(const char* from, const char* to)
 {
+    if (FolderLeavesRunDirectory(to)) {
+        LogError("SafeFile: link leads out of the run directory, refused; path=%s", to);
+        return false;
+    }
     const std::string source = ResolvePath(from);
     const std::string destination = ResolvePath(to);
     const int code = RenameReplacing(source.c_str(), destination.c_str());
@@ -280,7 +271,8 @@ bool SafeCopyFile(const char* source, const char* destination)
     }
     SafeFileWriter out(destination);
     if (!out.IsOpen()) {
-        LogError("failed to open for writing: %s", out.TempName());
+        if (!out.Refused())
+            LogError("failed to open for writing: %s", out.TempName());
         std::fclose(in);
         return false;
     }

@@ -10,9 +10,9 @@
 // the other object is left alone. A target that is a symbolic link to a regular file is written
 // through: the file the link points to is replaced and the link stays. Only regular files are
 // written: a target that is (or whose link leads to) a device, FIFO, socket or directory is
-// refused, and so is a link of a relative name (the program's own files) that leads out of the
-// run directory; each refusal logs "SafeFile: <reason>, refused; path=%s" (EPERM, Refused()).
-// The new file keeps the permissions of the one it replaces, and
+// refused, and so is a relative name (the program's own files) that a link leads out of the run
+// directory, its own link or one of its folders' (FolderLeavesRunDirectory); each refusal logs
+// "SafeFile: <reason>, refused; path=%s" (EPERM, Refused()). The new file keeps the permissions of the one it replaces, and
 // a file that nobody may write (mode 444) is not replaced at all (EACCES). Every write is checked; Commit flushes the data to the disk, closes the file and
 // only then renames it over the target in one step. Whatever fails on the way (the open, a
 // write, the flush, the close, the rename) or a writer dropped without Commit removes the
@@ -64,7 +64,7 @@ public:
     const char* ErrorText() const;
     const char* TempName() const { return temporary.c_str(); }
     const char* TargetName() const { return target.c_str(); }
-    // The target was refused (not a regular file, or a link out of the run directory): already logged.
+    // The target was refused (not a regular file, or led out of the run directory): already logged.
     bool Refused() const { return refused; }
 
 private:
@@ -80,6 +80,18 @@ private:
     std::size_t buffered = 0;           // bytes waiting in buffer
     bool refused = false;               // the target was refused (logged)
 };
+
+// The run directory (the current one) holds the program's own files; a link may not carry them
+// elsewhere. True when path is a relative name that stays in the run directory as written, is not
+// under a data directory (whose place is the installation's choice, a link included), and yet its
+// folder, links followed, lies outside the run directory: "save" a link to another folder, say.
+// Folders not made yet count as the nearest one that is there. The writer, MakeDirectory and
+// RenameFile (core/FileSystem.h) refuse such a path with one line, "SafeFile: link leads out of
+// the run directory, refused; path=%s"; an absolute name or one that climbs out with ".." is the
+// caller's choice.
+bool FolderLeavesRunDirectory(const char* path);
+// True when the folder of path (a path already resolved, links followed) lies in the run directory.
+bool FolderInsideRunDirectory(const std::string& path);
 
 // Writes size bytes to path through the writer above. Logs (unless the writer refused the target
 // and said so) "Cannot open file %s for writing" or

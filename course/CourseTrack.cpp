@@ -469,28 +469,7 @@ void CourseTrack::LoadDynamicObjects(const Course& course)
         }
         for (const auto& [number, locator] : CollectLocators(*courseNode, prefix.c_str())) {
             (void)number;
-            Node* node = Load(path);
-            node->SetLocalTransform(node->GetLocator(0).inverse);
-            Entity* entity = env->CreateEntity(kDynamicObjectFlags);
-            entity->SetNode(node);
-            entity->CreateShapesFromNode();
-            const NodePhysicsData* physics = node->GetPhysicsData();
-            float mass = physics ? physics->value1 : 0.0f;
-            if (!(mass > 0.0f)) {
-                LogError("CourseTrack: dynamic object without a mass, %g kg taken; mesh=%s",
-                         static_cast<double>(kFallbackMass), path.c_str());
-                mass = kFallbackMass;
-            }
-            // The half size where the physics layer takes edge lengths: the objects' inertia
-            // has always been that of a box half their size.
-            entity->GetActor()->SetMassBox(mass, node->GetMeshBounds().HalfSize());
-            entity->GetActor()->SetCenterOfMassOffset(kDynamicCenterOfMassOffset);
-            entity->SetPosition(locator->transform.GetTranslation());
-            node->Release();
-
-            DynamicObject object;
-            object.entity = entity;
-            object.locator = locator;
+            DynamicObject object = MakeDynamicObject(path, locator, kDynamicObjectFlags);
             const auto rest = course.GetRestStates().find(locator->name);
             if (rest != course.GetRestStates().end()) {
                 object.restPosition = rest->second.position;
@@ -503,6 +482,71 @@ void CourseTrack::LoadDynamicObjects(const Course& course)
         }
     }
     ResetDynamicObjects();
+}
+
+DynamicObject CourseTrack::MakeDynamicObject(const std::string& path, Locator* locator, std::uint32_t flags)
+{
+    Node* node = Load(path);
+    node->SetLocalTransform(node->GetLocator(0).inverse);
+    Entity* entity = env->CreateEntity(flags);
+    entity->SetNode(node);
+    entity->CreateShapesFromNode();
+    const NodePhysicsData* physics = node->GetPhysicsData();
+    float mass = physics ? physics->value1 : 0.0f;
+    if (!(mass > 0.0f)) {
+        LogError("CourseTrack: dynamic object without a mass, %g kg taken; mesh=%s", static_cast<double>(kFallbackMass),
+                 path.c_str());
+        mass = kFallbackMass;
+    }
+    // The half size where the physics layer takes edge lengths: the objects' inertia
+    // has always been that of a box half their size.
+    entity->GetActor()->SetMassBox(mass, node->GetMeshBounds().HalfSize());
+    entity->GetActor()->SetCenterOfMassOffset(kDynamicCenterOfMassOffset);
+    entity->SetPosition(locator->transform.GetTranslation());
+    node->Release();
+    DynamicObject object;
+    object.entity = entity;
+    object.locator = locator;
+    return object;
+}
+
+Entity* CourseTrack::AddDynamicObject(const std::string& path, const char* locatorName)
+{
+    Locator* locator = courseNode && locatorName ? courseNode->FindLocator(locatorName) : nullptr;
+    if (!locator) {
+        LogError("Terrain does not contain locator; name=%s", locatorName ? locatorName : "");
+        return nullptr;
+    }
+    Node* probe = Load(path);
+    const bool single = probe->GetLocatorCount() == 1;
+    const NodePhysicsData* physics = probe->GetPhysicsData();
+    const bool solid = physics && physics->value1 > 0.0f;
+    if (!single || !env) {
+        probe->Release();
+        LogError("Node is missing locator; node=%s", path.c_str());
+        return nullptr;
+    }
+    if (!solid) {
+        // Paint on the road and the like: drawn where it lies, nothing to knock over.
+        probe->SetLocalTransform(probe->GetLocator(0).inverse);
+        Entity* marking = env->CreateEntity(kStaticFlags);
+        marking->SetNode(probe);
+        marking->SetPosition(locator->transform.GetTranslation());
+        marking->SetOrientation(Quaternion::FromMatrix4(locator->transform));
+        probe->Release();
+        return marking;
+    }
+    probe->Release();
+    // In the main scene: the cars knock it over and its contacts are reported.
+    DynamicObject object = MakeDynamicObject(path, locator, kEntityDynamic);
+    // Aligned with the course locator, turned as it is.
+    object.restPosition = locator->transform.GetTranslation();
+    object.restOrientation = Quaternion::FromMatrix4(locator->transform);
+    dynamicObjects.push_back(object);
+    object.entity->SetPosition(object.restPosition);
+    object.entity->SetOrientation(object.restOrientation);
+    object.entity->PutToSleep();
+    return object.entity;
 }
 
 void CourseTrack::ResetDynamicObjects()

@@ -22,6 +22,7 @@
 #include "core/Vector.h"
 #include "course/Trackpoint.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,12 @@ public:
 
     // Every movable object back to its resting pose, at rest and asleep.
     void ResetDynamicObjects();
+    // One more movable object, of the node file at path (which holds one locator), its locator
+    // put onto the course locator of that name and turned as it is; it rests there again at every
+    // ResetDynamicObjects. Unlike the course's own, it stands in the main physics scene, where
+    // the cars hit it. A node without a mass (a marking painted on the road) is only drawn. Its entity, or null after one log line ("Terrain does not contain
+    // locator; name=%s", "Node is missing locator; node=%s").
+    Entity* AddDynamicObject(const std::string& path, const char* locatorName);
 
     Entity* GetCourseEntity() const { return courseEntity; }
     Node* GetCourseNode() const { return courseNode; }
@@ -161,6 +168,9 @@ private:
     void LoadLight(bool night);  // dimmed at night
     void LoadSun();
     void LoadDynamicObjects(const Course& course);
+    // The entity of a movable object of the file at path standing at locator (its rest pose is
+    // the caller's to set).
+    DynamicObject MakeDynamicObject(const std::string& path, Locator* locator, std::uint32_t flags);
     void LoadAnimations(const Course& course);
     void LoadSky(const Course& course);
     // Picks the nearest of the candidate cameras and makes it current.

@@ -19,7 +19,7 @@ constexpr FilterName kFilters[kAudioFilterCount] = {
     {"Chorus Filter", AudioEffect::Chorus},
     {"Delay Filter", AudioEffect::Echo},
     {"Flange Filter", AudioEffect::Flanger},
-    {"Phaser Filter", AudioEffect::Count},  // no device has a phaser
+    {"Phaser Filter", AudioEffect::Phaser},
 };
 
 // The volume options (declared with their defaults on first use, kept within 0..1). A change is a value that differs from what the channels were last mixed with.

@@ -129,11 +129,15 @@ void Sound::Play(Sound* sound)
     } else {
         channel = audio.AllocateChannel(sound);
         if (channel < 0) {
-            LogInfo("Failed to allocate audio channel");
+            // Once for a sound that keeps asking (a loop tried again every frame), not every time.
+            if (!sound->channelRefused)
+                LogInfo("Failed to allocate audio channel");
+            sound->channelRefused = true;
             if (sound->autoDelete)
                 Destroy(sound);
             return;
         }
+        sound->channelRefused = false;
     }
 
     device.VoiceStop(channel);

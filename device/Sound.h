@@ -107,6 +107,7 @@ private:
     float userVolume = 1.0f;
     std::uint32_t creationTime = 0;    // ms of the engine clock
     bool autoDelete = false;
+    bool channelRefused = false;       // the last Play found no channel (said once until one is found)
     float minDistance = 10.0f;
     float maxDistance = 100.0f;
     Vector3 position;

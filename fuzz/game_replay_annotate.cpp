@@ -83,7 +83,10 @@ void CheckRebuild(const ReplayData& replay, const std::vector<CarStateRecord>& s
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static bool quiet = (AddLogHandler(new Quiet), true);
+    // The refusals' log lines are formatted (their arguments come from the input) and dropped.
+    // The handler is the logger's until exit, when it is handed back: left to the logger's own
+    // static end it would be lost and read as a leak, a false crash at the end of every run.
+    static bool quiet = (AddLogHandler(new Quiet), std::atexit(RemoveLogHandlers), true);
     (void)quiet;
     ReplayData replay;
     if (!ReadReplayFromMemory(replay, data, size))

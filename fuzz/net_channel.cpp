@@ -12,26 +12,18 @@
 // is left) and the body. Every record is one write of the server and one network update.
 // Runs in a scratch directory of its own: the downloads write under "save/".
 
-#include "fuzz/NetStreamFuzz.h"
-#include "net/Cipher.h"
-#include "net/ClientChannelConn.h"
+#include "fuzz/ChannelFuzz.h"
 #include "net/GameSession.h"
 #include "net/Network.h"
 #include "net/RaceMessages.h"
-#include "platform/NetSocket.h"
-
-#include "core/Rc4.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
-#include <vector>
 
 namespace {
-
-const std::uint8_t kKey[kSessionKeySize] = {5, 4, 3, 2, 1, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 42};
 
 // Counts what the session passes on, so every event's arguments are read.
 class RecordingScene final : public SessionListener,
@@ -159,57 +151,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 1)
         return 0;
     const bool downloads = (data[0] & 1) != 0;
-    ++data;
-    --size;
-
-    std::unique_ptr<Socket> clientEnd;
-    std::unique_ptr<Socket> serverEnd;
-    if (!Socket::CreatePair(&clientEnd, &serverEnd))
-        return 0;
-    SetSessionKey(kKey);
-    if (!OpenChannelConnection(std::move(clientEnd), 1001, 77))
-        return 0;
-    std::uint32_t now = 1;
-    UpdateNetwork(now);
-
-    // The login's answer in plain; everything after it enciphered from a fresh state.
-    std::uint32_t sequence = 1;
-    std::vector<std::uint8_t> out;
-    const std::uint8_t accepted = 1;
-    Frame(out, 1001, sequence++, &accepted, 1);
-    serverEnd->Send(out.data(), static_cast<int>(out.size()));
-    UpdateNetwork(++now);
-    Rc4State serverSend{};
-    Rc4InitState(&serverSend, kKey, kSessionKeySize);
-
-    GameSession* session = GetGameSession();
-    if (downloads && GetChannelConnection()) {
-        session->SetGameMode(GameSession::kTimeAttackMode);
-        session->StartBestDownloads();
+    ChannelServer server;
+    if (server.Open()) {
+        GameSession* session = GetGameSession();
+        if (downloads) {
+            session->SetGameMode(GameSession::kTimeAttackMode);
+            session->StartBestDownloads();
+        }
+        ForEachRecord(data + 1, size - 1, [&server](std::uint16_t type, const std::uint8_t* body, std::size_t length) {
+            return server.Send(type, body, length);
+        });
     }
-
-    while (size >= 3 && GetChannelConnection()) {
-        const std::uint16_t type = data[0] < 200 ? static_cast<std::uint16_t>(1000 + data[0])
-                                                 : static_cast<std::uint16_t>(data[0] - 200);
-        std::size_t length = data[1] | (data[2] << 8);
-        data += 3;
-        size -= 3;
-        if (length > size)
-            length = size;
-        if (length > 0xFFFF - 8)
-            length = 0xFFFF - 8;
-        out.clear();
-        Frame(out, type, sequence++, data, length);
-        data += length;
-        size -= length;
-        Rc4Crypt(out.data(), static_cast<int>(out.size()), &serverSend);
-        serverEnd->Send(out.data(), static_cast<int>(out.size()));
-        now += 500;
-        UpdateNetwork(now);
-        Drain(*serverEnd);
-    }
-    // Ends whatever is left and forgets the session's requests for the next input.
-    DestroyNetwork();
-    session->OnChannelServerClosed(false);
+    server.Close();
     return 0;
 }

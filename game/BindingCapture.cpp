@@ -103,7 +103,10 @@ DataNode* CaughtKeyNode()
     return node;
 }
 
-DataNode* CaughtAxisNode(int axisIndex)
+// steering: the racing axis "steer", whose capture asks for the right-hand key first. Steering
+// counts positive to the left, so that first key drives the axis down ("dec") and the second,
+// the left-hand one, up ("inc"); every other axis takes its first key as "inc".
+DataNode* CaughtAxisNode(int axisIndex, bool steering = false)
 {
     if (!gCapture || !gCapture->device)
         return nullptr;
@@ -127,7 +130,12 @@ DataNode* CaughtAxisNode(int axisIndex)
     if (!c.firstKey)
         return nullptr;
     auto* node = new DataNode(KindName(c.device));
-    node->AppendChild(KeyNode("inc", KeyNameFromIndex(c.firstKey->index)));
+    if (steering && c.key) {
+        node->AppendChild(KeyNode("inc", KeyNameFromIndex(c.key->index)));
+        node->AppendChild(KeyNode("dec", KeyNameFromIndex(c.firstKey->index)));
+        return node;
+    }
+    node->AppendChild(KeyNode(steering ? "dec" : "inc", KeyNameFromIndex(c.firstKey->index)));
     if (c.key)
         node->AppendChild(KeyNode("dec", KeyNameFromIndex(c.key->index)));
     return node;
@@ -206,8 +214,9 @@ std::u16string AxisLabel(const char* actionName, int n)
     if (!IsBindingIndex(n, "label") || std::strcmp(actionName, "none") == 0)
         return u"none";
     const DataNode* node = GetOrCreateChildNode(actionName, GetInputConfig(), n);
-    if (!node || std::strcmp(node->Name(), "none") == 0)
+    if (!node)
         return u"none";
+    // An empty binding reads as the button cells' do: the string table's text for "none".
     const Device* device = DeviceOfKind(node->Name());
     if (!device)
         return NotFoundLabel(node->Name());
@@ -266,8 +275,11 @@ void BeginBindingCapture()
             continue;
         CaptureDevice captured;
         captured.device = device;
-        for (const DeviceObjectName& key : device->Buttons())
+        for (const DeviceObjectName& key : device->Buttons()) {
             captured.keyDown.push_back(device->IsButtonDown(key.index));
+            // A press from before the capture is no answer to it.
+            device->WasButtonPressed(key.index, false);
+        }
         for (const DeviceObjectName& axis : device->Axes()) {
             const int v = device->GetAxis(axis.index);
             AxisRange range;
@@ -289,7 +301,9 @@ bool DetectButtonPress()
     for (CaptureDevice& captured : c.devices) {
         const std::vector<DeviceObjectName>& keys = captured.device->Buttons();
         for (std::size_t k = 0; k < keys.size() && k < captured.keyDown.size(); ++k) {
-            if (captured.device->IsButtonDown(keys[k].index) == captured.keyDown[k])
+            // A key pressed and let go between two looks is held at neither: its press counts.
+            const bool tapped = !captured.keyDown[k] && captured.device->WasButtonPressed(keys[k].index, false);
+            if (!tapped && captured.device->IsButtonDown(keys[k].index) == captured.keyDown[k])
                 continue;
             if (IsChatKeyIndex(keys[k].index)) {
                 captured.device->Reset();
@@ -371,7 +385,7 @@ void SetUiButtonBinding(int action, int n)
 
 void SetRacingAxisBinding(int axis, int n)
 {
-    if (DataNode* node = CaughtAxisNode(axis))
+    if (DataNode* node = CaughtAxisNode(axis, axis == kAxisSteer))
         WriteBinding(RacingAxisName(axis), n, node, "SetRacingAxisBinding");
 }
 

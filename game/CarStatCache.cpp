@@ -6,7 +6,6 @@
 #include "core/Log.h"
 #include "core/ResourceManager.h"
 
-#include <filesystem>
 #include <map>
 #include <vector>
 
@@ -89,10 +88,7 @@ bool LoadCarStatCache(const char* path)
     const std::string file = path ? path : CarStatCachePath();
     DataNode root(kRootName);
     if (!root.LoadFile(file.c_str())) {
-        // A cache of no cars is an empty file, which cannot be mapped.
-        std::error_code error;
-        if (std::filesystem::is_regular_file(file, error) && std::filesystem::file_size(file, error) == 0 && !error)
-            return true;
+        // A cache of no cars is an empty file, read as an empty list.
         LogError("Can't find carStatCache.g");
         return false;
     }

@@ -1,7 +1,10 @@
 #include "game/Dashboard.h"
 
+#include "car/CarPhysicsData.h"
+#include "car/PartCatalogue.h"
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
+#include "core/IdCatalog.h"
 #include "core/Log.h"
 #include "core/MathUtil.h"
 #include "platform/Gl.h"
@@ -417,4 +420,16 @@ DashboardReading MakeDashboardReading(const RaceSimGauges* gauges)
         reading.traction = gauges->tractionLight;
     }
     return reading;
+}
+
+std::string CarDashboardName(int carId, const std::int32_t* parts)
+{
+    std::int32_t dashboardPart = parts ? parts[kPartDashboard] : 0;
+    if (dashboardPart == 0) {
+        std::int32_t defaults[kPartTypeCount] = {};
+        GetDefaultParts(carId, defaults);
+        dashboardPart = defaults[kPartDashboard];
+    }
+    const char* name = IdCatalog::NameOf("dashboard", dashboardPart);
+    return name ? name : std::string();
 }

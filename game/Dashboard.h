@@ -22,6 +22,7 @@
 #include "ui/Widget.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class DataNode;
@@ -168,5 +169,8 @@ private:
 // ("dashboard.<name>" of the game's data) with the car's speed and engine ranges. False, after
 // "cannot find dashboard [name]; slot=N", when the data has none of that name.
 bool CreateCarDashboard(Dashboard& dial, const RaceSimGauges& gauges, int slot);
+// The dashboard a car shows: the catalogue name of its installed dashboard part (parts: one id
+// per part type), the car's default one where none is installed; empty when neither is known.
+std::string CarDashboardName(int carId, const std::int32_t* parts);
 // What the dial shows of those readings (null: no car).
 DashboardReading MakeDashboardReading(const RaceSimGauges* gauges);

@@ -752,8 +752,12 @@ int GetFeedbackGain(int kind, int gain)
 void SetSteeringForce(float value)
 {
     float factor = 0.0f;
-    if (Device* device = FeedbackDevice(kGainAligning, &factor))
-        device->SetConstantForce(value * factor);
+    if (Device* device = FeedbackDevice(kGainAligning, &factor)) {
+        // The force is the steering's (positive to the left); a negated axis (a wheel turned right
+        // reads positive) takes it the other way round, or it would pull away from the centre.
+        const AxisBinding* steer = gControls.racingAxes.Active(kAxisSteer);
+        device->SetConstantForce((steer && steer->negate ? -value : value) * factor);
+    }
 }
 
 void SetSteeringSpring(float value)

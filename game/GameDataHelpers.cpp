@@ -165,12 +165,6 @@ int ChannelTypeFromName(const char* name)
     return name && std::strcmp(name, "timeAttack") == 0 ? 2 : 1;
 }
 
-const char* LocationStringKey(int location)
-{
-    static const char* const kKeys[] = {"lobby_garage", "lobby_race_room"};
-    return location >= 0 && location < 2 ? kKeys[location] : nullptr;
-}
-
 const char16_t* StatusText(int status)
 {
     static const char* const kKeys[] = {"str_status_offline", "str_status_online", "str_status_racing"};

@@ -57,8 +57,6 @@ const char* LicenseName(int id);
 int MedalFromName(const char* name);
 // "race" 1, "timeAttack" 2, anything else 1 (exact letter case).
 int ChannelTypeFromName(const char* name);
-// 0 "lobby_garage", 1 "lobby_race_room"; null otherwise.
-const char* LocationStringKey(int location);
 // The display text of a player status: 0 offline, 1 online, 2 racing; "unknown" otherwise.
 const char16_t* StatusText(int status);
 // The display text of a name check's result (1..5; net/ProtocolFields.h); empty for 0 and

@@ -19,6 +19,17 @@ class GameSession;
 constexpr int kGarageCarsPerSlot = 3;
 constexpr int kMaxGarageExtensions = 14;
 
+// The cars a garage holds after `extensions` bought, and back: the offline profile keeps the
+// places ("garageSlots", 3 for a new player), the session and the server count extensions.
+constexpr std::uint32_t GaragePlaces(std::uint32_t extensions)
+{
+    return kGarageCarsPerSlot * (extensions + 1);
+}
+constexpr std::uint32_t GarageExtensions(std::uint32_t places)
+{
+    return places / kGarageCarsPerSlot > 0 ? places / kGarageCarsPerSlot - 1 : 0;
+}
+
 enum class SlotPurchase { kOk, kNeedMoney, kNoMoreSlots, kNeedCash };
 
 // The next extension after `extensions` bought: its price, and the first check that fails in the

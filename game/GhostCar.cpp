@@ -106,3 +106,21 @@ void GhostCar::Show(const CarStateRecord* state, int frameMs)
     car->UpdateWheels();
     car->Update(frameMs);
 }
+
+void GhostCar::SetVisible(bool visible)
+{
+    if (!car || visible == shown)
+        return;
+    shown = visible;
+    if (Node* node = car->GetEntityNode())
+        node->SetVisible(visible);
+}
+
+void GhostCar::Update(int frameMs)
+{
+    if (!car || !shown)
+        return;
+    car->InterpolateState(1.0f);
+    car->UpdateWheels();
+    car->Update(frameMs);
+}

@@ -34,6 +34,10 @@ public:
     void Destroy();
     // Shows the ghost at the state (null hides it); frameMs moves its wheels and looks.
     void Show(const CarStateRecord* state, int frameMs);
+    // Shows or hides the ghost where its car was last placed (a replay places it each step).
+    void SetVisible(bool visible);
+    // The shown ghost's wheels, looks and effects follow its latest placed state over frameMs.
+    void Update(int frameMs);
     bool IsCreated() const { return car != nullptr; }
     bool IsShown() const { return shown; }
     Car* GetCar() const { return car.get(); }

@@ -22,6 +22,7 @@ void LicensePilot::Follow(const Car* value, const TrackpointSet* set, int first)
     gates = set;
     target = first;
     stopping = false;
+    stopAtPoint = false;
 }
 
 float LicensePilot::Axis(int axis) const
@@ -38,9 +39,12 @@ void LicensePilot::UpdateAxes(float, float)
 {
     const Entity* entity = car ? car->GetEntity() : nullptr;
     const PhysicsActor* actor = entity ? entity->GetActor() : nullptr;
+    // While it waits the handbrake holds the car: a foot on the brake at a standstill would put
+    // an automatic gearbox into reverse.
+    handbrake = waiting;
     if (!actor || !gates || gates->GetCount() == 0 || waiting) {
         steer = accel = 0.0f;
-        brake = 1.0f;
+        brake = waiting ? 0.0f : 1.0f;
         return;
     }
     const Vector3 position = actor->GetPosition();
@@ -63,7 +67,23 @@ void LicensePilot::UpdateAxes(float, float)
         brake = 1.0f;
         return;
     }
-    const float gap = cruise - speed;
+    float wanted = cruise;
+    if (stopAtPoint) {
+        // The speed from which the planned braking stops the car at the point.
+        const float ahead = Vector3::Dot(stopPoint - position, orientation.RotateVector(Vector3(0.0f, 1.0f, 0.0f)));
+        wanted = std::min(cruise, std::sqrt(2.0f * kPilotBraking * std::max(ahead, 0.0f)));
+        if (ahead < 0.5f) {
+            accel = 0.0f;
+            brake = 1.0f;
+            return;
+        }
+        if (speed > wanted + 0.5f) {
+            accel = 0.0f;
+            brake = std::clamp((speed - wanted) * 0.5f, 0.2f, 1.0f);
+            return;
+        }
+    }
+    const float gap = wanted - speed;
     accel = std::clamp(gap * kSpeedGain, 0.0f, 1.0f);
     brake = gap < -2.0f ? 0.5f : 0.0f;
 }
@@ -74,5 +94,5 @@ void LicensePilot::ReadDriverControls(CarControls& controls)
     controls.accel = accel;
     controls.brake = brake;
     controls.clutch = 1.0f;
-    controls.ebrake = 0;
+    controls.ebrake = handbrake ? 1 : 0;
 }

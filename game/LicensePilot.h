@@ -13,12 +13,14 @@
 // Main thread only.
 
 #include "car/DriverInput.h"
+#include "core/Vector.h"
 
 class Car;
 class TrackpointSet;
 
 constexpr float kPilotCruiseSpeed = 16.0f;    // m/s
 constexpr float kPilotGateReach = 12.0f;      // m: a gate this near counts as reached
+constexpr float kPilotBraking = 4.0f;         // m/s^2 the pilot plans a stop at a point with
 
 class LicensePilot final : public DriverInput {
 public:
@@ -26,9 +28,16 @@ public:
     void Follow(const Car* car, const TrackpointSet* gates, int first);
     // Past this gate index the pilot brakes to a stop; -1: never.
     void StopAfterGate(int gate) { stopGate = gate; }
+    // The pilot brakes so as to stand at point (a stopping box), then holds the brake.
+    void StopAt(const Vector3& point)
+    {
+        stopPoint = point;
+        stopAtPoint = true;
+    }
     void SetCruiseSpeed(float metresPerSecond) { cruise = metresPerSecond; }
-    // While waiting the pilot stands on the brake, as a player does while the test's message is
-    // read: the objective after it (hold the accelerator down) then starts from a standstill.
+    // While waiting the pilot holds the car on the handbrake, as a player does while the test's
+    // message is read: the objective after it (hold the accelerator down) then starts from a
+    // standstill.
     void SetWaiting(bool on) { waiting = on; }
     // Its axes as the objectives read them: 0 steer, 1 accel, 2 brake.
     float Axis(int axis) const;
@@ -51,6 +60,9 @@ private:
     int stopGate = -1;
     bool stopping = false;
     bool waiting = false;
+    bool handbrake = false;
+    bool stopAtPoint = false;
+    Vector3 stopPoint;
     float cruise = kPilotCruiseSpeed;
     float steer = 0.0f;   // rad
     float accel = 0.0f;

@@ -1,5 +1,6 @@
 #include "game/LicenseRewards.h"
 
+#include "core/DataCheck.h"
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"
@@ -34,6 +35,8 @@ struct Tables {
 };
 
 Tables gTables;
+// The last load failed: the licence centre is closed for the run.
+bool gCentreClosed = false;
 
 int CarIdOf(const char* name)
 {
@@ -138,10 +141,10 @@ int GetMissionLicense(int missionId)
     return missionId >= 0 && missionId < kLicenseMissionCapacity ? gTables.missionLicense[missionId] : 0;
 }
 
-bool LoadLicenseData()
+namespace {
+
+bool ReadTables()
 {
-    ClearLicenseRewards();
-    gTables = Tables{};
     DataNode* root = GetDataRoot();
     const DataNode* rewards = root ? root->Find("licenseReward") : nullptr;
     if (!rewards) {
@@ -185,8 +188,35 @@ bool LoadLicenseData()
         if (const DataNode* reward = mission->Find("reward"))
             ReadMedals(*reward, gTables.missionRewards[id], license, true);
     }
-    gTables.loaded = true;
     return true;
+}
+
+}  // namespace
+
+bool LoadLicenseData()
+{
+    ClearLicenseRewards();
+    gTables = Tables{};
+    gCentreClosed = true;
+    // Half a table would hand out some medals' rewards and not others: all or nothing.
+    for (const char* file : kLicenseDataFiles) {
+        if (IsDataFileDamaged(file)) {
+            LogError("LicenseRewards: licence data damaged, not used; file=Data/%s", file);
+            return false;
+        }
+    }
+    if (!ReadTables()) {
+        gTables = Tables{};
+        return false;
+    }
+    gTables.loaded = true;
+    gCentreClosed = false;
+    return true;
+}
+
+bool IsLicenseCentreOpen()
+{
+    return !gCentreClosed;
 }
 
 void ClearLicenseRewards()

@@ -5,6 +5,7 @@
 // session computes the rewards of a result with GetLicenseRewards (online the server decides).
 //
 //     if (!LoadLicenseData()) ...                  // one log line says what is wrong
+//     if (IsLicenseCentreOpen()) ChangeScene("license");
 //     RewardRecord rewards[kMaxLicenseRewards];
 //     int count = GetLicenseRewards(mission, oldMedal, newMedal, rewards, context);
 //
@@ -21,9 +22,15 @@ constexpr int kLicenseCount = 6;
 constexpr std::int32_t kMissionRewardReason = 2;
 constexpr int kCarPaintPartType = 21;
 
-// Builds every table; false (logged) when a file is missing, a licence name is unknown or a
-// mission has no id (what was read before stays).
+// The data files the tables are read from, under "Data/".
+constexpr const char* kLicenseDataFiles[] = {"licenseReward.g", "license.g"};
+
+// Builds every table; false (logged) when a file is missing or damaged since the build, a
+// licence name is unknown or a mission has no id: then no table holds anything.
 bool LoadLicenseData();
+// False once a load failed: the licence centre is then closed (the licence scene, the garage's
+// licence tests and the first start's way through them) and the game goes on without it.
+bool IsLicenseCentreOpen();
 void ClearLicenseRewards();
 // 3 x licence + medal - 1 for licences 1..5; medal - 1 otherwise.
 int LicenseRewardIndex(int licenseId, int medal);

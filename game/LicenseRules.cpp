@@ -285,6 +285,30 @@ bool ReadLicenseMission(const DataNode& node, const char* name, int id, LicenseM
     return true;
 }
 
+GhostVisibility ResolveGhostVisibility(bool playerTicked, bool demoTicked, bool demonstrationMode)
+{
+    GhostVisibility shown;
+    shown.player = playerTicked;
+    shown.demo = demoTicked;
+    shown.ghostCarType = playerTicked ? kGhostCarPlayer : demoTicked ? kGhostCarDemo : kGhostCarNone;
+    if (demonstrationMode)
+        shown.player = shown.demo = false;
+    return shown;
+}
+
+LicenseAids ApplyMissionAids(const LicenseMission& mission, LicenseAids aids)
+{
+    if (mission.tractionControl >= 0)
+        aids.tractionControl = mission.tractionControl;
+    if (mission.autoShift >= 0)
+        aids.autoShift = mission.autoShift != 0;
+    if (mission.autoReverse >= 0)
+        aids.autoReverse = mission.autoReverse != 0;
+    if (mission.steerAid >= 0)
+        aids.steerAid = mission.steerAid;
+    return aids;
+}
+
 std::vector<std::unique_ptr<LicenseObjective>> LoadObjectives(LicenseMission& mission, Node* courseNode)
 {
     std::vector<std::unique_ptr<LicenseObjective>> list;

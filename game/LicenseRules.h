@@ -89,6 +89,28 @@ int ObjectiveButtonFromName(const char* name);   // "shiftup" 0 .. "reverse" 9, 
 constexpr int kNoObjectiveAxis = 4;
 constexpr int kNoObjectiveButton = 43;
 
+// Which ghost the player wants to see beside the car (the option "ghostCarType").
+enum GhostCarType { kGhostCarNone = 0, kGhostCarPlayer = 1, kGhostCarDemo = 2 };
+
+// Which ghosts show, and what "ghostCarType" becomes, from the two check boxes ("playerGhost",
+// "demoGhost"): the option remembers the player's choice (the player's ghost first), while the
+// demonstration mode shows neither.
+struct GhostVisibility {
+    bool player = false;
+    bool demo = false;
+    int ghostCarType = kGhostCarNone;
+};
+GhostVisibility ResolveGhostVisibility(bool playerTicked, bool demoTicked, bool demonstrationMode);
+
+// The driving aids of a run: the player's own (the session's), each replaced by the mission's
+// "playerOptions" where it names one (ApplyMissionAids).
+struct LicenseAids {
+    int tractionControl = 0;       // 0 off, 1 or 2
+    bool autoShift = true;
+    bool autoReverse = true;
+    int steerAid = 1;              // 0 none, 1 full, 2 partial
+};
+
 struct LicenseObject {
     std::string locator;           // "cp": where it stands
     std::string node;              // its node file in the course folder
@@ -121,6 +143,9 @@ struct LicenseMission {
     int tractionControl = -1, steerAid = -1, autoShift = -1, autoReverse = -1;   // -1: the player's
     const DataNode* objectives = nullptr;  // the "objectives" node (the data root's)
 };
+
+// The player's aids with the mission's "playerOptions" over them.
+LicenseAids ApplyMissionAids(const LicenseMission& mission, LicenseAids aids);
 
 // Reads a mission node; false (logged) for a mission id outside 0..199.
 bool ReadLicenseMission(const DataNode& node, const char* name, int id, LicenseMission& mission);

@@ -1,20 +1,28 @@
 #pragma once
 // LicenseRun: one licence test as it runs, without windows: the race assembly (RaceWorld) with the
-// player's car at the mission's start locator, the start countdown on frame time, the car
-// followed through the course's gates (laps and their times), the objective conditions evaluated
-// every physics step, and the judge (game/LicenseRules.h) told about every step. What the player
-// should see comes out through LicenseRunEvents; the licence scene shows it, tests read it.
+// player's car at the mission's start locator and the mission's objects (cones, markings) on the
+// course, the start countdown on frame time with the course's start light, the car followed
+// through the course's gates (laps and their times, corner signs, the wrong-way aid, the pit
+// stop), the objective conditions evaluated every physics step, and the judge
+// (game/LicenseRules.h) told about every step. A mission's demonstration (game/LicenseGhosts.h)
+// drives the car through the lead-in before the start, or the whole run in the demonstration
+// mode; the player's best run and the demonstration drive beside it as ghosts; the run is
+// recorded, and a run marked as a new best becomes the best run. What the player should see comes
+// out through LicenseRunEvents; the licence scene shows it, tests read it.
 //
 //   LicenseRunSetup setup;  setup.mission = &mission;  setup.course = course;  ...
 //   LicenseRun run;
+//   run.LoadDemonstration(path);                 // before Start, when the mission names one
 //   if (!run.Start(setup)) ...                   // one log line says why
 //   ... each frame: run.Advance(frameMs);        // countdown, steps, rules
 //   if (run.Judge().HasEnded()) ... run.Restart();
 //
 // Main thread only.
 
+#include "game/LicenseGhosts.h"
 #include "game/LicenseRules.h"
 #include "game/LicenseSim.h"
+#include "game/RaceProgress.h"
 #include "game/RaceWorld.h"
 
 #include "game/GhostCar.h"
@@ -29,31 +37,39 @@ class AnimationManager;
 class Car;
 class CarController;
 class Course;
+class Entity;
 class ReplayFile;
 class SceneEnv;
-class TimeAttack;
 class Trackpoint;
 
-class LicenseRun : public RaceStepHooks {
+class LicenseRun : public RaceStepHooks, private RaceProgressEvents {
 public:
     LicenseRun();
     ~LicenseRun() override;
     LicenseRun(const LicenseRun&) = delete;
     LicenseRun& operator=(const LicenseRun&) = delete;
 
-    // The world with the course's track and the car at the start locator, then the first run
-    // (Restart). False after one log line (no car, no track).
+    // The mission's demonstration (LicenseGhosts.h), before Start: its course, lap count and car
+    // are the run's. False when it cannot be read; the run then goes without one.
+    bool LoadDemonstration(const std::string& path);
+    const LicenseReplay* GetDemonstration() const { return demo.get(); }
+    // The world with the course's track, the mission's objects and the car at the start locator,
+    // the ghosts, then the first run (Restart). False after one log line (no car, no track).
     bool Start(const LicenseRunSetup& setup);
-    // The car back at the start at rest, the clock at 0, the countdown, the objectives and
-    // conditions afresh. False (logged) without a car or a start locator.
+    // The car back at the start at rest (or at the demonstration's replay start), the objects at
+    // rest, the clock at 0, the countdown, the objectives and conditions afresh, a new recording
+    // (the last one kept as the best run when it was marked so). False (logged) without a car or
+    // a start locator.
     bool Restart();
-    // One frame: the countdown, then the physics steps of frameMs (capped at 1000 ms a frame,
-    // the rest carried) with the rules; the car's drawn state. The steps run.
+    // One frame: the countdown, then the physics steps of frameMs with the rules (a frame counts
+    // at most kMaxFrameMs, the rest is carried into the next frames as a race carries it); the
+    // car's and the ghosts' drawn states. The steps run.
     int Advance(int frameMs);
     // A controller of the caller's drives the car (a scripted driver); null: the player again.
     void SetDriver(CarController* controller);
     void SetEvents(LicenseRunEvents* value) { events = value; }
-    // How objectives read the player's axes and buttons, and open or look for windows.
+    // How objectives read the player's axes and buttons, and open or look for windows. In the
+    // demonstration mode the objectives read the demonstration's recorded controls instead.
     void SetInput(std::function<float(int, int)> reader) { input = std::move(reader); }
     void SetWindows(std::function<bool(const std::string&)> isOpen, std::function<void(const std::string&)> open)
     {
@@ -73,6 +89,7 @@ public:
     std::int32_t GetSimulatedTime() const;
     std::int32_t GetStartTime() const { return startTime; }
     std::int32_t GetCountdown() const { return countdown; }
+    std::int32_t GetCountdownDelay() const { return countdownDelay; }
     bool HasStarted() const { return started; }
     int GetLap() const { return lap; }
     int GetLapCount() const { return lapCount; }
@@ -82,34 +99,64 @@ public:
     int GetGate() const { return gate; }
     int GetGatesPassed() const { return gatesPassed; }
     const LicenseMission* GetMission() const { return mission; }
+    bool IsDemonstrationMode() const { return demoMode; }
+    // The mission's objects placed on the course (their entities; one per object placed).
+    const std::vector<Entity*>& GetObjects() const { return objects; }
     // Frames written to the recording of this run.
     int GetRecordedFrames() const { return recordedFrames; }
-    // Closes the recording; true when a file was written.
+    // Closes the recording; true when a file was written. It stays where it was written.
     bool StopRecording();
-    // The demonstration: the run recorded in path replayed by a translucent ghost car beside the
-    // car, from the clock's 0 (each run starts there). False, after one log line, for a replay
-    // that is not one car's states; the run goes on without a ghost.
-    bool ShowDemonstration(const std::string& path);
-    const GhostCar& Ghost() const { return ghost; }
+    // The finished run set the mission's new best time (the recording becomes the best run at the
+    // next restart or the end).
+    void SetNewBest() { newBest = true; }
+    // The ghosts: the player's best run (reloaded from the best-run path) and the demonstration
+    // (at the replay start); each made hidden, shown by SetGhostVisibility.
+    void LoadPlayerGhost();
+    void LoadDemoGhost();
+    void SetGhostVisibility(bool player, bool demoGhostShown);
+    const GhostCar& PlayerGhost() const { return playerGhost; }
+    const GhostCar& DemoGhost() const { return demoGhost; }
+    // The driving aids on the car's simulator (kept over restarts).
+    void SetAids(const LicenseAids& value);
+    const LicenseAids& GetAids() const { return aids; }
+    // The pit stop's length (a "pitin" objective sets it).
+    std::int32_t GetPitStopMs() const { return pitStopMs; }
+    bool IsWrongWayShown() const { return wrongWay.IsWrongWayShown(); }
 
-    // RaceStepHooks: before physics the time limit, after the step the gates, conditions, rules.
+    // RaceStepHooks: before physics the replays and the time limit, after the step the
+    // recording, the gates, conditions, rules, the wrong-way aid and the pit stop.
     void AfterUpdate(CarController& controller, std::uint32_t timeMs) override;
     void AfterStep(CarController& controller, std::uint32_t timeMs) override;
 
     // The countdown on frame time (the whole countdown rule; public for the scene and tests).
     void UpdateCountdown(int frameMs);
+    // The gate of the course's forward set nearest to the car among those whose plane it is not
+    // behind; 0 when there is none.
+    int FindNearestGate() const;
 
 private:
     void TrackRacer(std::int32_t t);
     void StartRecording();
+    void FinishRecording();
     void RecordStep(std::int32_t t);
+    void PlaceObjects();
+    void ApplyAidsToCar();
+    void UpdateWrongWay(std::int32_t t);
+    void UpdatePitStop(std::int32_t t);
+    float DemonstrationInput(int axis, int button) const;
+    // RaceProgressEvents of the wrong-way check.
+    void OnWrongWay(bool show) override;
+    void OnResetCar(int slot, int gate) override;
 
     RaceWorld world;
     LicenseMission* mission = nullptr;
     int courseId = 0;
+    std::string courseFolder;            // the course's node files ("Course/HarbourLoop")
     std::string recordPath;
+    std::string bestPath;
     char16_t playerName[17] = {};
     int carId = 0;
+    std::int32_t carParts[kPartTypeCount] = {};
     LicenseRunEvents* events = nullptr;
     CarController* scripted = nullptr;   // the caller's driver, when one drives
     LicenseJudge judge;
@@ -138,7 +185,25 @@ private:
     std::unique_ptr<ReplayFile> recording;
     int recordedFrames = 0;
     std::int32_t nextRecordMs = 0;
+    bool newBest = false;
     bool pictures = true;
-    std::unique_ptr<TimeAttack> demo;   // the demonstration's states
-    GhostCar ghost;                      // goes before the world (the destructor sees to it)
+    LicenseAids aids;
+    std::vector<Entity*> objects;        // the mission's objects (the environment's entities)
+    // The replays and the ghosts (they leave the world before it goes: the destructor sees to it).
+    std::unique_ptr<LicenseReplay> demo;
+    std::int32_t replayStart = 0;        // ms into the demonstration where the lead-in starts
+    std::int32_t controlStart = 0;       // ms into it where the player takes the car
+    bool demoMode = false;
+    std::unique_ptr<LicenseReplay> playerReplay;
+    GhostCar playerGhost;
+    GhostCar demoGhost;
+    bool playerGhostShown = false;
+    bool demoGhostShown = false;
+    // The wrong-way aid: the race's check, on the one racer.
+    RaceProgress wrongWay;
+    bool wrongWayAid = true;
+    // The pit stop.
+    std::int32_t pitStopMs = kDefaultPitStopMs;
+    std::int32_t pitEnd = 0;             // simulated ms
+    std::int32_t pitDuration = 0;
 };

@@ -1,23 +1,51 @@
 #include "game/LicenseSim.h"
 
 #include "car/Car.h"
+#include "car/CarController.h"
+#include "car/ClientSimulator.h"
 #include "car/DriverInput.h"
 #include "car/PartCatalogue.h"
+#include "core/DataNode.h"
 #include "core/IdCatalog.h"
 #include "course/CourseTrack.h"
 #include "game/LicensePilot.h"
 #include "game/LicenseRun.h"
 #include "game/RaceCarViews.h"
 #include "game/RaceSim.h"
+#include "render/Locator.h"
+#include "render/Node.h"
 #include "world/Entity.h"
 #include "world/PhysicsActor.h"
 
 namespace {
 
+// Where the pilot stands the car in a stopping test: the middle of the box between the stop
+// objective's start and end locators. False for a mission without one.
+bool StopPointOf(const LicenseMission& mission, Node* courseNode, Vector3& point)
+{
+    const DataNode* stop = mission.objectives ? mission.objectives->Find("stop") : nullptr;
+    const Locator* in = stop && courseNode ? courseNode->FindLocator(stop->GetString("start", "")) : nullptr;
+    const Locator* out = stop && courseNode ? courseNode->FindLocator(stop->GetString("end", "")) : nullptr;
+    if (!in || !out)
+        return false;
+    point = (in->transform.GetTranslation() + out->transform.GetTranslation()) * 0.5f;
+    return true;
+}
+
 class LicenseRunSim final : public LicenseSim {
 public:
     ~LicenseRunSim() override { SetPilot(false, -1); }
 
+    bool LoadDemonstration(const std::string& path) override { return run.LoadDemonstration(path); }
+    bool HasDemonstration() const override { return run.GetDemonstration() != nullptr; }
+    int GetDemonstrationCourseId() const override
+    {
+        return run.GetDemonstration() ? run.GetDemonstration()->info.courseId : 0;
+    }
+    int GetDemonstrationLapCount() const override
+    {
+        return run.GetDemonstration() ? run.GetDemonstration()->info.lapCount : 0;
+    }
     bool Start(const LicenseRunSetup& setup) override { return run.Start(setup); }
     bool Restart() override
     {
@@ -82,8 +110,33 @@ public:
         out.dashboard = name ? name : "";
         return true;
     }
-    bool ShowDemonstration(const std::string& path) override { return run.ShowDemonstration(path); }
-    bool GetGhostPose(Vector3& position) const override { return run.Ghost().GetPosition(position); }
+    void SetGhostVisibility(bool player, bool demo) override { run.SetGhostVisibility(player, demo); }
+    bool HasGhost(LicenseGhostKind kind) const override
+    {
+        return (kind == kLicensePlayerGhost ? run.PlayerGhost() : run.DemoGhost()).IsCreated();
+    }
+    bool GetGhostPose(LicenseGhostKind kind, Vector3& position) const override
+    {
+        return (kind == kLicensePlayerGhost ? run.PlayerGhost() : run.DemoGhost()).GetPosition(position);
+    }
+    void SetNewBest() override { run.SetNewBest(); }
+    void SetAids(const LicenseAids& aids) override { run.SetAids(aids); }
+    const LicenseAids& GetAids() const override { return run.GetAids(); }
+    bool GetControls(float& steering, float& throttle, float& brake) const override
+    {
+        const ClientSimulator* sim = run.GetCar() ? run.GetCar()->GetSimulator() : nullptr;
+        if (!sim)
+            return false;
+        steering = sim->GetSteering();
+        throttle = sim->GetThrottle();
+        brake = sim->GetBrake();
+        return true;
+    }
+    int GetControlMode() const override
+    {
+        return run.GetController() ? run.GetController()->GetControlMode() : 0;
+    }
+    bool IsDemonstrationMode() const override { return run.IsDemonstrationMode(); }
     void SetSoundEnabled(bool on) override
     {
         if (Car* car = run.GetCar())
@@ -104,6 +157,9 @@ private:
         CourseTrack* track = run.World().GetTrack();
         pilot.Follow(run.GetCar(), track ? &track->GetTrackpoints(false) : nullptr, 1);
         pilot.StopAfterGate(stopGate);
+        Vector3 point;
+        if (run.GetMission() && track && StopPointOf(*run.GetMission(), track->GetCourseNode(), point))
+            pilot.StopAt(point);
     }
     // The objectives read the pilot's axes while it drives, else the player's.
     void Route()

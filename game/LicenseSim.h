@@ -42,6 +42,14 @@ public:
     virtual void OnLap(int /*lap*/) {}
     // The run ended (the judge holds how).
     virtual void OnRunEnded() {}
+    // The car passed a gate with a corner sign: the sign's texture.
+    virtual void OnSign(const std::string& /*texture*/) {}
+    // The wrong-way warning begins or ends.
+    virtual void OnWrongWay(bool /*show*/) {}
+    // The car was put back on its gate (the wrong way for too long).
+    virtual void OnCarReset() {}
+    // The pit stop began (stopped), goes on (seconds since it began) or ended (left).
+    virtual void OnPitStop(bool /*stopped*/, bool /*left*/, float /*seconds*/) {}
 };
 
 struct RaceSimGauges;
@@ -55,14 +63,31 @@ struct LicenseRunSetup {
     int carId = 0;
     bool pictures = true;                // load the car's picture (needs the GL device)
     std::string recordPath;              // the run's replay; empty: none
+    // The mission's best run: a run that the owner marks as a new best (SetNewBest) replaces it
+    // at the next restart or the end; the player's ghost drives it. Empty: none.
+    std::string bestPath;
     char16_t playerName[17] = {};
+    // The demonstration mode: the mission's demonstration drives the car the whole run.
+    bool demonstrationMode = false;
+    LicenseAids aids;                    // the run's driving aids (the mission's already applied)
+    bool wrongWayAid = true;             // the wrong-way warning and reset
 };
+
+// Which ghost (LicenseSim::GetGhostPose).
+enum LicenseGhostKind { kLicensePlayerGhost = 0, kLicenseDemoGhost = 1 };
 
 class LicenseSim {
 public:
     virtual ~LicenseSim() = default;
     static std::unique_ptr<LicenseSim> Create();
 
+    // The mission's demonstration replay, before Start: it names the run's course, lap count and
+    // car. False when it cannot be read (the run then goes without one).
+    virtual bool LoadDemonstration(const std::string& path) = 0;
+    virtual bool HasDemonstration() const = 0;
+    // What the demonstration names (0 without one).
+    virtual int GetDemonstrationCourseId() const = 0;
+    virtual int GetDemonstrationLapCount() const = 0;
     virtual bool Start(const LicenseRunSetup& setup) = 0;
     virtual bool Restart() = 0;
     virtual int Advance(int frameMs) = 0;
@@ -82,11 +107,21 @@ public:
     // The car's readings for the dashboard and gauges, with the name of its default dashboard;
     // false without a car.
     virtual bool GetGauges(RaceSimGauges& out) const = 0;
-    // The best run recorded in path replayed beside the car by a translucent ghost; false
-    // (logged) when the file holds no run to replay.
-    virtual bool ShowDemonstration(const std::string& path) = 0;
-    // Where the demonstration's ghost is now; false when none is shown.
-    virtual bool GetGhostPose(Vector3& position) const = 0;
+    // Shows or hides the two ghosts (the player's best run, the demonstration).
+    virtual void SetGhostVisibility(bool player, bool demo) = 0;
+    // Whether that ghost exists (its replay gave a car).
+    virtual bool HasGhost(LicenseGhostKind kind) const = 0;
+    // Where that ghost is now; false when it is not shown.
+    virtual bool GetGhostPose(LicenseGhostKind kind, Vector3& position) const = 0;
+    // The finished run set the mission's new best time: its recording becomes the best run.
+    virtual void SetNewBest() = 0;
+    // The car's driving aids now.
+    virtual void SetAids(const LicenseAids& aids) = 0;
+    virtual const LicenseAids& GetAids() const = 0;
+    // What the car's controls are now: steering (rad), throttle and brake (0..1).
+    virtual bool GetControls(float& steering, float& throttle, float& brake) const = 0;
+    virtual int GetControlMode() const = 0;
+    virtual bool IsDemonstrationMode() const = 0;
     virtual void SetSoundEnabled(bool on) = 0;
     virtual std::int32_t GetSimulatedTime() const = 0;
     virtual std::int32_t GetStartTime() const = 0;

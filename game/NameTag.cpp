@@ -84,7 +84,8 @@ unsigned NameTag::GetTextureName() const
     return RenderTarget::GetTextureName(target);
 }
 
-bool NameTag::Create(TextRasterizer& text, const std::u16string& name, const Vector4& plateColour, float uiScale)
+bool NameTag::Create(TextRasterizer& text, const std::u16string& name, const Vector4& plateColour, float uiScale,
+                     float padding)
 {
     Release();
     const float scale = uiScale > 0.0f ? uiScale : 1.0f;
@@ -102,7 +103,10 @@ bool NameTag::Create(TextRasterizer& text, const std::u16string& name, const Vec
     // The name's own width, without the picture's margins.
     const float textWidth =
         picture ? std::max(0.0f, float(text.width - 2 * TextRasterizer::kMargin)) * scale : 0.0f;
-    margin = w > textWidth ? std::min(0.35f * (w - textWidth), w * 0.25f) : 0.0f;
+    if (padding >= 0.0f)
+        margin = std::clamp(0.5f * (w - textWidth) - padding * scale, 0.0f, 0.5f * w - 1.0f);
+    else
+        margin = w > textWidth ? std::min(0.35f * (w - textWidth), w * 0.25f) : 0.0f;
     {
         SavedDrawState saved;
         RenderTarget::Bind(target);
@@ -112,7 +116,15 @@ bool NameTag::Create(TextRasterizer& text, const std::u16string& name, const Vec
         gl.Clear(GL_COLOR_BUFFER_BIT);
         const float plate[4] = {plateColour.x, plateColour.y, plateColour.z, plateColour.w};
         BeginUiDrawing(0);
-        DrawUiQuad(margin, 0.0f, w - margin, h, plate);
+        if (padding >= 0.0f) {
+            // The frame: the plate's colour darkened, a pixel wide (at the UI scale).
+            const float frame[4] = {plateColour.x * 0.35f, plateColour.y * 0.35f, plateColour.z * 0.35f, 0.9f};
+            const float edge = std::max(1.0f, std::round(scale));
+            DrawUiQuad(margin, 0.0f, w - margin, h, frame);
+            DrawUiQuad(margin + edge, edge, w - margin - edge, h - edge, plate);
+        } else {
+            DrawUiQuad(margin, 0.0f, w - margin, h, plate);
+        }
         if (picture) {
             // The name in the middle of the plate, at its own pixel size.
             const float pw = float(text.width) * scale;

@@ -36,8 +36,11 @@ public:
 
     // Renders name onto a plate of plateColour (r, g, b, a) into a new texture; the text comes
     // from text (the caller's: one per font and size). Always true: without a render target the
-    // tag stays without texture (a log line says why).
-    bool Create(TextRasterizer& text, const std::u16string& name, const Vector4& plateColour, float uiScale = 1.0f);
+    // tag stays without texture (a log line says why). With a padding (pixels, 0 or more) the
+    // plate hugs the name, that much room on either side, within a thin darker frame: a tag over a
+    // car rather than a strip across the screen's edge.
+    bool Create(TextRasterizer& text, const std::u16string& name, const Vector4& plateColour, float uiScale = 1.0f,
+                float padding = -1.0f);
     // Draws the tag for a car at relative (the viewed car's frame: x right, y ahead, z up, metres)
     // over a viewport of the given pixels, in its own orthographic projection over them; the GL
     // state it changes is restored. False when nothing was drawn: no texture, or the car too far.

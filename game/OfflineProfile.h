@@ -16,11 +16,21 @@
 //     ... after a race, a purchase, at shut-down:
 //     profile.Save(data, GetProfileTables());      // nothing before a load ran to its end
 //
-// A file that exists but does not parse is set aside as "<path>.bad" (one log line) and the
-// player starts anew: it is never overwritten. Lists whose count disagrees with their entries,
-// item ids beyond the stored counter and out-of-range table entries are mended or refused, each
-// with one log line. Main thread only.
+// The file opens with a check line, "check" and the MD5 of the text after it, verified on every
+// load. A file that is not as it was written (cut short, a byte changed, no check and no player's
+// name, larger than kMaxProfileBytes, or text that does not parse) is damaged: it is kept aside
+// (core/FileSystem.h KeepDamagedFile: "<path>.bad", earlier copies moved up, never replaced),
+// removed from its place with one log line, and the load says where it went (KeptAside) so that
+// the player is told; a new player is never written over one that could not be kept aside.
+// Values the game cannot hold are refused one by one, each with one log line: numbers outside
+// their fields or ranges (money 0..2^31-1, garage slots 0..255, ...), entries beyond what the
+// game holds (kMaxOwnedCars cars, kMaxOwnedParts parts, kMaxListedStaff staff and drivers,
+// kMaxUnlockedItems items), lists whose count disagrees with their entries, item ids beyond the
+// stored counter and out-of-range table entries; the file as it was is then kept aside before it
+// is written again. A file of the older form, without the check, is read once and written back
+// with one. Main thread only.
 
+#include "net/GarageMessages.h"
 #include "net/ProtocolRecords.h"
 
 #include <cstdint>
@@ -37,6 +47,10 @@ constexpr const char kOfflineProfilePath[] = "save/player.g";
 constexpr int kStateGroupItems = 199;
 // A staff name keeps at most 31 characters.
 constexpr int kStaffNameChars = kStaffNameSize - 1;
+// No profile the game writes comes near this (every list full is about 12 MB).
+constexpr std::uint64_t kMaxProfileBytes = 32u * 1024 * 1024;
+// Unlocked shop items kept: as many as the parts a garage holds.
+constexpr int kMaxUnlockedItems = kMaxOwnedParts;
 
 // What the profile gives the game session and takes back from it.
 struct ProfileData {
@@ -55,6 +69,10 @@ struct ProfileData {
     std::int32_t aiCarLimit = 1;
     bool hasItemList = false;           // the file has "unlock"
     std::vector<ItemInfo> items;
+    // The player's friends and muted players ("friends", "mutes": name and player id); offline
+    // nobody on them is ever online.
+    std::vector<CommunityMember> friends;
+    std::vector<CommunityMember> mutes;
 };
 
 class OfflineProfile {
@@ -71,8 +89,15 @@ public:
     // three garage slots and the player as the one installed driver, with the skills of
     // "staff.driver1". itemCounter becomes the next free item id.
     bool Create(const char16_t* name, std::uint32_t& itemCounter);
-    // Fills data and tables from the file; false when there is none (or it was set aside).
+    // Fills data and tables from the file; false when there is none, or when it was damaged
+    // and set aside (KeptAside then names the copy, or is empty when none could be made).
     bool Load(ProfileData& data, ProfileTables& tables);
+    // Where the last load kept the file as it was: the damaged file it refused, or the file
+    // whose values it refused before writing it again; empty when it kept nothing.
+    const std::string& KeptAside() const { return keptAside; }
+    // The last load found the file damaged and could not keep it aside: it stays in its place,
+    // and Create refuses to write over it while it is there.
+    bool IsDamagedInPlace() const { return damagedInPlace; }
     // Writes data and tables into the tree kept since the load; false before a load ran to its
     // end, or when the write failed.
     bool Save(const ProfileData& data, const ProfileTables& tables);
@@ -80,14 +105,20 @@ public:
     // Forgets the loaded tree: saves are refused until the next load.
     void Unload();
 
-    // The steps, each on a tree (tests, tools, the benchmark).
-    static void ReadTree(const DataNode& tree, ProfileData& data, ProfileTables& tables);
+    // The steps, each on a tree (tests, tools, the benchmark). ReadTree gives the number of
+    // values it refused or mended (each logged).
+    static int ReadTree(const DataNode& tree, ProfileData& data, ProfileTables& tables);
     static void WriteTree(DataNode& tree, const ProfileData& data, const ProfileTables& tables);
 
 private:
+    // Keeps the damaged file aside and removes it (logged); false.
+    bool SetAside(const std::string& problem);
+
     std::string path;
     std::unique_ptr<DataNode> tree;   // the file as loaded, rewritten by each save
     bool loaded = false;
+    std::string keptAside;            // see KeptAside
+    bool damagedInPlace = false;      // the last load found a damaged file it could not keep aside
 };
 
 // The process's profile (the game session's glue and the logo scene use it).

@@ -6,6 +6,7 @@
 #include "game/ChampionshipRace.h"
 #include "game/AiSeating.h"
 #include "game/CarStats.h"
+#include "game/GarageWindowRules.h"
 #include "game/OfflineProfile.h"
 #include "game/ProfileTables.h"
 #include "game/RaceRewards.h"
@@ -15,6 +16,7 @@
 #include "core/Random.h"
 #include "net/GameSession.h"
 #include "net/OfflineRules.h"
+#include "net/session/CommunityModel.h"
 #include "game/LicenseRewards.h"
 #include "net/RaceMessages.h"
 
@@ -47,6 +49,7 @@ bool LoadOfflinePlayer()
     session->SetStateGroups(data.stateGroups);
     session->SetCourse(data.courseId);
     session->SetGameMode(data.gameMode);
+    data.info.garageSlots = GarageExtensions(data.info.garageSlots);
     session->SetPlayerInfo(data.info);
     session->SetOwnedCars(data.cars);
     session->SetOwnedParts(data.parts);
@@ -58,6 +61,13 @@ bool LoadOfflinePlayer()
     session->SetAiCarLimit(data.aiCarLimit);
     if (data.hasItemList)
         session->SetItemList(data.items);
+    for (auto [kind, list] : {std::pair{0, &data.friends}, std::pair{1, &data.mutes}}) {
+        for (CommunityMember& member : *list) {
+            member.online = 0;   // nobody else plays offline
+            CommunityModel::KeepOfflineIdsAbove(member.playerId);
+        }
+        session->OnCommunityList(kind, static_cast<int>(list->size()), list->data());
+    }
     LoadAiPlayers();
     return true;
 }
@@ -71,7 +81,7 @@ bool SaveOfflinePlayer()
     ProfileData data;
     data.info.money = static_cast<std::uint32_t>(std::clamp<std::int64_t>(session->GetMoney(), 0, std::numeric_limits<std::int32_t>::max()));
     data.info.licenseLevel = session->GetLicenseLevel();
-    data.info.garageSlots = session->GetExtraGarageSlots();
+    data.info.garageSlots = GaragePlaces(session->GetExtraGarageSlots());
     data.currentCar = session->GetSelectedCarItemId();
     data.itemCounter = session->GetItemCounter();
     data.cars = session->GetOwnedCars();
@@ -93,6 +103,10 @@ bool SaveOfflinePlayer()
     data.difficulty = static_cast<std::int32_t>(session->GetAiDifficulty());
     data.aiCarLimit = static_cast<std::int32_t>(session->GetAiCarLimit());
     data.items = session->GetShopItems();
+    for (auto [kind, list] : {std::pair{0, &data.friends}, std::pair{1, &data.mutes}})
+        if (const auto* members = session->GetCommunityList(kind))
+            for (const auto& [id, member] : *members)
+                list->push_back(member);
     return profile.Save(data, GetProfileTables());
 }
 
@@ -160,7 +174,7 @@ std::int32_t TotalAttraction(const GameSession& session)
 float SessionAiDifficultyFactor()
 {
     const GameSession* session = GetGameSession();
-    if (!session || session->GetGameMode() != kQuickRaceMode)
+    if (!session || session->GetGameMode() != kQuickRaceMode || session->IsChampionshipRace())
         return 1.0f;
     return GetQuickRaceDifficultyFactor(static_cast<int>(session->GetAiDifficulty()));
 }
@@ -269,6 +283,8 @@ void EndOfflineRace(int count, const int* seats, int driftScore, const Price& ba
                            driftScore, basePrice, session->GetRoomFlagA());
         }
         reward.slot = seats[i];
+        // Offline there are no teams: the rank the prize window shows is the racer's own place.
+        reward.extra = i;
     }
     if (const DriverInfo* installed = InstalledDriver(*session)) {
         ending.driver = *installed;

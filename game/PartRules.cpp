@@ -9,6 +9,8 @@
 #include "core/StringTable.h"
 
 #include <algorithm>
+#include <set>
+#include <tuple>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -308,36 +310,52 @@ void GetCarPrice(int carId, Price& price)
         LogError("invalid car for GetCarPrice; carId=%d", carId);
 }
 
-void GetPartPrice(int carId, int partType, int partId, Price& price)
+namespace {
+
+std::set<std::tuple<int, int, int>> gPriceFaultsSaid;   // car, part type, part: logged already
+
+}  // namespace
+
+bool GetPartPrice(int carId, int partType, int partId, Price& price)
 {
     price = Price();
     const char* type = PartTypeName(partType);
     const char* part = PartName(partType, partId);
     const DataNode* root = Root();
+    // A part without a price is a fault of the data; said once per part, not every frame the shop
+    // shows it.
     auto fail = [&]() {
         price = Price();
-        LogError("failed to get part price; carId=%d partType=%d partId=%d", carId, partType, partId);
+        if (gPriceFaultsSaid.insert({carId, partType, partId}).second)
+            LogError("failed to get part price; carId=%d partType=%d partId=%d", carId, partType, partId);
+        return false;
     };
     if (!type || !part || !root)
         return fail();
     if (carId == 0) {
         if (!ReadPrice(root->FindPathf("part.%s.%s", type, part), price))
-            fail();
-        return;
+            return fail();
+        return true;
     }
     Price base;
     if (!BasePrice(carId, partType, partId, base))
         return fail();
     const char* car = CarName(carId);
-    if (car && ReadPriceRelative(root->FindPathf("%s.%s.%s", car, type, part), base, price))
-        return;
-    if (ReadPriceRelative(root->FindPathf("part.%s.%s", type, part), base, price))
-        return;
+    // An engine's data is its whole description; without "money" or "cash" it names no price.
+    const auto priced = [partType](const DataNode* node) {
+        return node && (partType != kPartEngine || node->FindChild("money") || node->FindChild("cash"));
+    };
+    const DataNode* own = car ? root->FindPathf("%s.%s.%s", car, type, part) : nullptr;
+    if (priced(own) && ReadPriceRelative(own, base, price))
+        return true;
+    const DataNode* shared = root->FindPathf("part.%s.%s", type, part);
+    if (priced(shared) && ReadPriceRelative(shared, base, price))
+        return true;
     if (car && IsDefaultPart(car, type, part)) {
         price = Price();
-        return;
+        return true;
     }
-    fail();
+    return fail();
 }
 
 void GetStaffPrice(int staffType, int staffId, Price& price)
@@ -474,8 +492,16 @@ std::int32_t GetPartRefund(int carId, int partType, int partId, double percentag
 
 void ResetRefundRatios()
 {
+    gPriceFaultsSaid.clear();
     gCarRefundRatio = RefundRatio();
     gPartRefundRatio = RefundRatio();
+}
+
+int GetCarFatigueRate(int carId)
+{
+    constexpr int kMaxFatigueRate = 100;
+    const DataNode* car = CarNode(carId);
+    return car ? std::clamp(car->GetInt("fatigueRate", 0), 0, kMaxFatigueRate) : 0;
 }
 
 int GetCarLifespan(int carId)

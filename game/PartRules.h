@@ -73,7 +73,9 @@ void GetPartDisplayText(int carId, const char* partTypeName, int partId, std::u1
 
 // Prices.
 void GetCarPrice(int carId, Price& price);
-void GetPartPrice(int carId, int partType, int partId, Price& price);
+// False (an empty price, logged once per part) when the data names no price for a part that is
+// not the car's default: such a part is not for sale.
+bool GetPartPrice(int carId, int partType, int partId, Price& price);
 void GetStaffPrice(int staffType, int staffId, Price& price);
 // The n-th extension of the garage: 1500 n (n + 1) money; from the 15th on, 1,000,000 cash
 // (the garage offers no more).
@@ -92,8 +94,11 @@ double GetRefundRatio(const char* kind);
 // What selling gives back at percentage (never above the kind's refund ratio).
 std::int32_t GetCarRefund(int carId, double percentage);
 std::int32_t GetPartRefund(int carId, int partType, int partId, double percentage);
-// Forgets the kept refund ratios (a data reload, tests).
+// Forgets the kept refund ratios and the part price faults already said (a data reload, tests).
 void ResetRefundRatios();
 
 // The car's "lifespan" (1000 when absent).
 int GetCarLifespan(int carId);
+// The car's "fatigueRate": the strength its driver loses every race frame (0 when absent, held to
+// 0..100).
+int GetCarFatigueRate(int carId);

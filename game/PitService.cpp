@@ -1,5 +1,7 @@
 #include "game/PitService.h"
 
+#include "car/CarSimulator.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -93,6 +95,11 @@ PitReport UpdatePitStop(PitRecord& pit, PitCar& car, bool onTrack, bool timeAtta
         report.left = true;
     }
     return report;
+}
+
+void SetFuelLevel(CarWear& wear, float level)
+{
+    wear.fuel = std::clamp(level, 0.0f, 1.0f);
 }
 
 int PitLaneMode(int mode, bool pitGate)

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <functional>
 
+struct CarWear;
+
 // The controller's control modes the pit uses.
 constexpr int kPitModeDriving = 2;
 constexpr int kPitModeLane = 3;
@@ -75,6 +77,9 @@ std::int32_t PlanPitDuration(int intelligence, int draw);
 // extra time.
 PitReport UpdatePitStop(PitRecord& pit, PitCar& car, bool onTrack, bool timeAttack, int intelligence,
                         std::int32_t nowMs, std::int32_t stepMs, const PitDraw& draw);
+
+// The car's fuel set to level, kept within 0 (empty) and 1 (full): the pit stops fill it so.
+void SetFuelLevel(CarWear& wear, float level);
 
 // The mode after a gate: on a gate without the pit flag, pit-lane and leaving cars drive again;
 // on a pit gate a driving car enters the lane.

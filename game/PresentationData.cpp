@@ -1,5 +1,6 @@
 #include "game/PresentationData.h"
 
+#include "car/Car.h"
 #include "car/looks/CarParticles.h"
 
 namespace {
@@ -17,6 +18,9 @@ void InitPresentationData()
 {
     FreePresentationData();
     gCourseList = new CourseList();
+    // Drifts score on the surfaces of the first course (none without it).
+    const Course* first = gCourseList->GetFirstCourse();
+    SetDriftSurfaceMask(first != nullptr, first ? first->GetDriftSurfaceMask() : 0u);
     SetDecalFactoryMap(new DecalFactoryMap());
     InitCarParticleTables();
 }
@@ -25,6 +29,7 @@ void FreePresentationData()
 {
     delete gCourseList;
     gCourseList = nullptr;
+    SetDriftSurfaceMask(false, 0u);
     delete GetDecalFactoryMap();
     SetDecalFactoryMap(nullptr);
 }

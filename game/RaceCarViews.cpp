@@ -3,6 +3,7 @@
 #include "car/Car.h"
 #include "car/CarPhysicsParams.h"
 #include "car/CarVisualState.h"
+#include "car/ToyChain.h"
 #include "game/RaceSim.h"
 #include "render/Node.h"
 #include "world/Entity.h"
@@ -78,4 +79,31 @@ void SetCarReflection(Car* car, Texture* cube)
 {
     if (Node* body = car ? car->GetBodyNode() : nullptr)
         body->SetEnvironmentTexture(cube);
+}
+
+bool ReadCarDrift(const Car* car, float& total, float& current)
+{
+    if (!car || !car->GetDriftCounter())
+        return false;
+    total = car->GetBankedDriftPoints();
+    current = car->GetDriftPoints();
+    return true;
+}
+
+bool HangCarToy(Car* car, Entity* entity)
+{
+    ToyChain* toy = car ? car->GetToy() : nullptr;
+    if (!toy || !entity)
+        return false;
+    toy->AttachToEntity(entity);
+    return true;
+}
+
+void UpdateCarToy(Car* car, Camera* camera, const Vector2& screenPoint, int frameMs)
+{
+    ToyChain* toy = car ? car->GetToy() : nullptr;
+    if (!toy || !camera)
+        return;
+    toy->Step(float(frameMs) * 0.001f);
+    toy->PlaceInView(camera, screenPoint);
 }

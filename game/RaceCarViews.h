@@ -7,7 +7,9 @@
 #include "core/Quaternion.h"
 #include "core/Vector.h"
 
+class Camera;
 class Car;
+class Entity;
 class Node;
 class RaceSim;
 class Texture;
@@ -29,3 +31,12 @@ void SetupCarLooks(Car* car, bool shadow, Node* holder);
 bool ReadCarGauges(const Car* car, RaceSimGauges& out);
 // The reflection texture of the car's body (null: none).
 void SetCarReflection(Car* car, Texture* cube);
+// The car's drift record: the banked total and the current drift (above 0 while one runs, 0 once
+// it ended well, -1 when it failed); false (outputs untouched) without a drift counter.
+bool ReadCarDrift(const Car* car, float& total, float& current);
+// The car's hanging toy shown through entity (its node becomes the toy's); false for a car
+// without a toy.
+bool HangCarToy(Car* car, Entity* entity);
+// One frame of the hung toy: it swings over frameMs and stands in front of the camera at the
+// screen point (-1..1 both ways).
+void UpdateCarToy(Car* car, Camera* camera, const Vector2& screenPoint, int frameMs);

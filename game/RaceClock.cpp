@@ -27,6 +27,11 @@ bool RaceFrameClock::Tick(std::uint32_t nowMs, int& frameMs)
     return true;
 }
 
+void RaceFrameClock::AddCarry(int ms)
+{
+    carryMs = int(std::clamp<std::int64_t>(std::int64_t(carryMs) + ms, -kMaxRaceCatchUpMs, kMaxRaceCatchUpMs));
+}
+
 void RaceClockSync::Reset()
 {
     sampleSum = 0;
@@ -45,7 +50,10 @@ void RaceClockSync::AddReply(std::uint32_t sentMs, std::uint32_t serverMs, std::
 
 int RaceClockSync::CatchUpMs(std::uint32_t beginServerMs, std::uint32_t nowMs) const
 {
-    const std::int64_t catchUp = std::int64_t(nowMs) - (offsetMs + std::int64_t(beginServerMs));
+    // Both clocks run modulo 2^32: a server clock that wrapped between the agreement and the begin
+    // is still only the few milliseconds off that the difference gives, not four billion.
+    const std::int64_t catchUp =
+        std::int32_t(std::uint32_t(std::int64_t(nowMs) - (offsetMs + std::int64_t(beginServerMs))));
     if (catchUp > kMaxRaceCatchUpMs || catchUp < -kMaxRaceCatchUpMs) {
         LogError("RaceClock: begin time too far off, clamped; catchUp=%lld limit=%d", static_cast<long long>(catchUp),
                  kMaxRaceCatchUpMs);

@@ -27,8 +27,9 @@ public:
     // frame only starts the clock, and a frame of less than 1 ms (equal clocks, or a carry still
     // owed by a start in the future) keeps it as carry; the elapsed time is counted once.
     bool Tick(std::uint32_t nowMs, int& frameMs);
-    // Time added to the next frames (negative: waited out before anything runs).
-    void AddCarry(int ms) { carryMs += ms; }
+    // Time added to the next frames (negative: waited out before anything runs); the carry stays
+    // within +-kMaxRaceCatchUpMs, however many begin events add to it before a frame runs.
+    void AddCarry(int ms);
     void SetCarry(int ms) { carryMs = ms; }
     int GetCarryMs() const { return carryMs; }
     std::uint32_t GetLastUpdateTime() const { return lastUpdateTime; }

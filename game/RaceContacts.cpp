@@ -2,6 +2,7 @@
 
 #include "car/Car.h"
 #include "car/CarPhysicsParams.h"
+#include "car/ClientSimulator.h"
 #include "device/Sound.h"
 #include "game/RaceWorld.h"
 #include "platform/Physics.h"
@@ -9,6 +10,14 @@
 
 #include <algorithm>
 #include <utility>
+
+namespace {
+
+constexpr float kGravity = 9.80665f;          // m/s^2
+constexpr float kJoltWeightRatio = 1.2f;      // a touch harder than this many times the car's weight jolts
+constexpr float kJoltPerImpulse = 0.00001f;   // jolt strength per newton of the touch
+
+}  // namespace
 
 RaceContacts::~RaceContacts()
 {
@@ -54,7 +63,7 @@ void RaceContacts::RemoveRacer(int index)
 }
 
 void RaceContacts::Handle(const std::vector<ContactPairInfo>& pairs, const RaceWorld& world, int localSlot,
-                          bool observer, RaceModeEvents* events)
+                          bool observer, RaceModeEvents* events, int viewSlot)
 {
     Prune();
     const int count = world.GetCarCount();
@@ -82,6 +91,18 @@ void RaceContacts::Handle(const std::vector<ContactPairInfo>& pairs, const RaceW
             return car && car->GetParams() ? car->GetParams()->GetMass() : 0.0f;
         };
         const bool local = localSlot >= 0 && (slotA == localSlot || slotB == localSlot);
+        if (local && !observer) {
+            Car* mine = world.GetCar(slotA == localSlot ? indexA : indexB);
+            ClientSimulator* simulator = mine ? mine->GetSimulator() : nullptr;
+            const float lost = simulator ? simulator->ApplyCollisionDamage(contact, massOf(indexA) + massOf(indexB)) : 0.0f;
+            if (lost != 0.0f && events)
+                events->OnLocalDamage(lost);
+        }
+        if ((contact.events & kNotifyOnTouch) && viewSlot >= 0 && (slotA == viewSlot || slotB == viewSlot)) {
+            const float mass = massOf(slotA == viewSlot ? indexA : indexB);
+            if (contact.normalForce > mass * kGravity * kJoltWeightRatio && events)
+                events->OnViewedJolt(contact.normalForce * kJoltPerImpulse);
+        }
         if (contact.events & kNotifyOnStartTouch) {
             const Entity* a = std::min<const Entity*>(contact.entityA, contact.entityB);
             const Entity* b = std::max<const Entity*>(contact.entityA, contact.entityB);

@@ -30,6 +30,10 @@ public:
     virtual void OnPartUsed(int /*partType*/, int /*partId*/) {}
     // The local car hit the course (kind 0) or another car (kind 1).
     virtual void OnLocalCollision(int /*kind*/) {}
+    // The local car lost durability (percent points) to a contact: the repair the player will pay.
+    virtual void OnLocalDamage(float /*lost*/) {}
+    // A hard touch of the viewed car: the wheel's jolt (the impulse scaled to the device's range).
+    virtual void OnViewedJolt(float /*strength*/) {}
     // A car's contact after it (slot, world point): the jump contest's check.
     virtual void OnCarContact(int /*slot*/, const Vector3& /*at*/) {}
 };
@@ -43,9 +47,10 @@ public:
 
     // Stops and forgets every knock and flag (a new race).
     void Clear();
-    // One step's contact pairs. Pairs without a car of the race are skipped.
+    // One step's contact pairs. Pairs without a car of the race are skipped. The local car takes
+    // its collision damage here; the viewed car's hard touches jolt the wheel.
     void Handle(const std::vector<ContactPairInfo>& pairs, const RaceWorld& world, int localSlot, bool observer,
-                RaceModeEvents* events);
+                RaceModeEvents* events, int viewSlot = -1);
     // The event flags racer index collected since the last call, then cleared.
     std::uint32_t TakeFlags(int index);
     // A racer left: the flags of those after it move down.

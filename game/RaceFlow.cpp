@@ -2,6 +2,8 @@
 
 #include "core/Log.h"
 
+#include <algorithm>
+
 void RaceFlow::Setup(RaceFlowHost* value, bool isOnline, bool racers)
 {
     host = value;
@@ -13,6 +15,9 @@ void RaceFlow::Setup(RaceFlowHost* value, bool isOnline, bool racers)
     sync.Reset();
     countdownLast = raceStartTime = finishDeadline = endDeadline = 0;
     stateTimer = 0;
+    begun = false;
+    beginServerMs = 0;
+    beginSimulatedMs = 0;
 }
 
 void RaceFlow::Update(std::uint32_t nowMs)
@@ -52,10 +57,9 @@ void RaceFlow::Update(std::uint32_t nowMs)
     case kRaceJumpTurnOver:
         break;
     case kRaceFinished:
+        // The frame that reaches the deadline still runs its steps.
         if (host->GetSimulatedTime() >= finishDeadline)
             OnEndRace();
-        if (state != kRaceFinished)
-            return;
         break;
     case kRaceEnded:
     case kRaceToGarage:
@@ -134,7 +138,19 @@ bool RaceFlow::BeginRace(std::uint32_t serverMs, std::uint32_t nowMs)
         clock.AddCarry(sync.CatchUpMs(serverMs, nowMs));
     else
         clock.SetCarry(0);
+    begun = online;
+    beginServerMs = std::int64_t(serverMs);
+    beginSimulatedMs = host ? host->GetSimulatedTime() : 0;
     return true;
+}
+
+std::int32_t RaceFlow::GetClockLagMs(std::uint32_t clockMs, int frameMs) const
+{
+    if (!begun || !host)
+        return 0;
+    const std::int64_t agreed = std::int64_t(clockMs) - sync.GetOffsetMs() - beginServerMs;
+    const std::int64_t simulated = std::int64_t(host->GetSimulatedTime()) + frameMs - beginSimulatedMs;
+    return std::int32_t(std::clamp<std::int64_t>(agreed - simulated, -kMaxRaceCatchUpMs, kMaxRaceCatchUpMs));
 }
 
 void RaceFlow::StartCountdown(int durationMs)

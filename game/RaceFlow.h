@@ -113,6 +113,11 @@ public:
     // The player continued from the results: on to the garage now.
     void EndResults();
 
+    // How far this race runs behind the clock agreed with the server (positive: behind), at
+    // clockMs of the clock the time-sync replies were measured with, with frameMs about to be
+    // simulated; 0 offline and before the begin. Peers' stamps are mapped through it.
+    std::int32_t GetClockLagMs(std::uint32_t clockMs, int frameMs) const;
+
     RaceState GetState() const { return state; }
     int GetFrameCounter() const { return frameCounter; }
     std::int32_t GetRaceStartTime() const { return raceStartTime; }
@@ -134,6 +139,9 @@ private:
     int frameCounter = kRaceLoadFrames;
     std::int32_t countdownLast = 0;
     std::int32_t raceStartTime = 0;
+    bool begun = false;                 // a begin event set the two below
+    std::int64_t beginServerMs = 0;     // the server's begin time
+    std::int32_t beginSimulatedMs = 0;  // the simulated time the countdown started at (that begin)
     std::int32_t finishDeadline = 0;
     std::int32_t endDeadline = 0;
     int stateTimer = 0;

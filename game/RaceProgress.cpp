@@ -212,6 +212,7 @@ void RaceProgress::LapCompleted(int slot, int lapNum, std::int32_t lapMs)
     else
         LogError("Car[%d]: received odd lap update; currentLap=%d lapNum=%d", slot, racer->lap, lapNum);
     racer->totalTime += lapMs;
+    racer->lastLap = lapMs;
     ++racer->lap;
     racer->lapStart = raceStart + racer->totalTime;
     if (events)
@@ -424,7 +425,6 @@ void RaceProgress::CheckWrongWay(RacerProgress& racer, std::int32_t t)
             }
             if (events)
                 events->OnResetCar(racer.slot, racer.resetTrackpoint);
-            stuckSince = t;
         }
         return;
     }

@@ -50,6 +50,7 @@ struct RacerProgress {
     int sinceCheckpoint = 0;     // gates passed since the last checkpoint
     std::int32_t bestLap = 0;    // ms, 0 = none
     std::int32_t totalTime = 0;  // ms of the completed laps
+    std::int32_t lastLap = 0;    // ms of the last completed lap, 0 = none
     int rank = 0;                // position, 0-based
     std::int32_t finishTime = 0; // total time at the finish; 0 while racing
     bool inPitLane = false;      // the car was made a ghost for the pit lane
@@ -96,6 +97,8 @@ public:
     virtual void OnBestLap(int /*place*/, std::int32_t /*lapMs*/, int /*slot*/) {}
     // Team games: the scores of the other team and the own team.
     virtual void OnTeamScore(int /*other*/, int /*own*/, bool /*open*/) {}
+    // A time attack's lap as the session answered it: newRecord when it beat the best known.
+    virtual void OnTimeAttackResult(std::int32_t /*lapMs*/, bool /*newRecord*/) {}
     // A racer's position changed (improved: it moved up).
     virtual void OnRank(int /*slot*/, int /*rank*/, bool /*improved*/) {}
 };

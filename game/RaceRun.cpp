@@ -7,6 +7,7 @@
 #include "car/CarStateRecord.h"
 #include "car/ClientSimulator.h"
 #include "car/LocalAIController.h"
+#include "car/RemoteController.h"
 #include "core/DataRoot.h"
 #include "core/Log.h"
 #include "core/Random.h"
@@ -93,6 +94,7 @@ bool RaceRun::Start(RaceRunSetup setup)
         driver.RollMood(GlobalRandom());
     localSlot = setup.localSlot;
     viewSlot = setup.viewSlot;
+    autopilotAfterMs = setup.localAutopilot ? -1 : setup.localAutopilotAfterMs;
     raceMode = setup.raceMode;
     timeAttack = setup.timeAttack;
     booster = RaceBooster();
@@ -100,6 +102,7 @@ bool RaceRun::Start(RaceRunSetup setup)
     contacts.Clear();
     localUser = setup.localUser;
     attack = TimeAttack();
+    recordLap = 0;
     jumpMode = setup.jumpMode;
     jumpGate = setup.jumpGate;
     localJumps.clear();
@@ -115,8 +118,8 @@ bool RaceRun::Start(RaceRunSetup setup)
         RacerSetup& racer = setup.racers[i];
         if (racer.slot < 0)
             racer.slot = int(i);
-        if (racer.slot == localSlot && setup.localAutopilot)
-            racer.control = kRacerAi;
+        if (racer.slot == localSlot && (setup.localAutopilot || setup.localAutopilotAfterMs >= 0))
+            racer.control = kRacerLocalAi;
         slots.push_back(racer.slot);
         teams.push_back(setup.teamCount > 1 ? std::max(racer.team, 0) : -1);
         torque.push_back(racer.torqueFactor);
@@ -138,17 +141,22 @@ bool RaceRun::Start(RaceRunSetup setup)
     frictionBase.assign(std::size_t(world.GetCarCount()), 1.0f);
     for (int i = 0; i < world.GetCarCount(); ++i) {
         CarController* controller = world.GetController(i);
+        AiController* ai = ComputerDriver(controller);
         if (world.GetTrack()) {
             controller->SetReverse(setup.course.reverse);
             controller->SetTrack(&routes);
+            if (ai && ai != controller) {
+                ai->SetReverse(setup.course.reverse);
+                ai->SetTrack(&routes);
+            }
         }
         controller->SetControlMode(kControlHeld);
-        if (auto* ai = dynamic_cast<AiController*>(controller)) {
+        if (ai) {
             ai->SetCarNumber(slots[std::size_t(i)] + 1);
             // The seat's driver, then its skill on the driver's own.
             const int aiPlayer = aiPlayers[std::size_t(i)];
             if (aiPlayer >= 0)
-                ApplyAiPlayerSetup(aiPlayer, *ai, skills[std::size_t(i)], 1.0f);
+                ApplyAiPlayerSetup(aiPlayer, *ai, skills[std::size_t(i)], setup.aiDifficulty);
             ai->SetSkillFactor(ai->GetSkillFactor() * skills[std::size_t(i)]);
         }
         const ClientSimulator* simulator = world.GetCar(i) ? world.GetCar(i)->GetSimulator() : nullptr;
@@ -215,7 +223,7 @@ bool RaceRun::Start(RaceRunSetup setup)
 
 std::int32_t RaceRun::GetSimulatedTime() const
 {
-    return world.GetEnv() ? world.GetEnv()->GetClock() : 0;
+    return world.GetEnv() ? world.GetEnv()->GetSimulatedTime() : 0;
 }
 
 void RaceRun::StartRacers(std::int32_t t)
@@ -230,8 +238,11 @@ void RaceRun::StartRacers(std::int32_t t)
         StartJumpers();
         return;
     }
-    for (int i = 0; i < world.GetCarCount(); ++i)
-        world.GetController(i)->SetControlMode(kControlRacing);
+    for (int i = 0; i < world.GetCarCount(); ++i) {
+        // A local car the computer takes later stands until then.
+        const bool waits = autopilotAfterMs >= 0 && world.GetSlot(i) == localSlot;
+        world.GetController(i)->SetControlMode(waits ? kControlHeld : kControlRacing);
+    }
 }
 
 void RaceRun::StartJumpers()
@@ -384,6 +395,12 @@ int RaceRun::Simulate(int frameMs)
         StartRacers(env->GetSimulatedTime());
     const int steps = world.RunFrame(frameMs);
     EndGhosts();
+    if (autopilotAfterMs >= 0 && started && raceStart >= 0 && GetSimulatedTime() >= raceStart + autopilotAfterMs) {
+        autopilotAfterMs = -1;
+        if (CarController* local = world.GetController(world.IndexOfSlot(localSlot)))
+            local->SetControlMode(kControlRacing);
+        LogInfo("RaceRun: the computer takes the local car; raceMs=%d", GetSimulatedTime());
+    }
     if (autopilotDue) {
         autopilotDue = false;
         SetAutopilot();
@@ -397,6 +414,7 @@ int RaceRun::Simulate(int frameMs)
             if (expiredNow)
                 localJumps.push_back(outcome);
         }
+        UpdateAssists(frameMs);
         return steps;
     }
     progress.UpdateRanking();
@@ -409,7 +427,7 @@ int RaceRun::Simulate(int frameMs)
 void RaceRun::AfterPhysics(std::uint32_t timeMs)
 {
     if (SceneEnv* env = world.GetEnv())
-        contacts.Handle(env->GetContactPairs(), world, localSlot, localSlot < 0, this);
+        contacts.Handle(env->GetContactPairs(), world, localSlot, localSlot < 0, this, viewSlot);
     if (replay && (raceMode || jumpMode) && timeMs % kReplayIntervalMs == 0) {
         // A jump contest records the car on the course, the jumper.
         std::uint32_t mask = 0;
@@ -441,11 +459,21 @@ void RaceRun::AfterStep(CarController& controller, std::uint32_t timeMs)
         velocities[std::size_t(index)] = racer->velocity;
         if (jumpMode) {
             // The gates only tell when the jump gate is passed; the local jumper is measured.
-            progress.TrackProgress(*racer, std::int32_t(timeMs));
+            TrackRacer(index, *racer, timeMs);
             if (racer->slot == jumps.Measured() && car)
                 MeasureJump(*car);
         } else if (raceMode || timeAttack) {
-            progress.TrackProgress(*racer, std::int32_t(timeMs));
+            TrackRacer(index, *racer, timeMs);
+            // A car put back onto the course (its driver stuck, the computer standing in) goes
+            // back at the gate it has reached, not at the start.
+            if (racer->resetTrackpoint >= 0) {
+                CarController* own = world.GetController(index);
+                own->SetResetTrackpoint(racer->resetTrackpoint);
+                if (AiController* driver = ComputerDriver(own))
+                    driver->SetResetTrackpoint(racer->resetTrackpoint);
+                if (CarController* autopilot = autopilots[std::size_t(index)].get())
+                    autopilot->SetResetTrackpoint(racer->resetTrackpoint);
+            }
             racer->ghost = car->GetLook() == kLookGhost;
             if (racer->slot == viewSlot && started)
                 progress.CheckWrongWay(*racer, std::int32_t(timeMs));
@@ -471,6 +499,10 @@ void RaceRun::AfterStep(CarController& controller, std::uint32_t timeMs)
         CarStateRecord record;
         MakeCarStateRecord(record, *car);
         record.eventCode = racer->lap;
+        // The race's own time of the laps completed, to the millisecond (a lap's start is the
+        // step that crossed its line): the replay takes its lap and finish times from it.
+        if (!jumpMode)
+            record.finishTime = float(std::max<std::int32_t>(0, racer->lapStart - progress.GetRaceStart()));
         // A jump whose result arrived: marked with the result, its user field 0, the car held.
         if (const Jumper* jumper = jumpMode ? jumps.Find(racer->slot) : nullptr; jumper && jumper->hasResult) {
             record.flags |= kRecordFinish;
@@ -497,11 +529,37 @@ void RaceRun::AfterStep(CarController& controller, std::uint32_t timeMs)
         StartRacers(next);
 }
 
+void RaceRun::TrackRacer(int index, RacerProgress& racer, std::uint32_t timeMs)
+{
+    // A car placed from another player's states passes its gates where and when its driver did:
+    // along the driver's path as the states give it, at the driver's race times.
+    auto* remote = dynamic_cast<RemoteController*>(world.GetController(index));
+    if (!remote || remote->IsStandInDriving()) {
+        progress.TrackProgress(racer, std::int32_t(timeMs));
+        return;
+    }
+    const Vector3 drawn = racer.position;
+    std::int32_t when = 0;
+    Vector3 where;
+    while (remote->TakePathSample(when, where)) {
+        racer.position = where;
+        progress.TrackProgress(racer, when);
+    }
+    racer.position = drawn;
+}
+
 void RaceRun::UpdateAssists(int frameMs)
 {
     const RacerProgress* local = progress.Find(localSlot);
-    if (!local || !started || !progress.HasDistances())
+    if (!local || !started)
         return;
+    if (!progress.HasDistances()) {
+        // Without distances no handicap is known, but the mode's own rules still hold.
+        Car* car = world.GetCar(world.IndexOfSlot(localSlot));
+        if (car && car->GetSimulator())
+            ApplyModeRules(*car->GetSimulator());
+        return;
+    }
     const float localToGo = progress.DistanceToGo(*local);
     for (int i = 0; i < world.GetCarCount(); ++i) {
         const RacerProgress* racer = progress.Find(world.GetSlot(i));
@@ -519,9 +577,19 @@ void RaceRun::UpdateAssists(int frameMs)
     if (!car || !car->GetSimulator())
         return;
     const RacerProgress* leader = nullptr;
-    for (const RacerProgress& racer : progress.Racers())
+    const RacerProgress* previous = nullptr;
+    for (const RacerProgress& racer : progress.Racers()) {
         if (racer.rank == 0)
             leader = &racer;
+        if (racer.rank == local->rank - 1)
+            previous = &racer;
+    }
+    if (local->rank > 0) {
+        if (!previous)
+            LogError("Cannot find previous car.");
+        if (!leader)
+            LogError("Cannot find leader car.");
+    }
     const bool leaderFound = local->rank > 0 && leader && leader != local;
     const float leaderGap = leaderFound ? localToGo - progress.DistanceToGo(*leader) : 0.0f;
     // The booster refills by the distance to the leader.
@@ -538,13 +606,29 @@ void RaceRun::UpdateAssists(int frameMs)
         boosterRefill.Run(frameMs, boosterRate, tables.MinRefillRate(), boosterAmount, kBoosterStandInCapacity,
                           GetSimulatedTime());
     }
-    if (fatigueRate > 0)
-        driver.ApplyFatigue(local->rank == 0 ? 2 * fatigueRate : fatigueRate);
+    // The tyre wear and the spirit of this frame are read before the fatigue of this frame.
     const LocalAssists assists =
         ComputeLocalAssists(tables, int(progress.Racers().size()), local->rank, leaderGap, leaderFound, driver);
+    if (fatigueRate > 0)
+        driver.ApplyFatigue(local->rank == 0 ? 2 * fatigueRate : fatigueRate);
     car->GetSimulator()->extraArea = assists.frontalArea;
     car->GetSimulator()->rules.ruleTireWearFactor = assists.tyreWear;
     car->GetSimulator()->rules.ruleTorqueFactor = 1.0f;
+    ApplyModeRules(*car->GetSimulator());
+}
+
+void RaceRun::ApplyModeRules(ClientSimulator& simulator)
+{
+    // A time attack is against the clock alone: no handicap, no wear, no fuel, no damage.
+    if (timeAttack) {
+        simulator.extraArea = 0.0f;
+        simulator.rules.ruleTireWearFactor = 0.0f;
+        simulator.rules.ruleFuelFactor = 0.0f;
+        simulator.rules.ruleDamageFactor = 0.0f;
+    }
+    // A jump ends at its first contact; the landing costs the car nothing.
+    if (jumpMode)
+        simulator.rules.ruleDamageFactor = 0.0f;
 }
 
 void RaceRun::RemoveRacer(int slot)
@@ -555,7 +639,7 @@ void RaceRun::RemoveRacer(int slot)
     // The local autopilot watches every car too.
     Car* leaving = world.GetCar(index);
     for (std::unique_ptr<CarController>& autopilot : autopilots)
-        if (auto* ai = dynamic_cast<AiController*>(autopilot.get())) {
+        if (AiController* ai = ComputerDriver(autopilot.get())) {
             std::vector<Car*>& others = ai->OtherCars();
             others.erase(std::remove(others.begin(), others.end(), leaving), others.end());
         }
@@ -584,6 +668,31 @@ bool RaceRun::SetAutopilot()
     autopilot->SetActive(true);
     world.SetDriver(index, autopilot);
     return true;
+}
+
+bool RaceRun::OnRemoteState(int slot, const CarSnapshot& state)
+{
+    CarController* controller = world.GetController(world.IndexOfSlot(slot));
+    if (!controller)
+        return false;
+    controller->OnNetworkState(state, GetSimulatedTime());
+    return true;
+}
+
+bool RaceRun::OnRemoteInputs(int slot, const CarControls* inputs, int count)
+{
+    CarController* controller = world.GetController(world.IndexOfSlot(slot));
+    if (!controller)
+        return false;
+    controller->OnNetworkInput(inputs, count, GetSimulatedTime());
+    return true;
+}
+
+void RaceRun::SetRemoteClockOffset(std::int32_t offsetMs)
+{
+    for (int i = 0; i < world.GetCarCount(); ++i)
+        if (CarController* controller = world.GetController(i))
+            controller->SetNetworkClockOffset(offsetMs);
 }
 
 bool RaceRun::StartRecording(const std::string& path, int courseId, const std::vector<ReplayUser>& users)
@@ -625,9 +734,19 @@ bool RaceRun::StopRecording()
 
 void RaceRun::OnRacerFinished(int slot)
 {
+    // A finished car takes no more damage and scores no more drift under its autopilot.
+    if (Car* car = world.GetCar(world.IndexOfSlot(slot))) {
+        if (ClientSimulator* simulator = car->GetSimulator())
+            simulator->rules.ruleDamageFactor = 0.0f;
+        car->SetDriftEnabled(false);
+    }
     // Not inside the step that is running: from the next frame on.
     if (slot == localSlot)
         autopilotDue = true;
+    // Another player's car that finished has finished here too: its controller closes its
+    // statistics, and its stand-in (should the states stop) drives it as a finished car.
+    if (auto* remote = dynamic_cast<RemoteController*>(world.GetController(world.IndexOfSlot(slot))))
+        remote->SetControlMode(kControlFinished);
     if (owner)
         owner->OnRacerFinished(slot);
 }
@@ -753,7 +872,7 @@ void RaceRun::UpdatePit(int index, Car& car, RacerProgress& racer, std::uint32_t
         LogInfo("Car[%d]: pit stop; duration=%d", racer.slot, pits[std::size_t(index)].pitDuration);
     if (modeBefore == kPitModeStopped) {
         CarWear serviced = wear;
-        serviced.fuel = pitCar.fuel;
+        SetFuelLevel(serviced, pitCar.fuel);
         for (int w = 0; w < 4; ++w) {
             serviced.progress[w] = pitCar.wear[w];
             serviced.stage[w] = pitCar.wearFlag[w];
@@ -767,4 +886,51 @@ void RaceRun::UpdatePit(int index, Car& car, RacerProgress& racer, std::uint32_t
     if (pitCar.mode != controller->GetControlMode() && controller->GetControlMode() != kControlHeld &&
         controller->GetControlMode() != kControlFinished)
         controller->SetControlMode(pitCar.mode);
+}
+
+void RaceRun::OnLapUpdate(int slot, int lap, std::int32_t lapMs)
+{
+    if (timeAttack)
+        OnTimeAttackLapUpdate(slot, lapMs);
+    else
+        progress.OnLapUpdate(slot, lap, lapMs);
+}
+
+bool RaceRun::OnTimeAttackLapUpdate(int slot, std::int32_t lapMs)
+{
+    LogError("OnTimeAttackLapUpdate(%d, %d)", slot, lapMs);
+    RacerProgress* racer = progress.Find(slot);
+    if (!racer)
+        return false;
+    racer->totalTime += lapMs;
+    racer->lapStart = progress.GetRaceStart() + racer->totalTime;
+    if (racer->bestLap == 0 || lapMs < racer->bestLap)
+        racer->bestLap = lapMs;
+    const bool record = recordLap == 0 || lapMs < recordLap;
+    if (record) {
+        recordLap = lapMs;
+        std::u16string name(localUser.name, kReplayNameLength);
+        name.resize(std::min(name.find(u'\0'), name.size()));
+        attack.Board().Enter(name, lapMs, true);
+    }
+    OnTimeAttackResult(lapMs, record);
+    return record;
+}
+
+void RaceRun::FillBestRecords(std::int32_t myBestMs, const std::vector<RecordsBoard::Entry>& records)
+{
+    // Offline no record comes with the begin: the stored best lap of the player's ghost is the one.
+    recordLap = myBestMs > 0 ? myBestMs : attack.GetBestLap();
+    for (const RecordsBoard::Entry& entry : records)
+        if (entry.ms > 0)
+            attack.Board().Enter(entry.name, entry.ms, false);
+}
+
+void RaceRun::SetBoosterBlur(float rocketFactor, float torqueFactor, float maxValue)
+{
+    BoosterBlur blur = booster.GetBlur();
+    blur.rocketFactor = rocketFactor;
+    blur.torqueFactor = torqueFactor;
+    blur.maxValue = maxValue;
+    booster.SetBlur(blur);
 }

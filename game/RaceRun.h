@@ -32,6 +32,10 @@
 #include <string>
 #include <vector>
 
+class ClientSimulator;
+struct CarControls;
+struct CarSnapshot;
+
 constexpr int kReplayIntervalMs = 100;   // a replay frame every so many ms of simulated time
 constexpr int kBoosterStandInCapacity = 10000;   // ms of boost the stand-in booster holds
 
@@ -46,8 +50,12 @@ struct RaceRunSetup {
     bool carsCollide = true;           // the room's option byte A
     bool teamMatesCollide = true;      // the room's option byte C
     bool localAutopilot = false;       // the local car is driven by the computer from the start
+    // At 0 or above: the computer (on the AI's lines) takes the local car that many ms after the
+    // start signal (the unattended play-through's hook; the car stands until then).
+    std::int32_t localAutopilotAfterMs = -1;
     DriverAbilities driver;            // the installed driver's base abilities (mood rolled at Start)
-    // Strength the driver loses a frame (0 until the car data gives it).
+    float aiDifficulty = 1.0f;         // the quick race's difficulty factor on the AI cars
+    // Strength the driver loses a frame (the local car's "fatigueRate"; 0 for none).
     std::int32_t fatigueRate = 0;
     // A time attack: the local car's laps go into the lap buffers (TimeAttack), not the race's
     // replay frames; localUser names the player's ghost.
@@ -87,10 +95,27 @@ public:
 
     // A racer left: out of the world and the progress.
     void RemoveRacer(int slot);
-    // The session's lap event (only the local seat's laps count here).
-    void OnLapUpdate(int slot, int lap, std::int32_t lapMs) { progress.OnLapUpdate(slot, lap, lapMs); }
+    // The session's lap event: in a time attack the lap goes to OnTimeAttackLapUpdate, otherwise
+    // to the race's lap count (only the local seat's laps count there).
+    void OnLapUpdate(int slot, int lap, std::int32_t lapMs);
+    // A time attack's lap as the session answers it: the racer's time runs on, and a lap better
+    // than the best known (or the first) is a new record: it enters the records board under the
+    // player's name and the owner hears OnTimeAttackResult. True for a new record.
+    bool OnTimeAttackLapUpdate(int slot, std::int32_t lapMs);
+    // The course's best records before the countdown: the player's own best (0: none) is the
+    // record a lap has to beat; each listed record with a time enters the records board.
+    void FillBestRecords(std::int32_t myBestMs, const std::vector<RecordsBoard::Entry>& records);
+    std::int32_t GetRecordLap() const { return recordLap; }
     // The local car goes to the computer (after the finish); false when it has none.
     bool SetAutopilot();
+    // A peer's car state or input records for the racer of slot, received now (the race clock):
+    // its controller takes them (CarController::OnNetworkState). False when the slot has no
+    // racer; a racer driven here takes none.
+    bool OnRemoteState(int slot, const CarSnapshot& state);
+    bool OnRemoteInputs(int slot, const CarControls* inputs, int count);
+    // The peers' race time plus offsetMs is the local race time of their stamps: the local race's
+    // lag behind the clock it agreed with the server, negated.
+    void SetRemoteClockOffset(std::int32_t offsetMs);
 
     // Records the race into path (ReplayFile): the info, one user per racer, then a frame of
     // every racer's state every kReplayIntervalMs. False (logged) when the file cannot be opened.
@@ -144,6 +169,8 @@ public:
     int GetBoosterAmount() const { return booster.HasRecord() ? booster.GetCharge() : boosterAmount; }
     // The local player's booster (no record without one).
     const RaceBooster& Booster() const { return booster; }
+    // The factors of a burn's motion blur (the blur before the first burn is the scene's own).
+    void SetBoosterBlur(float rocketFactor, float torqueFactor, float maxValue);
     // The "turbo" action this frame: a press fires (in Racing or after the finish), a release
     // ends the burn.
     void SetTurbo(bool down);
@@ -183,6 +210,7 @@ public:
     void OnBestLap(int place, std::int32_t lapMs, int slot) override { if (owner) owner->OnBestLap(place, lapMs, slot); }
     void OnTeamScore(int other, int own, bool open) override { if (owner) owner->OnTeamScore(other, own, open); }
     void OnRank(int slot, int rank, bool improved) override { if (owner) owner->OnRank(slot, rank, improved); }
+    void OnTimeAttackResult(std::int32_t lapMs, bool newRecord) override { if (owner) owner->OnTimeAttackResult(lapMs, newRecord); }
     // The jump contest's gate logic: the jump gate passed.
     void OnGatePassed(int slot, int gate) override;
 
@@ -192,9 +220,13 @@ public:
 
 private:
     void StartRacers(std::int32_t t);
+    // The racer's gates after the step of timeMs.
+    void TrackRacer(int index, RacerProgress& racer, std::uint32_t timeMs);
     // A ghost whose time ran out becomes solid again once no other car is within 25 m.
     void EndGhosts();
     void UpdateAssists(int frameMs);
+    // The game mode's own factors on the local car (time attack, jump contest).
+    void ApplyModeRules(ClientSimulator& simulator);
     // A racer's pit: the lane's modes at its gate, and its stop (fuel, booster, tyres).
     void UpdatePit(int index, Car& car, RacerProgress& racer, std::uint32_t timeMs);
     // The jump contest: the current jumper shown, heard and free to drive from its start; the
@@ -208,6 +240,8 @@ private:
     // jump gate), then on to the owner.
     void OnPartUsed(int partType, int partId) override { if (contactOwner) contactOwner->OnPartUsed(partType, partId); }
     void OnLocalCollision(int kind) override { if (contactOwner) contactOwner->OnLocalCollision(kind); }
+    void OnLocalDamage(float lost) override { if (contactOwner) contactOwner->OnLocalDamage(lost); }
+    void OnViewedJolt(float strength) override { if (contactOwner) contactOwner->OnViewedJolt(strength); }
     void OnCarContact(int slot, const Vector3& at) override;
 
     RaceWorld world;
@@ -246,10 +280,12 @@ private:
     std::vector<JumpOutcome> localJumps;                      // measured, not yet taken
     std::int32_t jumpTimeLeft = 0;
     int recordedFrames = 0;
+    std::int32_t recordLap = 0;                               // the best lap a time attack knows
     int localSlot = -1;
     int viewSlot = -1;
     bool raceMode = true;
     bool started = false;
     bool autopilotDue = false;
+    std::int32_t autopilotAfterMs = -1;
     std::int32_t raceStart = -1;
 };

@@ -8,13 +8,16 @@
 #include "car/CarVisualState.h"
 #include "car/ClientSimulator.h"
 #include "car/PartCatalogue.h"
+#include "car/RemoteController.h"
 #include "car/Replay.h"
 #include "core/IdCatalog.h"
 #include "core/FileSystem.h"
 #include "core/Log.h"
 #include "course/Course.h"
 #include "course/CourseTrack.h"
+#include "game/Dashboard.h"
 #include "game/GhostCar.h"
+#include "game/PartRules.h"
 #include "game/RaceCarViews.h"
 #include "game/RaceRun.h"
 #include "render/Node.h"
@@ -48,8 +51,16 @@ public:
     bool SetAutopilot() override { return run.SetAutopilot(); }
     int GetDriftPoints(int slot) const override;
     float GetDurability(int slot) const override;
+    float GetLifespanLeft(int slot) const override;
+    void SetCarWear(int slot, float durability, float lifespanKm) override;
     bool GetGauges(int slot, RaceSimGauges& out) const override;
     void RemoveRacer(int slot) override { run.RemoveRacer(slot); }
+    bool OnRemoteState(int slot, const CarSnapshot& state) override { return run.OnRemoteState(slot, state); }
+    bool OnRemoteInputs(int slot, int count, const CarControls* inputs) override
+    {
+        return run.OnRemoteInputs(slot, inputs, count);
+    }
+    void SetRemoteClockOffset(std::int32_t offsetMs) override { run.SetRemoteClockOffset(offsetMs); }
     void OnLapUpdate(int slot, int lap, std::int32_t lapMs) override { run.OnLapUpdate(slot, lap, lapMs); }
     bool StopRecording() override { return run.StopRecording(); }
     int GetRecordedFrames() const override { return run.GetRecordedFrames(); }
@@ -57,10 +68,31 @@ public:
     void SetTurbo(bool down) override { run.SetTurbo(down); }
     int GetBoosterCharge() const override { return run.Booster().GetCharge(); }
     bool HasBooster() const override { return run.Booster().HasRecord(); }
+    void SetBoosterBlur(float rocketFactor, float torqueFactor, float maxValue) override
+    {
+        run.SetBoosterBlur(rocketFactor, torqueFactor, maxValue);
+    }
     void CycleGhostMode() override;
     int GetGhostMode() const override { return run.Attack().GetGhostMode(); }
     bool GetGhostPose(Vector3& position) const override;
     std::int32_t GetGhostLapMs() const override { return run.Attack().Ghost(kGhostModeMine).lapMs; }
+    void FillBestRecords(std::int32_t myBestMs,
+                         const std::vector<std::pair<std::u16string, std::int32_t>>& records) override
+    {
+        std::vector<RecordsBoard::Entry> entries;
+        for (const auto& [name, ms] : records)
+            entries.push_back({name, ms});
+        run.FillBestRecords(myBestMs, entries);
+    }
+    bool GetRecord(int place, std::u16string& name, std::int32_t& ms) const override
+    {
+        if (!run.IsTimeAttack() || place < 0 || place >= kRecordsBoardPlaces || run.Attack().Board().Place(place).ms <= 0)
+            return false;
+        name = run.Attack().Board().Place(place).name;
+        ms = run.Attack().Board().Place(place).ms;
+        return true;
+    }
+    std::int32_t GetMyRecord() const override { return run.IsTimeAttack() ? run.Attack().Board().GetMine() : 0; }
     bool ExitTimeAttack(const std::string& lastLapPath) override
     {
         return run.ExitTimeAttack(lastLapPath, courseId, myBestPath);
@@ -158,6 +190,8 @@ bool RaceRunSim::Start(const RaceSimSetup& setup)
     runSetup.carsCollide = setup.carsCollide;
     runSetup.teamMatesCollide = setup.teamMatesCollide;
     runSetup.localAutopilot = setup.localAutopilot;
+    runSetup.localAutopilotAfterMs = setup.localAutopilotAfterMs;
+    runSetup.aiDifficulty = setup.aiDifficulty;
     std::copy(std::begin(setup.driverAbilities), std::end(setup.driverAbilities), std::begin(runSetup.driver.base));
     runSetup.timeAttack = setup.timeAttack;
     runSetup.boostersAllowed = setup.boostersAllowed;
@@ -173,6 +207,16 @@ bool RaceRunSim::Start(const RaceSimSetup& setup)
     CarPhysicsParams firstParams;
     bool haveParams = false;
     int place = 0;
+    int gridSlots = 0;
+    // The session's grid numbers place the cars when each racer has its own; two racers on one
+    // place would start inside each other: then the racers line up in order.
+    bool gridNumbers = true;
+    for (std::size_t i = 0; i < setup.racers.size(); ++i)
+        for (std::size_t k = 0; k < i; ++k)
+            if (setup.racers[i].gridPlace <= 0 || setup.racers[i].gridPlace == setup.racers[k].gridPlace)
+                gridNumbers = false;
+    if (!setup.racers.empty() && setup.racers[0].gridPlace <= 0)
+        gridNumbers = false;
     for (const RaceSimRacer& entry : setup.racers) {
         auto data = std::make_unique<CarPhysicsData>();
         bool anyPart = false;
@@ -198,19 +242,21 @@ bool RaceRunSim::Start(const RaceSimSetup& setup)
             continue;
         }
         // The installed dashboard part (the car's default one without parts) names the dashboard.
-        std::int32_t dashboardPart = entry.parts[kPartDashboard];
-        if (dashboardPart == 0) {
-            std::int32_t defaults[kPartTypeCount] = {};
-            GetDefaultParts(entry.carId, defaults);
-            dashboardPart = defaults[kPartDashboard];
-        }
-        if (const char* name = IdCatalog::NameOf("dashboard", dashboardPart))
+        if (std::string name = CarDashboardName(entry.carId, entry.parts); !name.empty())
             dashboards[entry.slot] = name;
         RacerSetup racer;
         racer.slot = entry.slot;
         racer.team = entry.team;
-        racer.startSlot = place++;
-        racer.control = entry.local ? kRacerLocal : kRacerAi;
+        racer.startSlot = gridNumbers ? entry.gridPlace - 1 : place;
+        ++place;
+        gridSlots = std::max(gridSlots, racer.startSlot + 1);
+        racer.control = entry.local ? kRacerLocal : entry.remote ? kRacerRemote : kRacerAi;
+        if (entry.remote) {
+            // The peer drives; the computer stands in while it is silent.
+            auto remote = std::make_unique<RemoteController>(entry.slot);
+            remote->SetStandIn(std::make_unique<AiController>());
+            racer.controller = std::move(remote);
+        }
         racer.aiPlayerId = entry.aiPlayerId;
         racer.skill = entry.skill;
         if (car->GetParams())
@@ -232,6 +278,7 @@ bool RaceRunSim::Start(const RaceSimSetup& setup)
         std::copy(std::begin(decals), std::end(decals), std::begin(user.decals));
         users.push_back(user);
         if (entry.local) {
+            runSetup.fatigueRate = GetCarFatigueRate(entry.carId);
             runSetup.localUser = user;
             runSetup.boosterPartId = entry.parts[kBoosterPartType];
         }
@@ -240,7 +287,7 @@ bool RaceRunSim::Start(const RaceSimSetup& setup)
         LogError("RaceSim: no car to race");
         return false;
     }
-    runSetup.course.gridFromTrack = int(runSetup.racers.size());
+    runSetup.course.gridFromTrack = std::max(int(runSetup.racers.size()), gridSlots);
     // The AI drivers follow the gate centres (the track stands when this runs).
     runSetup.course.mainLine = [this, firstParams](SceneEnv& world) {
         const CourseTrack* track = run.World().GetTrack();
@@ -311,14 +358,33 @@ void RaceRunSim::FinishRace()
 
 int RaceRunSim::GetDriftPoints(int slot) const
 {
+    // The drifts already banked pay; the one still running has not been earned.
     Car* car = CarOf(slot);
-    return car ? int(car->GetDriftPoints()) : 0;
+    return car ? int(car->GetBankedDriftPoints()) : 0;
 }
 
 float RaceRunSim::GetDurability(int slot) const
 {
     Car* car = CarOf(slot);
     return car && car->GetSimulator() ? car->GetSimulator()->GetWear().durability : 100.0f;
+}
+
+float RaceRunSim::GetLifespanLeft(int slot) const
+{
+    Car* car = CarOf(slot);
+    return car && car->GetSimulator() ? car->GetSimulator()->GetWear().lifespan : 0.0f;
+}
+
+void RaceRunSim::SetCarWear(int slot, float durability, float lifespanKm)
+{
+    Car* car = CarOf(slot);
+    ClientSimulator* simulator = car ? car->GetSimulator() : nullptr;
+    if (!simulator)
+        return;
+    CarWear wear = simulator->GetWear();
+    wear.durability = durability;
+    wear.lifespan = lifespanKm;
+    simulator->SetWear(wear);
 }
 
 bool RaceRunSim::GetGauges(int slot, RaceSimGauges& out) const

@@ -19,10 +19,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class AnimationManager;
 class Car;
+struct CarControls;
+struct CarSnapshot;
 class RaceModeEvents;
 class Course;
 class CourseTrack;
@@ -39,7 +42,10 @@ struct RaceSimRacer {
     std::int32_t parts[kRaceSimPartTypes] = {};   // 0 everywhere: the car's default parts
     std::uint32_t decals[kRaceSimDecalSlots][2] = {};   // per location the decal's id (0 none) and key
     bool local = false;                           // the player at this client
+    // A player at another client: the car follows the states its game sends (OnRemoteState).
+    bool remote = false;
     int aiPlayerId = -1;                          // an AI seat's AI player (-1: none)
+    int gridPlace = 0;                            // the session's grid number (1 first); 0: racer order
     float skill = 1.0f;                           // an AI seat's skill
     char16_t name[kRaceSimNameSize] = {};
 };
@@ -57,12 +63,14 @@ struct RaceSimSetup {
     bool carsCollide = true;
     bool teamMatesCollide = true;
     bool localAutopilot = false;
+    std::int32_t localAutopilotAfterMs = -1;   // the computer takes the local car so long after the start
     bool pictures = true;                // load the cars' pictures (needs the GL device)
     bool recordedLines = true;           // the course's recorded AI line where there is one; false: the gate centres
     std::string replayPath;              // the recording; empty: none
     // The installed driver's abilities (DriverAbilities order: 3 strength .. 9 attraction); the
     // day's mood is rolled on them at the start.
     std::int32_t driverAbilities[10] = {};
+    float aiDifficulty = 1.0f;           // the session's difficulty factor on every AI car's driving
     std::vector<RaceSimRacer> racers;
     // A time attack (game mode 2): the player's laps against a translucent ghost car. The stored
     // ghosts (empty: none): the player's best and the car's best; the ghost shown at the start.
@@ -105,6 +113,8 @@ struct RaceSimGauges {
 // file is refused.
 bool ReadReplaySummary(const char* path, int& users, int& states);
 
+constexpr int kRaceSimRecordPlaces = 3;   // places of a time attack's records board
+
 class RaceSim {
 public:
     virtual ~RaceSim() = default;
@@ -134,11 +144,23 @@ public:
     // the cars silent.
     virtual void FinishRace() = 0;
     virtual bool SetAutopilot() = 0;
+    // The drift points a racer has banked (what the race end pays for); 0 without a car.
     virtual int GetDriftPoints(int slot) const = 0;
     virtual float GetDurability(int slot) const = 0;   // percent; 100 without a car
+    virtual float GetLifespanLeft(int slot) const = 0; // km; 0 without a car
+    // An owned car's wear at the start: durability (percent) and kilometres left; nothing
+    // without a car.
+    virtual void SetCarWear(int slot, float durability, float lifespanKm) = 0;
     // The head-up display's readings of a racer's car; false without one.
     virtual bool GetGauges(int slot, RaceSimGauges& out) const = 0;
     virtual void RemoveRacer(int slot) = 0;
+    // A state or input records a peer's game sent for its car (seat slot); false when the race
+    // has no racer there. A state the car cannot use is refused by its controller (logged once).
+    virtual bool OnRemoteState(int slot, const CarSnapshot& state) = 0;
+    virtual bool OnRemoteInputs(int slot, int count, const CarControls* inputs) = 0;
+    // How far the peers' race clock runs ahead of this race's (this race's lag behind the agreed
+    // clock, negated): their stamps are shifted by it.
+    virtual void SetRemoteClockOffset(std::int32_t offsetMs) = 0;
     virtual void OnLapUpdate(int slot, int lap, std::int32_t lapMs) = 0;
     // Closes the recording (the file takes its place); false when none was open.
     virtual bool StopRecording() = 0;
@@ -152,6 +174,8 @@ public:
     // The local player's booster charge in ms (0 without a booster) and whether it has one.
     virtual int GetBoosterCharge() const = 0;
     virtual bool HasBooster() const = 0;
+    // The booster's burn blur factors ("gfx.motionBlur.intensity.booster").
+    virtual void SetBoosterBlur(float /*rocketFactor*/, float /*torqueFactor*/, float /*maxValue*/) {}
 
     // --- Time attack (nothing outside one) ---
     // "cycleGhostCar": the next ghost (none, the player's best, the car's best).
@@ -165,6 +189,15 @@ public:
     // as the setup's myBestPath (the next time attack's ghost), the lap being driven appended to
     // the recording. False when the last lap was not written.
     virtual bool ExitTimeAttack(const std::string& lastLapPath) = 0;
+    // The course's best records before the countdown: the player's own best (0 for none) and
+    // the listed (name, ms) records.
+    virtual void FillBestRecords(std::int32_t /*myBestMs*/,
+                                 const std::vector<std::pair<std::u16string, std::int32_t>>& /*records*/) {}
+    // A place (0 .. kRaceSimRecordPlaces - 1) of a time attack's records board; false when it is
+    // empty or outside a time attack.
+    virtual bool GetRecord(int /*place*/, std::u16string& /*name*/, std::int32_t& /*ms*/) const { return false; }
+    // The player's own time on the records board (0: none).
+    virtual std::int32_t GetMyRecord() const { return 0; }
 
     // A racer's row of the network statistics from its controller (percentages, rates, motion
     // peaks; the name is the caller's); false without one.

@@ -3,7 +3,9 @@
 #include "car/AiController.h"
 #include "car/Car.h"
 #include "car/ClientSimulator.h"
+#include "car/LocalAIController.h"
 #include "car/LocalController.h"
+#include "car/RemoteController.h"
 #include "core/Log.h"
 #include "course/Trackpoint.h"
 #include "course/Course.h"
@@ -47,6 +49,15 @@ public:
 private:
     RaceWorld& race;
 };
+
+AiController* ComputerDriver(CarController* controller)
+{
+    if (auto* ai = dynamic_cast<AiController*>(controller))
+        return ai;
+    if (auto* remote = dynamic_cast<RemoteController*>(controller))
+        return remote->GetStandIn();
+    return nullptr;
+}
 
 RacerSetup::RacerSetup() = default;
 RacerSetup::~RacerSetup() = default;
@@ -130,7 +141,8 @@ bool RaceWorld::Start(const RaceCourse& course, std::vector<RacerSetup> racers)
     // The recording is read once here: one that cannot be read is refused once for the race (the
     // reader's line), not once per driver.
     bool recorded = false;
-    const bool anyAi = std::any_of(racers.begin(), racers.end(), [](const RacerSetup& r) { return r.control == kRacerAi; });
+    const bool anyAi = std::any_of(controllers.begin(), controllers.end(),
+                                   [](const std::unique_ptr<CarController>& c) { return ComputerDriver(c.get()) != nullptr; });
     if (!course.referenceFolder.empty() && anyAi) {
         ReplayData probe;
         recorded = ReadReplay(probe, AiController::ReferenceReplayPath(course.referenceFolder.c_str(), false, 1).c_str());
@@ -139,8 +151,7 @@ bool RaceWorld::Start(const RaceCourse& course, std::vector<RacerSetup> racers)
     for (std::size_t i = 0; i < controllers.size(); ++i) {
         if (!controllers[i])
             continue;
-        if (racers[i].control == kRacerAi) {
-            auto* ai = static_cast<AiController*>(controllers[i].get());
+        if (AiController* ai = ComputerDriver(controllers[i].get())) {
             for (const std::unique_ptr<Car>& car : cars)
                 ai->OtherCars().push_back(car.get());
             if (recorded) {
@@ -210,11 +221,12 @@ bool RaceWorld::PlaceRacer(const RaceCourse& course, RacerSetup& racer, int inde
         controller = std::make_unique<LocalController>();
     else if (racer.control == kRacerRemote)
         controller = std::move(racer.controller);
+    else if (racer.control == kRacerLocalAi)
+        controller = std::make_unique<LocalAIController>();
     else
         controller = std::make_unique<AiController>();
     controller->SetCar(car.get());
-    if (racer.control == kRacerAi) {
-        auto* ai = static_cast<AiController*>(controller.get());
+    if (AiController* ai = ComputerDriver(controller.get())) {
         ai->SetWorld(env);
         ai->SetMainLine(mainLine);
     }
@@ -284,7 +296,7 @@ void RaceWorld::RemoveRacer(int index)
     Car* leaving = cars[std::size_t(index)].get();
     // The AI drivers watch every car: none may keep the leaving one.
     for (const std::unique_ptr<CarController>& controller : controllers) {
-        if (auto* ai = dynamic_cast<AiController*>(controller.get())) {
+        if (AiController* ai = ComputerDriver(controller.get())) {
             std::vector<Car*>& others = ai->OtherCars();
             others.erase(std::remove(others.begin(), others.end(), leaving), others.end());
         }

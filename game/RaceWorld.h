@@ -17,8 +17,9 @@
 //   ... each frame: race.Advance(frameMs);      // the first frame also runs the step at 0 ms
 //
 // AI drivers follow the course's main line and watch every car of the race; a local car is
-// driven from the driving controls; a remote car's controller comes from the session and is
-// handed in with its racer. Main thread only.
+// driven from the driving controls; a remote car's controller comes with its racer, and its
+// stand-in (the computer that drives when the peer goes silent) is set up as the AI drivers are.
+// Main thread only.
 
 #include "car/CarController.h"
 #include "car/CarPhysicsParams.h"
@@ -32,6 +33,7 @@
 #include <string>
 #include <vector>
 
+class AiController;
 class AnimationManager;
 class Car;
 class Course;
@@ -52,7 +54,14 @@ enum RacerControl {
     kRacerAi = 1,       // the computer (AiController on the course's main line)
     kRacerRemote = 2,   // a peer; its controller comes with the racer
     kRacerReplay = 3,   // nobody: a kinematic car the caller moves (replays), no simulator
+    // The player at this client, driven by the computer (LocalAIController on the AI's lines):
+    // its states go to the peers as a player's do.
+    kRacerLocalAi = 4,
 };
+
+// The computer driving a controller's car: an AI driver itself, or the stand-in of a car driven
+// from a peer's states (car/RemoteController.h); null for any other.
+AiController* ComputerDriver(CarController* controller);
 
 // Where a car stands at the start: the body frame's origin and its heading.
 struct GridSlot {

@@ -145,7 +145,9 @@ float HeadTiltAngle(float a, float factor)
 
 int CameraModeForCode(int code, int current, bool stationaryAllowed, bool hasTrack)
 {
-    const int n = stationaryAllowed ? 6 : 5;
+    // The cycle holds the driver's five views: a trackside camera stands still and loses the car
+    // the player is driving, so it is only chosen by its own action.
+    const int n = 5;
     switch (code) {
     case 18: case 19: case 20: case 21: case 22:
         return code - 18;
@@ -271,7 +273,9 @@ void RacingCamera::ChooseStationary(const Vector3& target, bool snap)
 {
     Vector3 point;
     const int previous = track ? track->GetCurrentCamera() : -1;
-    if (!track || !track->FindNearestCamera(target, &point))
+    // A snap takes the nearest of all; on the way the view steps only to a neighbour of the
+    // camera in use, so it follows the course's order instead of jumping across the infield.
+    if (!track || !(snap ? track->FindNearestCamera(target, &point) : track->NextNearestCamera(target, &point)))
         return;
     if (!snap && track->GetCurrentCamera() == previous) {
         stationaryTimer = 0;
@@ -306,6 +310,14 @@ void RacingCamera::Snap(const CarFrame& f)
         break;
     case kCameraOrbit:
         orbit.SetTarget(f.target);
+        // The orbit opens behind the car, where the follow view stands: left at its last angle it
+        // could open on any side of the car, at the grid beside the gantry's pillar, which then
+        // filled a third of the screen.
+        if (f.hasEntity) {
+            Vector3 ahead(f.forward.x, f.forward.y, 0.0f);
+            ahead = ahead.IsNonZero() ? ahead.Normalized() : Vector3(0.0f, 1.0f, 0.0f);
+            orbit.SetOffset(ahead * cameraDistance - Vector3(0.0f, 0.0f, cameraHeight));
+        }
         orbit.SetRaycastWorld(raycaster);
         orbit.Zoom(0.0f);
         break;

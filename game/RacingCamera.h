@@ -85,7 +85,8 @@ CameraShake ComputeCameraShake(const CameraShakeSettings& settings, int mode, fl
 float HeadTiltAngle(float a, float factor);
 
 // The mode a camera action code selects from current, or -1 when the code does nothing.
-// stationaryAllowed adds mode 5 to the cycle of "nextCamera" and "prevCamera".
+// "nextCamera" and "prevCamera" cycle through the five driving views (modes 0 to 4); the
+// trackside cameras (mode 5) come only by "stationary", when stationaryAllowed, or Ctrl with it.
 int CameraModeForCode(int code, int current, bool stationaryAllowed, bool hasTrack);
 
 // The helicopter view over target T with forward F at speed (m/s).

@@ -152,6 +152,9 @@ bool CheckReplayForPlayback(const ReplayData& replay, const char* path)
                 info.teamCount <= kMaxReplayTeams && replay.states.size() >= std::size_t(users);
     for (const ReplayUser& user : replay.users)
         good = good && user.slot >= 0 && user.slot <= kMaxReplayViewSlot;
+    // A car state that is no number, or no place, would be drawn, followed and ranked nowhere.
+    for (std::size_t n = 0; good && n < replay.states.size(); ++n)
+        good = (replay.states[n].flags & kRecordAbsent) || IsSoundCarState(replay.states[n]);
     if (!good)
         LogError("invalid replay file: %s", path ? path : "");
     return good;

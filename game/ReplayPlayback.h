@@ -124,7 +124,8 @@ std::u16string ReplaySpeedLabel(int step);
 // The checks a replay must pass before it is played, beyond the reader's own: the grade and
 // collision shape have names, the course id is catalogued, jump and dual are not both set, reverse
 // only with dual, 1..12 users and 1..users racing users, slots 0..13, teams 0..4, at least one
-// frame. False after one line "invalid replay file: <path>".
+// frame, every present car state sound (IsSoundCarState). False after one line "invalid replay
+// file: <path>".
 bool CheckReplayForPlayback(const ReplayData& replay, const char* path);
 // Users in ascending slot order, the order the reader puts each frame's records in.
 void SortReplayUsersBySlot(ReplayData& replay);

@@ -7,6 +7,9 @@
 #include "core/Log.h"
 #include "course/Course.h"
 #include "course/CourseTrack.h"
+#include "game/Dashboard.h"
+#include "game/RaceCarViews.h"
+#include "game/RaceSim.h"
 #include "game/RaceWorld.h"
 #include "game/ReplayPlayback.h"
 #include "game/ReplayRebuild.h"
@@ -99,6 +102,9 @@ void ReplayPlayer::Rebuild()
     }
     RebuildReplayRace(st->replay.info, st->replay.users, st->replay.states, st->clock.GetFramesPerUser(), input,
                       st->results);
+    if (st->results.refusedStates > 0)
+        LogWarning("ReplayPlayer: car states that are no numbers left out of the laps and ranks; states=%d",
+                   st->results.refusedStates);
 }
 
 bool ReplayPlayer::BuildWorld(SceneEnv* env)
@@ -315,8 +321,12 @@ void ReplayPlayer::UpdateNameTags(Camera& camera, std::uint32_t now, const std::
     for (int u = 0; u < GetUserCount(); ++u) {
         Car* car = st->world.GetCar(u);
         Entity* entity = car ? car->GetEntity() : nullptr;
-        if (!entity || !IsUserShown(u))
+        if (!entity || !IsUserShown(u)) {
+            // A car that is away has left the view: back, its tag shows afresh.
+            if (std::size_t(u) < tagStates.size())
+                tagStates[std::size_t(u)] = NameTagState{};
             continue;
+        }
         // The tag point: the top of the body (the car data names no point of its own).
         const float top = car->GetParams() ? car->GetParams()->bodySize.z : 1.4f;
         const Vector3 point = entity->GetWorldMatrix().TransformPoint(Vector3(0.0f, 0.0f, top));
@@ -340,6 +350,35 @@ Car* ReplayPlayer::GetCar(int user) const
 CourseTrack* ReplayPlayer::GetTrack() const
 {
     return st->world.GetTrack();
+}
+
+const Course* ReplayPlayer::GetCourse() const
+{
+    return st->course.get();
+}
+
+bool ReplayPlayer::GetUserGauges(int user, RaceSimGauges& out) const
+{
+    if (!IsUserShown(user) || !ReadCarGauges(st->world.GetCar(user), out))
+        return false;
+    const CarStateRecord& live = st->live[std::size_t(user)];
+    out.driftTotal = live.bankedDriftPoints;
+    out.driftCurrent = live.driftPoints;
+    if (std::size_t(user) < st->replay.users.size()) {
+        const ReplayUser& recorded = st->replay.users[std::size_t(user)];
+        out.dashboard = CarDashboardName(recorded.carId, recorded.parts);
+    }
+    return true;
+}
+
+bool ReplayPlayer::GetUserPose(int user, Vector3& position, Vector3& forward) const
+{
+    if (!IsUserShown(user))
+        return false;
+    const CarStateRecord& live = st->live[std::size_t(user)];
+    position = live.position;
+    forward = live.orientation.RotateVector(Vector3(0.0f, 1.0f, 0.0f));
+    return true;
 }
 
 // --- The clock ---------------------------------------------------------------------------------

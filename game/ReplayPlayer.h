@@ -22,8 +22,10 @@
 
 class Camera;
 class Car;
+class Course;
 class CourseTrack;
 class SceneEnv;
+struct RaceSimGauges;
 
 constexpr int kReplayCameraModes = 3;   // chase, long chase, helicopter
 
@@ -78,6 +80,13 @@ public:
     // The user's car (for the scene's racing camera) and the course's track; null without.
     Car* GetCar(int user) const;
     CourseTrack* GetTrack() const;
+    // The recorded course (null before loading).
+    const Course* GetCourse() const;
+    // Where the user's car is this frame and which way it points; false while it is absent.
+    bool GetUserPose(int user, Vector3& position, Vector3& forward) const;
+    // The dials' readings of the user's car as drawn this frame, with its drift score and the
+    // dashboard its parts name; false (out untouched) while the car is absent.
+    bool GetUserGauges(int user, RaceSimGauges& out) const;
 
     // --- Users ---
     int GetUserCount() const;

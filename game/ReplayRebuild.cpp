@@ -1,5 +1,7 @@
 #include "game/ReplayRebuild.h"
 
+#include "car/Replay.h"
+#include "core/MathUtil.h"
 #include "course/Trackpoint.h"
 
 #include <algorithm>
@@ -14,6 +16,8 @@ struct Accumulator {
     std::int32_t lapStart = 0;
     int trackPoint = 0;
     std::int32_t bestLap = 0;      // 0: none yet
+    std::int32_t lastLap = 0;      // the finishing lap, shown frozen after the finish
+    std::int32_t recorded = 0;     // the race's own time of the laps completed so far (ms)
     float progress = 0.0f;         // m past the current gate's plane
     Vector3 lastPosition;
     bool hasLast = false;          // lastPosition is the previous frame's
@@ -39,6 +43,21 @@ struct TopThree {
     }
 };
 
+// A recorded position a thousand kilometres off, or no number at all, is no place on a course.
+bool OnSomeCourse(const Vector3& position)
+{
+    return std::fabs(position.x) <= kMaxRecordedValue && std::fabs(position.y) <= kMaxRecordedValue &&
+           std::fabs(position.z) <= kMaxRecordedValue;
+}
+
+// The signed distance of position from the gate's plane; fallback when it is no finite number
+// (a position so far off that the plane's arithmetic overflows).
+float Distance(const Trackpoint& gate, const Vector3& position, float fallback)
+{
+    const float d = gate.plane.Distance(position);
+    return IsFinite(d) ? d : fallback;
+}
+
 // The part of the last interval driven after the line: the line lay `behind` metres ahead of the
 // previous state and is `after` metres behind this one. Within 0 .. interval; 0 when the two
 // distances give no fraction.
@@ -49,6 +68,20 @@ std::int32_t LapCut(float behind, float after, int interval)
         return 0;
     const float fraction = std::clamp(after / total, 0.0f, 1.0f);
     return std::clamp(std::int32_t(std::trunc(fraction * float(interval))), 0, interval);
+}
+
+// The sort key's distance term, half metres past the gate: at most 4095, and bounded below so
+// that a car far behind its gate still converts to an int.
+int HalfMetres(float progress)
+{
+    return int(std::clamp(std::trunc(2.0f * progress), -1.0e9f, 4095.0f));
+}
+
+// The race's own time of the laps a car has completed, in ms from the start signal, as a race of
+// this game records it with every state (0 before the first lap is done).
+std::int32_t RecordedLapTotal(const CarStateRecord& s)
+{
+    return std::isfinite(s.finishTime) && s.finishTime > 0.0f ? std::int32_t(std::min(s.finishTime, 2.0e9f)) : 0;
 }
 
 bool IsReverse(const ReplayInfo& info, const ReplayUser& user)
@@ -74,12 +107,19 @@ void RebuildReplayRace(const ReplayInfo& info, const std::vector<ReplayUser>& us
     results.bestLaps.clear();
     results.bestLaps.reserve(std::size_t(std::max(framesPerUser, 0)));
     results.jumpStarts.assign(std::size_t(userCount), states.size());
+    results.refusedStates = 0;
     if (userCount == 0 || framesPerUser <= 0 || states.size() < std::size_t(framesPerUser) * std::size_t(userCount))
         return;
 
     std::vector<Accumulator> acc(static_cast<std::size_t>(userCount));
     for (Accumulator& a : acc)
         a.lapStart = info.field67Value;
+    // A race that recorded its own lap times counts its laps by them, to the millisecond; an older
+    // recording is timed by the gates, between two frames. A jump contest's field is its distance.
+    const bool recordedTimes =
+        !jump && std::any_of(states.begin(), states.end(), [](const CarStateRecord& s) {
+            return (s.flags & kRecordAbsent) == 0 && RecordedLapTotal(s) > 0;
+        });
     TopThree top;
     int finished = 0;
     int jumper = 0;
@@ -110,58 +150,81 @@ void RebuildReplayRace(const ReplayInfo& info, const std::vector<ReplayUser>& us
             if (jump && (s.flags & kRecordFinish) && jumper < userCount) {
                 jumpPending = true;
                 ReplayUserResult& r = results.users[std::size_t(owner)];
-                r.jumpDistance = s.finishTime;
+                // A distance that is no number ranks as none.
+                r.jumpDistance = IsFinite(s.finishTime) ? s.finishTime : 0.0f;
+                if (!IsFinite(s.finishTime))
+                    ++results.refusedStates;
                 r.jumpCollision = s.finishA != 0;
                 r.jumpExpired = s.finishB != 0;
             }
 
             std::int32_t elapsed = std::max<std::int32_t>(0, t - a.lapStart);
+            // One lap done: lap ms long, the race at finishAt ms when it was the last, the next
+            // lap begun at nextStart ms of the recording.
+            auto countLap = [&](std::int32_t lap, std::int32_t finishAt, std::int32_t nextStart) {
+                ReplayUserResult& r = results.users[std::size_t(owner)];
+                // A car that has finished drives on, but its laps are no longer the race's.
+                if (a.finishOrder < 0) {
+                    if (lap < r.bestLap)
+                        r.bestLap = lap;
+                    top.Offer(lap, owner);
+                    if (a.bestLap == 0 || lap < a.bestLap)
+                        a.bestLap = lap;
+                }
+                ++a.laps;
+                if (totalLaps != 0 && a.laps > totalLaps) {
+                    if (a.finishOrder < 0) {
+                        r.finishTime = finishAt;
+                        a.finishOrder = finished++;
+                        a.lastLap = lap;
+                    }
+                } else {
+                    a.lapStart = nextStart;
+                    elapsed = std::max<std::int32_t>(0, t - nextStart);
+                }
+            };
             const TrackpointSet* gates = IsReverse(info, users[std::size_t(k)]) ? input.reverse : input.forward;
             int idx = a.trackPoint;
-            if (gates && gates->GetCount() > 0) {
+            // A position that is no number, or no place on any course, moves the car nowhere: it
+            // keeps its gate and progress, and the next crossing is measured from the last sound
+            // position.
+            const bool placed = OnSomeCourse(s.position);
+            if (!placed)
+                ++results.refusedStates;
+            if (gates && gates->GetCount() > 0 && placed) {
                 if (a.trackPoint < 0 || a.trackPoint >= gates->GetCount())
                     a.trackPoint = 0;
                 passed.clear();
                 idx = gates->Advance(s.position, a.trackPoint, passed);
                 if (idx == a.trackPoint) {
-                    a.progress = gates->GetGate(idx)->plane.Distance(s.position);
+                    a.progress = Distance(*gates->GetGate(idx), s.position, a.progress);
                 } else {
                     for (const Trackpoint* gate : passed) {
-                        if (gate->checkpoint != 0)
+                        if (gate->checkpoint != 0 || recordedTimes)
                             continue;
                         const float after = gate->plane.Distance(s.position);
                         const float behind = a.hasLast ? -gate->plane.Distance(a.lastPosition) : 0.0f;
                         const std::int32_t cut = a.hasLast ? LapCut(behind, after, interval) : 0;
-                        const std::int32_t lap = elapsed - cut;
-                        ReplayUserResult& r = results.users[std::size_t(owner)];
-                        if (lap < r.bestLap)
-                            r.bestLap = lap;
-                        top.Offer(lap, owner);
-                        if (a.bestLap == 0 || lap < a.bestLap)
-                            a.bestLap = lap;
-                        ++a.laps;
-                        if (totalLaps != 0 && a.laps > totalLaps) {
-                            if (a.finishOrder < 0) {
-                                r.finishTime = t - cut;
-                                a.finishOrder = finished++;
-                            }
-                        } else {
-                            a.lapStart = t;
-                            elapsed = 0;
-                        }
+                        countLap(elapsed - cut, t - cut, t);
                     }
                     a.trackPoint = idx;
-                    a.progress = passed.empty() ? 0.0f : passed.back()->plane.Distance(s.position);
+                    a.progress = passed.empty() ? 0.0f : Distance(*passed.back(), s.position, 0.0f);
                 }
             }
-            a.lastPosition = s.position;
-            a.hasLast = true;
+            if (recordedTimes) {
+                const std::int32_t total = RecordedLapTotal(s);
+                if (total > a.recorded) {
+                    countLap(total - a.recorded, total, info.field67Value + total);
+                    a.recorded = total;
+                }
+            }
+            if (placed) {
+                a.lastPosition = s.position;
+                a.hasLast = true;
+            }
 
             const bool over = totalLaps != 0 && a.laps > totalLaps;
-            if (over && f > 0)
-                s.raceValue = states[index - std::size_t(userCount)].raceValue;
-            else
-                s.raceValue = elapsed;
+            s.raceValue = over ? a.lastLap : elapsed;
             s.eventCode = a.laps;
             s.bestLap = a.bestLap;
             s.trackPoint = std::uint32_t(std::max(idx, 0));
@@ -191,9 +254,7 @@ void RebuildReplayRace(const ReplayInfo& info, const std::vector<ReplayUser>& us
                 return p.laps > q.laps;
             if (p.trackPoint != q.trackPoint)
                 return p.trackPoint > q.trackPoint;
-            const int pp = std::min(4095, int(std::trunc(2.0f * p.progress)));
-            const int qp = std::min(4095, int(std::trunc(2.0f * q.progress)));
-            return pp > qp;
+            return HalfMetres(p.progress) > HalfMetres(q.progress);
         });
         for (int place = 0; place < racing; ++place) {
             const int u = order[std::size_t(place)];

@@ -54,6 +54,10 @@ struct ReplayRaceResults {
     // Jump contests: the frame-table index at which each jumper's attempt ends (the end of the
     // table for those that never ended).
     std::vector<std::size_t> jumpStarts;
+    // Present records whose position was no number or no place on a course (a thousand
+    // kilometres off), or whose jump distance was no number: taken as no move (and no distance),
+    // never into the laps and ranks.
+    int refusedStates = 0;
 };
 
 // The pass: states holds framesPerUser frames of users.size() records (a jump replay may have a

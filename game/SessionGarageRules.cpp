@@ -53,6 +53,23 @@ public:
             ::RemoveOwnedCarStat(itemId);
     }
 
+    bool GetSetupRating(int carId, const std::int32_t (&parts)[kPartTypes], int& rating) override
+    {
+        // Without a device the car's own statistics stand for its tuning.
+        if (!CanBuildCars()) {
+            CarStat stat;
+            if (carId == 0 || !GetCarStat(carId, stat))
+                return false;
+            rating = stat.grade;
+            return true;
+        }
+        const CarSpec spec = CarSpec::FromSetup(carId, parts);
+        if (!spec.Loaded())
+            return false;
+        rating = MakeCarStat(spec).grade;
+        return true;
+    }
+
     void RemoveOwnedCarStat(std::uint32_t itemId) override { ::RemoveOwnedCarStat(itemId); }
 
     void ClearOwnedCarStats() override { ::ClearOwnedCarStats(); }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 void RecordsBoard::Clear()
@@ -66,6 +67,15 @@ bool TimeAttack::SetGhost(int slot, ReplayData&& replay)
         LogError("No states in ghost car replay");
         return false;
     }
+    // The ghost is drawn where its states say, and between them: a state that is no number, or
+    // no place on a course, has no place.
+    const auto bad = std::find_if(replay.states.begin(), replay.states.end(),
+                                  [](const CarStateRecord& state) { return !IsSoundCarState(state); });
+    if (bad != replay.states.end()) {
+        LogError("Ghost car replay refused: a state is no car's; state=%d",
+                 static_cast<int>(bad - replay.states.begin()));
+        return false;
+    }
     replay.states.back().velocity = Vector3{};
     ghost.info = replay.info;
     ghost.users = std::move(replay.users);
@@ -75,7 +85,8 @@ bool TimeAttack::SetGhost(int slot, ReplayData&& replay)
     // the session's records gave the time.
     if (slot == kGhostModeMine && bestLap == 0) {
         const int interval = ghost.info.interval > 0 ? ghost.info.interval : kLapRecordIntervalMs;
-        bestLap = std::int32_t(ghost.states.size()) * interval;
+        const std::int64_t length = std::int64_t(ghost.states.size()) * interval;
+        bestLap = std::int32_t(std::min<std::int64_t>(length, std::numeric_limits<std::int32_t>::max()));
     }
     return true;
 }

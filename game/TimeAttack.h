@@ -66,9 +66,10 @@ class TimeAttack {
 public:
     TimeAttack();
 
-    // Slot 1 or 2 from a replay file: one user and at least one state, else refused with one log
-    // line ("Invalid numUsers; numUsers=%d", "No states in ghost car replay") and the slot stays
-    // empty. The last state's velocity is set to zero. The player's stored best (slot 1) sets the
+    // Slot 1 or 2 from a replay file: one user and at least one state, every one sound
+    // (IsSoundCarState), else refused with one log line ("Invalid numUsers; numUsers=%d", "No
+    // states in ghost car replay", "Ghost car replay refused: a state is no car's; state=%d") and
+    // the slot stays empty. The last state's velocity is set to zero. The player's stored best (slot 1) sets the
     // best lap to its length when no time is known yet. False when refused or unreadable.
     bool LoadGhost(int slot, const char* path);
     // The same from a read replay (taken over).

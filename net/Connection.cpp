@@ -36,8 +36,7 @@ Connection::~Connection()
         socket->Close();
     if (sendFile && closeSendFile)
         std::fclose(sendFile);
-    if (recvFile)
-        std::fclose(recvFile);
+    recvFile.reset();
     WipeBuffer(*sendBuffer);
     WipeBuffer(*recvBuffer);
     if (messageBuffer)
@@ -272,7 +271,7 @@ bool Connection::HandleFileData()
         FinishReceive(false);
         return false;
     }
-    if (count > 0 && std::fwrite(chunk, 1, count, recvFile) != count) {
+    if (count > 0 && !recvFile->Write(chunk, count)) {
         LogError("Connection[%d]: failed to write file data", id);
         BeginSend(P_FILE_ABORT);
         EndSend();
@@ -287,15 +286,19 @@ bool Connection::HandleFileData()
 
 void Connection::FinishReceive(bool received)
 {
-    std::FILE* file = recvFile;
-    recvFile = nullptr;
-    const bool closed = std::fclose(file) == 0;
-    if (received && !closed)
-        LogError("Connection[%d]: failed to close file", id);
-    if (received && closed)
-        OnFileReceived();
-    else
+    const std::unique_ptr<SafeFileWriter> file = std::move(recvFile);
+    if (!received) {
+        file->Discard();
         OnFileReceiveFailed();
+        return;
+    }
+    if (!file->Commit()) {
+        LogError("Connection[%d]: failed to write the received file; file=%s reason=%s", id, file->TargetName(),
+                 file->ErrorText());
+        OnFileReceiveFailed();
+        return;
+    }
+    OnFileReceived();
 }
 
 bool Connection::HandleMessageBegin()
@@ -580,13 +583,17 @@ void Connection::PumpSendFile()
     }
 }
 
-bool Connection::ReceiveFile(std::FILE* file, std::uint32_t size)
+bool Connection::ReceiveFile(std::unique_ptr<SafeFileWriter> file, std::uint32_t size)
 {
     if (recvFile) {
         LogError("Connection[%d]: already receiving a file", id);
         return false;
     }
-    recvFile = file;
+    if (!file || !file->IsOpen()) {
+        LogError("Connection[%d]: no file to receive into", id);
+        return false;
+    }
+    recvFile = std::move(file);
     recvFileSize = size;
     recvFileReceived = 0;
     // No chunk would ever end an empty reception.

@@ -31,6 +31,7 @@
 // cipher suits trusted networks only (net/Cipher.h). Main thread only.
 
 #include "core/PacketBuffer.h"
+#include "core/SafeFile.h"
 #include "net/Cipher.h"
 #include "platform/NetSocket.h"
 
@@ -136,12 +137,14 @@ public:
     // Sends size bytes of file (open for reading) as P_FILE_DATA chunks over the next pumps;
     // closeWhenDone hands the file over. A transfer already running is ended with P_FILE_END.
     void SendFile(std::FILE* file, std::uint32_t size, bool closeWhenDone);
-    // Writes the next size bytes of P_FILE_DATA into file (open for writing), which the
-    // connection then owns. False (logged, the file not taken) while a reception runs. A
-    // reception ends in exactly one of OnFileReceived and OnFileReceiveFailed; a size of 0
-    // ends at once.
-    bool ReceiveFile(std::FILE* file, std::uint32_t size);
-    // Refuses the rest of the reception: P_FILE_ABORT, the file closed, OnFileReceiveFailed.
+    // Writes the next size bytes of P_FILE_DATA through file (the safe writer of the file
+    // they are for, open), which the connection then owns: all of them arrived, the file is
+    // committed (its temporary renamed over its name) and OnFileReceived follows; anything
+    // else discards it (the named file untouched) and OnFileReceiveFailed follows. False
+    // (logged, the file discarded, nothing reported) while a reception runs, or for a writer
+    // that is not open. A size of 0 ends at once.
+    bool ReceiveFile(std::unique_ptr<SafeFileWriter> file, std::uint32_t size);
+    // Refuses the rest of the reception: P_FILE_ABORT, the file discarded, OnFileReceiveFailed.
     void AbortFileReceive();
     bool IsSendingFile() const { return sendFile != nullptr; }
     bool IsReceivingFile() const { return recvFile != nullptr; }
@@ -194,7 +197,7 @@ private:
     bool DeliverMessage();
     void PumpSendFile();
     void EndSendFile();
-    // Ends the reception: closes the file and reports the outcome.
+    // Ends the reception: commits (received) or discards the file and reports the outcome.
     void FinishReceive(bool received);
 
     std::unique_ptr<Socket> socket;
@@ -224,7 +227,7 @@ private:
     std::uint32_t sendFileSize = 0;
     std::uint32_t sendFileSent = 0;
     bool closeSendFile = true;
-    std::FILE* recvFile = nullptr;
+    std::unique_ptr<SafeFileWriter> recvFile;
     std::uint32_t recvFileSize = 0;
     std::uint32_t recvFileReceived = 0;
 

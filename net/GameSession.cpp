@@ -321,6 +321,16 @@ void GameSession::OnRaceEnding(const RaceEnding& ending)
     // paid once, and a repair charge above the prize takes the balance to zero at most.
     const int mySeat = room.GetMySlot();
     const int count = std::clamp(ending.count, 0, kDriverSlotCount);
+    // The next race starts in the order this one finished, and every driver but the owner has
+    // to ready up again.
+    for (int i = 0; i < count; ++i) {
+        const int seat = ending.rewards[i].slot;
+        if (seat >= 0 && seat < kDriverSlotCount)
+            room.GetSeatForChange(seat)->gridOrder = i;
+    }
+    for (int seat = 0; seat < kDriverSlotCount; ++seat)
+        if (RoomSlot* record = room.GetSeatForChange(seat))
+            record->ready = seat == room.GetOwnerSlot() ? 1 : 0;
     for (int i = 0; i < count && !room.IsObserver(); ++i) {
         if (ending.rewards[i].slot != mySeat)
             continue;
@@ -340,14 +350,20 @@ void GameSession::OnRaceEnding(const RaceEnding& ending)
 
 void GameSession::OnCarState(int seat, const CarSnapshot& state)
 {
-    if (!room.IsSeat(seat, "OnCarState"))
+    // States come 25 times a second: a seat that cannot have a car is said once a race.
+    if (seat < 0 || seat >= kRoomSlotCount) {
+        if (race.FirstBadCarSeat(seat))
+            LogError("GameSession: seat out of range; what=%s seat=%d", "OnCarState", seat);
         return;
+    }
     if (seat == room.GetMySlot()) {
-        LogError("received car update for ourselves; slotNum=%d", seat);
+        if (race.FirstBadCarSeat(seat))
+            LogError("received car update for ourselves; slotNum=%d", seat);
         return;
     }
     if (seat >= kObserverSlot) {
-        LogError("received car update for an observer seat; slotNum=%d", seat);
+        if (race.FirstBadCarSeat(seat))
+            LogError("received car update for an observer seat; slotNum=%d", seat);
         return;
     }
     if (race.AcceptCarState(seat, state.stamp))
@@ -356,10 +372,14 @@ void GameSession::OnCarState(int seat, const CarSnapshot& state)
 
 void GameSession::OnCarInput(int seat, int count, const CarControls* inputs)
 {
-    if (!room.IsSeat(seat, "OnCarInput"))
+    if (seat < 0 || seat >= kRoomSlotCount) {
+        if (race.FirstBadCarSeat(seat))
+            LogError("GameSession: seat out of range; what=%s seat=%d", "OnCarInput", seat);
         return;
+    }
     if (seat == room.GetMySlot()) {
-        LogError("received car input for ourselves; slotNum=%d", seat);
+        if (race.FirstBadCarSeat(seat))
+            LogError("received car input for ourselves; slotNum=%d", seat);
         return;
     }
     listeners.Race().OnCarInput(seat, count, inputs);
@@ -565,7 +585,9 @@ void GameSession::RequestBestRecords()
     RaceRecord records[kOfflineBestRecords];
     OfflineRules* rules = GetOfflineRules();
     const int held = rules ? rules->GetBestRecords(records, kOfflineBestRecords) : 0;
-    listeners.Room().OnRecv1169(static_cast<std::uint32_t>(held), kOfflineBestRecords, records);
+    // Offline every record is the player's own: the first value is the player's best time.
+    const std::uint32_t ownBest = held > 0 ? records[0].first : 0;
+    listeners.Room().OnRecv1169(ownBest, kOfflineBestRecords, records);
 }
 
 void GameSession::EndRace(int count, const int* seats, int driftScore, const Price& basePrice)

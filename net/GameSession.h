@@ -478,7 +478,6 @@ public:
     {
         garage.MakeCarBestReplayPath(out, size, courseId, carId);
     }
-    void MakeTransferPath(char* out, std::size_t size) const { garage.MakeTransferPath(out, size); }
     void MakeTempReplayPath(char* out, std::size_t size) const { garage.MakeTempReplayPath(out, size); }
     void MakeLastReplayPath(char* out, std::size_t size) const { garage.MakeLastReplayPath(out, size); }
     void MakeLicenseReplayPath(char* out, std::size_t size, int missionId) const

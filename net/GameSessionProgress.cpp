@@ -75,7 +75,8 @@ void GameSession::ApplyRewards(int count, const RewardRecord* rewards)
             garage.GrantLicense(word(0));
             break;
         case 3:
-            garage.AddOwnedCar(OwnedCar{word(0), word(1), word(2), word(3)}, true);
+            // The record carries the car's lifespan for the screens; a won car has used none of it.
+            garage.AddOwnedCar(OwnedCar{word(0), word(1), word(2), 0}, true);
             break;
         case 4: {
             std::vector<OwnedPart> parts = garage.GetOwnedParts();
@@ -199,13 +200,17 @@ std::u16string GameSession::DescribeReward(const RewardRecord& reward) const
     }
     case 4:
     case 6: {
-        // Both carry the part type in the third payload word and the part id in the fourth.
+        // Both carry the part type in the third payload word and the part id in the fourth. The
+        // part goes by its name (the string table's text of its catalogue name), as the shops
+        // show it: a player knows no part by its number.
         const std::u16string type = PartTypeDisplay(p[2]);
         if (reward.kind == 4 && p[3] == 0) {
             SafeSwprintf(text, kRewardTextSize, RewardText("str_reward_part_random"), type.c_str());
         } else {
+            const char* typeName = IdCatalog::NameOf("partType", p[2]);
+            const std::u16string part = typeName ? CatalogDisplay(typeName, p[3]) : std::u16string(u"?");
             SafeSwprintf(text, kRewardTextSize, RewardText(reward.kind == 4 ? "str_reward_part" : "str_reward_unlock_part"),
-                         type.c_str(), p[3]);
+                         type.c_str(), part.c_str());
         }
         break;
     }

@@ -9,10 +9,12 @@
 #include "core/StringTable.h"
 #include "core/Text.h"
 #include "net/Network.h"
+#include "net/session/GarageRules.h"
 
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <optional>
 #include <cstring>
 
 namespace {
@@ -202,6 +204,9 @@ void GameSession::OnCreateChannelResult(std::uint32_t id)
 {
     room.SetRoomId(id);
     SetLocation(1);
+    // The list shows the room as the others see it (its booster rule among the rest).
+    if (id != 0 && !IsOffline())
+        SendChannelListRequest(static_cast<std::uint8_t>(room.GetGameMode()), 0);
     listeners.Room().OnCreateChannelResult(id);
 }
 
@@ -239,7 +244,21 @@ void GameSession::OnSeatCarChanged(int seat, const CarSetup& setup)
 {
     if (!room.IsInRoom())
         return;
-    if (!room.SetSeatCar(seat, setup, garage.GetSelectedCarRating()))
+    // The range follows the owner's car: another player's seat is rated from its own setup.
+    std::optional<std::uint32_t> performance = garage.GetSelectedCarRating();
+    if (seat != room.GetMySlot()) {
+        performance.reset();
+        std::int32_t parts[GarageRules::kPartTypes] = {};
+        for (int n = 0; n < GarageRules::kPartTypes && n < kPartTypeCount; ++n)
+            parts[n] = static_cast<std::int32_t>(setup.parts[n]);
+        int rating = 0;
+        GarageRules* rules = GetGarageRules();
+        if (rules && rules->GetSetupRating(static_cast<int>(setup.carId), parts, rating))
+            performance = static_cast<std::uint32_t>(std::max(rating, 0));
+        else if (seat == room.GetOwnerSlot())
+            LogError("cannot rate the room owner's car; the grade range is kept; carId=%d", static_cast<int>(setup.carId));
+    }
+    if (!room.SetSeatCar(seat, setup, performance))
         return;
     listeners.Room().OnSlotCarChanged(seat, room.GetRoomSlots()[seat]);
 }

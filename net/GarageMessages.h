@@ -61,6 +61,10 @@ enum GaragePacketType : std::uint16_t {
 constexpr int kDigestSize = 16;
 constexpr int kMaxOwnedCars = 45;
 constexpr int kMaxOwnedPartsPage = 170;
+// The most parts P_OWNED_PARTS can list: 255 pages (the page is a byte) of kMaxOwnedPartsPage.
+constexpr int kMaxOwnedParts = 255 * kMaxOwnedPartsPage;
+// The most staff P_STAFF_LIST can list (its count is a byte).
+constexpr int kMaxListedStaff = 255;
 constexpr int kMaxBoughtParts = 189;
 constexpr int kMaxDrivers = 5;
 constexpr int kMaxStaffUpdates = 3;

@@ -944,10 +944,10 @@ void SendFileToServer(std::FILE* file, std::uint32_t size)
         std::fclose(file);
 }
 
-bool ReceiveFileFromServer(std::FILE* file, std::uint32_t size)
+bool ReceiveFileFromServer(std::unique_ptr<SafeFileWriter> file, std::uint32_t size)
 {
     ClientChannelConn* channel = Channel();
-    return channel && channel->ReceiveFile(file, size);
+    return channel && channel->ReceiveFile(std::move(file), size);
 }
 
 void AbortFileFromServer()

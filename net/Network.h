@@ -26,6 +26,7 @@
 // cipher is weak (net/Cipher.h): the client suits trusted networks only. Main thread only; the
 // state is process-wide.
 
+#include "core/SafeFile.h"
 #include "net/NetEvents.h"
 #include "net/ProtocolRecords.h"
 #include "platform/NetSocket.h"
@@ -232,10 +233,12 @@ std::uint32_t GetChannelLatency();
 // Sends size bytes of file (open for reading) in P_FILE_DATA chunks; the connection closes the
 // file when done. Without a channel connection the file is closed at once.
 void SendFileToServer(std::FILE* file, std::uint32_t size);
-// Writes the next size bytes of P_FILE_DATA into file (open for writing), which the connection
-// then owns; the end is reported to the session (OnBestFileReceived or OnBestFileFailed). False,
-// the file still the caller's, without a channel connection or while a reception runs.
-bool ReceiveFileFromServer(std::FILE* file, std::uint32_t size);
+// Writes the next size bytes of P_FILE_DATA through file (the safe writer of the file they are
+// for), which the connection then owns: complete, the file is committed under its name; else it
+// is discarded. The end is reported to the session (OnBestFileReceived or OnBestFileFailed).
+// False, the file discarded and nothing reported, without a channel connection or while a
+// reception runs.
+bool ReceiveFileFromServer(std::unique_ptr<SafeFileWriter> file, std::uint32_t size);
 // Refuses the reception: P_FILE_ABORT, and the file being received closed (reported as failed).
 void AbortFileFromServer();
 // Fractions 0..1 of the running transfers; 1 without a channel connection.

@@ -3,6 +3,7 @@
 namespace {
 
 OfflineRules* gRules = nullptr;
+bool gGarageChanged = false;
 
 }  // namespace
 
@@ -14,4 +15,16 @@ void SetOfflineRules(OfflineRules* rules)
 OfflineRules* GetOfflineRules()
 {
     return gRules;
+}
+
+void MarkOfflineGarageChange()
+{
+    gGarageChanged = true;
+}
+
+bool TakeOfflineGarageChange()
+{
+    const bool changed = gGarageChanged;
+    gGarageChanged = false;
+    return changed;
 }

@@ -39,3 +39,9 @@ public:
 // Null uninstalls.
 void SetOfflineRules(OfflineRules* rules);
 OfflineRules* GetOfflineRules();
+
+// An offline purchase, sale, fitting, repair or staff change marks the profile as due a save; the
+// application takes the mark once the frame that made the change is over (the money paid with
+// it included) and saves.
+void MarkOfflineGarageChange();
+bool TakeOfflineGarageChange();

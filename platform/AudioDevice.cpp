@@ -28,6 +28,7 @@ struct EfxFunctions {
     LPALGENEFFECTS genEffects = nullptr;
     LPALDELETEEFFECTS deleteEffects = nullptr;
     LPALEFFECTI effecti = nullptr;
+    LPALEFFECTF effectf = nullptr;
     LPALGENAUXILIARYEFFECTSLOTS genSlots = nullptr;
     LPALDELETEAUXILIARYEFFECTSLOTS deleteSlots = nullptr;
     LPALAUXILIARYEFFECTSLOTI slotI = nullptr;
@@ -37,10 +38,11 @@ struct EfxFunctions {
         genEffects = reinterpret_cast<LPALGENEFFECTS>(alGetProcAddress("alGenEffects"));
         deleteEffects = reinterpret_cast<LPALDELETEEFFECTS>(alGetProcAddress("alDeleteEffects"));
         effecti = reinterpret_cast<LPALEFFECTI>(alGetProcAddress("alEffecti"));
+        effectf = reinterpret_cast<LPALEFFECTF>(alGetProcAddress("alEffectf"));
         genSlots = reinterpret_cast<LPALGENAUXILIARYEFFECTSLOTS>(alGetProcAddress("alGenAuxiliaryEffectSlots"));
         deleteSlots = reinterpret_cast<LPALDELETEAUXILIARYEFFECTSLOTS>(alGetProcAddress("alDeleteAuxiliaryEffectSlots"));
         slotI = reinterpret_cast<LPALAUXILIARYEFFECTSLOTI>(alGetProcAddress("alAuxiliaryEffectSloti"));
-        return genEffects && deleteEffects && effecti && genSlots && deleteSlots && slotI;
+        return genEffects && deleteEffects && effecti && effectf && genSlots && deleteSlots && slotI;
     }
 };
 
@@ -490,11 +492,20 @@ private:
         if (!alcIsExtensionPresent(device, "ALC_EXT_EFX") || !efx.Load())
             return;
         hasEfx = true;
-        const ALenum types[] = {AL_EFFECT_NULL, AL_EFFECT_CHORUS, AL_EFFECT_ECHO, AL_EFFECT_FLANGER};
+        const ALenum types[] = {AL_EFFECT_NULL, AL_EFFECT_CHORUS, AL_EFFECT_ECHO, AL_EFFECT_FLANGER, AL_EFFECT_FLANGER};
+        static_assert(sizeof types / sizeof types[0] == static_cast<std::size_t>(AudioEffect::Count));
         for (int i = 1; i < static_cast<int>(AudioEffect::Count); ++i) {
             alGetError();
             efx.genEffects(1, &effects[i]);
             efx.effecti(effects[i], AL_EFFECT_TYPE, types[i]);
+            if (i == static_cast<int>(AudioEffect::Phaser)) {
+                // Notches high up the spectrum, swept slowly both ways, without the flanger's ring.
+                efx.effecti(effects[i], AL_FLANGER_WAVEFORM, AL_FLANGER_WAVEFORM_SINUSOID);
+                efx.effectf(effects[i], AL_FLANGER_DELAY, 0.0005f);
+                efx.effectf(effects[i], AL_FLANGER_DEPTH, 0.9f);
+                efx.effectf(effects[i], AL_FLANGER_RATE, 0.4f);
+                efx.effectf(effects[i], AL_FLANGER_FEEDBACK, -0.4f);
+            }
             efx.genSlots(1, &slots[i]);
             efx.slotI(slots[i], AL_EFFECTSLOT_EFFECT, static_cast<ALint>(effects[i]));
             if (alGetError() != AL_NO_ERROR) {

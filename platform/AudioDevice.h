@@ -4,8 +4,8 @@
 // The device has a fixed set of voices (playback channels) numbered 0 to kVoiceCount-1. Sample
 // data are uploaded once into buffers (the device copies them); a voice plays one buffer, or a
 // stream decoded on the fly (music files), in 2-D (at the listener) or in 3-D around it. Positions
-// are in world coordinates with z up. Three named effects can be sent from any voice: chorus,
-// echo and flanger; a phaser does not exist in this back end.
+// are in world coordinates with z up. Four named effects can be sent from any voice: chorus,
+// echo, flanger and a phaser (EFX has none: a short, slowly swept flanger stands in for it).
 //
 // Open() gives the machine's default output, or null when there is none (the game then runs
 // silent). OpenLoopback() gives a device that renders into memory on request: tests and tools use
@@ -33,6 +33,7 @@ enum class AudioEffect {
     Chorus,
     Echo,
     Flanger,
+    Phaser,   // EFX has none: a very short, slowly swept flanger, whose notches sweep as a phaser's do
     Count,
 };
 
@@ -53,7 +54,9 @@ enum class PcmSampleType {
 
 class AudioDevice {
 public:
-    static constexpr int kVoiceCount = 16;
+    // A four-car race plays twelve engine loops alone, with skids, wind and the course's sounds
+    // beside them: sixteen voices left its collisions unheard.
+    static constexpr int kVoiceCount = 32;
 
     virtual ~AudioDevice() = default;
 

@@ -5,7 +5,12 @@
 #include <SDL2/SDL.h>
 #include <GL/gl.h>
 
+#include <csignal>
 #include <cstring>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 
 namespace {
 
@@ -185,9 +190,81 @@ bool IsMultisampleAvailable(int samples, int colorBits)
     return probe.IsOpen() && GetAttribute(SDL_GL_MULTISAMPLESAMPLES) >= samples;
 }
 
+namespace {
+
+constexpr int kMessageBoxSignalExitCode = 1;
+pid_t gBoxOwner = 0;   // the process that shows the box
+
+// Appends the decimal digits of value to text at length; async-signal-safe.
+void AppendNumber(char* text, std::size_t& length, long value)
+{
+    char digits[24];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0 && count < 24);
+    while (count > 0)
+        text[length++] = digits[--count];
+}
+
+// The video system shows the box from a process of its own, forked by the thread that asked for
+// it (this program's main thread): it goes with the program. Async-signal-safe.
+void EndBoxProcesses()
+{
+    char path[64] = "/proc/self/task/";
+    std::size_t length = std::strlen(path);
+    AppendNumber(path, length, static_cast<long>(::getpid()));
+    std::memcpy(path + length, "/children", sizeof "/children");
+    const int file = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return;
+    char list[512];
+    const ssize_t size = ::read(file, list, sizeof list);
+    ::close(file);
+    long child = 0;
+    for (ssize_t i = 0; i < size; ++i) {
+        if (list[i] >= '0' && list[i] <= '9') {
+            child = child * 10 + (list[i] - '0');
+        } else {
+            if (child > 0)
+                ::kill(static_cast<pid_t>(child), SIGTERM);
+            child = 0;
+        }
+    }
+    if (child > 0)
+        ::kill(static_cast<pid_t>(child), SIGTERM);
+}
+
+// The box's own event loop never sees the quit request the video system makes of SIGINT and
+// SIGTERM: while it is up, either ends the program at once (the box with it), with the status
+// of a failed start.
+void EndOnSignal(int)
+{
+    if (::getpid() != gBoxOwner)
+        ::_exit(kMessageBoxSignalExitCode);   // the box's own process: the program says it
+    EndBoxProcesses();
+    static const char kLine[] = "Window: message box ended by a signal\n";
+    [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, kLine, sizeof kLine - 1);
+    ::_exit(kMessageBoxSignalExitCode);
+}
+
+}  // namespace
+
 bool ShowMessageBox(const char* title, const char* text)
 {
-    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr) == 0;
+    gBoxOwner = ::getpid();
+    struct sigaction ending = {};
+    ending.sa_handler = EndOnSignal;
+    sigemptyset(&ending.sa_mask);
+    struct sigaction previousInterrupt = {};
+    struct sigaction previousTerminate = {};
+    sigaction(SIGINT, &ending, &previousInterrupt);
+    sigaction(SIGTERM, &ending, &previousTerminate);
+    const bool shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr) == 0;
+    sigaction(SIGINT, &previousInterrupt, nullptr);
+    sigaction(SIGTERM, &previousTerminate, nullptr);
+    return shown;
 }
 
 Window* Window::Create(const WindowDesc& desc, WindowError* error)

@@ -56,6 +56,8 @@ ClientScene::~ClientScene()
 void ClientScene::OnLoad(DataNode* definition)
 {
     Scene::OnLoad(definition);
+    anchorSeen = false;
+    anchorLost = false;
     BecomeListener();
     PollInput();
     EnableUiInput(true);
@@ -94,19 +96,21 @@ bool ClientScene::UpdateMenuInput()
     // has the focus the keyboard is the field's: Return, Delete and the arrows edit its text.
     if (IsUiInputEnabled() && windowManager && !textHolder) {
         if (!windowManager->RestoreAnchor()) {
-            // Said when a menu key or direction finds no grid to act on, once until a usable grid
-            // comes back: a screen without keyboard navigation is quiet until someone tries.
+            // Said when a menu key or direction finds the grid it was walking gone, once until a
+            // usable grid comes back. A screen that never had keyboard navigation (the garage's
+            // windows) takes the keys silently: nothing was lost there.
             bool tried = false;
             for (int direction = 0; direction < kMenuDirectionCount; ++direction)
                 tried = GetUiAxisValue(direction) > kMenuAxisThreshold || tried;
             for (int command = 0; command < kMenuCommandCount; ++command)
                 tried = ConsumeUiActionPress(command) || tried;
-            if (tried && !anchorLost) {
+            if (tried && anchorSeen && !anchorLost) {
                 LogError("failed to validate anchor!");
                 anchorLost = true;
             }
         } else if (AnchorGrid* grid = windowManager->GetActiveGrid(); grid && grid->HasEntries()) {
             anchorLost = false;
+            anchorSeen = true;
             // The widgets treat what follows as keyboard navigation, not as the pointer's.
             SetControllerNavigation(true);
             bool acted = false;

@@ -200,6 +200,15 @@ const std::u16string& ChannelPlayerWidget::GetName() const
     return nameText ? nameText->GetText() : kNoName;
 }
 
+bool ChannelPlayerWidget::NameFits() const
+{
+    if (!nameText)
+        return true;
+    float size[2] = {};
+    nameText->Measure(size);
+    return size[0] <= nameRect.Width();
+}
+
 void ChannelPlayerWidget::SetOwner(bool on)
 {
     owner = on;

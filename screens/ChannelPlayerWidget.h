@@ -56,6 +56,9 @@ public:
     bool IsOwner() const { return owner; }
     bool ShowsMyCar() const { return showMyCar; }
     const Rect& GetMyCarRect() const { return myCarRect; }
+    const Rect& GetNameRect() const { return nameRect; }
+    // Whether the name, with its owner or ready mark, is drawn whole in its place.
+    bool NameFits() const;
 
     int classIndex = kNoClass;   // the class (0..5) of the seat's car; 6 none
     bool lit = true;             // images in white; black while the player is not ready

@@ -8,6 +8,7 @@
 #include "core/Text.h"
 #include "engine/SceneManager.h"
 #include "game/AbuseFilter.h"
+#include "game/PartRules.h"
 #include "net/GameSession.h"
 #include "screens/ChannelListWidget.h"
 #include "screens/GarageHost.h"
@@ -118,6 +119,7 @@ void NewChannelListWindow::Show()
         pageLabel->SetText(u"1/1");
     if (session)
         session->SetLocation(0);
+    EnsureDriver();
     const bool race = session && session->GetGameMode() == kRoomTypeRace;
     if (quickIndividualButton)
         quickIndividualButton->SetEnabled(race);
@@ -277,14 +279,53 @@ void NewChannelListWindow::JoinSelected(bool watch)
         windows->OpenModal(passwordWindow);
 }
 
+namespace {
+
+// The current car's name as the creation windows show it.
+const char16_t* SelectedCarText(const GameSession& session)
+{
+    const char* carName = IdCatalog::NameOf("car", static_cast<int>(session.GetSelectedCarId()));
+    return session.GetSelectedCarId() != 0 && carName ? LookupString(carName) : LookupString("str_nocar");
+}
+
+}  // namespace
+
+void NewChannelListWindow::OnCurrentCarChanged()
+{
+    GameSession* session = GetGameSession();
+    if (!session)
+        return;
+    if (createWindow && carLabel && createWindow->IsShown())
+        carLabel->SetText(SelectedCarText(*session));
+    if (taCreateWindow && taCarLabel && taCreateWindow->IsShown())
+        taCarLabel->SetText(SelectedCarText(*session));
+}
+
+void NewChannelListWindow::EnsureDriver()
+{
+    GameSession* session = GetGameSession();
+    if (!session)
+        return;
+    const StaffItem* driver = session->GetInstalledDriver();
+    if (driver && (driver->expirations > 0 || driver->permanence))
+        return;
+    for (const StaffItem& member : session->GetStaffList()) {
+        if (member.staffType != kStaffDriver || !member.permanence)
+            continue;
+        Message("str_change_default_driver");
+        session->InstallStaff(kStaffDriver, member.staffId);
+        return;
+    }
+    LogInfo("There isn't a default driver.");
+}
+
 void NewChannelListWindow::PrepareCreateWindow()
 {
     GameSession* session = GetGameSession();
     if (!session)
         return;
     const std::u16string title = LookupStringf("channel_%s_class", CarGradeName(5));
-    const char* carName = IdCatalog::NameOf("car", static_cast<int>(session->GetSelectedCarId()));
-    const char16_t* carText = session->GetSelectedCarId() != 0 && carName ? LookupString(carName) : LookupString("str_nocar");
+    const char16_t* carText = SelectedCarText(*session);
     WindowManager* windows = Windows();
     if (session->GetGameMode() == kRoomTypeTimeAttack) {
         taTitleEdit->SetText(title.c_str());

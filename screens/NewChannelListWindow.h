@@ -63,7 +63,8 @@ public:
     bool CreateChannel();
 
     // What the garage scene hands on: a page of the list arrived, the lobby's players.
-    void OnCurrentCarChanged() {}
+    // The current car's name again in a creation window that is shown.
+    void OnCurrentCarChanged();
     void OnChannelListPage(std::uint32_t gameMode, std::uint32_t page, std::uint32_t pageCount, int count,
                            const ChannelInfo* entries);
     void OnLobbyPlayers(int count, const LobbyUser* users);
@@ -79,6 +80,8 @@ private:
     const ChannelInfo* SelectedEntry() const;
     void JoinSelected(bool watch);
     void PrepareCreateWindow();
+    // An installed driver with races left, else the first permanent one, installed with a word.
+    void EnsureDriver();
     void UpdateCountWidgets();
     void Message(const char* key);
     void Wait();

@@ -202,25 +202,26 @@ void NewChannelWindow::CreateSeatCards(DataNode* node)
 void NewChannelWindow::LayOutSeatCards()
 {
     const GameSession* session = GetGameSession();
-    const int seats = session ? static_cast<int>(session->GetPlayerLimit()) : 0;
-    const int rows = seats >= 2 ? std::min(seats, kCards) / 2 : 0;
-    int card = 0;
-    for (int row = rows - 1; row >= 0; --row) {
-        for (int side = 0; side < 2 && card < kCards; ++side, ++card) {
-            ChannelPlayerWidget* widget = cards[card];
-            if (!widget)
-                continue;
-            const float w = widget->GetWidth(), h = widget->GetHeight();
-            const float x = side == 0 ? GetWidth() - cardMargin - w : cardMargin;
-            const float top = GetHeight() - cardMargin - (h + cardGap) * static_cast<float>(row);
-            widget->SetPosition(x, top - h);
-            widget->SetVisible(true);
-            widget->Clear();
+    const int seats = session ? std::min(static_cast<int>(session->GetPlayerLimit()), kCards) : 0;
+    // An odd room's last card stands alone in the top row: every shown card has its place.
+    const int rows = (seats + 1) / 2;
+    for (int card = 0; card < kCards; ++card) {
+        ChannelPlayerWidget* widget = cards[card];
+        if (!widget)
+            continue;
+        int side = 0, row = 0;
+        if (!SeatCardPlace(seats, card, side, row)) {
+            widget->SetVisible(false);
+            continue;
         }
+        const float w = widget->GetWidth(), h = widget->GetHeight();
+        const float x = side == 1 ? GetWidth() - cardMargin - w : cardMargin;
+        // Row 0 of the place is the lowest; the screen's rows count down from the top.
+        const float top = GetHeight() - cardMargin - (h + cardGap) * static_cast<float>(rows - 1 - row);
+        widget->SetPosition(x, top - h);
+        widget->SetVisible(true);
+        widget->Clear();
     }
-    for (; card < kCards; ++card)
-        if (cards[card])
-            cards[card]->SetVisible(false);
 }
 
 void NewChannelWindow::Show()
@@ -309,7 +310,7 @@ std::string NewChannelWindow::Fingerprint() const
                         std::to_string(session->GetMySlot()) + "/" + std::to_string(session->GetCourseId()) + "/" +
                         std::to_string(session->GetLapCount()) + "/" + std::to_string(session->GetStage()) + "/" +
                         std::to_string(session->GetPlayerLimit()) + "/" + std::to_string(session->GetSelectedCarId()) +
-                        "/" + Utf16ToUtf8(Copy(session->GetRoomTitle()));
+                        "/" + Utf16ToUtf8(Copy(session->GetRoomTitle())) + "/" + std::to_string(session->GetRoomFlagD());
     const RoomSlot* slots = session->GetRoomSlots();
     for (int seat = 0; seat < kRoomSlotCount; ++seat)
         print += "|" + std::to_string(slots[seat].state) + ":" + std::to_string(slots[seat].ready) + ":" +
@@ -374,6 +375,9 @@ void NewChannelWindow::Refresh()
             rules += u"  " + Copy(LookupString("str_room_booster"));
         rulesLabel->SetText(rules);
     }
+    // The booster rule is the server's word once the room is listed: shown as both games race.
+    if (itemSlotDesc)
+        itemSlotDesc->SetText(LookupString(session->GetRoomFlagD() ? "str_use_item" : "str_use_item_except_nitro"));
     if (unlimitedLabel)
         unlimitedLabel->SetText(LookupString(room.IsWideRange() ? "str_range_unlimited" : "str_range_normal"));
     const RoomSlot* slots = session->GetRoomSlots();
@@ -738,8 +742,10 @@ bool NewChannelWindow::HandleAction(Widget* source, DataNode* action)
             return true;
         }
         popupSeat = static_cast<int>(seat);
-        ShowPlayerMenu(popupSeat, static_cast<float>(std::atof(action->ChildName(1, "0"))),
-                       static_cast<float>(std::atof(action->ChildName(2, "0"))));
+        // The pointer's position follows the seat, each word under the one before.
+        std::string word, seatText, x, y;
+        SplitActionArgs(action, word, seatText, x, y);
+        ShowPlayerMenu(popupSeat, static_cast<float>(std::atof(x.c_str())), static_cast<float>(std::atof(y.c_str())));
     } else if (is("popupMessage")) {
         OnPopupMessage(action->ChildName(0, ""));
     } else if (is("openCourseDescWin")) {
@@ -761,11 +767,12 @@ bool NewChannelWindow::HandleAction(Widget* source, DataNode* action)
         if (session && mode >= 0)
             session->SetTestDriveStatus(static_cast<std::uint32_t>(mode));
     } else if (is("getRecords")) {
+        // Online the server answers; offline the local best laps answer at once (closing the wait).
         const Course* course = session ? session->GetCourse() : nullptr;
-        if (course && !course->IsRandom() && !session->IsOffline() &&
-            SendBestRecordsRequest(static_cast<std::uint8_t>(session->GetSelectedCarId()),
-                                   static_cast<std::uint8_t>(session->GetCourseId())))
+        if (course && !course->IsRandom()) {
             Wait();
+            session->RequestBestRecords();
+        }
     } else if (is("itemSlotChanged")) {
         OnItemSlotChanged(std::atoi(action->ChildName(0, "0")));
     } else if (is("exitRoom")) {

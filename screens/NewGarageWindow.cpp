@@ -390,6 +390,8 @@ bool NewGarageWindow::HandleAction(Widget* source, DataNode* action)
         if (panel)
             panel->carItemId = shownItemId ? shownItemId : (session ? session->GetSelectedCarItemId() : 0);
         newPartSelectionWin->SetVisible(true);
+        // The part chooser takes the car grid's place, the locked slots' shutter with it.
+        shutterWin->SetVisible(false);
         if (panel)
             panel->Refresh(false, false);
         manageMode = true;
@@ -401,6 +403,7 @@ bool NewGarageWindow::HandleAction(Widget* source, DataNode* action)
         ShowButtons(true);
         manageMode = false;
         newPartSelectionWin->SetVisible(false);
+        shutterWin->SetVisible(true);
         garageCategoryWin->SetVisible(true);
         return true;
     }

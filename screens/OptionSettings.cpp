@@ -114,6 +114,19 @@ void OptionWindow::RequireOptionWidgets()
     RequireChild("useMouseChk", useMouseChk);
 }
 
+namespace {
+
+// A display mode as the resolution spin names it; a rate the system does not know (0) is left out.
+void FormatDisplayMode(char16_t* text, std::size_t count, int width, int height, int frequency)
+{
+    if (frequency > 0)
+        SafeSwprintf(text, count, u"%dx%d (%dHz)", width, height, frequency);
+    else
+        SafeSwprintf(text, count, u"%dx%d", width, height);
+}
+
+}  // namespace
+
 void OptionWindow::LoadDisplayModes()
 {
     resolutionSpin->Clear();
@@ -126,7 +139,7 @@ void OptionWindow::LoadDisplayModes()
     const std::vector<DisplayMode>& modes = device ? device->GetDisplayModes() : none;
     if (modes.empty()) {
         // Nothing to choose from: the spin names the size in use and applying changes nothing.
-        SafeSwprintf(text, 64, u"%dx%d (%dHz)", width, height, frequency);
+        FormatDisplayMode(text, 64, width, height, frequency);
         resolutionSpin->AddItem(text, "current");
         resolutionSpin->SetSelection(0);
         return;
@@ -134,7 +147,7 @@ void OptionWindow::LoadDisplayModes()
     int selected = 0;
     for (std::size_t i = 0; i < modes.size(); ++i) {
         const DisplayMode& mode = modes[i];
-        SafeSwprintf(text, 64, u"%dx%d (%dHz)", mode.width, mode.height, mode.frequency);
+        FormatDisplayMode(text, 64, mode.width, mode.height, mode.frequency);
         char value[24];
         std::snprintf(value, sizeof(value), "%zu", i);
         resolutionSpin->AddItem(text, value);

@@ -9,7 +9,7 @@
 #include "core/Text.h"
 #include "game/GameDataHelpers.h"
 #include "net/GameSession.h"
-#include "ui/ButtonWidget.h"
+#include "screens/RewardWidget.h"
 #include "ui/LabelWidget.h"
 #include "ui/ListWidget.h"
 #include "ui/WidgetData.h"
@@ -49,25 +49,6 @@ const char16_t* Display(const char* key)
 {
     const char16_t* text = LookupString(key);
     return text ? text : u"";
-}
-
-// The display text of a reward (money, cars and parts by name).
-std::u16string DescribeQuestReward(const RewardRecord& reward)
-{
-    char16_t text[256] = {};
-    switch (reward.kind) {
-    case kMoneyReward:
-        SafeSwprintf(text, 256, Display("str_reward_money"), reward.payload[0]);
-        return text;
-    case 3:
-    case 5: {
-        const char* car = IdCatalog::NameOf("car", reward.payload[0]);
-        Utf8ToWide(text, 256, car ? car : "");
-        return text;
-    }
-    default:
-        return Display("str_reward_unknown");
-    }
 }
 
 }  // namespace
@@ -138,7 +119,7 @@ void QuestWindow::Eval(DataNode* node)
     }
     for (int i = 0; i < kQuestRewardWidgets; ++i) {
         const std::string id = "reward" + std::to_string(i + 1);
-        rewards[i] = dynamic_cast<ButtonWidget*>(FindWidget(id));
+        rewards[i] = dynamic_cast<RewardWidget*>(FindWidget(id));
         if (!rewards[i]) {
             LogError("Could not find widget '%s'", id.c_str());
             ready = false;
@@ -271,7 +252,7 @@ void QuestWindow::ShowRewards(std::uint32_t key)
     if (car < 1)
         car = session ? int(session->GetSelectedCarId()) : 0;
     int option = 0;
-    auto show = [&](const DataNode* child, int optionNumber) {
+    auto show = [&](const DataNode* child, int optionNumber, bool offered) {
         RewardRecord reward;
         if (!ParseQuestReward(child, reward)) {
             LogError("failed to make reward %s", name);
@@ -279,7 +260,8 @@ void QuestWindow::ShowRewards(std::uint32_t key)
         }
         if (reward.kind == kQuestKindReward)
             return;
-        if (reward.kind == kMoneyReward && optionNumber == 0) {
+        // Money outside the options is paid with the claim whatever is chosen: no slot to choose.
+        if (reward.kind == kMoneyReward && !offered) {
             char16_t amount[32];
             FormatThousands(amount, 32, reward.payload[0]);
             moneyLabel->SetText(amount);
@@ -291,25 +273,26 @@ void QuestWindow::ShowRewards(std::uint32_t key)
             LogError("QuestWindow: more rewards than reward widgets; quest=%s", name);
             return;
         }
-        rewards[filledRewards]->SetText(DescribeQuestReward(reward).c_str());
-        rewardOption[filledRewards] = optionNumber;
+        rewards[filledRewards]->SetReward(reward, optionNumber);
         ++filledRewards;
     };
     for (const DataNode* child = node->FirstChild(); child; child = child->Next()) {
         if (std::strcmp(child->Name(), "option") == 0) {
             ++option;
             for (const DataNode* choice = child->FirstChild(); choice; choice = choice->Next())
-                show(choice, option);
+                show(choice, option, true);
         } else {
-            show(child, option);
+            show(child, option, false);
         }
     }
     if (claim)
         claim->SetEnabled(option == 0);
     optionLabel->SetVisible(filledRewards > 0);
     optionLabel->SetText(Display(option > 0 ? "str_quest_reward_option" : "str_quest_reward_no_option"));
-    for (int i = 0; i < kQuestRewardWidgets; ++i)
+    for (int i = 0; i < kQuestRewardWidgets; ++i) {
+        rewards[i]->SetSelected(false);
         rewards[i]->SetVisible(i < filledRewards);
+    }
 }
 
 void QuestWindow::ClaimReward()
@@ -322,9 +305,17 @@ void QuestWindow::ClaimReward()
     if (car > 0 && std::uint32_t(car) != session->GetSelectedCarId()) {
         message = Display("str_reward_car_not_match");
         LogInfo("QuestWindow: the quest asks for another car; car=%d", car);
+        if (optionLabel) {
+            optionLabel->SetText(message);
+            optionLabel->SetVisible(true);
+        }
         return;
     }
-    const int option = selectedReward >= 0 ? rewardOption[selectedReward] : 0;
+    // The option of the selected reward widget, the last first.
+    int option = 0;
+    for (int i = kQuestRewardWidgets - 1; i >= 0 && option == 0; --i)
+        if (rewards[i] && rewards[i]->IsSelected())
+            option = rewards[i]->GetSelectable();
     QuestKey questKey;
     questKey.group = ItemKeyLow(key);
     questKey.item = ItemKeyHigh(key);
@@ -346,12 +337,14 @@ bool QuestWindow::HandleAction(Widget* source, DataNode* action)
         return false;
     }
     for (int i = 0; i < filledRewards; ++i) {
-        if (source == rewards[i] && rewardOption[i] > 0) {
-            selectedReward = i;
-            if (claim)
-                claim->SetEnabled(true);
-            return true;
-        }
+        if (source != rewards[i] || rewards[i]->GetSelectable() <= 0)
+            continue;
+        selectedReward = i;
+        for (int k = 0; k < kQuestRewardWidgets; ++k)
+            rewards[k]->SetSelected(k == i);
+        if (claim)
+            claim->SetEnabled(true);
+        return true;
     }
     return WindowWidget::HandleAction(source, action);
 }

@@ -4,9 +4,12 @@
 // leaving out sub-quests, each in its difficulty's colour and marked new or done. Selecting one
 // shows its title and either its goal, body and follow-up quests ("objectiveWin",
 // "objectiveDescList") or, when completed, its rewards ("rewardWin", "rewardDescList",
-// "rewardMoneyLabel", "reward1".."reward3", "rewardOptionDescLabel"); rewards offered as options
-// must be chosen before "rewardBtn" claims them (channel message 1147). The texts come from the
-// quest data ("quest.<type>.<quest>.desc", by field and language).
+// "rewardMoneyLabel", the reward widgets "reward1".."reward3" (screens/RewardWidget.h: each shows a
+// reward's icon and its name from the string table), "rewardOptionDescLabel"); the money of the
+// rewards goes to the money label, and rewards offered as options must be chosen (the chosen one
+// shows selected) before "rewardBtn" claims them (channel message 1147). A quest that asks for
+// another car than the selected one says so instead. The texts come from the quest data
+// ("quest.<type>.<quest>.desc", by field and language).
 //
 //     const char16_t* title = GetQuestText(key, "title");
 //
@@ -17,9 +20,9 @@
 #include <cstdint>
 #include <vector>
 
-class ButtonWidget;
 class LabelWidget;
 class ListWidget;
+class RewardWidget;
 
 constexpr int kQuestTextSize = 2048;   // characters of the shared quest text
 constexpr int kQuestRewardWidgets = 3;
@@ -52,6 +55,7 @@ public:
     const std::vector<std::uint32_t>& GetKeys() const { return keys; }
     int GetFilledRewards() const { return filledRewards; }
     int GetSelectedReward() const { return selectedReward; }
+    RewardWidget* GetRewardWidget(int i) const { return i >= 0 && i < kQuestRewardWidgets ? rewards[i] : nullptr; }
     bool IsReady() const { return ready; }
     // The last message the window showed (a car that does not match).
     const std::u16string& GetMessage() const { return message; }
@@ -69,8 +73,7 @@ private:
     LabelWidget* moneyLabel = nullptr;
     LabelWidget* optionLabel = nullptr;
     Widget* claim = nullptr;
-    ButtonWidget* rewards[kQuestRewardWidgets] = {};
-    int rewardOption[kQuestRewardWidgets] = {};
+    RewardWidget* rewards[kQuestRewardWidgets] = {};
     int filledRewards = 0;
     int selectedReward = -1;
     std::vector<std::uint32_t> keys;

@@ -16,6 +16,8 @@ bool CanStartRace(const RoomStartState& room)
     return room.players >= 2 || room.gameMode == kRoomTypeTimeAttack;
 }
 
+static_assert(kMaxSeatCards == kDriverSlotCount);
+
 bool SeatCardPlace(int playerLimit, int card, int& column, int& row)
 {
     if (playerLimit < 2 || card < 0 || card >= playerLimit || card >= kMaxSeatCards)

@@ -28,11 +28,12 @@ struct RoomStartState {
 // race of players (alone in time attack is a run of its own).
 bool CanStartRace(const RoomStartState& room);
 
-// The seat cards: a room of 2 to 8 players shows one card a seat, in rows of two from the
-// bottom, card 0 at the lower right; a room of one player shows none. False when the card is not
-// shown; else its column (0 left, 1 right) and row (0 the bottom).
+// The seat cards: a room of 2 to 12 players shows one card a seat, in rows of two from the
+// bottom, card 0 at the lower right; an odd room's last card stands alone at the right of the top
+// row; a room of one player shows none. False when the card is not shown; else its column
+// (0 left, 1 right) and row (0 the bottom).
 bool SeatCardPlace(int playerLimit, int card, int& column, int& row);
-constexpr int kMaxSeatCards = 8;
+constexpr int kMaxSeatCards = 12;   // one a driver seat
 
 // The licences a listed room admits, both ends included; a room whose upper licence is 0 takes
 // every licence (the server's rule too).

@@ -310,6 +310,7 @@ void WindowManager::CloseTopModal()
         // A modal opened in this frame is cancelled before it is shown.
         for (auto it = pendingWindows.begin(); it != pendingWindows.end(); ++it) {
             if ((*it)->GetPopupMode() == WindowWidget::kPopupModal) {
+                (*it)->SetVisible(false);
                 pendingWindows.erase(it);
                 return;
             }
@@ -341,7 +342,9 @@ void WindowManager::CloseWindow(WindowWidget* window)
         closingWindows.push_back(window);
         return;
     }
-    Erase(pendingWindows, window);
+    // Closed before it was ever shown: it stays hidden.
+    if (Erase(pendingWindows, window))
+        window->SetVisible(false);
 }
 
 void WindowManager::CloseWindowByName(const char* name)

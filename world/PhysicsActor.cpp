@@ -37,6 +37,11 @@ void PhysicsActor::SetPosition(const Vector3& position) { actor->SetGlobalPositi
 
 void PhysicsActor::SetOrientation(const Quaternion& q) { actor->SetGlobalOrientationQuat(PhysicsQuat{q.x, q.y, q.z, q.w}); }
 
+void PhysicsActor::SetPose(const Vector3& position, const Quaternion& orientation)
+{
+    actor->SetGlobalPose(PhysicsPose{ToNxMat33(orientation.Normalized()), ToPhysics(position)});
+}
+
 void PhysicsActor::MovePosition(const Vector3& position) { actor->MoveGlobalPosition(ToPhysics(position)); }
 
 void PhysicsActor::MoveOrientation(const Quaternion& q) { actor->MoveGlobalOrientation(ToNxMat33(q)); }

@@ -30,6 +30,9 @@ public:
     Quaternion GetOrientation() const;
     void SetPosition(const Vector3& position);  // a teleport
     void SetOrientation(const Quaternion& orientation);
+    // Both in one teleport: the body and its bounds are brought up to date once, not twice (a
+    // car placed from the network every step). A pose that is not finite is ignored.
+    void SetPose(const Vector3& position, const Quaternion& orientation);
     // Kinematic moves, reached during the next step.
     void MovePosition(const Vector3& position);
     void MoveOrientation(const Quaternion& orientation);

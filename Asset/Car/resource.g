@@ -7,3 +7,6 @@ subDir
     src Compact
 subDir
     src Tundra
+# The wheels' smoke, dust and grit.
+subDir
+    src Effect

@@ -4,3 +4,6 @@ subDir
     src JumpField
 subDir
     src PineValley
+# What every course's trackside wears.
+subDir
+    src Common

@@ -257,6 +257,9 @@ mission
     1 license.none01
     2 license.none02
     3 license.none03
+    4 license.rookie01
+    5 license.rookie02
+    6 license.rookie03
 # The guides of the garage's notices (bits of the setting "guideState"; "guide_<name>" texts).
 guide
     1 garage

@@ -7,3 +7,11 @@ beginner
         # The dealer's heavy estate, for the beginner's licence held with gold.
         unlockCar car.tundra
         money 5000
+rookie
+    bronze
+        license rookie
+        money 4000
+    gold
+        # The turbo coupe, for the rookie's licence held with gold.
+        unlockCar car.sampleTurbo
+        money 8000

@@ -104,10 +104,50 @@ course
         diffuse ( color ( r 0.85, g 0.55, b 0.1 ) )
     gantry
         class standard
-        diffuse ( color ( r 0.25, g 0.25, b 0.28 ) )
+        diffuse ( color ( r 0.42, g 0.43, b 0.46 ) )
+        specular ( color ( r 0.4, g 0.4, b 0.4 ) )
+        shininess 30
+    # The trackside's dressing, drawn by coursegen (Course/Common/): the sponsors' boards and
+    # the red and white band on the barriers, the grandstands' seats and crowds, the start
+    # gantry's chequered banner and the start lights' board.
+    boards
+        class standard
+        diffuse ( texture ( map Course/Common/boards.tex ) )
+    barrierStripe
+        class standard
+        diffuse ( texture ( map Course/Common/stripes.tex ) )
+    seatA
+        class standard
+        diffuse ( color ( r 0.16, g 0.3, b 0.62 ) )
+    seatB
+        class standard
+        diffuse ( color ( r 0.78, g 0.8, b 0.84 ) )
+    crowd
+        class standard
+        diffuse ( texture ( map Course/Common/crowd.tex ) )
+    gantryBanner
+        class standard
+        diffuse ( texture ( map Course/Common/chequer.tex ) )
+    lampHousing
+        class standard
+        diffuse ( color ( r 0.05, g 0.05, b 0.06 ) )
     pitStop
         class standard
         diffuse ( color ( r 1.0, g 0.8, b 0.1 ) )
+    # The licence tests' objects: traffic cones and the stopping box painted on the road.
+    cone
+        class standard
+        diffuse ( color ( r 1.0, g 0.42, b 0.05 ) )
+    coneBand
+        class standard
+        diffuse ( color ( r 0.95, g 0.95, b 0.95 ) )
+    coneFoot
+        class standard
+        diffuse ( color ( r 0.12, g 0.12, b 0.12 ) )
+    stopBox
+        class standard
+        layer decal
+        diffuse ( color ( r 1.0, g 0.86, b 0.2 ) )
     # The start lights glow whatever the sun does.
     lampRed
         class standard
@@ -179,31 +219,83 @@ stage
     staffSkin
         class standard
         diffuse ( color ( r 0.86, g 0.70, b 0.58 ) )
+    # The race queens in the team's white and red, the engineers in orange overalls.
+    queenTop
+        class standard
+        diffuse ( color ( r 0.92, g 0.92, b 0.94 ) )
+    queenSkirt
+        class standard
+        diffuse ( color ( r 0.80, g 0.12, b 0.14 ) )
+    queenHair
+        class standard
+        diffuse ( color ( r 0.22, g 0.13, b 0.08 ) )
+    engineerOveralls
+        class standard
+        diffuse ( color ( r 0.93, g 0.48, b 0.10 ) )
+    engineerCap
+        class standard
+        diffuse ( color ( r 0.14, g 0.16, b 0.20 ) )
     reflection
         class standard
         emissive ( texture ( map Sky/ClearNoon/sky.tex, type cube ) )
 car
-    # The sample car. Materials whose names hold "body" take the car's paint; the lamps'
-    # lit and brake meshes glow whatever the sun does.
+    # The dealer's cars. Materials whose names hold "body" take the car's paint; the lamps'
+    # lit and brake meshes glow whatever the sun does. Paint, glass, chrome and rims shine with
+    # the sun's highlight; none mirrors the environment's cube map, whose look costs every car
+    # a texture fetch a pixel.
     body
         class standard
         diffuse ( color ( r 0.72, g 0.1, b 0.08 ) )
-        shadow
+        specular ( color ( r 0.55, g 0.55, b 0.55 ) )
+        shininess 48
     bodyRoof
         class standard
         diffuse ( color ( r 0.62, g 0.08, b 0.06 ) )
     glass
         class standard
-        diffuse ( color ( r 0.12, g 0.16, b 0.22 ) )
+        diffuse ( color ( r 0.05, g 0.07, b 0.1 ) )
+        specular ( color ( r 0.8, g 0.8, b 0.8 ) )
+        shininess 80
     trim
         class standard
-        diffuse ( color ( r 0.08, g 0.08, b 0.09 ) )
+        diffuse ( color ( r 0.07, g 0.07, b 0.08 ) )
+        specular ( color ( r 0.15, g 0.15, b 0.15 ) )
+        shininess 20
+    chrome
+        class standard
+        diffuse ( color ( r 0.72, g 0.73, b 0.76 ) )
+        specular ( color ( r 1.0, g 1.0, b 1.0 ) )
+        shininess 90
+    # The number plates' pale faces and the underside's dark.
+    plate
+        class standard
+        diffuse ( color ( r 0.9, g 0.9, b 0.84 ) )
+    underbody
+        class standard
+        diffuse ( color ( r 0.09, g 0.09, b 0.1 ) )
+    # The body's coarse copy its stencil shadow is cast from: never drawn.
+    shadowHull
+        class standard
+        hidden
+        shadow
     tyre
         class standard
-        diffuse ( color ( r 0.1, g 0.1, b 0.1 ) )
+        diffuse ( color ( r 0.09, g 0.09, b 0.09 ) )
+        specular ( color ( r 0.12, g 0.12, b 0.12 ) )
+        shininess 12
     rim
         class standard
-        diffuse ( color ( r 0.75, g 0.76, b 0.78 ) )
+        diffuse ( color ( r 0.7, g 0.71, b 0.74 ) )
+        specular ( color ( r 0.9, g 0.9, b 0.9 ) )
+        shininess 60
+    rimDark
+        class standard
+        diffuse ( color ( r 0.18, g 0.18, b 0.2 ) )
+    # The low-detail rim: a disc the rim's pictures (the still one, the blurred ones of a
+    # turning wheel) are put on.
+    rimFace
+        class standard
+        diffuse ( texture ( map Car/Sample/rim_L.tex ) )
     disc
         class standard
         diffuse ( color ( r 0.45, g 0.45, b 0.47 ) )
@@ -220,6 +312,23 @@ car
     headlight
         class standard
         diffuse ( color ( r 0.8, g 0.8, b 0.78 ) )
+    # Each car's lamps show the lamps' pictures in its own texture (its "headlight" and
+    # "taillight" rectangles), which the car composes when it loads.
+    sampleLamp
+        class standard
+        diffuse ( texture ( map Car/Sample/sample.tex ) )
+        specular ( color ( r 0.9, g 0.9, b 0.9 ) )
+        shininess 80
+    compactLamp
+        class standard
+        diffuse ( texture ( map Car/Compact/compact.tex ) )
+        specular ( color ( r 0.9, g 0.9, b 0.9 ) )
+        shininess 80
+    tundraLamp
+        class standard
+        diffuse ( texture ( map Car/Tundra/tundra.tex ) )
+        specular ( color ( r 0.9, g 0.9, b 0.9 ) )
+        shininess 80
     headlightLit
         class standard
         prt vertex
@@ -256,13 +365,21 @@ car
         class standard
         layer decal
         diffuse ( texture ( map Car/Decal/_Adefault.tex ) )
-    # The livery band of the car texture over the body's sides: the number and sponsor decals the
-    # car paints into its texture; clear elsewhere, so the paint shows (a texture alone: its
-    # alpha is the drawn alpha).
-    livery
+    # The livery band of each car's texture over the body's sides: the number and sponsor
+    # decals the car paints into its texture; clear elsewhere, so the paint shows (a texture
+    # alone: its alpha is the drawn alpha).
+    sampleLivery
         class standard
         layer decal
         diffuse ( texture ( map Car/Sample/sample.tex ) )
+    compactLivery
+        class standard
+        layer decal
+        diffuse ( texture ( map Car/Compact/compact.tex ) )
+    tundraLivery
+        class standard
+        layer decal
+        diffuse ( texture ( map Car/Tundra/tundra.tex ) )
     # The room mirror: its glass (the shop's preview draws it; the race draws the view behind
     # in its place) and the dark frame round it. Both are drawn flat over the screen, unlit.
     roomMirror
@@ -272,28 +389,29 @@ car
         class standard
         emissive ( color ( r 0.1, g 0.1, b 0.11 ) )
 fx
-    # What the wheels throw up (particle.g gives their sizes and colours over time), and the
-    # soft shadow under a car.
+    # What the wheels throw up (particle.g gives their sizes and colours over time): sprites whose
+    # picture's alpha is their shape, tinted by the particle's colour and faded by its alpha; and
+    # the soft shadow under a car.
     pebble
         class standard
         layer particle
         prt vertex
-        diffuse ( color ( r 0.45, g 0.42, b 0.38 ) )
+        diffuse ( texture ( map Car/Effect/grain.tex ), color ( r 0.45, g 0.42, b 0.38 ) )
     dust
         class standard
         layer particle
         prt vertex
-        diffuse ( color ( r 0.7, g 0.62, b 0.5, a 0.5 ) )
+        diffuse ( texture ( map Car/Effect/puff.tex ), color ( r 0.72, g 0.64, b 0.52, a 0.8 ) )
     smoke
         class standard
         layer particle
         prt vertex
-        diffuse ( color ( r 0.9, g 0.9, b 0.9, a 0.45 ) )
+        diffuse ( texture ( map Car/Effect/puff.tex ), color ( r 0.92, g 0.92, b 0.93, a 0.9 ) )
     grass
         class standard
         layer particle
         prt vertex
-        diffuse ( color ( r 0.25, g 0.45, b 0.15 ) )
+        diffuse ( texture ( map Car/Effect/grain.tex ), color ( r 0.25, g 0.45, b 0.15 ) )
     underShadow
         class standard
         layer decal

@@ -2,19 +2,25 @@
 # buttons name a key or button of the device ("lcontrol+s" for a combination), axes an axis
 # ("x" ... "pov3") or a pair of keys driving it up and down. A player's "input.g" older than
 # this version is replaced by these defaults.
-version 3
+#
+# Steering counts positive to the left (as the car's own steering angle does): Left drives the
+# axis up, and a stick, pad or wheel pushed right (a positive x) is negated.
+version 4
 steer
     keyboard
-        inc right
-        dec left
+        inc left
+        dec right
     joystick
         axis x
+        negate
         deadzone 0.05
     gamepad
         axis x
+        negate
         deadzone 0.12
     wheel
         axis x
+        negate
 accel
     keyboard
         inc up

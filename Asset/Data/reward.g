@@ -1,20 +1,23 @@
 # How a race result turns into points, prize money and experience offline (online the channel
 # server sends the same records). Ranks are keys 1..12 from the winner of a full race (the last
 # racer always gets 12; 0 is a race not finished); bonuses are percentages of the base points.
+# The points are the prize money: winning the quick race against three AI cars pays about 1,500,
+# the last of four about 700, so a paint is one race away, a hired hand one to six and a new car
+# ten to twenty.
 basePoint
     0 0
-    1 300
-    2 260
-    3 230
-    4 200
-    5 180
-    6 160
-    7 140
-    8 125
-    9 110
-    10 100
-    11 90
-    12 80
+    1 1200
+    2 1000
+    3 860
+    4 740
+    5 640
+    6 560
+    7 500
+    8 450
+    9 400
+    10 320
+    11 250
+    12 200
 jumpPoint
     0 0
     1 150
@@ -81,7 +84,7 @@ jackpot
         min 1
         max 60
         reward
-            money 2000
+            money 5000
     bonus
         min 61
         max 90
@@ -94,8 +97,10 @@ jackpot
         max 100
         reward
             car car.sampleTurbo
+# Experience is a share of the points: a driver gains about 40 in a won race, so the second
+# level comes after five or so.
 carExpRatio 0.1
-driverExpRatio 0.1
+driverExpRatio 0.025
 # The team race: points per rank 1..12 (5 more for finishing within 5 s of the one ahead).
 teamPoint
     1 20

@@ -1,5 +1,7 @@
 # Garage staff by their catalogue names: what hiring costs, a driver's skills (the player's own
-# driver starts with driver1's) and weight in kg, added to the car the driver races.
+# driver starts with driver1's) and weight in kg, added to the car the driver races. Hiring is
+# paid in money alone: an offline driver earns money from races and licences and never any cash,
+# so a member is a few race wins away (a win of the quick race pays about 1,500).
 driver1
     name kenji
     # The figure and its motions in the garage, the agency and on the podium (Stage/Staff).
@@ -52,8 +54,8 @@ driver2
     height 168
     weight 68
     price
-        money 12000
-        cash 20
+        money 9000
+        cash 0
     skills
         strength 14
         concentration 15
@@ -70,7 +72,7 @@ queen1
     name mina
     # The figure and its motions in the garage, the agency and on the podium (Stage/Staff).
     folder Stage/Staff
-    mesh figure.nod
+    mesh queen.nod
     animation
         garage
             "idle.vra"
@@ -81,16 +83,27 @@ queen1
             "idle.vra" ( ratio 1 )
     period 5
     price
-        money 8000
-        cash 10
+        money 1500
+        cash 0
     skills
         attraction 4
 # An engineer's skills come in groups, each adding to the installed driver's.
 engineer1
     name boris
+    # The figure and its motions in the garage, the agency and on the podium (Stage/Staff).
+    folder Stage/Staff
+    mesh engineer.nod
+    animation
+        garage
+            "idle.vra"
+                ratio 0.7
+                followedBy ( "wave.vra" ( ratio 1 ) )
+            "wave.vra" ( ratio 0.3 )
+        shop
+            "idle.vra" ( ratio 1 )
     period 8
     price
-        money 9000
+        money 6000
         cash 0
     skills
         setup
@@ -98,13 +111,12 @@ engineer1
             stamina 3
         tuning
             concentration 1
-    locked true
 # A second of each kind for the agency, and the figure the AI opponents drive with (never offered).
 queen2
     name sora
     # The figure and its motions in the garage, the agency and on the podium (Stage/Staff).
     folder Stage/Staff
-    mesh figure.nod
+    mesh queen.nod
     animation
         garage
             "idle.vra"
@@ -114,16 +126,27 @@ queen2
         shop
             "idle.vra" ( ratio 1 )
     price
-        money 15000
+        money 5500
         cash 0
     skills
         attraction 7
 engineer2
     name otto
+    # The figure and its motions in the garage, the agency and on the podium (Stage/Staff).
+    folder Stage/Staff
+    mesh engineer.nod
+    animation
+        garage
+            "idle.vra"
+                ratio 0.7
+                followedBy ( "wave.vra" ( ratio 1 ) )
+            "wave.vra" ( ratio 0.3 )
+        shop
+            "idle.vra" ( ratio 1 )
     period 12
     price
-        money 6000
-        cash 5
+        money 3500
+        cash 0
     skills
         brakes
             condition 2

@@ -104,6 +104,19 @@ client
         left_top frameLeftTop
         top frameTop
         right_top frameRightTop
+    # The same frame filled solid, for windows whose text is read over a moving car.
+    image ( id frameCenterSolid, file Common/white.tex, color "#1F2A3CFF" )
+    tiledImage
+        id windowFrameSolid
+        left_bottom frameLeftBottom
+        bottom frameBottom
+        right_bottom frameRightBottom
+        left frameLeft
+        center frameCenterSolid
+        right frameRight
+        left_top frameLeftTop
+        top frameTop
+        right_top frameRightTop
 
     # Interface/sample.tex (64 x 32), whole, and turned a quarter and mirrored.
     image
@@ -242,12 +255,12 @@ client
     image ( id license3Image, file Interface/check.tex, x 16, y 0, width 16, height 16, color "#E0C040FF" )
     image ( id license4Image, file Interface/check.tex, x 16, y 0, width 16, height 16, color "#E06030FF" )
     image ( id license5Image, file Interface/check.tex, x 16, y 0, width 16, height 16, color "#C040E0FF" )
-    image ( id enginePartImg, file Common/white.tex, color "#C04030FF" )
-    image ( id tirePartImg, file Common/white.tex, color "#303030FF" )
-    image ( id rimPartImg, file Common/white.tex, color "#B0B0C0FF" )
-    image ( id paintPartImg, file Common/white.tex, color "#40A0E0FF" )
-    image ( id transmissionPartImg, file Common/white.tex, color "#808040FF" )
-    image ( id brakePartImg, file Common/white.tex, color "#E08020FF" )
+    image ( id enginePartImg, file Interface/Icon/partTypes.tex, x 320, y 0, width 64, height 64 )
+    image ( id tirePartImg, file Interface/Icon/partTypes.tex, x 64, y 0, width 64, height 64 )
+    image ( id rimPartImg, file Interface/Icon/partTypes.tex, x 128, y 0, width 64, height 64 )
+    image ( id paintPartImg, file Interface/Icon/partTypes.tex, x 320, y 128, width 64, height 64 )
+    image ( id transmissionPartImg, file Interface/Icon/partTypes.tex, x 448, y 0, width 64, height 64 )
+    image ( id brakePartImg, file Interface/Icon/partTypes.tex, x 128, y 192, width 64, height 64 )
     # One reward: its icon on the left, what it gives on the right; the list stacks them.
     reward
         id rewardTemplate
@@ -269,16 +282,16 @@ client
             selectedBg ( color "#806020C0" )
             textFormat ( font default, color "#FFFFFFFF", align ( h left, v center ) )
     # The drive-type and class cards: coloured chips (one colour per card).
-    image ( id cardFF, file Common/white.tex, color "#4080E0FF" )
-    image ( id cardFR, file Common/white.tex, color "#E04040FF" )
-    image ( id cardMR, file Common/white.tex, color "#E09020FF" )
-    image ( id card4WD, file Common/white.tex, color "#40B040FF" )
-    image ( id cardL1, file Common/white.tex, color "#A0A0A0FF" )
-    image ( id cardL2, file Common/white.tex, color "#60C060FF" )
-    image ( id cardL3, file Common/white.tex, color "#4080E0FF" )
-    image ( id cardL4, file Common/white.tex, color "#A060E0FF" )
-    image ( id cardL5, file Common/white.tex, color "#E09020FF" )
-    image ( id cardF, file Common/white.tex, color "#E04040FF" )
+    image ( id cardFF, file Interface/Icon/cards.tex, x 40, y 32, width 40, height 16 )
+    image ( id cardFR, file Interface/Icon/cards.tex, x 80, y 32, width 40, height 16 )
+    image ( id cardMR, file Interface/Icon/cards.tex, x 0, y 48, width 40, height 16 )
+    image ( id card4WD, file Interface/Icon/cards.tex, x 40, y 48, width 40, height 16 )
+    image ( id cardL1, file Interface/Icon/cards.tex, x 40, y 0, width 40, height 16 )
+    image ( id cardL2, file Interface/Icon/cards.tex, x 80, y 0, width 40, height 16 )
+    image ( id cardL3, file Interface/Icon/cards.tex, x 0, y 16, width 40, height 16 )
+    image ( id cardL4, file Interface/Icon/cards.tex, x 40, y 16, width 40, height 16 )
+    image ( id cardL5, file Interface/Icon/cards.tex, x 80, y 16, width 40, height 16 )
+    image ( id cardF, file Interface/Icon/cards.tex, x 0, y 32, width 40, height 16 )
     image ( id cashIcon, file Interface/cash.tex )
     # The player's quests ("questWin" of the garage and of the licence centre): the list, the chosen
     # quest's goal and follow-ups or its rewards.
@@ -341,26 +354,35 @@ client
                 fgColor "#202020FF"
             label
                 id rewardOptionDescLabel
-                bounds ( x 8, y 260, width 416, height 28 )
+                bounds ( x 8, y 250, width 416, height 28 )
                 align left
                 fgColor "#202020FF"
-            button
+            reward
                 id reward1
-                bounds ( x 8, y 210, width 416, height 28 )
-                buttonDef ( normal btnN, over btnO, pushed btnP )
-                text ""
+                bounds ( x 8, y 196, width 416, height 42 )
+                imageBounds ( x 4, y 5, width 64, height 32 )
+                textBounds ( x 76, y 0, width 336, height 42 )
+                normalBg ( color "#20283880" )
+                selectedBg ( color "#806020C0" )
+                textFormat ( font default, color "#FFFFFFFF", align ( h left, v center ) )
                 action ( chooseReward )
-            button
+            reward
                 id reward2
-                bounds ( x 8, y 176, width 416, height 28 )
-                buttonDef ( normal btnN, over btnO, pushed btnP )
-                text ""
+                bounds ( x 8, y 150, width 416, height 42 )
+                imageBounds ( x 4, y 5, width 64, height 32 )
+                textBounds ( x 76, y 0, width 336, height 42 )
+                normalBg ( color "#20283880" )
+                selectedBg ( color "#806020C0" )
+                textFormat ( font default, color "#FFFFFFFF", align ( h left, v center ) )
                 action ( chooseReward )
-            button
+            reward
                 id reward3
-                bounds ( x 8, y 142, width 416, height 28 )
-                buttonDef ( normal btnN, over btnO, pushed btnP )
-                text ""
+                bounds ( x 8, y 104, width 416, height 42 )
+                imageBounds ( x 4, y 5, width 64, height 32 )
+                textBounds ( x 76, y 0, width 336, height 42 )
+                normalBg ( color "#20283880" )
+                selectedBg ( color "#806020C0" )
+                textFormat ( font default, color "#FFFFFFFF", align ( h left, v center ) )
                 action ( chooseReward )
             button
                 id rewardBtn
@@ -389,7 +411,7 @@ client
             id optionTabs
             visible
             bounds ( x 12, y 70, width 776, height 546 )
-            bgColor "#101820E0"
+            bgColor "#8C98A6FF"
             tabStyle
                 position topMost
                 size ( width 124, height 24 )
@@ -580,22 +602,22 @@ client
                     item ( chat, col1 "${control_chat}" )
                     item ( slashChat, col1 "${control_slashChat}" )
                     item ( whisper, col1 "${control_whisper}" )
-                label ( id macroOptLabel1, bounds ( x 506, y 494, width 260, height 16 ), font default_small, text "" )
-                edit ( id macroOptEdit1, bounds ( x 506, y 472, width 260, height 22 ), margin ( x 4, y 0 ), font default_small, background ( color "#0A1018FF" ), border thinGrayFlat, commitAction ( nextEdit ) )
-                label ( id macroOptLabel2, bounds ( x 506, y 466, width 260, height 16 ), font default_small, text "" )
-                edit ( id macroOptEdit2, bounds ( x 506, y 444, width 260, height 22 ), margin ( x 4, y 0 ), font default_small, background ( color "#0A1018FF" ), border thinGrayFlat, commitAction ( nextEdit ) )
-                label ( id macroOptLabel3, bounds ( x 506, y 438, width 260, height 16 ), font default_small, text "" )
-                edit ( id macroOptEdit3, bounds ( x 506, y 416, width 260, height 22 ), margin ( x 4, y 0 ), font default_small, background ( color "#0A1018FF" ), border thinGrayFlat, commitAction ( nextEdit ) )
-                label ( id macroOptLabel4, bounds ( x 506, y 410, width 260, height 16 ), font default_small, text "" )
-                edit ( id macroOptEdit4, bounds ( x 506, y 388, width 260, height 22 ), margin ( x 4, y 0 ), font default_small, background ( color "#0A1018FF" ), border thinGrayFlat, commitAction ( nextEdit ) )
-                label ( id macroOptLabel5, bounds ( x 506, y 382, width 260, height 16 ), font default_small, text "" )
-                edit ( id macroOptEdit5, bounds ( x 506, y 360, width 260, height 22 ), margin ( x 4, y 0 ), font default_small, background ( color "#0A1018FF" ), border thinGrayFlat, commitAction ( nextEdit ) )
-                label ( id macroOptLabel6, bounds ( x 506, y 354, width 260, height 16 ), font default_small, text "" )
-                edit ( id macroOptEdit6, bounds ( x 506, y 332, width 260, height 22 ), margin ( x 4, y 0 ), font default_small, background ( color "#0A1018FF" ), border thinGrayFlat, commitAction ( nextEdit ) )
-                label ( id macroOptLabel7, bounds ( x 506, y 326, width 260, height 16 ), font default_small, text "" )
-                edit ( id macroOptEdit7, bounds ( x 506, y 304, width 260, height 22 ), margin ( x 4, y 0 ), font default_small, background ( color "#0A1018FF" ), border thinGrayFlat, commitAction ( nextEdit ) )
-                label ( id macroOptLabel8, bounds ( x 506, y 298, width 260, height 16 ), font default_small, text "" )
-                edit ( id macroOptEdit8, bounds ( x 506, y 276, width 260, height 22 ), margin ( x 4, y 0 ), font default_small, background ( color "#0A1018FF" ), border thinGrayFlat, commitAction ( nextEdit ) )
+                label ( id macroOptLabel1, bounds ( x 506, y 472, width 84, height 22 ), font default_small, text "" )
+                edit ( id macroOptEdit1, bounds ( x 594, y 472, width 176, height 22 ), margin ( x 4, y 0 ), font default_small, background ( color "#0A1018FF" ), border thinGrayFlat, commitAction ( nextEdit ) )
+                label ( id macroOptLabel2, bounds ( x 506, y 444, width 84, height 22 ), font default_small, text "" )
+                edit ( id macroOptEdit2, bounds ( x 594, y 444, width 176, height 22 ), margin ( x 4, y 0 ), font default_small, background ( color "#0A1018FF" ), border thinGrayFlat, commitAction ( nextEdit ) )
+                label ( id macroOptLabel3, bounds ( x 506, y 416, width 84, height 22 ), font default_small, text "" )
+                edit ( id macroOptEdit3, bounds ( x 594, y 416, width 176, height 22 ), margin ( x 4, y 0 ), font default_small, background ( color "#0A1018FF" ), border thinGrayFlat, commitAction ( nextEdit ) )
+                label ( id macroOptLabel4, bounds ( x 506, y 388, width 84, height 22 ), font default_small, text "" )
+                edit ( id macroOptEdit4, bounds ( x 594, y 388, width 176, height 22 ), margin ( x 4, y 0 ), font default_small, background ( color "#0A1018FF" ), border thinGrayFlat, commitAction ( nextEdit ) )
+                label ( id macroOptLabel5, bounds ( x 506, y 360, width 84, height 22 ), font default_small, text "" )
+                edit ( id macroOptEdit5, bounds ( x 594, y 360, width 176, height 22 ), margin ( x 4, y 0 ), font default_small, background ( color "#0A1018FF" ), border thinGrayFlat, commitAction ( nextEdit ) )
+                label ( id macroOptLabel6, bounds ( x 506, y 332, width 84, height 22 ), font default_small, text "" )
+                edit ( id macroOptEdit6, bounds ( x 594, y 332, width 176, height 22 ), margin ( x 4, y 0 ), font default_small, background ( color "#0A1018FF" ), border thinGrayFlat, commitAction ( nextEdit ) )
+                label ( id macroOptLabel7, bounds ( x 506, y 304, width 84, height 22 ), font default_small, text "" )
+                edit ( id macroOptEdit7, bounds ( x 594, y 304, width 176, height 22 ), margin ( x 4, y 0 ), font default_small, background ( color "#0A1018FF" ), border thinGrayFlat, commitAction ( nextEdit ) )
+                label ( id macroOptLabel8, bounds ( x 506, y 276, width 84, height 22 ), font default_small, text "" )
+                edit ( id macroOptEdit8, bounds ( x 594, y 276, width 176, height 22 ), margin ( x 4, y 0 ), font default_small, background ( color "#0A1018FF" ), border thinGrayFlat, commitAction ( nextEdit ) )
         label ( id statusLabel, bounds ( x 16, y 44, width 768, height 20 ), font default_small )
         button ( id applyOptionsBtn, bounds ( x 416, y 8, width 120, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_opt_apply}", noSound, action ( applyOptions ) )
         button ( id resetOptionsBtn, bounds ( x 544, y 8, width 120, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_opt_reset}", noSound, action ( resetOptions ) )
@@ -1024,7 +1046,20 @@ client
                 bounds ( x 244, y 12, width 40, height 16 )
                 cardDef ( FF cardFF, FR cardFR, MR cardMR, 4WD card4WD )
             label ( id currentCarLabel, bounds ( x 292, y 10, width 360, height 20 ) )
-            label ( id newQuestLabel, bounds ( x 660, y 10, width 20, height 20 ), text "!" )
+            # A new quest waits: the mark blinks until the quests are looked at.
+            button
+                id newQuestLabel
+                bounds ( x 656, y 6, width 28, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                align center
+                fgColor "#FFD040FF"
+                text "!"
+                invisible
+                anim
+                    type blinkHide
+                    count 20
+                    lastState true
+                action ( modeless questWin )
             button
                 id questBtn
                 bounds ( x 684, y 6, width 64, height 28 )
@@ -1145,7 +1180,7 @@ client
             id warningMessageWin
             bounds ( x 312, y 300, width 400, height 150 )
             background ( tiledImage ( ref windowFrame ) )
-            list ( id warningMessageList, bounds ( x 16, y 56, width 368, height 80 ), fgColor "#FFC040FF" )
+            list ( id warningMessageList, bounds ( x 16, y 56, width 368, height 80 ), wrap auto, select none, fgColor "#FFC040FF" )
             button
                 id warningOkBtn
                 bounds ( x 160, y 16, width 80, height 28 )
@@ -1156,7 +1191,7 @@ client
             id informMessageWin
             bounds ( x 312, y 300, width 400, height 150 )
             background ( tiledImage ( ref windowFrame ) )
-            list ( id informMessageList, bounds ( x 16, y 56, width 368, height 80 ) )
+            list ( id informMessageList, bounds ( x 16, y 56, width 368, height 80 ), wrap auto, select none )
             button
                 id informOkBtn
                 bounds ( x 160, y 16, width 80, height 28 )
@@ -1440,7 +1475,7 @@ client
                     id detailPartWin
                     bounds ( x 436, y 56, width 340, height 112 )
                     invisible
-                    list ( id detailDesc, bounds ( x 4, y 4, width 332, height 104 ) )
+                    list ( id detailDesc, bounds ( x 4, y 4, width 332, height 104 ), wrap auto, select none )
                 window
                     id warnClassChangeWin
                     bounds ( x 436, y 24, width 340, height 28 )
@@ -1452,74 +1487,74 @@ client
                     label ( id garageCategoryLabel, bounds ( x 4, y 4, width 228, height 24 ), align center, text "${str_garage}" )
                 button
                     id manageCarBtn
-                    bounds ( x 16, y 12, width 130, height 32 )
+                    bounds ( x 16, y 12, width 120, height 32 )
                     buttonDef ( normal btnN, over btnO, pushed btnP )
                     text "${str_manage_car}"
                     action ( manageCar )
                 button
                     id confirmSellCarBtn
-                    bounds ( x 156, y 12, width 130, height 32 )
+                    bounds ( x 142, y 12, width 120, height 32 )
                     buttonDef ( normal btnN, over btnO, pushed btnP )
                     text "${str_sell_car}"
                     action ( confirmSellCar )
                 button
                     id confirmBuySlotsBtn
-                    bounds ( x 296, y 12, width 130, height 32 )
+                    bounds ( x 268, y 12, width 120, height 32 )
                     buttonDef ( normal btnN, over btnO, pushed btnP )
                     text "${str_buy_slots}"
                     action ( confirmBuySlots )
                 button
                     id usePartBtn
-                    bounds ( x 16, y 12, width 130, height 32 )
+                    bounds ( x 16, y 12, width 120, height 32 )
                     buttonDef ( normal btnN, over btnO, pushed btnP )
                     text "${str_use_part}"
                     invisible
                     action ( confirmChangePart )
                 button
                     id useStaffBtn
-                    bounds ( x 156, y 12, width 130, height 32 )
+                    bounds ( x 142, y 12, width 120, height 32 )
                     buttonDef ( normal btnN, over btnO, pushed btnP )
                     text "${str_use_staff}"
                     invisible
                     action ( confirmSelectStaff )
                 button
                     id confirmFireStaffBtn
-                    bounds ( x 296, y 12, width 130, height 32 )
+                    bounds ( x 268, y 12, width 120, height 32 )
                     buttonDef ( normal btnN, over btnO, pushed btnP )
                     text "${str_fire_staff}"
                     invisible
                     action ( confirmFireStaff )
                 button
                     id renewStaffBtn
-                    bounds ( x 436, y 12, width 130, height 32 )
+                    bounds ( x 394, y 12, width 120, height 32 )
                     buttonDef ( normal btnN, over btnO, pushed btnP )
                     text "${str_renew_staff}"
                     invisible
                     action ( confirmRenewStaff )
                 button
                     id confirmRepairCar
-                    bounds ( x 436, y 12, width 130, height 32 )
+                    bounds ( x 394, y 12, width 120, height 32 )
                     buttonDef ( normal btnN, over btnO, pushed btnP )
                     text "${str_repair}"
                     invisible
                     action ( confirmRepairCar )
                 button
                     id returnCarBtn
-                    bounds ( x 576, y 12, width 130, height 32 )
+                    bounds ( x 520, y 12, width 120, height 32 )
                     buttonDef ( normal btnN, over btnO, pushed btnP )
                     text "${str_back}"
                     invisible
                     action ( returnCar )
                 button
                     id garageBackBtn
-                    bounds ( x 646, y 12, width 130, height 32 )
+                    bounds ( x 656, y 12, width 120, height 32 )
                     buttonDef ( normal btnN, over btnO, pushed btnP )
                     text "${str_main_menu}"
                     action ( closeModeless newGarageWin )
             newPartSelectionWindow
                 id newPartSelectionWin
                 bounds ( x 8, y 232, width 232, height 448 )
-                background ( color "#202830F0" )
+                background ( color "#202830FF" )
                 invisible
                 # The categories: staff, then the car's part types (paint among them); the owned
                 # parts or paints of the chosen one below.
@@ -1814,7 +1849,7 @@ client
                 shadow drop
         window
             id licenseSuccessWin
-            bounds ( x 312, y 280, width 400, height 180 )
+            bounds ( x 60, y 290, width 400, height 180 )
             background
                 tiledImage
                     ref windowFrame
@@ -1839,7 +1874,7 @@ client
                 shadow drop
         window
             id licenseFailWin
-            bounds ( x 312, y 280, width 400, height 180 )
+            bounds ( x 60, y 290, width 400, height 180 )
             background
                 tiledImage
                     ref windowFrame
@@ -1859,13 +1894,13 @@ client
         # The menu after a run or on Esc.
         window
             id licenseMenuWin
-            bounds ( x 382, y 170, width 260, height 368 )
+            bounds ( x 500, y 196, width 500, height 368 )
             background
                 tiledImage
                     ref windowFrame
             label
                 id menuTitle
-                bounds ( x 0, y 324, width 260, height 34 )
+                bounds ( x 0, y 324, width 500, height 34 )
                 align center
                 font title
                 text "${str_license_menu}"
@@ -1918,6 +1953,74 @@ client
                 buttonDef ( normal btnN, over btnO, pushed btnP )
                 text "${str_license_quit}"
                 action ( quit )
+            # The run's driving aids and the ghost beside the car (one at a time).
+            label ( id menuOptionsTitle, bounds ( x 256, y 282, width 220, height 28 ), align left, text "${str_license_options}", shadow drop )
+            check ( id autoShift, bounds ( x 256, y 248, width 220, height 24 ), font default_small, text "${str_license_auto_shift}", checkHeight 16, checkDef ( checkImage checkTick, backImage checkBox ), textMargin 6, action ( licenseOption ) )
+            check ( id steerAid, bounds ( x 256, y 214, width 220, height 24 ), font default_small, text "${str_license_steer_aid}", checkHeight 16, checkDef ( checkImage checkTick, backImage checkBox ), textMargin 6, action ( licenseOption ) )
+            check ( id playerGhost, bounds ( x 256, y 170, width 220, height 24 ), font default_small, text "${str_license_player_ghost}", checkHeight 16, checkDef ( checkImage checkTick, backImage checkBox ), textMargin 6, action ( licenseOption ) )
+            check ( id demoGhost, bounds ( x 256, y 136, width 220, height 24 ), font default_small, text "${str_license_demo_ghost}", checkHeight 16, checkDef ( checkImage checkTick, backImage checkBox ), textMargin 6, action ( licenseOption ) )
+        # The demonstration's controls, while a demonstration drives: the steering wheel turned as
+        # the car's wheels are, and the pedals' meters.
+        window
+            id inputWin
+            bounds ( x 216, y 8, width 280, height 196 )
+            background
+                color "#10182898"
+            label ( id inputTitle, bounds ( x 0, y 166, width 280, height 26 ), align center, text "${str_license_inputs}", shadow drop )
+            label ( id steeringWin, bounds ( x 12, y 28, width 128, height 128 ), background ( image ( file Interface/steering.tex ) ), text "" )
+            label ( id accelMeterBack, bounds ( x 172, y 22, width 32, height 140 ), background ( color "#00000080" ), text "" )
+            label ( id accelMeter, bounds ( x 172, y 22, width 32, height 0 ), background ( color "#40E040FF" ), text "" )
+            label ( id brakeMeterBack, bounds ( x 228, y 22, width 32, height 140 ), background ( color "#00000080" ), text "" )
+            label ( id brakeMeter, bounds ( x 228, y 22, width 32, height 0 ), background ( color "#E04040FF" ), text "" )
+            label ( id accelMeterTitle, bounds ( x 160, y 2, width 56, height 18 ), align center, font default_small, text "${str_license_throttle}" )
+            label ( id brakeMeterTitle, bounds ( x 216, y 2, width 56, height 18 ), align center, font default_small, text "${str_license_brake}" )
+        # Driving the wrong way: the warning pops up until the car turns or is put back.
+        window
+            id reverseWarnWin
+            bounds ( x 362, y 520, width 300, height 60 )
+            background
+                color "#70101098"
+            anim
+                type zoom
+                duration 350
+                onClose false
+                ratio
+                    add ( 0.4, add ( mul ( 0.6, div ( elapsed, duration ) ), mul ( 0.3, sin ( mul ( 3.14159, div ( elapsed, duration ) ) ) ) ) )
+            label ( id reverseWarnText, bounds ( x 0, y 10, width 300, height 40 ), align center, font title, text "${str_race_wrong_way}", shadow drop )
+        # The corner sign of the gate the car just passed (the scene sets its picture).
+        window
+            id dirSignWin
+            bounds ( x 904, y 440, width 80, height 80 )
+            anim
+                type zoom
+                duration 350
+                onClose false
+                ratio
+                    add ( 0.4, add ( mul ( 0.6, div ( elapsed, duration ) ), mul ( 0.3, sin ( mul ( 3.14159, div ( elapsed, duration ) ) ) ) ) )
+        # The pit stop of a test that asks for one: "Pit In ..." and the time stood.
+        window
+            id licensePitStopWin
+            bounds ( x 362, y 430, width 300, height 80 )
+            background
+                color "#10182CC0"
+            label ( id pitStopLabel, bounds ( x 0, y 44, width 300, height 28 ), align center, font title, text "", shadow drop )
+            label ( id pitStopTimeLabel, bounds ( x 0, y 10, width 300, height 28 ), align center, text "", shadow drop )
+        # The drift score: the total always, the running drift while it lasts, its end well or badly.
+        window
+            id driftPointWin
+            bounds ( x 412, y 584, width 200, height 44 )
+            background
+                color "#10182860"
+            label ( id driftTitle, bounds ( x 0, y 22, width 96, height 20 ), align right, fgColor "#FFD040FF", text "${str_race_drift}", shadow drop )
+            label ( id totalDriftPoint, bounds ( x 104, y 22, width 96, height 20 ), text "0", shadow drop )
+            label ( id driftPointPlus, bounds ( x 0, y 2, width 200, height 20 ), align center, fgColor "#80FF80FF", text "", shadow drop )
+        window
+            id driftingWin
+            bounds ( x 362, y 480, width 300, height 70 )
+            label ( id driftStart, bounds ( x 0, y 44, width 300, height 22 ), align center, fgColor "#FFD040FF", text "${str_race_drift}", shadow drop )
+            label ( id driftPoint, bounds ( x 0, y 12, width 300, height 32 ), align center, font title, text "", shadow drop )
+            label ( id driftSucceed, bounds ( x 0, y 0, width 150, height 14 ), font default_small, fgColor "#80FF80FF", text "" )
+            label ( id driftFailed, bounds ( x 150, y 0, width 150, height 14 ), font default_small, fgColor "#FF8080FF", text "" )
         questWindow ( id questWin, ref questWin )
     scene
         id racing
@@ -2028,7 +2131,7 @@ client
             bounds ( x 192, y 134, width 640, height 500 )
             background
                 tiledImage
-                    ref windowFrame
+                    ref windowFrameSolid
             label ( id resultsTitle, bounds ( x 0, y 456, width 640, height 30 ), align center, font title, text "${str_race_results}", shadow drop )
             label ( id resultsHeadRank, bounds ( x 20, y 428, width 40, height 20 ), font default_small, fgColor "#A0B0D0FF", text "${str_results_rank}" )
             label ( id resultsHeadName, bounds ( x 176, y 428, width 200, height 20 ), font default_small, fgColor "#A0B0D0FF", text "${str_results_name}" )
@@ -2313,23 +2416,161 @@ client
                 text "${str_race_go}"
                 shadow drop
         window
+            id damageCostWin
+            bounds
+                x 412
+                y 176
+                width 200
+                height 40
+            background
+                color "#40101080"
+            label
+                id damageCostLabel
+                bounds
+                    x 0
+                    y 4
+                    width 200
+                    height 32
+                align center
+                font title
+                color "#FF6060FF"
+                text ""
+                shadow drop
+        window
             id bestRecordsWin
             bounds
                 x 8
                 y 8
-                width 240
-                height 100
+                width 280
+                height 120
             background
                 color "#10182880"
             label
                 id bestRecordsLabel
                 bounds
                     x 0
-                    y 60
-                    width 240
-                    height 30
+                    y 96
+                    width 280
+                    height 20
                 align center
                 text "${str_race_best_records}"
+                shadow drop
+            label
+                id bname0
+                bounds
+                    x 8
+                    y 72
+                    width 150
+                    height 20
+                align left
+                text ""
+                shadow drop
+            label
+                id brecord0
+                bounds
+                    x 160
+                    y 72
+                    width 112
+                    height 20
+                align right
+                text ""
+                shadow drop
+            label
+                id bname1
+                bounds
+                    x 8
+                    y 52
+                    width 150
+                    height 20
+                align left
+                text ""
+                shadow drop
+            label
+                id brecord1
+                bounds
+                    x 160
+                    y 52
+                    width 112
+                    height 20
+                align right
+                text ""
+                shadow drop
+            label
+                id bname2
+                bounds
+                    x 8
+                    y 32
+                    width 150
+                    height 20
+                align left
+                text ""
+                shadow drop
+            label
+                id brecord2
+                bounds
+                    x 160
+                    y 32
+                    width 112
+                    height 20
+                align right
+                text ""
+                shadow drop
+            label
+                id bmyrecordTitle
+                bounds
+                    x 8
+                    y 8
+                    width 150
+                    height 20
+                align left
+                text "${str_race_my_record}"
+                shadow drop
+            label
+                id bmyrecord
+                bounds
+                    x 160
+                    y 8
+                    width 112
+                    height 20
+                align right
+                text ""
+                shadow drop
+        window
+            id taNewRecordWin
+            bounds
+                x 312
+                y 220
+                width 400
+                height 90
+            background
+                color "#10182880"
+            anim
+                type zoom
+                duration 350
+                onClose false
+                ratio
+                    add ( 0.4, add ( mul ( 0.6, div ( elapsed, duration ) ), mul ( 0.3, sin ( mul ( 3.14159, div ( elapsed, duration ) ) ) ) ) )
+            label
+                id taNewRecordLabel
+                bounds
+                    x 0
+                    y 50
+                    width 400
+                    height 34
+                align center
+                font title
+                text "${str_ta_new_record}"
+                shadow drop
+            label
+                id taNewTimeLabel
+                bounds
+                    x 0
+                    y 10
+                    width 400
+                    height 34
+                align center
+                font default_big
+                text ""
                 shadow drop
         window
             id lapWin
@@ -2375,7 +2616,7 @@ client
             id finalLapWin
             bounds
                 x 362
-                y 600
+                y 460
                 width 300
                 height 60
             background
@@ -2393,9 +2634,9 @@ client
         window
             id gapWin
             bounds
-                x 776
-                y 600
-                width 240
+                x 816
+                y 572
+                width 200
                 height 100
             background
                 color "#10182880"
@@ -2404,7 +2645,7 @@ client
                 bounds
                     x 0
                     y 66
-                    width 240
+                    width 200
                     height 30
                 align center
                 text ""
@@ -2414,7 +2655,7 @@ client
                 bounds
                     x 0
                     y 36
-                    width 240
+                    width 200
                     height 30
                 align center
                 text ""
@@ -2424,7 +2665,7 @@ client
                 bounds
                     x 0
                     y 6
-                    width 240
+                    width 200
                     height 30
                 align center
                 text ""
@@ -2433,40 +2674,90 @@ client
             id bestLapWin
             popup modeless
             bounds
-                x 816
-                y 700
-                width 200
-                height 64
+                x 736
+                y 676
+                width 280
+                height 88
             background
                 color "#10182880"
             label
+                id bestLapTitle
+                bounds
+                    x 6
+                    y 66
+                    width 130
+                    height 20
+                align left
+                text "${str_race_best_laps}"
+                shadow drop
+            label
+                id myBestLapLabel
+                bounds
+                    x 140
+                    y 66
+                    width 134
+                    height 20
+                align right
+                text ""
+                shadow drop
+            label
+                id bestName1Label
+                bounds
+                    x 6
+                    y 44
+                    width 150
+                    height 20
+                align left
+                text ""
+                shadow drop
+            label
                 id bestLap1Label
                 bounds
-                    x 0
-                    y 42
-                    width 200
+                    x 160
+                    y 44
+                    width 114
                     height 20
-                align center
+                align right
+                text ""
+                shadow drop
+            label
+                id bestName2Label
+                bounds
+                    x 6
+                    y 24
+                    width 150
+                    height 20
+                align left
                 text ""
                 shadow drop
             label
                 id bestLap2Label
                 bounds
-                    x 0
-                    y 22
-                    width 200
+                    x 160
+                    y 24
+                    width 114
                     height 20
-                align center
+                align right
+                text ""
+                shadow drop
+            label
+                id bestName3Label
+                bounds
+                    x 6
+                    y 4
+                    width 150
+                    height 20
+                align left
                 text ""
                 shadow drop
             label
                 id bestLap3Label
                 bounds
-                    x 0
-                    y 2
-                    width 200
+                    x 160
+                    y 4
+                    width 114
                     height 20
-                align center
+                align right
                 text ""
                 shadow drop
         window
@@ -2559,7 +2850,7 @@ client
             bounds ( x 16, y 130, width 992, height 440 )
             background
                 tiledImage
-                    ref windowFrame
+                    ref windowFrameSolid
             # The podium: the first three cars on their steps, their drivers' names above them.
             stage
                 camera ( pos ( x 0, y -24, z 9 ), target ( x 0, y 0, z 0.8 ), fov 40 )
@@ -2682,6 +2973,18 @@ client
     scene
         id replay
         dimension ( 1024, 768 )
+        # The race's own heads-up windows (made from the race scene's definitions), placed where
+        # the replay's control bar leaves room: the standings, the map, the dials and gauges, the
+        # chat, the drift score, and the results (Ctrl+R).
+        raceWindows
+            rankWin ( x 8, y 380 )
+            miniMapWin ( x 816, y 412 )
+            dashboardWin ( x 504, y 88 )
+            gaugePanelWin ( x 8, y 88 )
+            chatWin ( x 8, y 216 )
+            driftPointWin
+            driftingWin
+            resultsWin
         # The camera of the followed car: the racing camera with the race's distances.
         window
             id racingViewWin
@@ -2746,7 +3049,7 @@ client
         # The race's numbers of the followed car: lap, position, lap times and the best laps.
         window
             id lapWin
-            bounds ( x 8, y 676, width 200, height 84 )
+            bounds ( x 240, y 676, width 200, height 84 )
             background ( color "#0A1018A0" )
             label ( id lapTitle, bounds ( x 8, y 56, width 60, height 22 ), text "${str_race_lap}", shadow drop )
             label ( id curLapLabel, bounds ( x 70, y 56, width 40, height 22 ), align right, text "1", shadow drop )
@@ -4201,7 +4504,7 @@ client
     carInfoWindow
         id carInfoWin
         bounds ( x 212, y 124, width 600, height 520 )
-        background ( tiledImage ( ref windowFrame ) )
+        background ( tiledImage ( ref windowFrameSolid ) )
         label ( id carSpecTitleLabel, bounds ( x 16, y 480, width 500, height 28 ), font title )
         card
             id carClassCard
@@ -4392,50 +4695,50 @@ client
     image ( id shopOwnedMark, file Interface/check.tex, x 16, y 0, width 16, height 16 )
     image ( id makerEmpty, file Common/white.tex, color "#FFFFFFFF" )
     image ( id swatchImage, file Common/white.tex )
-    image ( id cardL0, file Common/white.tex, color "#303030FF" )
+    image ( id cardL0, file Interface/Icon/cards.tex, x 0, y 0, width 40, height 16 )
     # The part kinds' pictures of the shops and the part chooser, and the staff pictures.
-    image ( id chassisPartImg, file Common/white.tex, color "#C08040FF" )
-    image ( id seatPartImg, file Common/white.tex, color "#4080C0FF" )
-    image ( id steeringPartImg, file Common/white.tex, color "#80C040FF" )
-    image ( id clutchPartImg, file Common/white.tex, color "#C04080FF" )
-    image ( id gaugePartImg, file Common/white.tex, color "#40C0C0FF" )
-    image ( id mufflerPartImg, file Common/white.tex, color "#C0C040FF" )
-    image ( id suspensionPartImg, file Common/white.tex, color "#8060C0FF" )
-    image ( id antiRollPartImg, file Common/white.tex, color "#60A080FF" )
-    image ( id apronBackPartImg, file Common/white.tex, color "#C08040FF" )
-    image ( id apronFrontPartImg, file Common/white.tex, color "#4080C0FF" )
-    image ( id bonnetPartImg, file Common/white.tex, color "#80C040FF" )
-    image ( id headlightPartImg, file Common/white.tex, color "#C04080FF" )
-    image ( id taillightPartImg, file Common/white.tex, color "#40C0C0FF" )
-    image ( id mirrorPartImg, file Common/white.tex, color "#C0C040FF" )
-    image ( id skirtPartImg, file Common/white.tex, color "#8060C0FF" )
-    image ( id wingPartImg, file Common/white.tex, color "#60A080FF" )
-    image ( id canardPartImg, file Common/white.tex, color "#C08040FF" )
-    image ( id forcedInductionPartImg, file Common/white.tex, color "#4080C0FF" )
-    image ( id revLimiterPartImg, file Common/white.tex, color "#80C040FF" )
-    image ( id exhaustPartImg, file Common/white.tex, color "#C04080FF" )
-    image ( id intakePartImg, file Common/white.tex, color "#40C0C0FF" )
-    image ( id oilPartImg, file Common/white.tex, color "#C0C040FF" )
-    image ( id chipPartImg, file Common/white.tex, color "#8060C0FF" )
-    image ( id flywheelPartImg, file Common/white.tex, color "#60A080FF" )
-    image ( id lsdPartImg, file Common/white.tex, color "#C08040FF" )
-    image ( id hornPartImg, file Common/white.tex, color "#4080C0FF" )
-    image ( id roofRackPartImg, file Common/white.tex, color "#80C040FF" )
-    image ( id roomMirrorPartImg, file Common/white.tex, color "#C04080FF" )
-    image ( id dashboardPartImg, file Common/white.tex, color "#40C0C0FF" )
-    image ( id driverPartImg, file Common/white.tex, color "#C0C040FF" )
-    image ( id rocketPartImg, file Common/white.tex, color "#8060C0FF" )
-    image ( id decalPartImg, file Common/white.tex, color "#60A080FF" )
-    image ( id ecuPartImg, file Common/white.tex, color "#C08040FF" )
-    image ( id compoundPartImg, file Common/white.tex, color "#4080C0FF" )
-    image ( id reinforcementPartImg, file Common/white.tex, color "#80C040FF" )
-    image ( id rollCagePartImg, file Common/white.tex, color "#C04080FF" )
-    image ( id springPartImg, file Common/white.tex, color "#40C0C0FF" )
-    image ( id wheelPartImg, file Common/white.tex, color "#C0C040FF" )
-    image ( id toyPartImg, file Common/white.tex, color "#8060C0FF" )
-    image ( id driverStaffImg1, file Interface/sample.tex )
-    image ( id raceQueenStaffImg1, file Interface/sample.tex, color "#FFC0E0FF" )
-    image ( id engineerStaffImg1, file Interface/sample.tex, color "#C0E0FFFF" )
+    image ( id chassisPartImg, file Interface/Icon/partTypes.tex, x 0, y 0, width 64, height 64 )
+    image ( id seatPartImg, file Interface/Icon/partTypes.tex, x 192, y 0, width 64, height 64 )
+    image ( id steeringPartImg, file Interface/Icon/partTypes.tex, x 256, y 0, width 64, height 64 )
+    image ( id clutchPartImg, file Interface/Icon/partTypes.tex, x 384, y 0, width 64, height 64 )
+    image ( id gaugePartImg, file Interface/Icon/partTypes.tex, x 0, y 64, width 64, height 64 )
+    image ( id mufflerPartImg, file Interface/Icon/partTypes.tex, x 64, y 64, width 64, height 64 )
+    image ( id suspensionPartImg, file Interface/Icon/partTypes.tex, x 128, y 64, width 64, height 64 )
+    image ( id antiRollPartImg, file Interface/Icon/partTypes.tex, x 192, y 64, width 64, height 64 )
+    image ( id apronBackPartImg, file Interface/Icon/partTypes.tex, x 256, y 64, width 64, height 64 )
+    image ( id apronFrontPartImg, file Interface/Icon/partTypes.tex, x 320, y 64, width 64, height 64 )
+    image ( id bonnetPartImg, file Interface/Icon/partTypes.tex, x 384, y 64, width 64, height 64 )
+    image ( id headlightPartImg, file Interface/Icon/partTypes.tex, x 448, y 64, width 64, height 64 )
+    image ( id taillightPartImg, file Interface/Icon/partTypes.tex, x 0, y 128, width 64, height 64 )
+    image ( id mirrorPartImg, file Interface/Icon/partTypes.tex, x 64, y 128, width 64, height 64 )
+    image ( id skirtPartImg, file Interface/Icon/partTypes.tex, x 128, y 128, width 64, height 64 )
+    image ( id wingPartImg, file Interface/Icon/partTypes.tex, x 192, y 128, width 64, height 64 )
+    image ( id canardPartImg, file Interface/Icon/partTypes.tex, x 256, y 128, width 64, height 64 )
+    image ( id forcedInductionPartImg, file Interface/Icon/partTypes.tex, x 384, y 128, width 64, height 64 )
+    image ( id revLimiterPartImg, file Interface/Icon/partTypes.tex, x 448, y 128, width 64, height 64 )
+    image ( id exhaustPartImg, file Interface/Icon/partTypes.tex, x 0, y 192, width 64, height 64 )
+    image ( id intakePartImg, file Interface/Icon/partTypes.tex, x 64, y 192, width 64, height 64 )
+    image ( id oilPartImg, file Interface/Icon/partTypes.tex, x 192, y 192, width 64, height 64 )
+    image ( id chipPartImg, file Interface/Icon/partTypes.tex, x 256, y 192, width 64, height 64 )
+    image ( id flywheelPartImg, file Interface/Icon/partTypes.tex, x 320, y 192, width 64, height 64 )
+    image ( id lsdPartImg, file Interface/Icon/partTypes.tex, x 384, y 192, width 64, height 64 )
+    image ( id hornPartImg, file Interface/Icon/partTypes.tex, x 448, y 192, width 64, height 64 )
+    image ( id roofRackPartImg, file Interface/Icon/partTypes.tex, x 0, y 256, width 64, height 64 )
+    image ( id roomMirrorPartImg, file Interface/Icon/partTypes.tex, x 64, y 256, width 64, height 64 )
+    image ( id dashboardPartImg, file Interface/Icon/partTypes.tex, x 128, y 256, width 64, height 64 )
+    image ( id driverPartImg, file Interface/Icon/partTypes.tex, x 192, y 256, width 64, height 64 )
+    image ( id rocketPartImg, file Interface/Icon/partTypes.tex, x 256, y 256, width 64, height 64 )
+    image ( id decalPartImg, file Interface/Icon/partTypes.tex, x 320, y 256, width 64, height 64 )
+    image ( id ecuPartImg, file Interface/Icon/partTypes.tex, x 384, y 256, width 64, height 64 )
+    image ( id compoundPartImg, file Interface/Icon/partTypes.tex, x 448, y 256, width 64, height 64 )
+    image ( id reinforcementPartImg, file Interface/Icon/partTypes.tex, x 0, y 320, width 64, height 64 )
+    image ( id rollCagePartImg, file Interface/Icon/partTypes.tex, x 64, y 320, width 64, height 64 )
+    image ( id springPartImg, file Interface/Icon/partTypes.tex, x 128, y 320, width 64, height 64 )
+    image ( id wheelPartImg, file Interface/Icon/partTypes.tex, x 192, y 320, width 64, height 64 )
+    image ( id toyPartImg, file Interface/Icon/partTypes.tex, x 256, y 320, width 64, height 64 )
+    image ( id driverStaffImg1, file Interface/Icon/partTypes.tex, x 320, y 320, width 64, height 64 )
+    image ( id raceQueenStaffImg1, file Interface/Icon/partTypes.tex, x 384, y 320, width 64, height 64 )
+    image ( id engineerStaffImg1, file Interface/Icon/partTypes.tex, x 448, y 320, width 64, height 64 )
     image ( id removeDecalImage, file Common/white.tex, color "#802020FF" )
     # The number decal's digits: the image texts' figures in yellow.
     image ( id bigYellow0, file Interface/digits.tex, x 0, y 4, width 16, height 24, color "#FFD020FF" )
@@ -4486,7 +4789,8 @@ client
             id carDescWin
             bounds ( x 376, y 8, width 416, height 216 )
             background ( tiledImage ( ref windowFrame ) )
-            label ( id carTitleLabel, bounds ( x 56, y 184, width 300, height 24 ) )
+            label ( id carTitleLabel, bounds ( x 56, y 184, width 190, height 24 ) )
+            button ( id carInfoBtn, bounds ( x 250, y 182, width 100, height 26 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_car_info}", action ( openCarInfoWin ) )
             card
                 id carEdt
                 bounds ( x 8, y 188, width 40, height 16 )
@@ -4649,36 +4953,36 @@ client
         window
             id dressUpPartWin
             bounds ( x 8, y 192, width 380, height 32 )
-            button ( id apronFrontTypeBtn, bounds ( x 4, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_apronFront}", action ( partType apronFront ) )
-            button ( id bonnetTypeBtn, bounds ( x 80, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_bonnet}", action ( partType bonnet ) )
-            button ( id mufflerTypeBtn, bounds ( x 156, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_muffler}", action ( partType muffler ) )
-            button ( id paintTypeBtn, bounds ( x 232, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_paint}", action ( partType paint ) )
-            button ( id tireTypeBtn, bounds ( x 308, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_tire}", action ( partType tire ) )
+            button ( id apronFrontTypeBtn, bounds ( x 4, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_parttab_apronFront}", action ( partType apronFront ) )
+            button ( id bonnetTypeBtn, bounds ( x 80, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_parttab_bonnet}", action ( partType bonnet ) )
+            button ( id mufflerTypeBtn, bounds ( x 156, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_parttab_muffler}", action ( partType muffler ) )
+            button ( id paintTypeBtn, bounds ( x 232, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_parttab_paint}", action ( partType paint ) )
+            button ( id tireTypeBtn, bounds ( x 308, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_parttab_tire}", action ( partType tire ) )
         window
             id enginePartWin
             bounds ( x 8, y 192, width 380, height 32 )
-            button ( id engineTypeBtn, bounds ( x 4, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_engine}", action ( partType engine ) )
-            button ( id forcedInductionTypeBtn, bounds ( x 80, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_forcedInduction}", action ( partType forcedInduction ) )
-            button ( id exhaustTypeBtn, bounds ( x 156, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_exhaust}", action ( partType exhaust ) )
-            button ( id chipTypeBtn, bounds ( x 232, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_chip}", action ( partType chip ) )
+            button ( id engineTypeBtn, bounds ( x 4, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_parttab_engine}", action ( partType engine ) )
+            button ( id forcedInductionTypeBtn, bounds ( x 80, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_parttab_forcedInduction}", action ( partType forcedInduction ) )
+            button ( id exhaustTypeBtn, bounds ( x 156, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_parttab_exhaust}", action ( partType exhaust ) )
+            button ( id chipTypeBtn, bounds ( x 232, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_parttab_chip}", action ( partType chip ) )
         window
             id drivelinePartWin
             bounds ( x 8, y 192, width 380, height 32 )
-            button ( id antiRollTypeBtn, bounds ( x 4, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_antiRoll}", action ( partType antiRoll ) )
-            button ( id transmissionTypeBtn, bounds ( x 80, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_transmission}", action ( partType transmission ) )
-            button ( id brakeTypeBtn, bounds ( x 156, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_brake}", action ( partType brake ) )
-            button ( id suspensionTypeBtn, bounds ( x 232, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_suspension}", action ( partType suspension ) )
-            button ( id wheelTypeBtn, bounds ( x 308, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_wheel}", action ( partType wheel ) )
+            button ( id antiRollTypeBtn, bounds ( x 4, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_parttab_antiRoll}", action ( partType antiRoll ) )
+            button ( id transmissionTypeBtn, bounds ( x 80, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_parttab_transmission}", action ( partType transmission ) )
+            button ( id brakeTypeBtn, bounds ( x 156, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_parttab_brake}", action ( partType brake ) )
+            button ( id suspensionTypeBtn, bounds ( x 232, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_parttab_suspension}", action ( partType suspension ) )
+            button ( id wheelTypeBtn, bounds ( x 308, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_parttab_wheel}", action ( partType wheel ) )
         window
             id etcPartWin
             bounds ( x 8, y 192, width 380, height 32 )
-            button ( id dashboardTypeBtn, bounds ( x 4, y 4, width 50, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_dashboard}", action ( partType dashboard ) )
-            button ( id hornTypeBtn, bounds ( x 57, y 4, width 50, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_horn}", action ( partType horn ) )
-            button ( id roomMirrorTypeBtn, bounds ( x 110, y 4, width 50, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_roomMirror}", action ( partType roomMirror ) )
-            button ( id rocketTypeBtn, bounds ( x 163, y 4, width 50, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_rocket}", action ( partType rocket ) )
-            button ( id toyTypeBtn, bounds ( x 216, y 4, width 50, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_toy}", action ( partType toy ) )
-            button ( id ecuTypeBtn, bounds ( x 269, y 4, width 50, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_ecu}", action ( partType ecu ) )
-            button ( id compoundTypeBtn, bounds ( x 322, y 4, width 50, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_compound}", action ( partType compound ) )
+            button ( id dashboardTypeBtn, bounds ( x 4, y 4, width 50, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_parttab_dashboard}", action ( partType dashboard ) )
+            button ( id hornTypeBtn, bounds ( x 57, y 4, width 50, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_parttab_horn}", action ( partType horn ) )
+            button ( id roomMirrorTypeBtn, bounds ( x 110, y 4, width 50, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_parttab_roomMirror}", action ( partType roomMirror ) )
+            button ( id rocketTypeBtn, bounds ( x 163, y 4, width 50, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_parttab_rocket}", action ( partType rocket ) )
+            button ( id toyTypeBtn, bounds ( x 216, y 4, width 50, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_parttab_toy}", action ( partType toy ) )
+            button ( id ecuTypeBtn, bounds ( x 269, y 4, width 50, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_parttab_ecu}", action ( partType ecu ) )
+            button ( id compoundTypeBtn, bounds ( x 322, y 4, width 50, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_parttab_compound}", action ( partType compound ) )
         newPartListWindow
             id newPartListWin
             bounds ( x 8, y 8, width 380, height 180 )
@@ -4692,6 +4996,7 @@ client
             anchorNode ( )
             button ( id prev, bounds ( x 2, y 78, width 20, height 24 ), image ( file Interface/leftarrow.tex ), action ( prev ) )
             button ( id next, bounds ( x 358, y 78, width 20, height 24 ), image ( file Interface/rightarrow.tex ), action ( next ) )
+            label ( id emptyLabel, bounds ( x 24, y 70, width 332, height 40 ), align center, font default_small, fgColor "#A8B4C8FF", text "${str_shop_nothing_fits}", invisible )
         newPartListWindow
             id newEngineListWin
             bounds ( x 8, y 8, width 380, height 180 )
@@ -4705,6 +5010,7 @@ client
             anchorNode ( )
             button ( id prev, bounds ( x 2, y 78, width 20, height 24 ), image ( file Interface/leftarrow.tex ), action ( prev ) )
             button ( id next, bounds ( x 358, y 78, width 20, height 24 ), image ( file Interface/rightarrow.tex ), action ( next ) )
+            label ( id emptyLabel, bounds ( x 24, y 70, width 332, height 40 ), align center, font default_small, fgColor "#A8B4C8FF", text "${str_shop_nothing_fits}", invisible )
         newPartListWindow
             id newHangingToyListWin
             bounds ( x 8, y 8, width 380, height 180 )
@@ -4745,6 +5051,7 @@ client
                 anchorNode ( )
             newWheelListWindow
                 id newWheelListWin
+                visible
                 bounds ( x 100, y 0, width 280, height 216 )
                 background ( tiledImage ( ref windowFrame ) )
                 rows 2
@@ -4758,12 +5065,12 @@ client
         window
             id decalPartWin
             bounds ( x 8, y 8, width 380, height 216 )
-            label ( id perPageLabel, bounds ( x 300, y 192, width 76, height 20 ), align right )
+            label ( id perPageLabel, bounds ( x 280, y 0, width 96, height 18 ), align right, font default_small, fgColor "#A0B0C0FF" )
             tabbedWindow
                 id decalTabbedWin
                 visible
-                bounds ( x 0, y 0, width 380, height 190 )
-                bgColor "#101820E0"
+                bounds ( x 0, y 20, width 380, height 196 )
+                bgColor "#8C98A6FF"
                 tabStyle
                     position topMost
                     size ( width 96, height 22 )
@@ -4843,7 +5150,7 @@ client
             window
                 id detailPartWin
                 bounds ( x 8, y 84, width 380, height 64 )
-                list ( id detailDesc, bounds ( x 4, y 4, width 372, height 56 ), font default_small )
+                list ( id detailDesc, bounds ( x 4, y 4, width 372, height 56 ), font default_small, wrap auto, select none )
             window
                 id roomMirrorPreviewWin
                 bounds ( x 8, y 84, width 380, height 64 )
@@ -4891,9 +5198,9 @@ client
                 action ( closeModal )
     # The staff agency and the staff details (shown by the agency and the garage window): the
     # staff on offer by type, the chosen one's name, skills and price, the hire dialog.
-    image ( id raceQueenStaffImg, file Common/white.tex, color "#E070A0FF" )
-    image ( id driverStaffImg, file Common/white.tex, color "#4080E0FF" )
-    image ( id engineerStaffImg, file Common/white.tex, color "#C0A040FF" )
+    image ( id raceQueenStaffImg, file Interface/Icon/partTypes.tex, x 384, y 320, width 64, height 64 )
+    image ( id driverStaffImg, file Interface/Icon/partTypes.tex, x 320, y 320, width 64, height 64 )
+    image ( id engineerStaffImg, file Interface/Icon/partTypes.tex, x 448, y 320, width 64, height 64 )
     driverWindow
         id staffInfoWin
         bounds ( x 200, y 160, width 400, height 380 )
@@ -4906,7 +5213,7 @@ client
             id driverInfoTab
             visible
             bounds ( x 12, y 56, width 376, height 276 )
-            bgColor "#101820E0"
+            bgColor "#8C98A6FF"
             tabStyle
                 position topMost
                 size ( width 120, height 24 )
@@ -4969,6 +5276,8 @@ client
             id agencyListWin
             visible
             bounds ( x 8, y 60, width 232, height 612 )
+            # The staff rows are the keyboard's stops, top to bottom.
+            anchorNode ( )
             background ( color "#202830F0" )
             installedColor "#808080FF"
             label ( id typeBgLabel, bounds ( x 0, y 580, width 232, height 28 ), background ( color "#3A5A7AFF" ) )
@@ -5090,7 +5399,7 @@ client
             id communityTab
             visible
             bounds ( x 8, y 60, width 384, height 612 )
-            bgColor "#101820E0"
+            bgColor "#8C98A6FF"
             tabStyle
                 position topMost
                 size ( width 120, height 24 )
@@ -5525,7 +5834,7 @@ client
                 ownerBackground ( color "#5A4018FF" )
                 openBackground ( composite ( color "#0C141E90", staticText ( font default_small, align ( h center, v middle ), str "${str_room_seat_open}" ) ) )
                 dimmer ( normal 0.85, over 1.0 )
-                name ( bounds ( x 56, y 12, width 150, height 24 ), staticText ( font default, align ( h left, v middle ) ) )
+                name ( bounds ( x 54, y 12, width 158, height 24 ), staticText ( font default_small, align ( h left, v middle ) ) )
                 myCar ( bounds ( x 214, y 16, width 16, height 16 ), image ( ref checkTick ) )
                 carClass ( bounds ( x 8, y 11, width 26, height 26 ) )
                 winRate ( bounds ( x 238, y 15, width 18, height 18 ), item ( start 0, image winRate0Image ), item ( start 30, image winRate1Image ), item ( start 60, image winRate2Image ) )
@@ -5551,18 +5860,18 @@ client
             border thinGrayFlat
             invisible
             label ( bounds ( x 8, y 268, width 160, height 24 ), align center, font default_small, text "${str_room_settings}" )
-            label ( bounds ( x 8, y 236, width 76, height 24 ), font default_small, text "${str_num_ais}" )
-            spin ( id numAIsSpin, bounds ( x 86, y 236, width 82, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), action ( changeNumAIs ), item ( text "3", value 3 ) )
-            label ( bounds ( x 8, y 204, width 76, height 24 ), font default_small, text "${str_ai_difficulty}" )
-            spin ( id difficultySpin, bounds ( x 86, y 204, width 82, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), action ( changeDifficulty ), item ( text "${str_difficulty1}", value 1 ), item ( text "${str_difficulty2}", value 2 ), item ( text "${str_difficulty3}", value 3 ) )
-            label ( bounds ( x 8, y 172, width 76, height 24 ), font default_small, text "${str_traction_control}" )
-            spin ( id tractionControlSpin, bounds ( x 86, y 172, width 82, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), item ( text "${str_aid_off}", value 0 ), item ( text "1", value 1 ), item ( text "2", value 2 ), item ( text "3", value 3 ) )
-            label ( bounds ( x 8, y 140, width 76, height 24 ), font default_small, text "${str_auto_shift}" )
-            spin ( id autoShiftSpin, bounds ( x 86, y 140, width 82, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), item ( text "${str_aid_on}", value on ), item ( text "${str_aid_off}", value off ) )
-            label ( bounds ( x 8, y 108, width 76, height 24 ), font default_small, text "${str_abs}" )
-            spin ( id absSpin, bounds ( x 86, y 108, width 82, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), item ( text "${str_aid_on}", value on ), item ( text "${str_aid_off}", value off ) )
-            label ( bounds ( x 8, y 76, width 76, height 24 ), font default_small, text "${str_steer_aid}" )
-            spin ( id steerAidSpin, bounds ( x 86, y 76, width 82, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), item ( text "${str_aid_off}", value 0 ), item ( text "1", value 1 ), item ( text "2", value 2 ) )
+            label ( bounds ( x 8, y 236, width 66, height 24 ), font default_small, text "${str_num_ais}" )
+            spin ( id numAIsSpin, bounds ( x 76, y 236, width 94, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), action ( changeNumAIs ), item ( text "3", value 3 ) )
+            label ( bounds ( x 8, y 204, width 66, height 24 ), font default_small, text "${str_ai_difficulty}" )
+            spin ( id difficultySpin, bounds ( x 76, y 204, width 94, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), action ( changeDifficulty ), item ( text "${str_difficulty1}", value 1 ), item ( text "${str_difficulty2}", value 2 ), item ( text "${str_difficulty3}", value 3 ) )
+            label ( bounds ( x 8, y 172, width 66, height 24 ), font default_small, text "${str_traction_control}" )
+            spin ( id tractionControlSpin, bounds ( x 76, y 172, width 94, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), item ( text "${str_aid_off}", value 0 ), item ( text "1", value 1 ), item ( text "2", value 2 ), item ( text "3", value 3 ) )
+            label ( bounds ( x 8, y 140, width 66, height 24 ), font default_small, text "${str_auto_shift}" )
+            spin ( id autoShiftSpin, bounds ( x 76, y 140, width 94, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), item ( text "${str_aid_on}", value on ), item ( text "${str_aid_off}", value off ) )
+            label ( bounds ( x 8, y 108, width 66, height 24 ), font default_small, text "${str_abs}" )
+            spin ( id absSpin, bounds ( x 76, y 108, width 94, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), item ( text "${str_aid_on}", value on ), item ( text "${str_aid_off}", value off ) )
+            label ( bounds ( x 8, y 76, width 66, height 24 ), font default_small, text "${str_steer_aid}" )
+            spin ( id steerAidSpin, bounds ( x 76, y 76, width 94, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), item ( text "${str_aid_off}", value 0 ), item ( text "1", value 1 ), item ( text "2", value 2 ) )
         # An online race's consumable items, one kind a slot.
         window
             id itemSettingsWin

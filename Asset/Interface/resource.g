@@ -76,6 +76,11 @@ texture
     clamp edge
     mipFilter none
 texture
+    src steering.tga
+    format rgba
+    clamp edge
+    mipFilter none
+texture
     src SliderArrow.tga
     format rgba
     clamp edge

@@ -16,9 +16,11 @@
 #include "net/session/SessionListeners.h"
 #include "net/session/WideCopy.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <string_view>
 
 const char16_t* GetSystemSenderName();
 
@@ -164,6 +166,11 @@ void CommunityModel::OnCommunityList(int kind, int count, const CommunityMember*
         (*list)[members[n].playerId] = members[n];
 }
 
+void CommunityModel::KeepOfflineIdsAbove(std::uint32_t id)
+{
+    gNextOfflineCommunityId = std::max(gNextOfflineCommunityId, id + 1);
+}
+
 void CommunityModel::EditCommunityList(int kind, int operation, const char16_t* name)
 {
     const int check = ValidatePlayerName(name);
@@ -204,7 +211,8 @@ void CommunityModel::EditCommunityList(int kind, int operation, const char16_t* 
     }
     CommunityMember record;
     SafeWcscpyUpper(record.name, kPlayerNameSize, name);
-    record.online = 1;
+    // Offline nobody but the player is online.
+    record.online = SameName(name, garage.GetPlayerName()) ? 1 : 0;
     if (operation == 0) {
         record.playerId = gNextOfflineCommunityId++;
         record.grade = kind == 2 ? 2 : 0;
@@ -418,20 +426,24 @@ void CommunityModel::SearchClubs(int page, int count, const char16_t* keyword)
             ::SendClubListRequest(static_cast<std::uint16_t>(page), static_cast<std::uint16_t>(count));
         return;
     }
-    std::vector<ClubEntry> clubs(static_cast<std::size_t>(count > 0 ? count : 0));
-    for (int i = 0; i < count; ++i) {
-        ClubEntry& club = clubs[static_cast<std::size_t>(i)];
-        const int n = page * count + i + 1;
-        if (keyword)
-            SafeSwprintf(club.clubName, kClubNameSize, u"%sClub%d", keyword, n);
-        else
-            SafeSwprintf(club.clubName, kClubNameSize, u"Club%d", n);
-        SafeSwprintf(club.description, kClubIntroductionSize, u"Desc%d", n);
-        SafeSwprintf(club.masterName, kPlayerNameSize, u"Master%d", n);
+    // Offline there is no directory of clubs: the list holds the player's own club, if any, on
+    // its one page; a search finds it by a part of its name.
+    std::vector<ClubEntry> clubs;
+    const bool found = HasClub() && (!keyword || !keyword[0] ||
+                                     std::u16string_view(clubName).find(std::u16string_view(keyword)) != std::u16string_view::npos);
+    if (found) {
+        ClubEntry club;
+        CopyWide(club.clubName, clubName);
+        CopyWide(club.description, clubIntroduction);
+        for (const auto& entry : clubMembers)
+            if (entry.second.grade == 6)
+                CopyWide(club.masterName, entry.second.name);
         MakeTimeStamp(club.timeStamp);
-        club.memberCount = static_cast<std::uint32_t>(n + 10);
+        club.memberCount = static_cast<std::uint32_t>(clubMembers.size());
+        if (page == 0 && count > 0)
+            clubs.push_back(club);
     }
-    listeners.Community().OnClubList(10, page, count, clubs.data());
+    listeners.Community().OnClubList(found ? 1 : 0, page, static_cast<int>(clubs.size()), clubs.data());
 }
 
 // Mail and profiles --------------------------------------------------------------------------------
@@ -454,8 +466,22 @@ void CommunityModel::SendMail(const char16_t* receiver, const char16_t* title, c
     CopyWide(item.title, title);
     CopyWide(item.text, text);
     listeners.Community().OnRecv1042(0);
-    mail.push_back(item);
+    KeepMail(item);
     listeners.Community().OnRecv1043();
+}
+
+void CommunityModel::KeepMail(const MailItem& item)
+{
+    mail.push_back(item);
+    if (mail.size() <= static_cast<std::size_t>(kMaxMail)) {
+        mailFullSaid = false;
+        return;
+    }
+    // As the chat's history: the oldest goes, and a flood is one line, not one a mail.
+    mail.erase(mail.begin());
+    if (!mailFullSaid)
+        LogWarning("GameSession: the mail list is full, the oldest mails dropped; max=%d", kMaxMail);
+    mailFullSaid = true;
 }
 
 void CommunityModel::OnSendMailResult(int result)
@@ -465,19 +491,16 @@ void CommunityModel::OnSendMailResult(int result)
 
 void CommunityModel::OnMail(const MailItem& item)
 {
-    mail.push_back(item);
+    KeepMail(item);
     listeners.Community().OnRecv1043();
 }
 
 void CommunityModel::OnMailGift(const MailItem& item, const OwnedCar& car, const OwnedPart& part)
 {
     garage.AddOwnedCar(car, true);
-    if (part.partId != 0 && part.itemId != 0) {
-        std::vector<OwnedPart> parts = garage.GetOwnedParts();
-        parts.push_back(part);
-        garage.SetOwnedParts(parts);
-    }
-    mail.push_back(item);
+    if (part.partId != 0 && part.itemId != 0)
+        garage.AddOwnedPart(part);
+    KeepMail(item);
     listeners.Community().OnRecv1043();
 }
 

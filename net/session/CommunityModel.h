@@ -77,6 +77,8 @@ public:
     static constexpr int kMessageColourCount = 10;
     static constexpr int kChatMacroCount = 8;
     static constexpr int kMaxChatLines = 100;
+    // Mails kept, as chat lines are: a new one beyond drops the oldest.
+    static constexpr int kMaxMail = 100;
     static constexpr int kMaxListMembers = 50;
     // Least time between two chat lines sent, ms.
     static constexpr std::uint32_t kChatQuotaMs = 2000;
@@ -179,6 +181,8 @@ public:
 
     // Friends, mutes and club members ---------------------------------------------------------------
     void OnCommunityList(int kind, int count, const CommunityMember* members);
+    // The offline ids handed out from now on lie above id (lists kept by the offline profile).
+    static void KeepOfflineIdsAbove(std::uint32_t id);
     // kind 0 friends, 1 mutes, 2 club members; operation 0 add, 1 remove, 2 raise, 3 lower.
     void EditCommunityList(int kind, int operation, const char16_t* name);
     void OnEditCommunityResult(int result, int kind, int operation, const CommunityMember& member);
@@ -214,8 +218,10 @@ public:
     // Mail and profiles ------------------------------------------------------------------------
     void SendMail(const char16_t* receiver, const char16_t* title, const char16_t* text);
     void OnSendMailResult(int result);
+    // Kept as the last of at most kMaxMail (the oldest dropped, one line until there is room).
     void OnMail(const MailItem& item);
-    // The car and (when it has a part id and an item id) the part join the garage.
+    // The car and (when it has a part id and an item id) the part join the garage, each as the
+    // garage's limits allow; the mail is kept as OnMail keeps it.
     void OnMailGift(const MailItem& item, const OwnedCar& car, const OwnedPart& part);
     // 0 read, 1 delete.
     void MailAction(int action, std::uint32_t mailId);
@@ -232,6 +238,7 @@ private:
     // A system line: the display text of key formatted with args.
     void AddSystemLine(int kind, const char* key, int capacity, FormatArgs args);
     void ShowMessage(const char* key);
+    void KeepMail(const MailItem& item);
     bool IsOwnName(const char16_t* name) const;
     // The location's chat type: 1 in a room, else 0.
     int ChatType() const;
@@ -264,5 +271,6 @@ private:
     char16_t invitingClub[kClubNameSize] = {};
     char16_t invitingPlayer[kPlayerNameSize] = {};
     std::map<std::uint32_t, CommunityMember> clubMembers;
-    std::vector<MailItem> mail;
+    std::vector<MailItem> mail;           // at most kMaxMail, the oldest first
+    bool mailFullSaid = false;            // a dropped mail was logged since the list filled
 };

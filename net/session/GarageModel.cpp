@@ -14,7 +14,6 @@ namespace {
 
 constexpr const char* kSaveFolder = "save";
 constexpr const char* kReplayExtension = "qvr";
-constexpr const char* kTransferFileName = "Transfer.tmp";
 // The requested file that the server may ask for, whatever kind 0 or 1 it names.
 constexpr const char* kTimeAttackLastName = "TimeAttack-Last.qvr";
 
@@ -226,11 +225,6 @@ void GarageModel::MakeCarBestReplayPath(char* out, std::size_t size, int bestCou
 {
     SafeSnprintf(out, size, "%s/%s/%s-%02d-%03d.%s", kSaveFolder, ReplayFolder(), "TimeAttack-CarBest", bestCourseId,
                  carId, kReplayExtension);
-}
-
-void GarageModel::MakeTransferPath(char* out, std::size_t size) const
-{
-    MakeReplayPath(out, size, kTransferFileName);
 }
 
 void GarageModel::SetStaffAndDrivers(const std::vector<StaffItem>& members, const std::vector<DriverInfo>& driverList)

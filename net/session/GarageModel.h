@@ -138,8 +138,6 @@ public:
     void MakeTimeAttackLastPath(char* out, std::size_t size) const;
     void MakeMyBestReplayPath(char* out, std::size_t size, int courseId, int carId) const;
     void MakeCarBestReplayPath(char* out, std::size_t size, int courseId, int carId) const;
-    // "Transfer.tmp": a download is written there and renamed to its name only when complete.
-    void MakeTransferPath(char* out, std::size_t size) const;
     // The race's recording "Temp.qvr", the last race "LastReplay.qvr", a licence test's best run
     // "License-%03d.qvr" and the dated name "RZ YYYY-MM-DD HHhMMm.qvr" of the local time now.
     void MakeTempReplayPath(char* out, std::size_t size) const;
@@ -166,11 +164,13 @@ public:
     void Attach(RoomModel* roomModel, const OfflineModel* offlineModel, const SessionListeners* sessionListeners);
 
     // Cars (channel packets 1060 to 1065, 1077 to 1080, 1089) --------------------------------------
-    // Replaces the owned cars (and their statistics) and tells the listener.
+    // Replaces the owned cars (and their statistics) and tells the listener. A garage holds
+    // kMaxOwnedCars: the rest is refused with one line, as is an item listed twice.
     void SetOwnedCars(int count, const OwnedCar* cars);
     // Appends a car (an item already held is logged and not added twice); with computeStats its
-    // statistics are built. The only car is selected.
-    void AddOwnedCar(const OwnedCar& car, bool computeStats);
+    // statistics are built. The only car is selected. A full garage refuses it (one line until it
+    // has room again). Whether it was added.
+    bool AddOwnedCar(const OwnedCar& car, bool computeStats);
     // Refuses the last car ("Cann't sell a last car or have no car.") and unknown ones; the
     // selection moves to another car; the car's parts and statistics go with it.
     bool RemoveOwnedCar(std::uint32_t itemId);
@@ -213,8 +213,12 @@ public:
     // The offline profile's list replaces the parts; a page of P_OWNED_PARTS adds to them (page 1
     // empties them first). Records of unknown parts, parts of a car without a parent, part types of
     // 45 or more and decals at locations of 144 or more are skipped with a warning. After the
-    // last page: the statistics, the selection, and the listener's OnCarPartsChanged.
+    // last page: the statistics, the selection, and the listener's OnCarPartsChanged. Beyond
+    // kMaxOwnedParts parts the rest is refused (one line until there is room again).
     void OnOwnedParts(int page, bool lastPage, int count, const OwnedPart* parts);
+    // One part joins (a gift): checked and capped as above; its car's statistics, the selection and
+    // the listener's OnCarPartsChanged follow.
+    void AddOwnedPart(const OwnedPart& part);
     // More than one packet holds (178) is refused with a log line and nothing sent.
     void BuyParts(std::uint32_t carId, int count, const OwnedPart* parts);
     void OnBuyPartsResult(std::uint8_t result, int count, const OwnedPart* parts);
@@ -274,6 +278,8 @@ private:
     void RecomputeAllCarStats();
     // Whether a record may join the owned parts (logged when not).
     bool AcceptPart(const OwnedPart& part) const;
+    // Whether the parts are below kMaxOwnedParts (said once when not).
+    bool HasRoomForPart(const OwnedPart& part);
     void PutSelectionInSeat(const OwnedCarSetup& setup, bool owned);
 
     RoomModel* room = nullptr;
@@ -293,8 +299,10 @@ private:
     float selectedCarPower = 0.0f;
     std::uint32_t selectedCarDriveType = 0;
     std::uint32_t selectedCarFlag = 0;
-    std::vector<OwnedCar> ownedCars;
-    std::vector<OwnedPart> ownedParts;
+    std::vector<OwnedCar> ownedCars;        // at most kMaxOwnedCars
+    std::vector<OwnedPart> ownedParts;      // at most kMaxOwnedParts
+    bool carsFullSaid = false;              // a refused car was logged since the garage was full
+    bool partsFullSaid = false;
     std::vector<StaffItem> staff;
     std::vector<ItemInfo> itemList;
     bool itemListLoaded = false;

@@ -9,6 +9,7 @@
 #include "core/Log.h"
 #include "net/GarageMessages.h"
 #include "net/Network.h"
+#include "net/OfflineRules.h"
 #include "net/session/GarageRules.h"
 #include "net/session/OfflineModel.h"
 #include "net/session/RoomModel.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 namespace {
 
@@ -30,6 +32,13 @@ constexpr int kStaffRaceQueen = 0;
 constexpr int kStaffDriver = 1;
 // Renewals answered with this code renewed.
 constexpr std::uint8_t kRenewed = 7;
+
+// Offline the profile keeps the change (net/OfflineRules.h).
+void NoteOfflineChange(bool offline)
+{
+    if (offline)
+        MarkOfflineGarageChange();
+}
 
 std::uint32_t DecalLocation(const OwnedPart& part) { return part.flag & 0xFFFFu; }
 std::uint32_t DecalTarget(const OwnedPart& part) { return part.flag >> 16; }
@@ -98,25 +107,51 @@ void GarageModel::RecomputeAllCarStats()
 void GarageModel::SetOwnedCars(int count, const OwnedCar* cars)
 {
     ownedCars.clear();
+    carsFullSaid = false;
     if (GarageRules* rules = GetGarageRules())
         rules->ClearOwnedCarStats();
-    for (int n = 0; n < count; ++n)
-        AddOwnedCar(cars[n], false);
+    // Each car is looked up once among those taken, not among all before it; an item listed
+    // again and the cars beyond what a garage holds are refused, one line each however many.
+    std::unordered_set<std::uint32_t> taken;
+    int n = 0;
+    bool twiceSaid = false;
+    for (; n < count && ownedCars.size() < static_cast<std::size_t>(kMaxOwnedCars); ++n) {
+        if (!taken.insert(cars[n].itemId).second) {
+            if (!twiceSaid)
+                LogError("GameSession: car already owned; itemId=%u carId=%u", cars[n].itemId, cars[n].carId);
+            twiceSaid = true;
+            continue;
+        }
+        ownedCars.push_back(cars[n]);
+        if (ownedCars.size() == 1)
+            SelectCar(cars[n].itemId, 0);
+    }
+    if (n < count)
+        LogError("GameSession: more cars than a garage holds, the rest refused; cars=%d max=%d", count, kMaxOwnedCars);
     if (listeners)
-        listeners->Garage().OnRecv1060(count, cars);
+        listeners->Garage().OnRecv1060(static_cast<int>(ownedCars.size()), ownedCars.data());
 }
 
-void GarageModel::AddOwnedCar(const OwnedCar& car, bool computeStats)
+bool GarageModel::AddOwnedCar(const OwnedCar& car, bool computeStats)
 {
     if (FindOwnedCar(car.itemId)) {
         LogError("GameSession: car already owned; itemId=%u carId=%u", car.itemId, car.carId);
-        return;
+        return false;
+    }
+    if (ownedCars.size() >= static_cast<std::size_t>(kMaxOwnedCars)) {
+        // Said once until the garage has room again: a flood of gifts is not a flood of lines.
+        if (!carsFullSaid)
+            LogError("GameSession: the garage is full, cars refused; max=%d itemId=%u carId=%u", kMaxOwnedCars,
+                     car.itemId, car.carId);
+        carsFullSaid = true;
+        return false;
     }
     ownedCars.push_back(car);
     if (computeStats)
         ComputeCarStat(car.itemId);
     if (ownedCars.size() == 1)
         SelectCar(car.itemId, 0);
+    return true;
 }
 
 bool GarageModel::RemoveOwnedCar(std::uint32_t itemId)
@@ -136,6 +171,7 @@ bool GarageModel::RemoveOwnedCar(std::uint32_t itemId)
                                     [&](const OwnedPart& p) { return p.parentId == itemId; }),
                      ownedParts.end());
     ownedCars.erase(std::find_if(ownedCars.begin(), ownedCars.end(), [&](const OwnedCar& c) { return c.itemId == itemId; }));
+    carsFullSaid = false;
     if (GarageRules* rules = GetGarageRules())
         rules->RemoveOwnedCarStat(itemId);
     return true;
@@ -147,6 +183,7 @@ bool GarageModel::SellCar(std::uint32_t itemId)
         return false;
     if (!IsOfflineMode())
         SendSellCar(itemId);
+    NoteOfflineChange(IsOfflineMode());
     return true;
 }
 
@@ -195,6 +232,7 @@ void GarageModel::OnBuyCarResult(std::uint8_t result, std::uint32_t carId, std::
         }
         if (selectedCarItemId == 0)
             SelectCar(itemId, 0);
+        NoteOfflineChange(IsOfflineMode());
     }
     if (listeners)
         listeners->Garage().OnRecv1062(result, static_cast<int>(carId), itemId, paintPartId, paintItemId);
@@ -256,6 +294,7 @@ void GarageModel::OnRepairResult(std::uint8_t result, std::uint32_t itemId)
             SpendMoney(cost.money);
             SpendCash(cost.cash);
             car->flag &= 0xFFFFu;
+            NoteOfflineChange(IsOfflineMode());
         }
     }
     if (listeners)
@@ -270,6 +309,7 @@ void GarageModel::ReportCarWear(std::uint32_t itemId, std::uint32_t wear)
         car.flag = wear;
         if (!IsOfflineMode())
             SendCarWear(itemId, wear);
+        NoteOfflineChange(IsOfflineMode());
         return;
     }
 }
@@ -281,6 +321,7 @@ void GarageModel::BuyGarageSlot()
         return;
     }
     ++garageSlots;
+    NoteOfflineChange(IsOfflineMode());
     if (listeners)
         listeners->Garage().OnRecv1077(0, static_cast<int>(garageSlots));
 }
@@ -440,6 +481,29 @@ bool GarageModel::MakeCarSetup(bool fromOwnedCar, std::uint32_t id, OwnedCarSetu
 
 // --- Parts --------------------------------------------------------------------------------------------
 
+bool GarageModel::HasRoomForPart(const OwnedPart& part)
+{
+    if (ownedParts.size() < static_cast<std::size_t>(kMaxOwnedParts))
+        return true;
+    if (!partsFullSaid)
+        LogError("GameSession: more parts than a garage holds, parts refused; max=%d itemId=%u", kMaxOwnedParts,
+                 part.itemId);
+    partsFullSaid = true;
+    return false;
+}
+
+void GarageModel::AddOwnedPart(const OwnedPart& part)
+{
+    if (!AcceptPart(part) || !HasRoomForPart(part))
+        return;
+    ownedParts.push_back(part);
+    if (FindOwnedCar(part.parentId))
+        ComputeCarStat(part.parentId);
+    RefreshSelectedCar();
+    if (listeners)
+        listeners->Garage().OnCarPartsChanged(ownedParts);
+}
+
 bool GarageModel::AcceptPart(const OwnedPart& part) const
 {
     if (part.partType >= static_cast<std::uint32_t>(kPartTypeCount)) {
@@ -477,10 +541,12 @@ void GarageModel::SetOwnedParts(const std::vector<OwnedPart>& parts)
 
 void GarageModel::OnOwnedParts(int page, bool lastPage, int count, const OwnedPart* parts)
 {
-    if (page == 1)
+    if (page == 1) {
         ownedParts.clear();
+        partsFullSaid = false;
+    }
     for (int n = 0; n < count; ++n) {
-        if (AcceptPart(parts[n]))
+        if (AcceptPart(parts[n]) && HasRoomForPart(parts[n]))
             ownedParts.push_back(parts[n]);
     }
     if (!lastPage)
@@ -548,6 +614,7 @@ void GarageModel::OnBuyPartsResult(std::uint8_t result, int count, const OwnedPa
                 ComputeCarStat(itemId);
         }
         RefreshSelectedCar();
+        NoteOfflineChange(IsOfflineMode());
     }
     if (listeners)
         listeners->Garage().OnRecv1075(result, count, parts);
@@ -587,6 +654,7 @@ void GarageModel::InstallPart(std::uint32_t carItemId, std::uint32_t partType, s
         return;
     const PartChange change{partType, kNoDecalLocation, fittedItem};
     SendInstallPart(carItemId, 1, &change);
+    NoteOfflineChange(IsOfflineMode());
     ComputeCarStat(carItemId);
     if (carItemId == selectedCarItemId)
         RefreshSelectedCar();
@@ -624,6 +692,7 @@ void GarageModel::RemoveDecal(std::uint32_t carItemId, std::uint32_t location)
     const std::uint32_t itemId = decal->itemId;
     ownedParts.erase(decal);
     SendRemoveItem(itemId);
+    NoteOfflineChange(IsOfflineMode());
     if (carItemId == selectedCarItemId)
         RefreshSelectedCar();
 }
@@ -853,6 +922,8 @@ void GarageModel::InstallStaff(int staffType, int staffId)
     }
     if (!wasInstalled && !IsOfflineMode())
         SendInstallStaff(kStaffDriver, static_cast<std::uint32_t>(itemId));
+    if (!wasInstalled)
+        NoteOfflineChange(IsOfflineMode());
 }
 
 void GarageModel::HireStaff(int count, const StaffItem* members)
@@ -911,6 +982,7 @@ void GarageModel::OnHireStaffResult(std::uint8_t result, int count, const StaffI
             }
             staff.push_back(member);
         }
+        NoteOfflineChange(IsOfflineMode());
     }
     if (listeners)
         listeners->Garage().OnStaffData(result, count, members);
@@ -942,6 +1014,7 @@ void GarageModel::OnRenewStaffResult(std::uint8_t code, int count, const IdPair*
                 break;
             }
         }
+        NoteOfflineChange(IsOfflineMode());
     }
     if (listeners)
         listeners->Garage().OnRecv1086(code, count, entries);
@@ -957,6 +1030,7 @@ void GarageModel::RemoveStaff(const StaffItem& member)
     drivers.erase(std::remove_if(drivers.begin(), drivers.end(),
                                  [&](const DriverInfo& d) { return d.driverId == record.itemId; }),
                   drivers.end());
+    NoteOfflineChange(IsOfflineMode());
 }
 
 void GarageModel::ConsumeStaffRaces()
@@ -968,6 +1042,7 @@ void GarageModel::ConsumeStaffRaces()
         member.expirations = std::max(member.expirations - 1, 0);
         if (member.expirations == 0 && !member.permanence)
             leaving.push_back(member);
+        NoteOfflineChange(IsOfflineMode());
     }
     for (const StaffItem& member : leaving) {
         if (member.staffType == kStaffDriver)

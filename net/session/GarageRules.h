@@ -51,6 +51,12 @@ public:
     virtual void ClearOwnedCarStats() = 0;
     // The summary of an owned car (itemId non-zero) or of a bare car; false when none is known.
     virtual bool GetCarSummary(std::uint32_t itemId, int carId, CarSummaryStats& summary) = 0;
+    // The performance grade of any player's car from its setup (a part id per part type); false
+    // when the car cannot be rated.
+    virtual bool GetSetupRating(int /*carId*/, const std::int32_t (& /*parts*/)[kPartTypes], int& /*rating*/)
+    {
+        return false;
+    }
 };
 
 // Null uninstalls.

@@ -2,6 +2,7 @@
 
 #include "core/FileSystem.h"
 #include "core/Log.h"
+#include "core/SafeFile.h"
 #include "net/Network.h"
 #include "net/session/GarageModel.h"
 #include "net/session/OfflineModel.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -47,6 +49,10 @@ bool RaceModel::AcceptCarState(int seat, std::uint32_t stamp)
         ++droppedCarStates;
         return false;
     }
+    // A stamp far ahead of the series is passed on for the race to judge against its clock, but
+    // does not become the series' last: one bad stamp must not hold back every good one after it.
+    if (hasCarStamp[seat] && static_cast<std::int32_t>(stamp - lastCarStamp[seat]) > kMaxCarStampLeapMs)
+        return true;
     hasCarStamp[seat] = true;
     lastCarStamp[seat] = stamp;
     return true;
@@ -61,6 +67,15 @@ void RaceModel::ClearSeat(int seat)
 void RaceModel::ResetCarStamps()
 {
     std::fill(std::begin(hasCarStamp), std::end(hasCarStamp), false);
+    std::fill(std::begin(badCarSeats), std::end(badCarSeats), std::uint8_t(0));
+}
+
+bool RaceModel::FirstBadCarSeat(int seat)
+{
+    std::uint8_t& said = badCarSeats[static_cast<unsigned>(seat) & 0xFFu];
+    const bool first = said == 0;
+    said = 1;
+    return first;
 }
 
 // Files --------------------------------------------------------------------------------------------
@@ -218,24 +233,26 @@ void RaceModel::OnBestDownloadAnswer(const FileRequestEx& answer)
         RequestNextBestDownload();
         return;
     }
-    char path[kMaxPath];
-    player.MakeTransferPath(path, sizeof path);
+    // The bytes go through the safe writer to the run's own name: its temporary file, made fresh
+    // and never through a link, takes them, and only a complete download is renamed over the
+    // run (nothing a link points to is ever written, nor a folder a link leads out to).
+    const std::string& path = bestRunPaths[kind];
     player.MakeSaveFolder();
-    std::FILE* file = std::fopen(ResolvePath(path).c_str(), "wb");
-    if (!file) {
-        LogError("Failed to open file: path=%s", path);
+    auto file = std::make_unique<SafeFileWriter>(path.c_str());
+    if (!file->IsOpen()) {
+        if (!file->Refused())
+            LogError("Failed to open file: path=%s", file->TempName());
         AbortFileFromServer();
         pendingBestDownloads[kind] = false;
         RequestNextBestDownload();
         return;
     }
+    transferName = file->TempName();
     // Set before the reception starts: an empty file completes inside ReceiveFileFromServer.
     downloadRunning = true;
     downloadRunningKind = static_cast<int>(kind);
-    if (!ReceiveFileFromServer(file, answer.fileSize)) {
-        std::fclose(file);
+    if (!ReceiveFileFromServer(std::move(file), answer.fileSize))
         OnBestFileFailed();
-    }
 }
 
 void RaceModel::OnBestFileReceived()
@@ -245,12 +262,8 @@ void RaceModel::OnBestFileReceived()
     downloadRunning = false;
     const int kind = downloadRunningKind;
     pendingBestDownloads[kind] = false;
-    char from[kMaxPath];
-    player.MakeTransferPath(from, sizeof from);
-    const std::string& to = bestRunPaths[kind];
-    LogInfo("Renaming file: %s -> %s", from, to.c_str());
-    if (!RenameFile(from, to.c_str()))
-        RemoveFile(from);
+    // The reception's end renamed the complete file over the run.
+    LogInfo("Renaming file: %s -> %s", transferName.c_str(), bestRunPaths[kind].c_str());
     RequestNextBestDownload();
 }
 
@@ -261,11 +274,8 @@ void RaceModel::OnBestFileFailed()
     downloadRunning = false;
     const int kind = downloadRunningKind;
     pendingBestDownloads[kind] = false;
+    // The temporary file is gone with the reception; the run's file stays as it was.
     LogError("GameSession: best run download failed; kind=%d", kind);
-    char path[kMaxPath];
-    player.MakeTransferPath(path, sizeof path);
-    if (FileExists(path))
-        RemoveFile(path);
     RequestNextBestDownload();
 }
 

@@ -29,6 +29,9 @@ public:
     static constexpr std::uint32_t kMaxDownloadSize = 16u * 1024u * 1024u;
     // The best runs of time attack: 0 the player's own, 1 the car's.
     static constexpr int kBestRunKinds = 2;
+    // A seat's states follow each other 40 ms apart (at most a second when its game stalls);
+    // a stamp further ahead than this is not taken as the series' newest.
+    static constexpr std::int32_t kMaxCarStampLeapMs = 10000;
 
     RaceModel(const GarageModel& player, const RoomModel& room, const OfflineModel& offline,
               SessionListeners& listeners);
@@ -44,8 +47,9 @@ public:
 
     // Car states --------------------------------------------------------------------------------
     // Whether a state stamped stamp for seat (checked by the caller) is newer than the last one
-    // applied for that seat; it becomes the last one when it is. The stamps are compared across
-    // their wrap; duplicates and late ones are counted.
+    // applied for that seat; it becomes the last one when it is, unless it leaps more than
+    // kMaxCarStampLeapMs ahead. The stamps are compared across their wrap; duplicates and late
+    // ones are counted.
     bool AcceptCarState(int seat, std::uint32_t stamp);
     // The seat's states start a series of their own (a newcomer).
     void RestartSeat(int seat) { hasCarStamp[seat] = false; }
@@ -55,6 +59,9 @@ public:
     void ResetCarStamps();
     // Car states dropped as duplicates or late so far.
     std::uint32_t GetDroppedCarStates() const { return droppedCarStates; }
+    // True the first time a race brings states or inputs for a seat that cannot have a car
+    // there (out of range, the own seat, an observer's): said once, not 25 times a second.
+    bool FirstBadCarSeat(int seat);
 
     // Files -------------------------------------------------------------------------------------
     // The server asks for the last time-attack run (kinds 0 and 1); the answer offers it and its
@@ -69,10 +76,11 @@ public:
     void StartBestDownloads();
     void RequestNextBestDownload();
     // A download starts only for the kind just asked for, only when no other is running and only
-    // up to kMaxDownloadSize bytes; everything else is refused before a file is opened.
+    // up to kMaxDownloadSize bytes; everything else is refused before a file is opened. The bytes
+    // are written through the safe writer of the run's file (core/SafeFile.h).
     void OnBestDownloadAnswer(const FileRequestEx& answer);
-    // The end of a download: complete, "Transfer.tmp" is renamed to the run's name; otherwise
-    // it is deleted. Either way the next one is asked for.
+    // The end of a download: complete, its temporary file has been renamed to the run's name;
+    // otherwise it is gone and the run's file is as it was. Either way the next one is asked for.
     void OnBestFileReceived();
     void OnBestFileFailed();
     bool IsBestDownloadPending(int kind) const;
@@ -93,6 +101,8 @@ private:
     std::uint32_t lastCarStamp[kRoomSlotCount] = {};
     bool hasCarStamp[kRoomSlotCount] = {};
     std::uint32_t droppedCarStates = 0;
+    // Seats (by their low byte, as the wire carries them) already said to have no car here.
+    std::uint8_t badCarSeats[256] = {};
 
     bool pendingBestDownloads[kBestRunKinds] = {};
     // The best-run download asked for and not yet answered, and the one being received.
@@ -101,4 +111,5 @@ private:
     bool downloadRunning = false;
     int downloadRunningKind = 0;
     std::string bestRunPaths[kBestRunKinds];   // where each kind's download goes when complete
+    std::string transferName;                  // the running download's temporary file
 };

@@ -17,6 +17,7 @@
 #include "net/ProtocolRecords.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class Course;
@@ -105,7 +106,9 @@ public:
     void SetFreeSeatsState(int state);
     bool SetSeatReady(int seat, int ready);
     // The car of a seat (its icon redrawn); the owner's car sets the room's grade range.
-    bool SetSeatCar(int seat, const CarSetup& setup, std::uint32_t ownerPerformance);
+    // The owner's seat sets the room's grade range from ownerPerformance, the performance of
+    // that seat's car; none leaves the range as it is.
+    bool SetSeatCar(int seat, const CarSetup& setup, std::optional<std::uint32_t> ownerPerformance);
     bool SetSeatDrivingAids(int seat, const DrivingAids& aids);
     // All 14 latencies.
     void SetLatencies(const std::uint32_t* latencies);

@@ -44,6 +44,10 @@ bool RoomModel::EnterLocation(std::uint32_t where)
 void RoomModel::SetChannelList(int count, const ChannelInfo* entries)
 {
     channelList.assign(entries, entries + std::max(count, 0));
+    // The room's booster rule is the server's: the creation's choice never reaches it, and those
+    // who join race by the rule its list gives. The owner races by the same once it is listed.
+    if (const ChannelInfo* own = IsInRoom() ? FindChannel(roomId) : nullptr)
+        roomFlagD = own->roomFlagD;
 }
 
 const ChannelInfo* RoomModel::FindChannel(std::uint32_t id) const
@@ -178,7 +182,7 @@ bool RoomModel::SetSeatReady(int seat, int ready)
     return true;
 }
 
-bool RoomModel::SetSeatCar(int seat, const CarSetup& setup, std::uint32_t ownerPerformance)
+bool RoomModel::SetSeatCar(int seat, const CarSetup& setup, std::optional<std::uint32_t> ownerPerformance)
 {
     if (!IsSeat(seat, "OnSeatCarChanged"))
         return false;
@@ -188,8 +192,8 @@ bool RoomModel::SetSeatCar(int seat, const CarSetup& setup, std::uint32_t ownerP
     std::copy(std::begin(setup.parts), std::end(setup.parts), std::begin(slot.parts));
     std::copy(std::begin(setup.decals), std::end(setup.decals), std::begin(slot.decals));
     DrawIcon(seat);
-    if (seat == ownerSlot)
-        ComputeGradeRange(gradeMin, gradeMax, wideRange != 0, ownerPerformance);
+    if (seat == ownerSlot && ownerPerformance)
+        ComputeGradeRange(gradeMin, gradeMax, wideRange != 0, *ownerPerformance);
     return true;
 }
 

@@ -436,9 +436,15 @@ void NewGarageScene::StartWhisper(const char16_t* name)
 
 void NewGarageScene::JoinFollowedRoom()
 {
-    CloseTopModal();
     GameSession* session = GetGameSession();
     auto* follow = static_cast<FollowWindow*>(newFollowWin);
+    // No room's password is longer than the join request carries: say so while the menu, the
+    // room and the shops are still open, not after closing them for a join that cannot succeed.
+    if (std::u16string_view(follow->GetKeyText()).size() > static_cast<std::size_t>(FollowWindow::kPasswordChars)) {
+        ShowMessageKey("err_join_pwd_mismatch", 1);
+        return;
+    }
+    CloseTopModal();
     const ChannelRef* info = follow->GetFollowInfo();
     if (!session || !info || info->present != 1 || info->channel.roomId == session->GetRoomId())
         return;

@@ -11,6 +11,7 @@
 #include "net/GameSession.h"
 #include "render/AnimationManager.h"
 #include "screens/GameWindows.h"
+#include "screens/RewardWidget.h"
 #include "ui/LabelWidget.h"
 #include "ui/ListWidget.h"
 #include "ui/WindowManager.h"
@@ -367,6 +368,7 @@ void NewGarageScene::OnRewards(int reason, int count, const RewardRecord* reward
             car = true;
         }
     }
+    presentRewards->SetRewards(count, rewards);
     if (!car)
         OpenModal(presentWin);
     UpdateMoneyDisplay();

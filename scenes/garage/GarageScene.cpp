@@ -4,6 +4,7 @@
 
 #include "car/CarDataNames.h"
 #include "car/DriverInput.h"
+#include "core/DataCheck.h"
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "core/Error.h"
@@ -23,6 +24,7 @@
 #include "screens/GameWindows.h"
 #include "screens/NewGarageWindow.h"
 #include "screens/PreviewWidget.h"
+#include "screens/RewardWidget.h"
 #include "ui/AnchorGrid.h"
 #include "ui/CardWidget.h"
 #include "ui/CheckWidget.h"
@@ -175,7 +177,7 @@ void NewGarageScene::LookUpWidgets()
     presentWin = Require<WindowWidget>(wm, "presentWin");
     presentTitle = Require<LabelWidget>(wm, "presentTitle");
     presentContent = Require<ListWidget>(wm, "presentContent");
-    presentRewards = Require<WindowWidget>(wm, "presentRewards");
+    presentRewards = Require<RewardListWidget>(wm, "presentRewards");
     newCarShopWin = Require<NewCarShopWindow>(wm, "newCarShopWin");
     newAgencyShopWin = Require<NewAgencyShopWindow>(wm, "newAgencyShopWin");
     static_cast<NewAgencyShopWindow*>(newAgencyShopWin)->SetPreview(preview);
@@ -218,6 +220,9 @@ void NewGarageScene::ChooseFirstWindow()
         }
         session->DeliverPendingRewards(kMissionRewards);
     } else if (session->IsTestDriveReturn()) {
+        // The dealer stands beside the main menu, as when it was opened from there: the menu is
+        // the only way on from the dealer.
+        Open(mainMenu);
         Open(newCarShopWin);
     } else if (session->IsChampionshipReturn()) {
         Open(championshipListWin);
@@ -243,7 +248,7 @@ void NewGarageScene::Update(std::uint32_t now)
     const bool stageCovered =
         std::any_of(std::begin(ownStage), std::end(ownStage), [this](WindowWidget* w) { return IsOpen(w); });
     if (!stageCovered) {
-        if (!garageCar)
+        if (!garageCar && !IsGarageCarRefused())
             LoadGarageCar();
         Scene::Update(now);
     }
@@ -251,6 +256,7 @@ void NewGarageScene::Update(std::uint32_t now)
     lastUpdateTime = now;
     UpdateChatFade();
     PlaceGuideNotices();
+    UpdateNewQuestMark();
     if (waitTimer > 0) {
         waitTimer -= elapsed;
         if (waitTimer <= 0) {
@@ -413,10 +419,30 @@ void NewGarageScene::LoadGarageCar()
     GameSession* session = GetGameSession();
     if (!session || session->GetSelectedCarId() == 0)
         return;
+    if (IsGarageCarRefused())
+        return;
+    const std::uint32_t itemId = session->GetSelectedCarItemId();
+    const int carId = static_cast<int>(session->GetSelectedCarId());
     UnloadGarageCar();
-    garageCar = CreateGarageCar(env, session->GetSelectedCarItemId(), static_cast<int>(session->GetSelectedCarId()));
-    if (garageCar && skyBoxMap && skyBoxMap->FirstChild() && gRenderDevice)
+    garageCar = CreateGarageCar(env, itemId, carId);
+    if (!garageCar) {
+        LogError("NewGarageScene: the car cannot be put on the stage, left empty; carId=%d itemId=%u damaged=%s", carId,
+                     itemId, DamagedDataFileList().c_str());
+        refusedCarItemId = itemId;
+        refusedCarId = carId;
+        return;
+    }
+    refusedCarItemId = 0;
+    refusedCarId = 0;
+    if (skyBoxMap && skyBoxMap->FirstChild() && gRenderDevice)
         gRenderDevice->LoadEnvironmentCubeMap(skyBoxMap->FirstChild()->Name());
+}
+
+bool NewGarageScene::IsGarageCarRefused() const
+{
+    GameSession* session = GetGameSession();
+    return session && refusedCarId != 0 && refusedCarId == static_cast<int>(session->GetSelectedCarId()) &&
+           refusedCarItemId == session->GetSelectedCarItemId();
 }
 
 void NewGarageScene::OpenCarChangeWindow(int mustSelect)
@@ -575,9 +601,20 @@ void NewGarageScene::PlayNewQuestAnimation()
 {
     GameSession* session = GetGameSession();
     SceneManager* manager = GetSceneManager();
+    // The mark stands in the status bar only while a quest waits; a click on it opens the quests.
+    newQuestShown = session && session->HasNewQuest();
+    newQuestLabel->SetVisible(newQuestShown);
     if (!session || !manager || !session->HasNewQuest() || !newQuestLabel->GetAnimation())
         return;
     manager->GetAnimationManager()->Play(newQuestLabel->GetAnimation(), true);
+}
+
+void NewGarageScene::UpdateNewQuestMark()
+{
+    GameSession* session = GetGameSession();
+    const bool waiting = session && session->HasNewQuest();
+    if (waiting != newQuestShown)
+        PlayNewQuestAnimation();
 }
 
 void NewGarageScene::RefreshGuides()

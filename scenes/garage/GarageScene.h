@@ -46,6 +46,7 @@ class EditWidget;
 class GuideNoticeWindow;
 class LabelWidget;
 class ListWidget;
+class RewardListWidget;
 class NewChannelListWindow;
 class NewChannelWindow;
 class NewGarageWindow;
@@ -101,6 +102,8 @@ public:
                          const char* cancelAction) override;
     // The car of the garage's stage for the selected car (nothing without one).
     void LoadGarageCar();
+    // The chosen car is the one that could not be put on the stage.
+    bool IsGarageCarRefused() const;
     // mustSelect 1: the player has to choose (the window cannot be cancelled).
     void OpenCarChangeWindow(int mustSelect);
     void StartWhisper(const char16_t* name) override;
@@ -207,6 +210,8 @@ private:
     void JoinFollowedRoom();
     void ShowPlayerPopup(DataNode* action, const char* context);
     void PlayNewQuestAnimation();
+    // Shows or hides the new-quest mark as quests arrive and are read.
+    void UpdateNewQuestMark();
     // The guide notices: the unseen guides (at most three, lowest ids), none while "showGuide"
     // is off; "showGuideWin NAME" shows one in the information box and marks it read.
     void RefreshGuides();
@@ -237,6 +242,7 @@ private:
     Widget* logoutBtn = nullptr;
     CarChangeWindow* carChangeWin = nullptr;
     Widget* newQuestLabel = nullptr;
+    bool newQuestShown = false;     // the mark is up (its blinking hides it now and then)
     WindowWidget* carGradWin = nullptr;
     LabelWidget* carGradName = nullptr;
     Widget* congBlinkLabel = nullptr;
@@ -244,7 +250,7 @@ private:
     WindowWidget* presentWin = nullptr;
     LabelWidget* presentTitle = nullptr;
     ListWidget* presentContent = nullptr;
-    WindowWidget* presentRewards = nullptr;
+    RewardListWidget* presentRewards = nullptr;
     WindowWidget* newConfirmWin = nullptr;
     LabelWidget* confirmLabel = nullptr;
     PriceWidget* priceMA = nullptr;
@@ -284,6 +290,10 @@ private:
     std::string popupContext;               // the context word of the last "popup"
 
     Car* garageCar = nullptr;               // owned; on the scene's stage
+    // The car that could not be put on the stage (its data is damaged): said once, and not tried
+    // again every frame until another car is chosen.
+    std::uint32_t refusedCarItemId = 0;
+    int refusedCarId = 0;
     DataNode* skyBoxMap = nullptr;          // "<skyBox>.emissive.texture.map" of the data root
     bool chatExpanded = false;
     float chatListHeight = 0.0f;

@@ -42,6 +42,10 @@ bool ResultsWindow::IsSaveNameValid(const char16_t* name)
 {
     if (!name || !*name)
         return false;
+    // "." and ".." name folders, never a replay.
+    const std::u16string whole(name);
+    if (whole == u"." || whole == u"..")
+        return false;
     for (const char16_t* p = name; *p; ++p) {
         if (*p < 0x20 || *p == 0x7F)
             return false;
@@ -181,14 +185,26 @@ bool ResultsWindow::GetReplayPath(char* out, std::size_t size) const
     char utf8[kMaxPath];
     if (!WideToUtf8(utf8, sizeof utf8, name))
         return false;
+    // The session's own folder and its refusal of names that would leave it (".." and the like).
     const GameSession* session = GetGameSession();
-    const char* login = session ? session->GetLoginId() : nullptr;
-    const int n = std::snprintf(out, size, "%s/%s/%s.%s", "save", login && *login ? login : "offline", utf8, "qvr");
-    if (n < 0 || std::size_t(n) >= size) {
-        out[0] = 0;
-        return false;
+    return session && session->MakeNamedReplayPath(out, size, utf8);
+}
+
+void ResultsWindow::ShowSaveOutcome(bool saved)
+{
+    if (auto* title = dynamic_cast<LabelWidget*>(FindWidget("saveFileNameTitle"))) {
+        const char16_t* text = LookupString(saved ? "str_results_replay_saved" : "str_results_replay_failed");
+        title->SetText(text ? text : u"");
     }
-    return true;
+    if (saveReplay)
+        saveReplay->SetEnabled(!saved);
+}
+
+void ResultsWindow::Rearm()
+{
+    elapsed = 0;
+    done = false;
+    armed = true;
 }
 
 void ResultsWindow::HideFooter()

@@ -55,14 +55,20 @@ public:
     // The 10 s close and the accelerator's continue (it must be let go below 0.2 first).
     void Step(std::uint32_t ms, float accelerator);
     bool IsDone() const { return done; }
-    // "save/<login>/<name>.qvr" for the typed name; false (empty) when the name may not be a file
-    // name: empty, a reserved or control character, or not fitting the path.
+    // "save/<player folder>/<name>.qvr" for the typed name (GameSession::MakeNamedReplayPath);
+    // false (empty) when the name may not be a file name: empty, a reserved or control
+    // character, a name that leaves the folder, or not fitting the path.
     bool GetReplayPath(char* out, std::size_t size) const;
+    // The footer tells the player whether the replay was saved; a failed save may be tried again.
+    void ShowSaveOutcome(bool saved);
     // The replay scene's form: no footer, no animation.
     void HideFooter();
+    // For its next showing: the 10 s start again and the accelerator must be let go again.
+    void Rearm();
     bool IsNameTouched() const { return nameTouched; }
 
-    // The name is usable as a file name: not empty, none of  " * / : < > ? \ |  nor a control character.
+    // The name is usable as a file name: not empty, not "." or "..", none of  " * / : < > ? \ |  nor a
+    // control character.
     static bool IsSaveNameValid(const char16_t* name);
 
     LabelWidget* GetTimeLabel(int row) const { return row >= 0 && row < kRows ? rows[row].time : nullptr; }

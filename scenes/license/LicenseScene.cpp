@@ -6,17 +6,23 @@
 #include "core/FileSystem.h"
 #include "core/IdCatalog.h"
 #include "core/Log.h"
+#include "core/OptionCatalogue.h"
+#include "core/ResourceManager.h"
 #include "core/StringTable.h"
 #include "core/Text.h"
 #include "course/Course.h"
+#include "device/Audio.h"
+#include "device/Sound.h"
 #include "game/ClientConditions.h"
 #include "game/DrivingControls.h"
 #include "game/GameDataHelpers.h"
+#include "game/LicenseRewards.h"
 #include "game/OfflineSession.h"
 #include "net/GameSession.h"
 #include "render/Camera.h"
 #include "render/RenderDevice.h"
 #include "screens/garage/LicenseMissions.h"
+#include "ui/CheckWidget.h"
 #include "ui/LabelWidget.h"
 #include "ui/ListWidget.h"
 #include "ui/WindowManager.h"
@@ -31,13 +37,16 @@ bool gAutopilot = false;
 
 constexpr int kMenuCommand = 5;              // the cancel command toggles the menu
 constexpr int kConditionTextSize = 256;
-constexpr std::int32_t kMaxFrameMs = 1000;   // a longer frame (a stall) counts this much here
-constexpr int kPilotStopGate = 2;            // the pilot brakes past this gate (the stop test)
+constexpr int kPilotStopGate = -1;           // the pilot stops where the test's stop objective asks
+constexpr const char* kSuccessMusic = "Sound/license_success.ogg";
+constexpr const char* kFailMusic = "Sound/license_fail.ogg";
 
 const char* const kRequiredWidgets[] = {
     "missionList", "missionDescLabel", "licenseText", "currentLapTime", "totalTime", "curLapLabel",
     "totalLapLabel", "bestLapTime1", "bestLapTime2", "bestLapTime3", "bestLapTimeMe", "myBestRecord",
     "questConditionList", "timeToStartLabel", "trophyLabel", "licenseRetryMission", "licenseNextMission",
+    "playerGhost", "demoGhost", "autoShift", "steerAid", "licensePitStopWin", "pitStopLabel", "pitStopTimeLabel",
+    "inputWin", "steeringWin", "accelMeter", "brakeMeter", "reverseWarnWin", "reverseWarnText", "dirSignWin",
 };
 
 std::u16string Widen(const char* text)
@@ -81,11 +90,12 @@ void LicenseScene::SetAutopilot(bool on)
     gAutopilot = on;
 }
 
-LicenseScene::LicenseScene() : ClientScene(kPhysics) {}
+LicenseScene::LicenseScene() : DrivingScene(kPhysics) {}
 
 LicenseScene::~LicenseScene()
 {
-    KeepRun();
+    ReleaseHud();
+    // The run keeps a best run or drops its recording as it goes.
     sim.reset();
     course.reset();
 }
@@ -111,8 +121,9 @@ void LicenseScene::OnLoad(DataNode* definition)
 {
     ClientScene::OnLoad(definition);
     ResetAxes();
-    if (!FindWidgets()) {
-        // A broken definition sends the player on instead of ending the program.
+    if (!FindWidgets() || !IsLicenseCentreOpen()) {
+        // A broken definition, or licence tables that could not be read (said at start-up),
+        // send the player on to the garage instead of ending the program.
         widgetsMissing = true;
         return;
     }
@@ -125,23 +136,7 @@ void LicenseScene::OnLoad(DataNode* definition)
 
 void LicenseScene::Leave()
 {
-    KeepRun();
     ChangeScene("newGarage");
-}
-
-void LicenseScene::KeepRun()
-{
-    if (!sim || !sim->StopRecording() || tempPath.empty())
-        return;
-    if (newBest) {
-        if (!RenameFile(tempPath.c_str(), bestPath.c_str()))
-            LogError("LicenseScene: the best run could not be kept; path=%s", bestPath.c_str());
-        else
-            LogInfo("LicenseScene: new best run kept; path=%s", bestPath.c_str());
-    } else {
-        RemoveFile(tempPath.c_str());
-    }
-    newBest = false;
 }
 
 // --- The selection -----------------------------------------------------------------------------
@@ -153,11 +148,26 @@ void LicenseScene::ShowSelection()
     missionList->Clear();
     DataNode* root = GetDataRoot();
     const DataNode* missions = root ? root->Find("license") : nullptr;
+    // The tests of one licence: the one being driven, else the one the player works towards (the
+    // garage's licence centre lists the others, each behind its own requirements).
+    std::string category;
+    if (session && session->GetLicenseMission() > 0) {
+        const char* current = IdCatalog::NameOf("mission", static_cast<int>(session->GetLicenseMission()));
+        const DataNode* node = current && root ? root->Find(current) : nullptr;
+        category = node ? node->GetString("category", "") : "";
+    }
+    if (category.empty()) {
+        const char* next = LicenseName(session ? static_cast<int>(session->GetNextLicenseLevel()) : 1);
+        category = next ? next : "";
+    }
+    bool anyOfCategory = false;
+    for (const DataNode* node = missions ? missions->FirstChild() : nullptr; node; node = node->Next())
+        anyOfCategory = anyOfCategory || category == node->GetString("category", "");
     int first = -1;
     for (const DataNode* node = missions ? missions->FirstChild() : nullptr; node; node = node->Next()) {
         const std::string name = std::string("license.") + node->Name();
         const int id = IdCatalog::IdOf("mission", name.c_str());
-        if (id < 0)
+        if (id < 0 || (anyOfCategory && category != node->GetString("category", "")))
             continue;
         const int row = missionList->AddItem(Text(node->GetString("text", "")));
         missionList->SetRowData(row, id);
@@ -189,16 +199,24 @@ bool LicenseScene::StartMission(int missionId)
     LogInfo("LicenseScene: mission %s (%d)", name, missionId);
     if (session)
         session->SetLicenseMission(std::uint32_t(missionId));
+    demoMode = session && session->GetLicenseViewDemo();
     licenseId = LicenseIdFromName(mission.category.c_str());
-    const int courseId = IdCatalog::IdOf("course", mission.course.c_str());
-    course.reset(CreateCourse(mission.course.c_str()));
+    sim = LicenseSim::Create();
+    // The demonstration names the course and the car; without one the mission's own keys do.
+    const bool demonstration = LoadMissionDemonstration();
+    if (!demonstration)
+        demoMode = false;
+    const int courseId = demonstration ? sim->GetDemonstrationCourseId() : IdCatalog::IdOf("course", mission.course.c_str());
+    const char* courseName = IdCatalog::NameOf("course", courseId);
+    course.reset(courseName ? CreateCourse(courseName) : nullptr);
     if (!course || courseId < 0) {
         LogError("failed to find course data; courseId=%d", courseId);
+        sim.reset();
         return false;
     }
+    if (demonstration && sim->GetDemonstrationLapCount() > 0)
+        mission.numLaps = sim->GetDemonstrationLapCount();
     const int carId = IdCatalog::IdOf("car", mission.car.c_str());
-    if (mission.replayFile.empty())
-        LogError("No replayFile specified");
     // The records of the category, when stale, so that the result can be kept.
     if (session && session->NeedsLicenseRefresh(licenseId))
         session->RequestLicenseRecords(licenseId);
@@ -210,16 +228,25 @@ bool LicenseScene::StartMission(int missionId)
     setup.env = env;
     setup.carId = carId;
     setup.pictures = gRenderDevice != nullptr;   // a headless run simulates the car only
+    setup.demonstrationMode = demoMode;
+    LicenseAids aids;
     if (session) {
         session->MakeSaveFolder();
         char path[260];
         session->MakeTempReplayPath(path, sizeof path);
         setup.recordPath = tempPath = path;
         session->MakeLicenseReplayPath(path, sizeof path, missionId);
-        bestPath = path;
+        setup.bestPath = bestPath = path;
         SafeWcscpy(setup.playerName, 17, session->GetPlayerName());
+        const DrivingAids& own = session->GetDrivingAids();
+        aids.tractionControl = own.tractionControl;
+        aids.autoShift = own.autoshift != 0;
+        aids.autoReverse = own.autoReverse != 0;
+        aids.steerAid = own.steerAid;
+        // A player without a licence yet learns without the wrong-way aid.
+        setup.wrongWayAid = session->GetLicenseLevel() != 0;
     }
-    sim = LicenseSim::Create();
+    setup.aids = ApplyMissionAids(mission, aids);
     sim->SetEvents(this);
     sim->SetInput([](int axis, int button) {
         if (button != kNoObjectiveButton)
@@ -241,15 +268,9 @@ bool LicenseScene::StartMission(int missionId)
         return false;
     }
     SetupViews();
-    // The menu's demonstration: the mission's best run drives beside the car as a ghost.
-    if (session && session->GetLicenseViewDemo()) {
-        if (FileExists(bestPath.c_str()))
-            sim->ShowDemonstration(bestPath);
-        else
-            LogWarning("LicenseScene: no best run to show; path=%s", bestPath.c_str());
-    }
-    if (gAutopilot)
-        sim->SetPilot(true, mission.objectives && mission.objectives->Find("stop") ? kPilotStopGate : -1);
+    BuildHud(sim->GetCar(), course.get(), sim->GetTrack(), racingCamera);
+    if (gAutopilot && !demoMode)
+        sim->SetPilot(true, kPilotStopGate);
     endTimer = 0;
     resultConfirmed = false;
     resultReported = false;
@@ -267,8 +288,84 @@ bool LicenseScene::StartMission(int missionId)
     OpenWindow("licenseHudWin");
     OpenWindow("licenseConditionWin");
     OnConditionsChanged();
+
+    // The check boxes: the aids of the run, the ghosts the player wants.
+    const LicenseAids& applied = sim->GetAids();
+    SetChecked("autoShift", applied.autoShift);
+    SetChecked("steerAid", applied.steerAid != 0);
+    const int ghostCarType = GetOption(kOptionGhostCarType);
+    SetChecked("playerGhost", ghostCarType == kGhostCarPlayer);
+    SetChecked("demoGhost", ghostCarType == kGhostCarDemo);
+    ApplyGhostVisibility();
+    if (Widget* retryButton = windowManager->FindWidget("licenseRetryMission"))
+        retryButton->SetEnabled(IsMissionAvailable(node));
+
+    StopMusic();
+    if (demoMode)
+        OpenWindow("inputWin");
+    else
+        CloseWindow("inputWin");
     EnableUiInput(false);
     return true;
+}
+
+bool LicenseScene::LoadMissionDemonstration()
+{
+    if (mission.replayFile.empty()) {
+        LogError("No replayFile specified");
+        return false;
+    }
+    const ResourceManager* resources = GetResourceManager();
+    const std::string path = std::string(resources ? resources->Prefix() : "Resource") + "/" + mission.replayFile;
+    if (!sim->LoadDemonstration(path)) {
+        LogInfo("Failed to load mission replay: path=%s", path.c_str());
+        return false;
+    }
+    LogInfo("LicenseScene: demonstration %s; viewing=%d", path.c_str(), demoMode ? 1 : 0);
+    return true;
+}
+
+bool LicenseScene::IsChecked(const char* id) const
+{
+    const auto* box = windowManager ? dynamic_cast<const CheckWidget*>(windowManager->FindWidget(id)) : nullptr;
+    return box && box->isChecked;
+}
+
+void LicenseScene::SetChecked(const char* id, bool on)
+{
+    if (auto* box = windowManager ? dynamic_cast<CheckWidget*>(windowManager->FindWidget(id)) : nullptr)
+        box->isChecked = on;
+}
+
+void LicenseScene::ApplyGhostVisibility()
+{
+    const GhostVisibility shown = ResolveGhostVisibility(IsChecked("playerGhost"), IsChecked("demoGhost"), demoMode);
+    SetOption(kOptionGhostCarType, shown.ghostCarType);
+    if (sim)
+        sim->SetGhostVisibility(shown.player, shown.demo);
+    LogInfo("LicenseScene: ghosts; player=%d demo=%d", shown.player ? 1 : 0, shown.demo ? 1 : 0);
+}
+
+void LicenseScene::ApplyAidBox(Widget* box)
+{
+    if (!sim)
+        return;
+    LicenseAids aids = sim->GetAids();
+    const bool on = IsChecked(box->GetName());
+    GameSession* session = GetGameSession();
+    DrivingAids stored = session ? session->GetDrivingAids() : DrivingAids{};
+    if (box->GetId() == "autoShift") {
+        aids.autoShift = on;
+        SetOption(kOptionAutoshift, on);
+        stored.autoshift = on ? 1 : 0;
+    } else {
+        aids.steerAid = on ? 1 : 0;
+        SetOption(kOptionSteerAid, aids.steerAid);
+        stored.steerAid = aids.steerAid;
+    }
+    sim->SetAids(aids);
+    if (session)
+        session->SetDrivingAids(stored);
 }
 
 // --- Frames --------------------------------------------------------------------------------------
@@ -282,7 +379,8 @@ void LicenseScene::Update(std::uint32_t now)
     }
     if (!sim)
         return;
-    const std::int32_t frameMs = lastUpdate ? std::min<std::int32_t>(std::int32_t(now - lastUpdate), kMaxFrameMs) : 0;
+    // The whole frame: the run counts at most a second of it and carries the rest, as a race does.
+    const std::int32_t frameMs = lastUpdate ? std::int32_t(std::min<std::uint32_t>(now - lastUpdate, 0x7FFFFFFF)) : 0;
     lastUpdate = now;
     if (endTimer > 0) {
         endTimer -= frameMs;
@@ -309,6 +407,15 @@ void LicenseScene::Update(std::uint32_t now)
         SetTimeLabel("totalTime", t - sim->GetStartTime());
     }
     UpdateViews(int(frameMs), now);
+    UpdateMirror();
+    UpdateReflection();
+    UpdateToy(int(frameMs));
+    if (UpdateDrift(int(frameMs)))
+        OnConditionsChanged();
+    TickHud(int(frameMs));
+    float steering = 0.0f, throttle = 0.0f, brake = 0.0f;
+    if (demoMode && sim->GetControls(steering, throttle, brake))
+        ShowInputs(steering, throttle, brake);
 }
 
 bool LicenseScene::UpdateInput()
@@ -369,9 +476,9 @@ void LicenseScene::Resume()
 
 void LicenseScene::RefreshNextMission()
 {
-    // The demonstration needs a best run of the mission.
+    // The demonstration needs the mission's demonstration replay.
     if (Widget* demo = windowManager ? windowManager->FindWidget("licenseViewDemo") : nullptr)
-        demo->SetEnabled(newBest || (!bestPath.empty() && FileExists(bestPath.c_str())));
+        demo->SetEnabled(sim && sim->HasDemonstration());
     Widget* next = windowManager ? windowManager->FindWidget("licenseNextMission") : nullptr;
     if (!next)
         return;
@@ -385,6 +492,17 @@ bool LicenseScene::OnAction(Widget* source, DataNode* action)
 {
     const char* name = action ? action->Name() : "";
     GameSession* session = GetGameSession();
+    const std::string sender = source ? source->GetId() : std::string();
+    if (sender == "autoShift" || sender == "steerAid") {
+        ApplyAidBox(source);
+        return true;
+    }
+    if (sender == "playerGhost" || sender == "demoGhost") {
+        // The two exclude each other.
+        SetChecked(sender == "playerGhost" ? "demoGhost" : "playerGhost", false);
+        ApplyGhostVisibility();
+        return true;
+    }
     if (std::strcmp(name, "startMission") == 0) {
         const int row = missionList ? missionList->GetSelectedIndex() : -1;
         const int id = row >= 0 ? missionList->GetRowData(row) : chosenMission;
@@ -421,11 +539,20 @@ bool LicenseScene::OnAction(Widget* source, DataNode* action)
         return true;
     }
     if (std::strcmp(name, "retry") == 0) {
+        if (demoMode) {
+            // From the demonstration the test itself, anew.
+            if (session && mission.id > 0) {
+                session->SetLicenseMission(std::uint32_t(mission.id));
+                session->SetLicenseViewDemo(false);
+                ChangeScene("license");
+            }
+            return true;
+        }
         if (sim) {
             Resume();
             CloseWindow("licenseSuccessWin");
             CloseWindow("licenseFailWin");
-            KeepRun();
+            StopMusic();
             sim->Restart();
             endTimer = 0;
             resultConfirmed = resultReported = false;
@@ -439,9 +566,19 @@ bool LicenseScene::OnAction(Widget* source, DataNode* action)
         return true;
     }
     if (std::strcmp(name, "viewDemo") == 0) {
-        // The same test anew, with its best run beside the car.
+        if (demoMode && sim) {
+            // Watching it again, in place.
+            Resume();
+            sim->Restart();
+            endTimer = 0;
+            resultConfirmed = resultReported = false;
+            if (racingCamera)
+                racingCamera->RequestSnap();
+            EnableUiInput(false);
+            return true;
+        }
+        // The same test anew, driven by its demonstration.
         if (session && mission.id > 0) {
-            KeepRun();
             session->SetLicenseMission(std::uint32_t(mission.id));
             session->SetLicenseViewDemo(true);
             ChangeScene("license");
@@ -506,8 +643,12 @@ void LicenseScene::OnCountdownOpen(int seconds)
 void LicenseScene::OnCountdownTick(int seconds)
 {
     SetLabel("timeToStartLabel", Widen(std::to_string(seconds).c_str()));
-    if (seconds == 0)
+    if (seconds > 0) {
+        Sound::PlayOnce("sound.countdown");
+    } else {
         CloseWindow("raceReadyWin");
+        Sound::PlayOnce("sound.start");
+    }
 }
 
 void LicenseScene::OnRunStart()
@@ -545,11 +686,18 @@ void LicenseScene::OnRunEnded()
     const LicenseJudge& judge = sim->Judge();
     const int medal = judge.GetMedal();
     endTimer = kLicenseEndTimerMs;
+    if (demoMode) {
+        // A demonstration counts for nothing: the menu follows.
+        resultConfirmed = true;
+        return;
+    }
     SetLabel("licenseText", u"");
     SetTimeLabel("totalTime", judge.GetFinishTime());
     LogInfo("LicenseTestComplete(%d, %d); reason=%s", mission.id, medal, judge.GetEndText().c_str());
+    StopMusic();
     if (medal == kMedalNone) {
         OpenWindow("licenseFailWin");
+        PlayMusic(kFailMusic, false);
     } else {
         static const float kColors[4][4] = {
             {1, 1, 1, 1}, {0.78f, 0.42f, 0.19f, 1}, {0.83f, 0.83f, 0.83f, 1}, {1.0f, 0.76f, 0.33f, 1}};
@@ -558,6 +706,7 @@ void LicenseScene::OnRunEnded()
             trophy->SetText(Text(MedalKey(medal)));
         }
         OpenWindow("licenseSuccessWin");
+        PlayMusic(kSuccessMusic, false);
     }
     GameSession* session = GetGameSession();
     if (!session) {
@@ -566,12 +715,28 @@ void LicenseScene::OnRunEnded()
     }
     if (medal > kMedalNone && session->UpdateLicenseBest(licenseId, mission.id, judge.GetFinishTime())) {
         SetTimeLabel("bestLapTimeMe", judge.GetFinishTime());
-        newBest = true;   // the recording becomes the best run at the next start or the end
+        sim->SetNewBest();   // the recording becomes the best run at the next start or the end
     }
     resultReported = true;
     session->ReportLicenseResult(licenseId, mission.id, medal, judge.GetFinishTime());
     SetTimeLabel("myBestRecord", session->NeedsLicenseRefresh(licenseId)
                                      ? 0 : session->GetLicenseRecord(licenseId, mission.id));
+}
+
+void LicenseScene::OnSign(const std::string& texture)
+{
+    if (GetOption(kOptionDirectionSign))
+        ShowSign(texture);
+}
+
+void LicenseScene::OnWrongWay(bool show)
+{
+    ShowWrongWay(show);
+}
+
+void LicenseScene::OnPitStop(bool stopped, bool left, float seconds)
+{
+    ShowPitStop(stopped, left, seconds);
 }
 
 void LicenseScene::OnQuestUpdate(const QuestKey& key, int, const RewardRecord*)

@@ -13,17 +13,27 @@
 // "totalTime", "curLapLabel", "totalLapLabel", "bestLapTime1".."bestLapTime3", "bestLapTimeMe",
 // "myBestRecord"), "licenseConditionWin" ("questConditionList"), "raceReadyWin"
 // ("timeToStartLabel"), "licenseSuccessWin" ("trophyLabel"), "licenseFailWin", "licenseMenuWin"
-// ("licenseRetryMission", "licenseNextMission"). A missing one is logged and the scene goes back
-// to "newGarage". While a test is driven the scene shows it as a race does (LicenseViews.cpp):
+// ("licenseRetryMission", "licenseNextMission", "licenseViewDemo", the check boxes "autoShift",
+// "steerAid", "playerGhost", "demoGhost"), "licensePitStopWin" ("pitStopLabel",
+// "pitStopTimeLabel"), "inputWin" ("steeringWin", "accelMeter", "brakeMeter"), "reverseWarnWin"
+// ("reverseWarnText") and "dirSignWin". A missing one is logged and the scene goes back to
+// "newGarage". While a test is driven the scene shows it as a race does (LicenseViews.cpp):
 // the racing camera on the car with its modes and keys ("racingViewWin" with "racingCamera"), the
 // mini-map ("licenseMapWin" with "miniMapWidget"), the dashboard ("licenseDashboardWin" with
-// "dashboard"), the car's shadow and skid marks; each of these is optional (one log line).
+// "dashboard"), the car's shadow and skid marks; each of these is optional (one log line). The
+// aids round the car are the driving scene's (DrivingScene.h).
+//
+// A mission's demonstration (its "carData") drives the car through the lead-in until the player
+// takes it at its control start; "viewDemo" reloads the test in the demonstration mode, where it
+// drives the whole run with its controls shown ("inputWin") and no result counts. The player's
+// best run and the demonstration drive beside the car as ghosts by the check boxes (the option
+// "ghostCarType"). The end plays "Sound/license_success.ogg" or "Sound/license_fail.ogg".
 // Main thread only.
 
 #include "game/LicenseRules.h"
 #include "game/LicenseSim.h"
 #include "game/RacingCamera.h"
-#include "scenes/ClientScene.h"
+#include "scenes/license/DrivingScene.h"
 
 #include <cstdint>
 #include <memory>
@@ -37,7 +47,7 @@ class MiniMapWidget;
 class RaceDashboardWidget;
 class Widget;
 
-class LicenseScene : public ClientScene, public ProgressListener, public LicenseRunEvents {
+class LicenseScene : public DrivingScene, public ProgressListener, public LicenseRunEvents {
 public:
     LicenseScene();
     ~LicenseScene() override;
@@ -62,6 +72,9 @@ public:
     void OnConditionsChanged() override;
     void OnLap(int lap) override;
     void OnRunEnded() override;
+    void OnSign(const std::string& texture) override;
+    void OnWrongWay(bool show) override;
+    void OnPitStop(bool stopped, bool left, float seconds) override;
 
     // The scripted pilot drives the player's car from the start (the demo tool; tests).
     static void SetAutopilot(bool on);
@@ -73,6 +86,10 @@ public:
     bool IsResultConfirmed() const { return resultConfirmed; }
     const std::string& GetBestRunPath() const { return bestPath; }
     int GetMissionId() const { return mission.id; }
+    bool IsDemonstrationMode() const { return demoMode; }
+    // The ghosts by the check boxes "playerGhost" and "demoGhost": the option "ghostCarType"
+    // takes the player's choice, the run shows them (none in the demonstration mode).
+    void ApplyGhostVisibility();
     LicenseSim* GetSim() const { return sim.get(); }
     RacingCamera* GetRacingCamera() const { return racingCamera; }
     MiniMapWidget* GetMiniMap() const { return miniMap; }
@@ -89,13 +106,18 @@ private:
     void OpenWindow(const char* name);
     void CloseWindow(const char* name);
     void Leave();
-    // Closes the run's recording: a new best becomes the mission's best run ("License-%03d.qvr"),
-    // any other run is dropped.
-    void KeepRun();
     // The views of the run (LicenseViews.cpp): the racing camera, the mini-map, the dashboard, the
     // car's shadow and skid marks; set up at the start, brought up to the car every frame.
     void SetupViews();
     void UpdateViews(int frameMs, std::uint32_t now);
+    // The mission's demonstration ("carData.replayFile" under the resource folder), before the run
+    // starts; false (logged) when the mission names none or it cannot be read.
+    bool LoadMissionDemonstration();
+    // The driving aids of a check box ("autoShift", "steerAid") into the options, the car and the
+    // session.
+    void ApplyAidBox(Widget* box);
+    bool IsChecked(const char* id) const;
+    void SetChecked(const char* id, bool on);
 
     std::unique_ptr<LicenseSim> sim;
     std::unique_ptr<Course> course;
@@ -115,7 +137,7 @@ private:
     std::uint32_t lastInputTime = 0;
     int licenseId = 1;
     int chosenMission = 0;              // the selection's mission
-    bool newBest = false;               // the run being recorded set a new best time
+    bool demoMode = false;              // the run only shows the demonstration
     std::string tempPath;               // the run's recording
     std::string bestPath;               // the mission's best run
     ListWidget* missionList = nullptr;

@@ -12,6 +12,7 @@
 #include "device/Audio.h"
 #include "game/CarStatCache.h"
 #include "game/GameDataHelpers.h"
+#include "game/LicenseRewards.h"
 #include "net/GameSession.h"
 #include "net/Network.h"
 #include "net/ProtocolFields.h"
@@ -344,7 +345,7 @@ void LoginScene::OnPasswordResult(std::uint8_t result)
 void LoginScene::OnLoginComplete()
 {
     GameSession* session = GetGameSession();
-    ChangeScene(session && session->GetLicenseLevel() != 0 ? "newGarage" : "license");
+    ChangeScene(session && session->GetLicenseLevel() == 0 && IsLicenseCentreOpen() ? "license" : "newGarage");
     LoadCarStatCache();
 }
 

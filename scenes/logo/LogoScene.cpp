@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/DataNode.h"
 #include "core/Error.h"
+#include "core/FileSystem.h"
 #include "core/Log.h"
 #include "core/MathUtil.h"
 #include "device/Audio.h"
@@ -11,8 +12,11 @@
 #include "device/QvmPlayer.h"
 #include "game/DrivingControls.h"
 #include "core/StringTable.h"
+#include "core/Text.h"
 #include "game/CarStatCache.h"
 #include "game/GameDataHelpers.h"
+#include "game/LicenseRewards.h"
+#include "game/OfflineProfile.h"
 #include "game/OfflineSession.h"
 #include "net/GameSession.h"
 #include "net/Network.h"
@@ -206,10 +210,28 @@ void LogoScene::RunOfflineStep()
     const bool loaded = LoadOfflinePlayer();
     const std::uint32_t now = GetMilliseconds();
     LogInfo("LogoScene: offline start times; car_stat_cache_ms=%u profile_ms=%u at_ms=%u", cached - start, now - cached, now);
-    if (loaded)
+    if (loaded) {
         ChangeScene("newGarage");
-    else
-        OnNewPlayer();
+        return;
+    }
+    OnNewPlayer();
+    TellDamagedProfile();
+}
+
+void LogoScene::TellDamagedProfile()
+{
+    // The player's own profile was refused: said before a new driver is asked for, with where
+    // the damaged file went.
+    const OfflineProfile& profile = GetOfflineProfile();
+    if (!profile.KeptAside().empty()) {
+        char16_t kept[kMaxPath] = {};
+        Utf8ToWide(kept, kMaxPath, profile.KeptAside().c_str());
+        char16_t text[512];
+        SafeSwprintf(text, 512, LookupString("str_profile_damaged"), static_cast<const char16_t*>(kept));
+        ShowNameError(text);
+    } else if (profile.IsDamagedInPlace()) {
+        ShowNameError(LookupString("str_profile_damaged_left"));
+    }
 }
 
 void LogoScene::CreateNewPlayer()
@@ -224,7 +246,7 @@ void LogoScene::CreateNewPlayer()
     else if (!CreateOfflinePlayer(name))
         message = LookupString("str_player_creation_failed");
     else if (LoadOfflinePlayer()) {
-        ChangeScene("license");
+        ChangeScene(IsLicenseCentreOpen() ? "license" : "newGarage");
         return;
     } else
         message = LookupString("str_player_loading_failed");
@@ -321,7 +343,7 @@ void LogoScene::OnLoginComplete()
 {
     LoadCarStatCache();
     GameSession* session = GetGameSession();
-    ChangeScene(session && session->GetLicenseLevel() != 0 ? "newGarage" : "license");
+    ChangeScene(session && session->GetLicenseLevel() == 0 && IsLicenseCentreOpen() ? "license" : "newGarage");
 }
 
 void LogoScene::OnSlot105()

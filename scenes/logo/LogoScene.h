@@ -111,6 +111,8 @@ private:
     void UploadPicture();
     // After the movies: the statistics cache, then the profile or the new-player window.
     void RunOfflineStep();
+    // A damaged profile set aside by the load: the player hears where it went.
+    void TellDamagedProfile();
     // The text of a string-table key in "waitingStatic".
     void ShowStatus(const char* key);
     // The text in "errorStatic", and "loginErrorWin" opened.

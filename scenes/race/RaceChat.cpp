@@ -1,5 +1,7 @@
 #include "scenes/race/RaceChat.h"
 
+#include "core/Log.h"
+#include "core/Text.h"
 #include "net/GameSession.h"
 #include "ui/EditWidget.h"
 #include "ui/ListWidget.h"
@@ -40,19 +42,16 @@ void RaceChat::KindColour(int kind, float rgba[4])
     }
 }
 
-void RaceChat::AddLine(int kind, const char16_t* sender, const char16_t* text)
+void RaceChat::AddLine(int kind, const char16_t* /*sender*/, const char16_t* text)
 {
     if (!list)
         return;
-    std::u16string line;
-    if (sender && *sender) {
-        line = sender;
-        line += u": ";
-    }
-    line += text ? text : u"";
+    // The session's line already names whoever wrote it ("[name]: text", the whisper formats);
+    // a system line names nobody.
     float rgba[4];
     KindColour(kind, rgba);
-    list->AddColoredItem(line.c_str(), rgba);
+    list->AddColoredItem(text ? text : u"", rgba);
+    LogInfo("RaceChat: line shown; kind=%d text=%s", kind, Utf16ToUtf8(text ? text : u"").c_str());
 }
 
 void RaceChat::Send()

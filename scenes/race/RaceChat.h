@@ -1,7 +1,8 @@
 #pragma once
 // RaceChat: the race's chat in its least form: the lines the session hears ("chatList", each in
-// the colour of its kind, white for a kind without one) and the input the player types into
-// ("chatInput"), sent as chat when entered. Both widgets are optional: a race without them has no
+// the colour of its kind, white for a kind without one, as the session formats it: the sender
+// is already in the text) and the input the player types into ("chatInput"), sent as chat when
+// entered. Both widgets are optional: a race without them has no
 // chat. Main thread only.
 //
 //     chat.Init(*windowManager);

@@ -9,6 +9,7 @@
 #include "game/RaceSim.h"
 #include "net/GameSession.h"
 #include "game/Dashboard.h"
+#include "scenes/hud/GaugePanel.h"
 #include "scenes/hud/MiniMapWidget.h"
 #include "scenes/hud/RankWindow.h"
 #include "scenes/hud/ResultsWindow.h"
@@ -20,12 +21,6 @@
 #include <algorithm>
 #include <cstdio>
 
-const float RaceHud::kTyreColours[4][4] = {
-    {0.0f, 0.0f, 0.961386f, 1.0f},
-    {0.00784314f, 0.973267f, 0.316832f, 1.0f},
-    {0.980392f, 0.822772f, 0.0f, 1.0f},
-    {0.891089f, 0.168317f, 0.0f, 1.0f},
-};
 
 namespace {
 
@@ -57,11 +52,7 @@ RaceHud::~RaceHud()
 
 void RaceHud::TyreColour(int stage, float wear, float out[4])
 {
-    const int s = std::clamp(stage, 0, 3);
-    const int next = std::min(s + 1, 3);
-    const float w = std::clamp(wear, 0.0f, 1.0f);
-    for (int i = 0; i < 4; ++i)
-        out[i] = kTyreColours[s][i] + w * (kTyreColours[next][i] - kTyreColours[s][i]);
+    GaugePanel::TyreColour(stage, wear, out);
 }
 
 bool RaceHud::Build(WindowManager& manager, RaceSim& sim, const Course* course, int slot, bool isObserver)
@@ -70,17 +61,11 @@ bool RaceHud::Build(WindowManager& manager, RaceSim& sim, const Course* course, 
     race = &sim;
     observer = isObserver;
     if (!Find(manager, "rankWin", rank) || !Find(manager, "resultsWin", results) ||
-        !Find(manager, "miniMapWidget", miniMap) || !Find(manager, "dashboard", dashboard) ||
-        !Find(manager, "currentLapTime", lapTime) || !Find(manager, "totalTime", totalTime) ||
-        !Find(manager, "zeroToHundred", zeroTo) || !Find(manager, "zeroToHundredTitle", zeroToTitle) ||
-        !Find(manager, "gasGauge", gasGauge) || !Find(manager, "gasPumpImg", gasPump) ||
-        !Find(manager, "damageGauge", damageGauge) || !Find(manager, "frontLeftTire", tyres[0]) ||
-        !Find(manager, "frontRightTire", tyres[1]) || !Find(manager, "backLeftTire", tyres[2]) ||
-        !Find(manager, "backRightTire", tyres[3]) || !Find(manager, "accelMeter", accelMeter) ||
-        !Find(manager, "brakeMeter", brakeMeter))
+        !Find(manager, "miniMapWidget", miniMap) || !Find(manager, "currentLapTime", lapTime) ||
+        !Find(manager, "totalTime", totalTime) || !Find(manager, "zeroToHundred", zeroTo) ||
+        !Find(manager, "zeroToHundredTitle", zeroToTitle) || !Find(manager, "gasPumpImg", gasPump) ||
+        !panel.Init(manager))
         return false;
-    pedalBottom[0] = accelMeter->GetBounds().min.y;
-    pedalBottom[1] = brakeMeter->GetBounds().min.y;
     if (!drift.Init(manager))
         LogWarning("Drift Point Widget-Set init failed");
     if (!chat.Init(manager))
@@ -112,12 +97,12 @@ void RaceHud::SetViewSlot(int slot)
 
 void RaceHud::SetupDashboard()
 {
-    if (!dashboard || !race)
+    if (!panel.IsReady() || !race)
         return;
     RaceSimGauges gauges;
     if (!race->GetGauges(viewSlot, gauges))
         return;
-    if (!CreateCarDashboard(dashboard->GetDashboard(), gauges, viewSlot))
+    if (!panel.SetDashboard(gauges, viewSlot))
         return;
     dashboardName = gauges.dashboard;
 }
@@ -136,10 +121,15 @@ void RaceHud::Update(const RaceHudFrame& frame)
 void RaceHud::UpdateClock(const RaceHudFrame& frame)
 {
     const RacerProgress* racer = race->Progress().Find(viewSlot);
-    if (!racer || (frame.state != kRaceRacing && frame.state != kRaceFinished) || racer->Finished())
+    if (!racer || frame.state < kRaceRacing)
         return;
-    const std::int32_t lap = std::max(0, frame.simulatedMs - racer->lapStart);
-    const std::int32_t total = std::max(0, frame.simulatedMs - frame.raceStartMs);
+    // At the finish the clock stops at the race's own times, to the millisecond the results give,
+    // not at the last frame drawn before the line.
+    const bool finished = racer->Finished();
+    if (!finished && frame.state != kRaceRacing && frame.state != kRaceFinished)
+        return;
+    const std::int32_t lap = finished ? racer->lastLap : std::max(0, frame.simulatedMs - racer->lapStart);
+    const std::int32_t total = finished ? racer->finishTime : std::max(0, frame.simulatedMs - frame.raceStartMs);
     if (lap != lastClockMs[0]) {
         lapTime->SetTimeText(lap);
         lastClockMs[0] = lap;
@@ -149,7 +139,7 @@ void RaceHud::UpdateClock(const RaceHudFrame& frame)
         lastClockMs[1] = total;
     }
     RaceSimGauges gauges;
-    if (!race->GetGauges(viewSlot, gauges))
+    if (finished || !race->GetGauges(viewSlot, gauges))
         return;
     const float kmh = gauges.speed * kMsToKmh;
     for (int k = 1; k <= 3; ++k) {
@@ -169,17 +159,9 @@ void RaceHud::UpdateGauges(const RaceHudFrame& frame)
 {
     RaceSimGauges gauges;
     const bool hasCar = race->GetGauges(viewSlot, gauges);
-    const DashboardReading reading = MakeDashboardReading(hasCar ? &gauges : nullptr);
-    Dashboard& dial = dashboard->GetDashboard();
-    dial.SetReadings(reading);
-    dial.UpdateLamps(frame.deviceMs);
+    panel.Show(hasCar ? &gauges : nullptr, frame.deviceMs);
     if (!hasCar)
         return;
-    gasGauge->SetValues(gauges.fuel, gauges.fuel, false);
-    if (gauges.durability != shownDurability) {
-        damageGauge->SetValues(gauges.durability, gauges.durability, shownDurability >= 0.0f);
-        shownDurability = gauges.durability;
-    }
     // The pump blinks red only while racing; the warning is heard whenever the tank runs low.
     const bool low = gauges.fuel < kLowFuel;
     gasPump->SetColorRGBA(low && frame.state == kRaceRacing ? kRed : kWhite);
@@ -188,19 +170,6 @@ void RaceHud::UpdateGauges(const RaceHudFrame& frame)
     else if (!low && gasWarning && Sound::IsPlaying(gasWarning))
         Sound::Stop(gasWarning);
     fuelWarning = low;
-    for (int w = 0; w < 4; ++w) {
-        float colour[4];
-        TyreColour(gauges.tyreStage[w], gauges.tyreWear[w], colour);
-        tyres[w]->SetBackgroundColorDrawable(colour);
-    }
-    const float pedals[2] = {std::clamp(gauges.throttle, 0.0f, 1.0f), std::clamp(gauges.brake, 0.0f, 1.0f)};
-    Widget* bars[2] = {accelMeter, brakeMeter};
-    for (int i = 0; i < 2; ++i) {
-        const Rect& r = bars[i]->GetBounds();
-        const float top = pedalBottom[i] + kPedalBarHeight * pedals[i];
-        if (r.max.y != top)
-            bars[i]->SetBounds(r.min.x, pedalBottom[i], r.max.x, top);
-    }
     driftScore += drift.Update(gauges.driftTotal, gauges.driftCurrent);
     drift.Tick(frame.frameMs);
 }

@@ -17,6 +17,7 @@
 
 #include "game/RaceFlow.h"
 #include "scenes/hud/DriftPointWidgetSet.h"
+#include "scenes/hud/GaugePanel.h"
 #include "scenes/race/RaceChat.h"
 
 #include <cstdint>
@@ -47,9 +48,7 @@ struct RaceHudFrame {
 class RaceHud {
 public:
     static constexpr float kLowFuel = 0.1f;
-    static constexpr float kPedalBarHeight = 60.0f;   // UI units of a full pedal
-    // The tyre icons' colours by wear stage (0 new .. 3 bad).
-    static const float kTyreColours[4][4];
+    static constexpr float kPedalBarHeight = GaugePanel::kPedalBarHeight;
 
     RaceHud();
     ~RaceHud();
@@ -83,7 +82,7 @@ public:
     RankWindow* GetRankWindow() const { return rank; }
     ResultsWindow* GetResultsWindow() const { return results; }
     MiniMapWidget* GetMiniMap() const { return miniMap; }
-    RaceDashboardWidget* GetDashboard() const { return dashboard; }
+    RaceDashboardWidget* GetDashboard() const { return panel.GetDashboard(); }
     DriftPointWidgetSet& GetDrift() { return drift; }
     RaceChat& GetChat() { return chat; }
     bool IsFuelWarning() const { return fuelWarning; }
@@ -103,23 +102,16 @@ private:
     RankWindow* rank = nullptr;
     ResultsWindow* results = nullptr;
     MiniMapWidget* miniMap = nullptr;
-    RaceDashboardWidget* dashboard = nullptr;
     LabelWidget* lapTime = nullptr;
     LabelWidget* totalTime = nullptr;
     LabelWidget* zeroTo = nullptr;
     LabelWidget* zeroToTitle = nullptr;
-    Gauge2Widget* gasGauge = nullptr;
     LabelWidget* gasPump = nullptr;
-    Gauge2Widget* damageGauge = nullptr;
-    LabelWidget* tyres[4] = {};
-    Widget* accelMeter = nullptr;
-    Widget* brakeMeter = nullptr;
-    float pedalBottom[2] = {};
+    GaugePanel panel;
     DriftPointWidgetSet drift;
     RaceChat chat;
     Sound* gasWarning = nullptr;   // owned
     bool fuelWarning = false;
-    float shownDurability = -1.0f;
     std::uint8_t trophies = 0;     // bit k-1: 0-100k km/h shown
     int driftScore = 0;
     int shownOrder[12] = {};       // the slot shown in each rank row, -1 none

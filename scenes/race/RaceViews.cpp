@@ -63,6 +63,8 @@ void RacingScene::SetupMotionBlur()
         env->ResizeScreenFilters(gRenderDevice->GetViewport());
     storedBlur = env ? env->GetMotionBlurStrength() : 0.0f;
     motionBlur = LoadMotionBlurSettings(GetDataRoot());
+    // A booster's burn blurs by these factors.
+    race->SetBoosterBlur(motionBlur.rocketFactor, motionBlur.torqueFactor, motionBlur.maxValue);
     if (env && motionBlur.hasNormal)
         env->SetMotionBlurStrength(motionBlur.normal);
 }

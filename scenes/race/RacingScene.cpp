@@ -2,6 +2,8 @@
 #include "scenes/race/RaceHud.h"
 
 #include "game/DrivingControls.h"
+#include "game/CustomMusic.h"
+#include "game/OfflineSession.h"
 #include "core/Clock.h"
 #include "core/FileSystem.h"
 #include "core/DataNode.h"
@@ -12,16 +14,19 @@
 #include "core/StringTable.h"
 #include "course/Course.h"
 #include "course/CourseTrack.h"
+#include "device/Audio.h"
 #include "device/Sound.h"
 #include "game/RoomMirror.h"
 #include "net/GameSession.h"
 #include "net/Network.h"
+#include "net/SessionHelpers.h"
 #include "render/Animation.h"
 #include "render/Camera.h"
 #include "render/Font.h"
 #include "render/FrameProfiler.h"
 #include "scenes/replay/ReplayScene.h"
 #include "ui/LabelWidget.h"
+#include "ui/TextFocus.h"
 #include "ui/UiContext.h"
 #include "ui/WindowManager.h"
 #include "ui/WindowWidget.h"
@@ -32,10 +37,12 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string>
 
 namespace {
 
 bool gLocalAutopilot = false;
+std::int32_t gLocalAutopilotAfterMs = -1;
 
 std::u16string Widen(const char* text)
 {
@@ -68,6 +75,11 @@ void RacingScene::SetLocalAutopilot(bool on)
     gLocalAutopilot = on;
 }
 
+void RacingScene::SetLocalAutopilotAfter(std::int32_t ms)
+{
+    gLocalAutopilotAfterMs = ms;
+}
+
 RacingScene::RacingScene() : ClientScene(kPhysics), race(RaceSim::Create())
 {
     race->SetEvents(this);
@@ -77,14 +89,9 @@ RacingScene::RacingScene() : ClientScene(kPhysics), race(RaceSim::Create())
 RacingScene::~RacingScene()
 {
     EndFrameProfile();
-    // A time attack keeps its last lap and appends the lap being driven to the recording.
-    if (timeAttack && race) {
-        char path[260] = {};
-        if (GameSession* session = GetGameSession())
-            session->MakeTimeAttackLastPath(path, sizeof path);
-        if (path[0])
-            race->ExitTimeAttack(path);
-    }
+    // A time attack left some other way than its exit (the window closed) still keeps its laps.
+    if (timeAttack && race && !attackSaved)
+        SaveTimeAttack();
     // The recording becomes the last replay.
     if (recording && race->StopRecording()) {
         if (!RenameFile(tempReplayPath.c_str(), lastReplayPath.c_str()))
@@ -179,6 +186,8 @@ bool RacingScene::BuildRace()
     setup.teamMatesCollide = session->Room().GetRoomFlagC() != 0;
     setup.boostersAllowed = session->Room().GetRoomFlagD() != 0;
     setup.localAutopilot = gLocalAutopilot;
+    setup.localAutopilotAfterMs = gLocalAutopilotAfterMs;
+    setup.aiDifficulty = SessionAiDifficultyFactor();
     setup.replayPath = tempReplayPath;
     // The installed driver's abilities.
     for (const StaffItem& member : session->GetStaffList()) {
@@ -208,8 +217,14 @@ bool RacingScene::BuildRace()
             racer.decals[n][1] = seat.decals[n].location;
         }
         racer.local = s == mySlot && !observer;
+        // Online every other seat's car is driven by its player's game, from the states it sends.
+        racer.remote = online && !racer.local;
         racer.aiPlayerId = seat.aiPlayerId;
         racer.skill = seat.skill;
+        int gridPlace = 0;
+        bool secondTeam = false;
+        session->Room().GetGridPosition(s, gridPlace, secondTeam);
+        racer.gridPlace = gridPlace;
         for (int i = 0; i < kPlayerNameSize && i < kRaceSimNameSize; ++i)
             racer.name[i] = seat.name[i];
         setup.racers.push_back(racer);
@@ -238,6 +253,7 @@ bool RacingScene::BuildRace()
     }
     if (setup.racers.empty() || !race->Start(setup))
         return false;
+    LoadCarWear();
     recording = !tempReplayPath.empty();
     SetLabel("lapWin", "lapLabel", u"1");
     SetLabel("lapWin", "lapCountLabel", Printf(u"/ %d", {lapCount}));
@@ -251,8 +267,13 @@ void RacingScene::Update(std::uint32_t now)
 {
     UpdateFrameProfile();
     if (!frameTimesLogged) {
-        if (lastFrameAt != 0)
+        if (lastFrameAt != 0) {
             frameTimes.push_back(now - lastFrameAt);
+            // A game that stood still that long simulates it in one go without the peers' states
+            // of that time: their cars wait, then catch up. Said for whoever compares the games.
+            if (now - lastFrameAt >= kLongFrameMs && hasRacers)
+                LogInfo("RacingScene: long frame; ms=%u raceMs=%d", unsigned(now - lastFrameAt), race->GetSimulatedTime());
+        }
         lastFrameAt = now;
     }
     // The statistics count the device frame (at most a race frame's longest).
@@ -290,6 +311,13 @@ bool RacingScene::UpdateInput()
     } else {
         // The race menu is open: the menu keys move in it and cancel closes it.
         UpdateAxes(float(elapsed) * 0.001f, 0.0f);
+        // While the chat input has the keyboard its keys are text: Space, Tab and the back quote
+        // (the menu's check and tab commands) type into it; Enter sends it, Escape leaves it.
+        if (Widget* chat = GetChatEdit(); chat && IsTextFocus(chat)) {
+            ConsumeUiActionPress(kUiCheckPopup);
+            ConsumeUiActionPress(kUiNextTab);
+            ConsumeUiActionPress(kUiPrevTab);
+        }
         UpdateMenuInput();
     }
     return false;
@@ -303,6 +331,11 @@ std::int32_t RacingScene::GetSimulatedTime() const
 void RacingScene::Simulate(int frameMs)
 {
     race->SetRaceStart(flow.GetRaceStartTime());
+    // Time this race runs behind the clock agreed with the server (a long frame's rest, a slow
+    // start) puts the peers' stamps that much ahead of it.
+    race->SetRemoteClockOffset(-flow.GetClockLagMs(GetMilliseconds(), frameMs));
+    if (flow.GetState() == kRaceRacing)
+        PlayCustomMusic(false);
     {
         ProfileScope section("RaceSim::Simulate");
         race->Simulate(frameMs);
@@ -351,6 +384,7 @@ void RacingScene::OnCountdownStart(int seconds)
 {
     SetLabel("raceReadyWin", "timeToStartLabel", Printf(u"%d", {seconds}));
     OpenWindow("raceReadyWin");
+    PlayCustomMusic(true);
     OnCountdownHud();
     if (CourseTrack* track = race->GetTrack())
         track->SetSignal(2);
@@ -374,6 +408,7 @@ void RacingScene::OnStart(std::int32_t raceStartTime)
     CloseWindow("raceReadyWin");
     ShowFor("startSignWin", 3000);
     race->SetRaceStart(raceStartTime);
+    LogInfo("RacingScene: the start signal; start_ms=%d", int(raceStartTime));
     Sound::PlayOnce("sound.start");
     // The consumables the seat has installed (types 38 and 39) are used by racing, once (a jump
     // contest starts every jumper with its own signal).
@@ -397,12 +432,23 @@ void RacingScene::OnRaceOver()
     int order[kDriverSlotCount];
     std::fill(std::begin(order), std::end(order), 0x7F7F7F7F);
     int count = 0;
+    std::int32_t times[kDriverSlotCount] = {};
     for (const RacerProgress& racer : progress.Racers()) {
         if (racer.rank >= 0 && racer.rank < kDriverSlotCount) {
             order[racer.rank] = racer.slot;
+            times[racer.rank] = racer.finishTime;
             count = std::max(count, racer.rank + 1);
         }
     }
+    // The order and times this game saw, for whoever compares the players' games.
+    std::string seats;
+    std::string finishTimes;
+    for (int i = 0; i < count; ++i) {
+        seats += (i ? "," : "") + std::to_string(order[i]);
+        finishTimes += (i ? "," : "") + std::to_string(times[i]);
+    }
+    LogInfo("RacingScene: race over; seats=%s times=%s raceMs=%d", seats.c_str(), finishTimes.c_str(),
+            race->GetSimulatedTime());
     race->FinishRace();
     GameSession* session = GetGameSession();
     if (!session)
@@ -411,7 +457,7 @@ void RacingScene::OnRaceOver()
     Price price;
     if (!observer && race->HasRacer(mySlot)) {
         drift = race->GetDriftPoints(mySlot);
-        price.money = std::int32_t(100.0f - race->GetDurability(mySlot));
+        ComputeRepairCost(int(session->GetSelectedCarClass()), 100.0f - race->GetDurability(mySlot), price);
     }
     session->EndRace(count, order, drift, price);
 }
@@ -446,7 +492,18 @@ void RacingScene::OnLeave()
         return;
     if (GameSession* session = GetGameSession())
         session->SetReplayToPlay(lastReplayPath.c_str());
+    ConsumeStaffRace();
     ChangeScene("newGarage");
+}
+
+void RacingScene::ConsumeStaffRace()
+{
+    // An observer raced no car: his staff served nobody.
+    if (staffRaceConsumed || observer)
+        return;
+    staffRaceConsumed = true;
+    if (GameSession* session = GetGameSession())
+        session->ConsumeStaffRaces();
 }
 
 // --- Session events --------------------------------------------------------------------------------
@@ -467,12 +524,26 @@ void RacingScene::OnBeginRace(std::uint32_t start, std::uint32_t, int, const Rac
         flow.StartCountdown(kRaceCountdownMs);
 }
 
-void RacingScene::OnBeginRaceWithRecords(std::uint32_t start, std::uint32_t, int, const RaceRecord*)
+void RacingScene::OnBeginRaceWithRecords(std::uint32_t start, std::uint32_t myRecord, int count,
+                                         const RaceRecord* records)
 {
     if (flow.BeginRace(start, GetMilliseconds())) {
         flow.StartCountdown(kRaceCountdownMs);
+        FillBestRecords(myRecord, count, records);
         OpenWindow("bestRecordsWin");
     }
+}
+
+void RacingScene::FillBestRecords(std::uint32_t myRecord, int count, const RaceRecord* records)
+{
+    std::vector<std::pair<std::u16string, std::int32_t>> listed;
+    for (int i = 0; i < std::min(count, kRaceSimRecordPlaces) && records; ++i) {
+        std::u16string name(records[i].name, kPlayerNameSize);
+        name.resize(std::min(name.find(u'\0'), name.size()));
+        listed.push_back({name, std::int32_t(records[i].first)});
+    }
+    race->FillBestRecords(std::int32_t(myRecord), listed);
+    RefreshRecordsBoard();
 }
 
 void RacingScene::OnBeginRaceShort(std::uint32_t start)
@@ -504,6 +575,7 @@ void RacingScene::OnRaceEnding(int count, const RaceReward* results, const bool*
         resultsText += Printf(u"%d. %s  %s  %d\n", {i + 1, name.c_str(), time > 0 ? LapText(time).c_str() : u"--:--.---",
                                                      int(results[i].points)});
     }
+    ReportCarWear();
     flow.OnRaceEnding();
 }
 
@@ -513,19 +585,23 @@ void RacingScene::OnLapUpdate(int seat, int lap, std::uint32_t time)
 }
 
 // States and inputs for a seat without a car come many times a second: said once per seat and race.
-void RacingScene::OnCarStateUpdate(int seat, const CarSnapshot&)
+void RacingScene::OnCarStateUpdate(int seat, const CarSnapshot& state)
 {
+    if (seat >= 0 && seat < kDriverSlotCount && seat != mySlot && race->OnRemoteState(seat, state))
+        return;
     const std::uint32_t bit = 1u << (unsigned(seat) & 31u);
-    if (!race->HasRacer(seat) && (emptyStateLogged & bit) == 0) {
+    if ((emptyStateLogged & bit) == 0) {
         emptyStateLogged |= bit;
         LogError("received car update for empty slot; slotNum=%d", seat);
     }
 }
 
-void RacingScene::OnCarInput(int seat, int, const CarControls*)
+void RacingScene::OnCarInput(int seat, int count, const CarControls* inputs)
 {
+    if (seat >= 0 && seat < kDriverSlotCount && seat != mySlot && race->OnRemoteInputs(seat, count, inputs))
+        return;
     const std::uint32_t bit = 1u << (unsigned(seat) & 31u);
-    if (!race->HasRacer(seat) && (emptyInputLogged & bit) == 0) {
+    if ((emptyInputLogged & bit) == 0) {
         emptyInputLogged |= bit;
         LogError("received car input for empty slot; slotNum=%d", seat);
     }
@@ -540,9 +616,11 @@ void RacingScene::OnUserLeftChannel(int seat)
     RemoveMirrorCar(seat);
     race->RemoveRacer(seat);
     OnRacerLeftHud(seat);
+    LogInfo("RacingScene: a racer left; slot=%d racers=%d", seat, race->GetRacerCount());
     if (race->GetRacerCount() == 0) {
+        ConsumeStaffRace();
         if (GameSession* session = GetGameSession())
-            session->Room().Leave();
+            session->LeaveChannel();
         ChangeScene("newGarage");
         return;
     }
@@ -561,17 +639,42 @@ void RacingScene::OnTransferOutTimeout()
     OnUploadFilesDone();
 }
 
+void RacingScene::SaveTimeAttack()
+{
+    attackSaved = true;
+    char path[260] = {};
+    if (GameSession* session = GetGameSession())
+        session->MakeTimeAttackLastPath(path, sizeof path);
+    if (path[0])
+        race->ExitTimeAttack(path);
+}
+
+void RacingScene::ExitTimeAttack()
+{
+    if (attackSaved)
+        return;
+    // The last lap and the lap being driven are kept, then the files go up; the session's answer
+    // (or the transfer-out timeout) leaves the room.
+    SaveTimeAttack();
+    race->FinishRace();
+    OpenWindow("taTransferWin");
+    EnableUiInput(true);
+    flow.BeginTransferOut();
+    if (GameSession* session = GetGameSession())
+        session->UploadFiles();
+}
+
 void RacingScene::OnUploadFilesDone()
 {
     if (GameSession* session = GetGameSession())
-        session->Room().Leave();
+        session->LeaveChannel();
     ChangeScene("newGarage");
 }
 
 void RacingScene::OnStartLoading()
 {
     if (GameSession* session = GetGameSession())
-        session->Room().Leave();
+        session->LeaveChannel();
 }
 
 // --- Progress events ---------------------------------------------------------------------------------
@@ -595,7 +698,34 @@ void RacingScene::OnReportLap(int lap, std::int32_t lapMs)
 void RacingScene::OnLocalFinished(std::int32_t deadline)
 {
     flow.OnLocalFinished(deadline);
-    OpenWindow("endingCountWin");
+}
+
+void RacingScene::OnRacerFinished(int slot)
+{
+    if (slot == mySlot && !observer)
+        OpenWindow("endingCountWin");
+}
+
+void RacingScene::OnLapCompleted(int, int, std::int32_t)
+{
+    // The viewed racer's own best may change without a place on the board changing.
+    RefreshBestLaps();
+}
+
+void RacingScene::OnTimeAttackResult(std::int32_t lapMs, bool newRecord)
+{
+    if (!newRecord)
+        return;
+    SetLabel("taNewRecordWin", "taNewTimeLabel", LapText(lapMs));
+    ShowFor("taNewRecordWin", 4000);
+    if (WindowWidget* win = windowManager ? windowManager->FindWindow("taNewRecordWin") : nullptr) {
+        AnimationManager* uiAnimations = GetUiAnimationManager();
+        if (Animation* pop = win->GetAnimation(); pop && uiAnimations) {
+            uiAnimations->Stop(pop);
+            uiAnimations->Play(pop, true);
+        }
+    }
+    RefreshRecordsBoard();
 }
 
 void RacingScene::OnSign(const std::string& texture)
@@ -633,11 +763,51 @@ void RacingScene::OnWrongWay(bool show)
         CloseWindow("reverseWarnWin");
 }
 
-void RacingScene::OnBestLap(int place, std::int32_t lapMs, int)
+void RacingScene::OnBestLap(int, std::int32_t, int)
+{
+    // A new time pushes the places below it down: every place is shown again.
+    RefreshBestLaps();
+}
+
+std::u16string RacingScene::SeatName(int slot) const
+{
+    const GameSession* session = GetGameSession();
+    if (!session || slot < 0 || slot >= kRoomSlotCount)
+        return {};
+    const RoomSlot& seat = session->GetRoomSlots()[slot];
+    std::u16string name(seat.name, kPlayerNameSize);
+    name.resize(std::min(name.find(u'\0'), name.size()));
+    return name;
+}
+
+void RacingScene::RefreshBestLaps()
+{
+    const BestLapBoard& board = race->Progress().GetBestLaps();
+    char label[32];
+    for (int place = 0; place < 3; ++place) {
+        const bool empty = board.times[place] == 0;
+        std::snprintf(label, sizeof label, "bestLap%dLabel", place + 1);
+        SetLabel("bestLapWin", label, empty ? std::u16string() : LapText(board.times[place]));
+        std::snprintf(label, sizeof label, "bestName%dLabel", place + 1);
+        SetLabel("bestLapWin", label, empty ? std::u16string() : SeatName(board.slots[place]));
+    }
+    SetLabel("bestLapWin", "myBestLapLabel", board.ownBest == 0 ? std::u16string() : LapText(board.ownBest));
+}
+
+void RacingScene::RefreshRecordsBoard()
 {
     char label[32];
-    std::snprintf(label, sizeof label, "bestLap%dLabel", place + 1);
-    SetLabel("bestLapWin", label, LapText(lapMs));
+    for (int i = 0; i < kRaceSimRecordPlaces; ++i) {
+        std::u16string name;
+        std::int32_t ms = 0;
+        const bool listed = race->GetRecord(i, name, ms);
+        std::snprintf(label, sizeof label, "bname%d", i);
+        SetLabel("bestRecordsWin", label, listed ? name : std::u16string());
+        std::snprintf(label, sizeof label, "brecord%d", i);
+        SetLabel("bestRecordsWin", label, listed ? LapText(ms) : std::u16string());
+    }
+    const std::int32_t mine = race->GetMyRecord();
+    SetLabel("bestRecordsWin", "bmyrecord", mine > 0 ? LapText(mine) : std::u16string());
 }
 
 void RacingScene::OnTeamScore(int other, int own, bool open)
@@ -652,6 +822,35 @@ void RacingScene::OnLocalCollision(int kind)
 {
     if (online)
         SendContact(kind == 1);
+}
+
+void RacingScene::OnLocalDamage(float lost)
+{
+    const GameSession* session = GetGameSession();
+    Price cost;
+    ComputeRepairCost(session ? int(session->GetSelectedCarClass()) : 0, lost, cost);
+    if (cost.money == 0)
+        return;
+    SetLabel("damageCostWin", "damageCostLabel", Printf(u"- %d", {cost.money}));
+    ShowFor("damageCostWin", kDamageCostShownMs);
+}
+
+void RacingScene::PlayCustomMusic(bool restart)
+{
+    if (!restart && IsMusicPlaying())
+        return;
+    const char* track = NextTrack();
+    if (!track)
+        return;
+    if (restart)
+        StopMusic();
+    LogInfo("RacingScene: custom music; track=%s", track);
+    PlayMusic(track, false);
+}
+
+void RacingScene::OnViewedJolt(float strength)
+{
+    SetCollisionFeedback(strength);
 }
 
 void RacingScene::OnPartUsed(int partType, int partId)

@@ -77,6 +77,9 @@ public:
 
     // The computer drives the local car from the start (the race demo tool; a test).
     static void SetLocalAutopilot(bool on);
+    // The computer takes the local car ms after the start signal (-1: not; the play-through's
+    // hook for a car that stands first).
+    static void SetLocalAutopilotAfter(std::int32_t ms);
 
     // RaceListener.
     void OnTimeSyncReply(std::uint32_t clientClock, std::uint32_t serverClock) override;
@@ -150,6 +153,11 @@ public:
     void OnFinalLap() override;
     void OnReportLap(int lap, std::int32_t lapMs) override;
     void OnLocalFinished(std::int32_t deadline) override;
+    // The player's own finish opens the finish window, whether or not the team is through.
+    void OnRacerFinished(int slot) override;
+    void OnLapCompleted(int slot, int lap, std::int32_t lapMs) override;
+    // A time attack's lap: a new record opens "taNewRecordWin" with "taNewTimeLabel".
+    void OnTimeAttackResult(std::int32_t lapMs, bool newRecord) override;
     void OnSign(const std::string& texture) override;
     void OnGap(const char* key, float seconds) override;
     void OnWrongWay(bool show) override;
@@ -157,6 +165,10 @@ public:
     void OnTeamScore(int other, int own, bool open) override;
     // RaceModeEvents: online the server hears of the local car's collisions.
     void OnLocalCollision(int kind) override;
+    // The local car's damage: its repair price shows for a moment.
+    void OnLocalDamage(float lost) override;
+    // A hard touch of the viewed car jolts the wheel.
+    void OnViewedJolt(float strength) override;
     // The booster's first burn uses the part up.
     void OnPartUsed(int partType, int partId) override;
 
@@ -172,11 +184,14 @@ public:
     const OpeningTour& GetOpeningTour() const { return openingTour; }
 
 private:
+    // Leaving the race (whichever way) costs the installed staff one race of their contracts, once.
+    void ConsumeStaffRace();
     // The frame times of this race, from the scene's first frame to the results: logged once
     // with the results ("RacingScene: frame times; frames= mean_ms= p95_ms= worst_ms=").
     void LogFrameTimes();
     std::vector<std::uint32_t> frameTimes;
     std::uint32_t lastFrameAt = 0;
+    static constexpr std::uint32_t kLongFrameMs = 250;   // a frame this long is logged
     bool frameTimesLogged = false;
 
     // The racing frames' times, then the frame profiler's sections, each over "raceProfileFrames"
@@ -202,13 +217,34 @@ private:
     // An empty tank off the pit lane offers the paid refuel ("emergencyRefuelWin").
     void UpdateRefuelOffer();
     void SetLabel(const char* window, const char* label, const std::u16string& text);
+    // "bestLapWin": every place's time and name, and the viewed racer's own best.
+    void RefreshBestLaps();
+    // "bestRecordsWin": a time attack's records board ("bname%d", "brecord%d", "bmyrecord").
+    void RefreshRecordsBoard();
+    // A time attack's exit (the race menu's exit): the laps are kept, the files uploaded and the
+    // room left once the session answers. Once only.
+    void ExitTimeAttack();
+    void SaveTimeAttack();
+    // The records of the begin event: the player's own best and the course's best three.
+    void FillBestRecords(std::uint32_t myRecord, int count, const RaceRecord* records);
+    // The name of a room seat (empty outside the seats).
+    std::u16string SeatName(int slot) const;
     void OpenWindow(const char* name);
     void CloseWindow(const char* name);
+    // The player's own music (game/CustomMusic.h): a new track at the countdown (restart) and
+    // whenever none plays while racing; nothing when "backgroundMusic" says the game's own.
+    void PlayCustomMusic(bool restart);
+    // The selected owned car's wear (RacingSceneWear.cpp): its durability and kilometres left
+    // given to the local car at the start, the race's wear reported at the end.
+    void LoadCarWear();
+    void ReportCarWear();
     // The reward window (RacingSceneRewards.cpp): filled at the race's end, opened after the
-    // results of an offline race, updated while open, closed by its continue button.
+    // results, updated while open, closed by its continue button.
     class RewardWindow* FindRewardWindow() const;
     void FillRewards(int count, const RaceReward* results, const bool* levelUps, const DriverInfo& driver,
                      int queenGroupCount, const ByteList* queenGroups);
+    // The race's rewards are for this player and not yet opened (offline, with an own record).
+    bool RewardsDue() const;
     bool OpenRewards();
     void UpdateRewards(int frameMs);
     // The jump contest (RacingSceneJump.cpp): the local jumps reported, the turn passed, the
@@ -280,7 +316,8 @@ private:
     bool observer = false;
     bool hasRacers = false;
     bool recording = false;
-    bool timeAttack = false;           // game mode 2: laps against the ghost
+    bool timeAttack = false;
+    bool attackSaved = false;          // the time attack's laps were kept (its exit ran)           // game mode 2: laps against the ghost
     int mySlot = 0;
     int viewSlot = 0;
     int lapCount = 3;
@@ -298,6 +335,7 @@ private:
     };
     std::vector<TimedWindow> timedWindows;
     static constexpr int kSignShowMs = 2000;   // how long a corner sign stays, simulated ms
+    static constexpr int kDamageCostShownMs = 2000;   // how long a collision's repair price stays
     WindowWidget* signWindow = nullptr;        // "dirSignWin"; null with the option "directionSign" off
     std::unique_ptr<RaceHud> hud;
     bool menuOpen = false;
@@ -310,4 +348,5 @@ private:
     RaceNetStats netStats;
     bool debugShown = false;             // the developer's windows are open
     bool consumablesUsed = false;        // the start used the seat's consumables
+    bool staffRaceConsumed = false;      // the installed staff paid this race off their contracts
 };

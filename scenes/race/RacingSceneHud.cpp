@@ -12,6 +12,7 @@
 #include "core/StringTable.h"
 #include "core/Text.h"
 #include "game/DrivingControls.h"
+#include "game/ReplaySaves.h"
 #include "net/GameSession.h"
 #include "net/Network.h"
 #include "scenes/hud/RankWindow.h"
@@ -267,12 +268,20 @@ bool RacingScene::OnAction(Widget* source, DataNode* action)
         if (session)
             session->SetReplayToPlay(lastReplayPath.c_str());
         ReplayScene::SetReturnScene("newGarage");
+        // The podium and the prize the results would have led to wait for the replay's end.
+        ReplayScene::SetPendingRewards(RewardsDue() ? &FindRewardWindow()->GetShowing() : nullptr);
         ChangeScene("replay");
         return true;
     }
+    if ((word == "raceExit" || word == "timeAttackExit") && timeAttack && !observer) {
+        ToggleRaceMenu(false);
+        ExitTimeAttack();
+        return true;
+    }
     if (word == "raceExit") {
+        ConsumeStaffRace();
         if (session)
-            session->Room().Leave();
+            session->LeaveChannel();
         ChangeScene("newGarage");
         return true;
     }
@@ -319,6 +328,8 @@ bool RacingScene::OnAction(Widget* source, DataNode* action)
         char path[ResultsWindow::kMaxPath + 64];
         if (!results || !results->GetReplayPath(path, sizeof path)) {
             LogWarning("RacingScene: the replay name is not usable; nothing saved");
+            if (results)
+                results->ShowSaveOutcome(false);
             return true;
         }
         // The recording is closed first, so the copy is a whole replay.
@@ -327,12 +338,11 @@ bool RacingScene::OnAction(Widget* source, DataNode* action)
             if (!RenameFile(tempReplayPath.c_str(), lastReplayPath.c_str()))
                 LogError("RacingScene: the last replay could not be kept; path=%s", lastReplayPath.c_str());
         }
-        if (SafeCopyFile(lastReplayPath.c_str(), path))
-            LogInfo("RacingScene: replay saved; path=%s", path);
-        else
-            LogError("RacingScene: the replay could not be saved; path=%s", path);
-        if (ButtonWidget* save = results->GetSaveButton())
-            save->SetEnabled(false);
+        // A name already taken gets a counter: an earlier replay is never replaced.
+        std::string saved;
+        if (SaveReplayCopy(lastReplayPath, path, saved))
+            LogInfo("RacingScene: replay saved; path=%s", saved.c_str());
+        results->ShowSaveOutcome(!saved.empty());
         return true;
     }
     return false;

@@ -1,5 +1,5 @@
-// The race scene's reward window: filled when the race ends, opened after an offline race's
-// results, updated once a frame while open; its continue button leaves for the garage.
+// The race scene's reward window: filled when the race ends, opened after a race's results
+// (online and offline), updated once a frame while open; its continue button leaves for the garage.
 
 #include "scenes/race/RacingScene.h"
 
@@ -23,12 +23,18 @@ void RacingScene::FillRewards(int count, const RaceReward* results, const bool* 
         window->Show(count, results, levelUps, driver, queenGroupCount, queenGroups);
 }
 
-bool RacingScene::OpenRewards()
+bool RacingScene::RewardsDue() const
 {
     const GameSession* session = GetGameSession();
-    RewardWindow* window = FindRewardWindow();
-    if (!session || !session->IsOffline() || !window || !window->HasOwnRecord() || window->WasOpened())
+    const RewardWindow* window = FindRewardWindow();
+    return session && !session->IsObserver() && window && window->HasOwnRecord() && !window->WasOpened();
+}
+
+bool RacingScene::OpenRewards()
+{
+    if (!RewardsDue())
         return false;
+    RewardWindow* window = FindRewardWindow();
     window->SetOpened();
     CloseWindow("resultsWin");
     OpenWindow("rewardWin");

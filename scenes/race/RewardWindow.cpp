@@ -144,12 +144,31 @@ void RewardWindow::Eval(DataNode* node)
         return;
     }
     progress = driver->experience - DriverExpForLevel(driver->level);
-    if (expGauge) {
-        expGauge->SetRange(0.0f, static_cast<float>(maximum));
-        expGauge->SetValues(static_cast<float>(progress), static_cast<float>(progress), false);
-    }
+    expGauge->SetRange(0.0f, static_cast<float>(maximum));
+    ShowExperience();
+}
+
+void RewardWindow::ShowExperience()
+{
+    if (!expGauge || progress < 0)
+        return;
+    expGauge->SetValues(static_cast<float>(progress), static_cast<float>(progress), false);
     if (labels[kDriverExpLabel])
-        labels[kDriverExpLabel]->SetTextF(u"%d/%d", progress, maximum);
+        labels[kDriverExpLabel]->SetTextF(u"%d/%d", progress, static_cast<int>(expGauge->GetMaxValue()));
+}
+
+void RewardWindow::ShowAgain(const RewardShowing& again)
+{
+    // The session holds the driver as the race left him: the gauge starts where he stood before.
+    if (again.progress >= 0 && progress >= 0) {
+        progress = again.progress;
+        ShowExperience();
+    }
+    std::unique_ptr<bool[]> levelUps(new bool[again.records.size() + 1]());
+    for (std::size_t i = 0; i < again.levelUps.size() && i < again.records.size(); ++i)
+        levelUps[i] = again.levelUps[i];
+    Show(int(again.records.size()), again.records.data(), levelUps.get(), again.driver, int(again.queenGroups.size()),
+         again.queenGroups.empty() ? nullptr : again.queenGroups.data());
 }
 
 void RewardWindow::SetNumberLabel(int label, std::int64_t value)
@@ -160,9 +179,17 @@ void RewardWindow::SetNumberLabel(int label, std::int64_t value)
     widget->SetTextF(u"%lld", static_cast<long long>(value));
 }
 
-void RewardWindow::Show(int count, const RaceReward* records, const bool* levelUps, const DriverInfo&,
+void RewardWindow::Show(int count, const RaceReward* records, const bool* levelUps, const DriverInfo& driver,
                         int queenGroupCount, const ByteList* queenGroups)
 {
+    const int kept = records ? std::clamp(count, 0, kDriverSlotCount) : 0;
+    showing.records.assign(records, records + kept);
+    showing.levelUps.assign(std::size_t(kept), false);
+    for (int i = 0; i < kept && levelUps; ++i)
+        showing.levelUps[std::size_t(i)] = levelUps[i];
+    showing.driver = driver;
+    showing.queenGroups.assign(queenGroups, queenGroups + (queenGroups ? std::max(queenGroupCount, 0) : 0));
+    showing.progress = progress;
     hasOwnRecord = false;
     opened = false;
     gained = 0;

@@ -25,6 +25,16 @@ class Gauge2Widget;
 class LabelWidget;
 class RewardPodium;
 
+// What a reward window was shown with, kept so that the same podium and prize can be shown again
+// after the race's replay (the money is not credited again: the window never credits).
+struct RewardShowing {
+    std::vector<RaceReward> records;
+    std::vector<bool> levelUps;
+    DriverInfo driver;
+    std::vector<ByteList> queenGroups;
+    std::int32_t progress = -1;   // the installed driver's experience within the level before the race
+};
+
 // The parts of a race's prize as the window lists them.
 struct PrizeBreakdown {
     std::int32_t teamRank = 0;
@@ -60,6 +70,11 @@ public:
     void Show(int count, const RaceReward* records, const bool* levelUps, const DriverInfo& driver,
               int queenGroupCount = 0, const ByteList* queenGroups = nullptr);
     using WindowWidget::Show;
+    // Shows what another reward window was shown with: the same podium, prize and experience
+    // gained, the gauge starting where the driver stood before that race.
+    void ShowAgain(const RewardShowing& showing);
+    // What the last Show was given, with the driver's place before the race.
+    const RewardShowing& GetShowing() const { return showing; }
     // Opens the prize window once the timer passes a second and fills the gauge.
     void Update(std::uint32_t elapsedMs) override;
     // The window, then the drivers' names over the podium.
@@ -114,6 +129,9 @@ private:
                     const ByteList* queenGroups);
     void DrawNames();
 
+    void ShowExperience();
+
+    RewardShowing showing;
     std::unique_ptr<RewardPodium> podium;
     EnvironmentWidget* stageView = nullptr;   // "rewardEnv"
     int stageRect[4] = {};                    // its screen rectangle when its camera was set

@@ -86,20 +86,46 @@ void ReplayGraph::AddCurve(const void* first, std::int32_t stride, const float c
         std::copy(colour, colour + 4, curve.colour);
     curve.type = type;
     curve.mask = mask;
+    float low = kInfinity;
+    float high = -kInfinity;
     for (int i = 0; i < samples && curve.first; ++i) {
         const float v = curve.Sample(i);
         if (!std::isfinite(v))
             continue;
-        dataMin = std::min(dataMin, v);
-        dataMax = std::max(dataMax, v);
+        low = std::min(low, v);
+        high = std::max(high, v);
     }
-    if (dataMin == dataMax) {
-        dataMin -= 0.1f;
-        dataMax += 0.1f;
+    if (low > high) {
+        low = 0.0f;   // no finite sample at all
+        high = 0.0f;
     }
+    if (low == high) {
+        low -= 0.1f;
+        high += 0.1f;
+    }
+    curve.low = low;
+    curve.high = high;
+    // Every curve on its own scale: the view is a share of each one's range.
+    dataMin = 0.0f;
+    dataMax = 1.0f;
     viewBottom = dataMin;
     viewTop = dataMax;
     curves.push_back(curve);
+}
+
+float ReplayGraph::ValueAt(const GraphCurve& curve, float share)
+{
+    return curve.low + share * (curve.high - curve.low);
+}
+
+float ReplayGraph::GetCurveBottom(int i) const
+{
+    return i >= 0 && i < int(curves.size()) && std::isfinite(viewBottom) ? ValueAt(curves[std::size_t(i)], viewBottom) : 0.0f;
+}
+
+float ReplayGraph::GetCurveTop(int i) const
+{
+    return i >= 0 && i < int(curves.size()) && std::isfinite(viewTop) ? ValueAt(curves[std::size_t(i)], viewTop) : 0.0f;
 }
 
 void ReplayGraph::SetWindowStart(float value)
@@ -215,10 +241,13 @@ void ReplayGraph::DrawCurve(const GraphCurve& curve)
     const int n = samples;
     if (n <= 0 || !curve.first)
         return;
+    // The curve's own range, then the view's share of it.
+    const float span = curve.high - curve.low;
     const float range = viewTop - viewBottom;
-    const float scale = range > 0.0f && std::isfinite(range) ? plotHeight / range : 0.0f;
+    const float scale = range > 0.0f && std::isfinite(range) && span > 0.0f ? plotHeight / range : 0.0f;
     auto yOf = [&](float value) {
-        return scale > 0.0f ? (value - viewBottom) * scale + stripHeight : stripHeight + 0.5f * plotHeight;
+        return scale > 0.0f ? ((value - curve.low) / span - viewBottom) * scale + stripHeight
+                            : stripHeight + 0.5f * plotHeight;
     };
     gl.Color4f(curve.colour[0], curve.colour[1], curve.colour[2], curve.colour[3]);
     if (n < 2 || e <= s) {
@@ -282,13 +311,25 @@ void ReplayGraph::DrawContent()
     Font* font = GetFont();
     if (!std::isfinite(viewBottom) || !font)
         return;
-    const std::u16string bottom = ValueText(viewBottom);
-    const std::u16string top = ValueText(viewTop);
+    DrawValues(*font);
+}
+
+void ReplayGraph::DrawValues(Font& font)
+{
+    // Each curve's own top and foot, in its colour: the tops listed down from the plot's top, the
+    // feet up from its foot, as many as the plot has room for.
     float size[2] = {0.0f, 0.0f};
-    font->MeasureText(size, u"0000000000");
+    font.MeasureText(size, u"0000000000");
     const float lx = width - size[0];
-    const float* colour = GetColor();
-    font->DrawText(lx, stripHeight + font->GetDescender(), bottom.c_str(), int(bottom.size()), colour);
-    font->DrawText(lx, stripHeight + plotHeight - font->GetLineHeight() + font->GetDescender(), top.c_str(),
-                   int(top.size()), colour);
+    const float line = font.GetLineHeight();
+    const int room = line > 0.0f ? int(plotHeight / (2.0f * line)) : 0;
+    for (int i = 0; i < int(curves.size()) && i < room; ++i) {
+        const GraphCurve& curve = curves[std::size_t(i)];
+        const std::u16string bottom = ValueText(GetCurveBottom(i));
+        const std::u16string top = ValueText(GetCurveTop(i));
+        font.DrawText(lx, stripHeight + font.GetDescender() + line * float(i), bottom.c_str(), int(bottom.size()),
+                      curve.colour);
+        font.DrawText(lx, stripHeight + plotHeight - line * float(i + 1) + font.GetDescender(), top.c_str(),
+                      int(top.size()), curve.colour);
+    }
 }

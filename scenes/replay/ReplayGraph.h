@@ -8,6 +8,11 @@
 // a stretch of time (in the strip it moves the shown stretch), the middle button shows everything
 // again. P draws the samples as points or as steps when not interpolating.
 //
+// Each curve is drawn on a scale of its own, its lowest value at the plot's foot and its highest at
+// its top (speed and rpm side by side, neither flat under the other), with its own two values
+// written at the right in its colour. The view (what Ctrl and the wheel zoom and pan) is a share
+// of every curve's range, 0 its lowest value and 1 its highest.
+//
 // The curves point into the scene's frame table (not owned): the scene clears the graph and adds
 // them again whenever that table or the followed user changes.
 //
@@ -21,12 +26,16 @@
 #include <cstdint>
 #include <vector>
 
+class Font;
+
 struct GraphCurve {
     const std::uint8_t* first = nullptr;   // the value of frame 0
     std::int32_t stride = 0;               // bytes from one sample to the next
     float colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     std::int32_t type = 1;                 // 0 integer, 1 float, 2 flag word
     std::uint32_t mask = 0;                // the flag's bits
+    float low = 0.0f;                      // its own range (a flat curve widened by 0.1 each way)
+    float high = 0.0f;
 
     float Sample(int i) const;
 };
@@ -46,8 +55,8 @@ public:
 
     // Every curve goes, the cursor to 0, the data and view ranges empty (the window stays).
     void Clear();
-    // Reads exactly the sample count's samples from first, stride bytes apart; the view becomes the
-    // range of every curve since the last clear (a flat range widened by 0.1 each way).
+    // Reads exactly the sample count's samples from first, stride bytes apart, for the curve's own
+    // range (a flat range widened by 0.1 each way); the view shows every curve whole again.
     void AddCurve(const void* first, std::int32_t stride, const float colour[4], std::int32_t type, std::uint32_t mask);
     void SetSampleCount(int count) { samples = count; }
     int GetSampleCount() const { return samples; }
@@ -63,13 +72,20 @@ public:
     // The cursor is being dragged (the left button down, pressed without Ctrl).
     bool IsDragging() const { return down[0] && !withCtrl[0]; }
     float XToValue(float x) const;
+    // The view as a share of each curve's range (0 .. 1 shows them whole; infinite without curves).
     float GetViewBottom() const { return viewBottom; }
     float GetViewTop() const { return viewTop; }
     int GetCurveCount() const { return int(curves.size()); }
+    // The values of curve i at the plot's foot and top (0 for no such curve).
+    float GetCurveBottom(int i) const;
+    float GetCurveTop(int i) const;
 
 private:
     void DrawCurve(const GraphCurve& curve);
+    void DrawValues(Font& font);
     float WindowX(float value) const;
+    // The value of a curve at a share of its range.
+    static float ValueAt(const GraphCurve& curve, float share);
 
     int samples = 0;
     float cursor = 0.0f;

@@ -9,16 +9,26 @@
 #include "core/Text.h"
 #include "game/DrivingControls.h"
 #include "net/session/ReplayNames.h"
+#include "game/RaceSim.h"
+#include "scenes/hud/DriftPointWidgetSet.h"
+#include "scenes/hud/MiniMapWidget.h"
+#include "scenes/hud/RaceHudWindows.h"
+#include "scenes/hud/RankWindow.h"
+#include "scenes/hud/ResultsWindow.h"
 #include "scenes/replay/ReplayGraph.h"
 #include "scenes/replay/ReplaySessionLink.h"
 #include "scenes/replay/ReplayTagDrawing.h"
 #include "scenes/replay/ReplayTelemetryList.h"
 #include "render/Camera.h"
 #include "render/Font.h"
+#include "course/Course.h"
 #include "course/CourseTrack.h"
 #include "game/RacingCamera.h"
 #include "game/ReplaySaves.h"
 #include "game/TelemetryKeys.h"
+#include "game/NameTag.h"
+#include "render/RenderDevice.h"
+#include "render/TextRasterizer.h"
 #include "ui/ComboWidget.h"
 #include "ui/TextDrawable.h"
 #include "ui/UiDrawing.h"
@@ -31,6 +41,7 @@
 #include "ui/NumberSlider.h"
 #include "ui/TextFocus.h"
 #include "ui/WindowManager.h"
+#include "ui/UiContext.h"
 #include "ui/WindowWidget.h"
 
 #include <algorithm>
@@ -41,6 +52,13 @@
 namespace {
 
 std::string gReturnScene = "newGarage";
+// The race's rewards still to be shown after its replay.
+std::unique_ptr<RewardShowing> gPendingRewards;
+
+// The name tags' face (the race's border tags wear the same).
+constexpr const char* kTagFont = "Font/NanumGothicBold.ttf";
+constexpr int kTagFontSize = 18;
+constexpr float kTagPadding = 8.0f;   // pixels of plate beside the name
 
 constexpr std::uintptr_t kCtrl = 0x8000;
 constexpr std::uintptr_t kShift = 0x4000;
@@ -53,6 +71,11 @@ const BoolOption kPersistentOptions[kReplayPersistentOptions] = {
 
 // The Ctrl keys of the options, by option index (Ctrl+E for the edit windows).
 const char kOptionKeys[kReplayOptionCount] = {'S', 'M', 'A', 'C', 'N', 'T', 'U', 'I', 'D', 'R', 'E'};
+
+// The race's gauge panel: the widgets of the indicators and those of the input display.
+const char* const kPanelIndicators[] = {"gasPumpImg", "gasGauge", "damage", "damageGauge", "tireWear",
+                                        "frontLeftTire", "frontRightTire", "backLeftTire", "backRightTire"};
+const char* const kPanelPedals[] = {"accelMeterBack", "accelMeter", "brakeMeterBack", "brakeMeter"};
 
 // The nine edit windows.
 const char* const kEditWindows[] = {"replayNameWin", "cameraWin", "graphWin", "buttonWin", "timeFactorWin",
@@ -107,6 +130,14 @@ std::u16string TimeText(std::int32_t ms)
     return Widen(text);
 }
 
+// A racing user's team: the users are seated team after team.
+int UserTeam(int user, int teamCount, int racingUsers)
+{
+    if (teamCount <= 0 || racingUsers / teamCount == 0)
+        return 0;
+    return std::min(user / (racingUsers / teamCount), teamCount - 1);
+}
+
 bool IsEditFocused(const EditWidget* edit)
 {
     return edit && GetTextFocus() == edit;
@@ -122,6 +153,11 @@ void ReplayScene::SetReturnScene(const char* name)
 const std::string& ReplayScene::GetReturnScene()
 {
     return gReturnScene;
+}
+
+void ReplayScene::SetPendingRewards(const RewardShowing* showing)
+{
+    gPendingRewards = showing ? std::make_unique<RewardShowing>(*showing) : nullptr;
 }
 
 ReplayScene::ReplayScene() : ClientScene(kPhysics)
@@ -189,6 +225,12 @@ void ReplayScene::CloseTopModal()
 void ReplayScene::OnLoad(DataNode* definition)
 {
     ClientScene::OnLoad(definition);
+    rewards = nullptr;
+    rankWindow = nullptr;
+    miniMap = nullptr;
+    shownRows = -1;
+    std::fill(std::begin(rowUsers), std::end(rowUsers), -1);
+    dashboardUser = -1;
     // Told once: the next opener tells its own.
     returnScene = gReturnScene;
     gReturnScene = "newGarage";
@@ -211,6 +253,8 @@ void ReplayScene::OnLoad(DataNode* definition)
         // Mode changes here are the viewer's, not the player's setting.
         racingCamera->SetSaveMode(false);
     }
+    // Over the racing view, which would take their clicks.
+    LoadRaceWindows(definition);
     if (auto* combo = Find<ComboWidget>("cameraTypeCombo")) {
         combo->Clear();
         const char* keys[] = {"str_camera_incar", "str_camera_bonnet", "str_camera_follow", "str_camera_long_follow",
@@ -237,6 +281,59 @@ void ReplayScene::OnLoad(DataNode* definition)
     }
     if (!LoadReplay(path))
         Refuse();
+}
+
+void ReplayScene::LoadRaceWindows(DataNode* definition)
+{
+    gaugesReady = false;
+    DataNode* list = definition && windowManager ? definition->FindChild("raceWindows") : nullptr;
+    for (DataNode* child = list ? list->FirstChild() : nullptr; child; child = child->Next()) {
+        WindowWidget* window = LoadRaceHudWindow(*windowManager, child->Name());
+        if (window && child->FindChild("x") && child->FindChild("y"))
+            window->SetPosition(child->GetFloat("x", 0.0f), child->GetFloat("y", 0.0f));
+    }
+    rankWindow = Find<RankWindow>("rankWin");
+    miniMap = Find<MiniMapWidget>("miniMapWidget");
+    if (windowManager && windowManager->FindWindow("dashboardWin") && windowManager->FindWindow("gaugePanelWin"))
+        gaugesReady = gauges.Init(*windowManager);
+    results = Find<ResultsWindow>("resultsWin");
+    if (results)
+        results->HideFooter();
+    // The race's way to its replay has no place in the replay.
+    if (Widget* watch = Find<Widget>("watchReplayBtn"))
+        watch->SetVisible(false);
+    drift = std::make_unique<DriftPointWidgetSet>();
+    if (!windowManager || !windowManager->FindWindow("driftPointWin") || !drift->Init(*windowManager)) {
+        LogWarning("Drift Point Widget-Set init failed");
+        drift.reset();
+    }
+}
+
+void ReplayScene::UpdateDrift(int frameMs)
+{
+    const int u = player.GetFollowedUser();
+    if (!drift || u < 0 || hudHidden || !options[kReplayOptionDrift])
+        return;
+    RaceSimGauges readings;
+    if (!player.GetUserGauges(u, readings))
+        return;
+    drift->Update(readings.driftTotal, readings.driftCurrent);
+    drift->Tick(frameMs);
+}
+
+void ReplayScene::UpdateGauges()
+{
+    const int u = player.GetFollowedUser();
+    if (!gaugesReady || u < 0)
+        return;
+    RaceSimGauges readings;
+    const bool present = player.GetUserGauges(u, readings);
+    // A car that is away when it is picked gets its dials once it shows.
+    if (present && dashboardUser != u) {
+        gauges.SetDashboard(readings, u);
+        dashboardUser = u;
+    }
+    gauges.Show(present ? &readings : nullptr, GetMilliseconds());
 }
 
 void ReplayScene::Refuse()
@@ -283,11 +380,21 @@ bool ReplayScene::LoadReplay(const std::string& path)
     }
     if (font)
         font->Release();
+    tagLabels.clear();
     if (auto* graph = Find<ReplayGraph>("graph")) {
         graph->SetSampleCount(player.GetFramesPerUser());
         graph->SetWindowStart(0.0f);
         graph->SetWindowEnd(1.0f);
     }
+    if (miniMap) {
+        if (const Course* course = player.GetCourse())
+            miniMap->SetCourse(*course);
+        int teams[MiniMapWidget::kMarkers] = {};
+        for (int u = 0; u < MiniMapWidget::kMarkers; ++u)
+            teams[u] = UserTeam(u, player.GetTeamCount(), player.GetRacingUsers());
+        miniMap->SetTeams(player.GetTeamCount(), teams);
+    }
+    shownRows = -1;
     hudHidden = false;
     if (racingCamera) {
         racingCamera->SetTrack(player.GetTrack());
@@ -298,6 +405,8 @@ bool ReplayScene::LoadReplay(const std::string& path)
     SetCameraMode(kCameraStationary);
     haveLastUpdate = false;
     UpdateDisplay();
+    UpdateStandings();
+    UpdateGauges();
     ApplyVisibility();
     return true;
 }
@@ -324,6 +433,8 @@ void ReplayScene::Update(std::uint32_t now)
         haveLastUpdate ? int(std::clamp<std::int64_t>(std::int64_t(now) - std::int64_t(lastUpdate), 0, 1000)) : 0;
     lastUpdate = now;
     haveLastUpdate = true;
+    if (rewards && windowManager && (windowManager->IsModalOpen(rewards) || windowManager->IsPending(rewards)))
+        rewards->Update(std::uint32_t(frameMs));
     if (auto* slider = Find<NumberSlider>("timeFactorSlider"))
         slider->value = player.GetSpeed();
     auto* factorEdit = Find<EditWidget>("timeFactorEdit");
@@ -352,7 +463,88 @@ void ReplayScene::Update(std::uint32_t now)
         player.UpdateCamera(mainCamera.Get(), frameMs, cameraMode);
     }
     UpdateDisplay();
+    UpdateStandings();
+    UpdateGauges();
+    UpdateDrift(frameMs);
+    UpdateResults(frameMs);
     UpdateTelemetryValues();
+}
+
+void ReplayScene::UpdateResults(int frameMs)
+{
+    if (!results || !options[kReplayOptionResults])
+        return;
+    FillResults();
+    results->Update(std::uint32_t(frameMs));
+    if (results->IsDone()) {
+        options[kReplayOptionResults] = false;
+        results->Rearm();
+        ApplyVisibility();
+    }
+}
+
+void ReplayScene::FillResults()
+{
+    if (!results)
+        return;
+    // The race's results up to the play position: a car that has not crossed the line yet shows
+    // no time.
+    const std::int32_t elapsed = std::int32_t(player.GetTimeMs()) - player.GetRaceStart();
+    const int racing = std::min(player.GetRacingUsers(), int(ResultsWindow::kRows));
+    std::vector<RaceResultRow> rows;
+    for (int u = 0; u < racing; ++u) {
+        RaceResultRow row;
+        row.rank = player.GetFinalRank(u);
+        row.slot = u;
+        row.name = player.GetUserName(u);
+        const std::int32_t finish = player.GetFinishTime(u);
+        row.totalMs = finish > 0 && elapsed >= finish ? finish : 0;
+        const int best = player.GetBestLap(u);
+        row.bestLapMs = best > 0 && best != 2147483647 ? best : 0;
+        rows.push_back(row);
+    }
+    results->SetResults(int(rows.size()), rows.data(), player.IsJumpReplay());
+}
+
+void ReplayScene::UpdateStandings()
+{
+    const int racing = std::min(player.GetRacingUsers(), int(kRankRowCount));
+    const int followed = player.GetFollowedUser();
+    // The rows in the recorded order of the cars present; a car that left gives up its row, so
+    // a seek shows the same standings as playing up to the same moment.
+    int order[kRankRowCount];
+    int count = 0;
+    for (int u = 0; u < racing; ++u)
+        if (player.IsUserShown(u))
+            order[count++] = u;
+    std::stable_sort(order, order + count, [&](int a, int b) { return player.GetRank(a) < player.GetRank(b); });
+    if (rankWindow) {
+        if (count != shownRows) {
+            rankWindow->ShowRows(count, followed, false);
+            shownRows = count;
+        }
+        for (int row = 0; row < count; ++row) {
+            const int u = order[row];
+            const std::u16string name = player.GetUserName(u);
+            rankWindow->SetReplayRow(row, name.c_str(), UserTeam(u, player.GetTeamCount(), player.GetRacingUsers()),
+                                     u == followed);
+        }
+    }
+    std::fill(std::begin(rowUsers), std::end(rowUsers), -1);
+    for (int row = 0; row < count; ++row)
+        rowUsers[row] = order[row];
+    if (!miniMap)
+        return;
+    for (int u = 0; u < MiniMapWidget::kMarkers; ++u) {
+        Vector3 position, forward;
+        if (u < player.GetUserCount() && player.GetUserPose(u, position, forward)) {
+            miniMap->SetMarker(u, player.GetRank(u));
+            miniMap->SetMarkerPose(u, position, forward);
+        } else {
+            miniMap->ClearMarker(u);
+        }
+    }
+    miniMap->SetSelectedSlot(followed);
 }
 
 void ReplayScene::FillTelemetryNames()
@@ -428,7 +620,10 @@ void ReplayScene::UpdateDisplay()
     if (player.GetTotalLaps() > 0)
         lap = std::min(lap, player.GetTotalLaps());
     SetLabel("curLapLabel", Formatted("%.0f", double(std::max(lap, 1))));
-    const std::int32_t elapsed = std::max<std::int32_t>(0, std::int32_t(player.GetTimeMs()) - player.GetRaceStart());
+    std::int32_t elapsed = std::max<std::int32_t>(0, std::int32_t(player.GetTimeMs()) - player.GetRaceStart());
+    // The race clock stops at the followed car's finish, as it did in the race.
+    if (const std::int32_t finish = player.GetFinishTime(u); finish > 0 && elapsed >= finish)
+        elapsed = finish;
     const std::pair<const char*, std::int32_t> times[] = {
         {"currentLapTime", player.GetLapTime(u)}, {"totalTime", elapsed}, {"bestLapTimeMe", player.GetLapBest(u)}};
     for (const auto& [name, ms] : times) {
@@ -460,6 +655,7 @@ void ReplayScene::DrawUnderUi()
     ClientScene::DrawUnderUi();
     if (hudHidden || !options[kReplayOptionNameTags] || !player.IsLoaded() || !mainCamera)
         return;
+    RenderTagLabels();
     player.UpdateNameTags(*mainCamera, GetMilliseconds(), tagAspects);
     tagRanks.resize(std::size_t(player.GetUserCount()));
     for (int u = 0; u < player.GetUserCount(); ++u)
@@ -470,6 +666,7 @@ void ReplayScene::DrawUnderUi()
     view.aspects = &tagAspects;
     view.names = &tagNames;
     view.ranks = &tagRanks;
+    view.labels = &tagLabels;
     view.followed = player.GetFollowedUser();
     view.teams = player.GetTeamCount();
     view.racingUsers = player.GetRacingUsers();
@@ -477,6 +674,25 @@ void ReplayScene::DrawUnderUi()
     DrawReplayNameTags(view, mainCamera->GetProjection(), GetVirtualScreen(), font);
     if (font)
         font->Release();
+}
+
+void ReplayScene::RenderTagLabels()
+{
+    const int racing = std::min(player.GetRacingUsers(), int(tagAspects.size()));
+    if (int(tagLabels.size()) >= racing)
+        return;
+    if (!tagText)
+        tagText = std::make_unique<TextRasterizer>(kTagFont, kTagFontSize, 1);
+    const float scale = gRenderDevice ? gRenderDevice->GetUiScaleY() : 1.0f;
+    while (int(tagLabels.size()) < racing) {
+        const int u = int(tagLabels.size());
+        auto label = std::make_unique<NameTag>();
+        label->Create(*tagText, tagNames[std::size_t(u)], NameTagPlateColour(u, player.GetTeamCount(), player.GetRacingUsers()),
+                      scale, kTagPadding);
+        if (label->HasTexture())
+            tagAspects[std::size_t(u)] = label->GetRatio();
+        tagLabels.push_back(std::move(label));
+    }
 }
 
 // --- Controls ----------------------------------------------------------------------------------
@@ -521,6 +737,10 @@ void ReplayScene::SelectUser(int user)
     if (auto* combo = Find<ComboWidget>("userSelectCombo"))
         combo->SetSelection(u);
     RebuildGraph();
+    if (player.IsLoaded()) {
+        UpdateStandings();
+        UpdateGauges();
+    }
 }
 
 void ReplayScene::RebuildGraph()
@@ -553,6 +773,10 @@ void ReplayScene::ToggleOption(int index)
 {
     if (index < 0 || index >= kReplayOptionCount)
         return;
+    if (index == kReplayOptionResults && results) {
+        results->Rearm();
+        FillResults();
+    }
     // A toggle while the HUD is hidden brings it back with that option on.
     options[index] = !options[index] || hudHidden;
     hudHidden = false;
@@ -600,6 +824,9 @@ void ReplayScene::ToggleHud()
 
 void ReplayScene::ApplyVisibility()
 {
+    // Kept at once: the next replay scene is made before this one goes.
+    for (int i = 0; i < kReplayPersistentOptions; ++i)
+        SetOption(kPersistentOptions[i], options[i]);
     const bool jump = player.IsJumpReplay();
     auto on = [&](int option) { return !hudHidden && options[option]; };
     ShowWindow("rankWin", on(kReplayOptionLaps));
@@ -609,10 +836,20 @@ void ReplayScene::ApplyVisibility()
     ShowWindow("miniMapWin", on(kReplayOptionMiniMap));
     ShowWindow("chatWin", on(kReplayOptionChat));
     ShowWindow("controlWin", on(kReplayOptionControl));
-    ShowWindow("newIndicatorWin", on(kReplayOptionIndicators));
+    ShowWindow("dashboardWin", on(kReplayOptionDash));
+    ShowWindow("gaugePanelWin", on(kReplayOptionIndicators) || on(kReplayOptionInput));
+    // The pedal bars are the input display; the rest of the panel the indicators.
+    for (const char* name : kPanelIndicators)
+        if (Widget* widget = Find<Widget>(name))
+            widget->SetVisible(options[kReplayOptionIndicators]);
+    for (const char* name : kPanelPedals)
+        if (Widget* widget = Find<Widget>(name))
+            widget->SetVisible(options[kReplayOptionInput]);
     ShowWindow("driftPointWin", on(kReplayOptionDrift));
-    ShowWindow("inputWin", on(kReplayOptionInput));
-    ShowWindow("resultWin", on(kReplayOptionResults));
+    // The running drift's window is opened by the drift display; it only goes with the option.
+    if (!on(kReplayOptionDrift))
+        ShowWindow("driftingWin", false);
+    ShowWindow("resultsWin", on(kReplayOptionResults));
     for (const char* name : kEditWindows)
         ShowWindow(name, on(kReplayOptionEdit) && !options[kReplayOptionResults]);
     RebuildGraph();
@@ -692,6 +929,7 @@ bool ReplayScene::CropReplay(float from, float to)
         title = u"(crop) " + title;
     SetLabel("replayNameLabel", title);
     UpdateDisplay();
+    UpdateStandings();
     return true;
 }
 
@@ -700,7 +938,43 @@ void ReplayScene::GoBack()
     if (windowManager)
         while (windowManager->HasModal())
             windowManager->CloseTopModal();
+    if (ShowPendingRewards())
+        return;
     ChangeScene(returnScene.c_str());
+}
+
+bool ReplayScene::ShowPendingRewards()
+{
+    if (!gPendingRewards || !windowManager)
+        return false;
+    if (!rewards) {
+        // The race scene's own reward window: one definition for both scenes.
+        DataNode* race = FindDefinitionById("scene", "racing");
+        DataNode* definition = nullptr;
+        for (DataNode* child = race ? race->FirstChild() : nullptr; child && !definition; child = child->Next())
+            if (child->NameString() == "rewardWindow")
+                definition = child;
+        if (!definition) {
+            LogError("ReplayScene: no reward window in the race's definition; the rewards are not shown");
+            gPendingRewards.reset();
+            return false;
+        }
+        auto window = std::make_unique<RewardWindow>();
+        if (!windowManager->LoadTopLevelWindow(definition, window.get())) {
+            gPendingRewards.reset();
+            return false;
+        }
+        rewards = window.release();
+        rewards->ShowAgain(*gPendingRewards);
+    }
+    player.SetPaused(true);
+    hudHidden = true;
+    ApplyVisibility();
+    windowManager->CloseTopModal();
+    windowManager->OpenModal(rewards);
+    EnableUiInput(true);
+    LogInfo("ReplayScene: rewards shown");
+    return true;
 }
 
 bool ReplayScene::HandleCancel(int command)
@@ -716,6 +990,13 @@ bool ReplayScene::HandleCancel(int command)
 
 bool ReplayScene::OnAction(Widget* source, DataNode* action)
 {
+    if (source && source == rankWindow) {
+        // A click on a rank row follows that car.
+        const int user = GetRowUser(rankWindow->GetClickedRow());
+        if (user >= 0 && !player.IsJumpReplay())
+            SelectUser(user);
+        return true;
+    }
     const std::string sender = source ? source->GetId() : "";
     if (sender == "prevUserBtn" || sender == "nextUserBtn") {
         if (!player.IsJumpReplay())
@@ -849,6 +1130,11 @@ bool ReplayScene::OnAction(Widget* source, DataNode* action)
         return true;
     }
     if (std::strcmp(name, "back") == 0) {
+        GoBack();
+        return true;
+    }
+    if (std::strcmp(name, "rewardContinue") == 0) {
+        gPendingRewards.reset();
         GoBack();
         return true;
     }

@@ -19,6 +19,8 @@
 
 #include "game/ReplayPlayer.h"
 #include "scenes/ClientScene.h"
+#include "scenes/hud/GaugePanel.h"
+#include "scenes/race/RewardWindow.h"
 #include "scenes/replay/ReplayOptionWindow.h"
 
 #include <cstdint>
@@ -44,7 +46,13 @@ enum ReplayOption {
 };
 constexpr int kReplayPersistentOptions = 9;
 
+class DriftPointWidgetSet;
+class MiniMapWidget;
+class NameTag;
 class RacingCamera;
+class RankWindow;
+class ResultsWindow;
+class TextRasterizer;
 
 class ReplayScene : public ClientScene, public ReplayOptionListener {
 public:
@@ -55,6 +63,10 @@ public:
     // opened from, told by whoever opens it; "newGarage" when nobody did.
     static void SetReturnScene(const char* name);
     static const std::string& GetReturnScene();
+    // The race's podium and prize, handed over by a race whose results opened its replay before
+    // its reward window: "back" shows them (the race's own reward window, from the race scene's
+    // definition) before it leaves, and their continue leaves. Null takes them back.
+    static void SetPendingRewards(const RewardShowing* showing);
 
     void OnLoad(DataNode* definition) override;
     void Update(std::uint32_t now) override;
@@ -99,6 +111,14 @@ public:
     bool GetOption(int index) const { return index >= 0 && index < kReplayOptionCount && options[index]; }
     bool IsHudHidden() const { return hudHidden; }
     int GetCameraMode() const { return cameraMode; }
+    // The race's standings and map, as the race shows them (null when the race's data lacks them).
+    RankWindow* GetRankWindow() const { return rankWindow; }
+    const GaugePanel* GetGauges() const { return gaugesReady ? &gauges : nullptr; }
+    const DriftPointWidgetSet* GetDrift() const { return drift.get(); }
+    ResultsWindow* GetResultsWindow() const { return results; }
+    MiniMapWidget* GetMiniMap() const { return miniMap; }
+    // The user each rank row shows this frame (-1 for none).
+    int GetRowUser(int row) const { return row >= 0 && row < kRankRowCount ? rowUsers[row] : -1; }
     const std::vector<std::string>& GetReplayList() const { return replayList; }
     const std::u16string& GetReplayTitle() const { return title; }
     const std::string& GetLastSavedPath() const { return lastSaved; }
@@ -112,17 +132,46 @@ private:
     void CloseTopModal();
     void Refuse();
     void UpdateDisplay();
+    // The rank rows and the map's markers from the recorded ranks and poses of this frame.
+    void UpdateStandings();
+    // The dials of the followed car from its recorded state.
+    void UpdateGauges();
+    // The results window (Ctrl+R) runs while shown; it closes itself as the race's does.
+    void UpdateResults(int frameMs);
+    void FillResults();
+    // The followed car's drift score as the recorded frames pass its drifts.
+    void UpdateDrift(int frameMs);
+    // The race's heads-up windows the definition's "raceWindows" names, each at its x and y.
+    void LoadRaceWindows(DataNode* definition);
     void GoBack();
+    // The race's podium over the stopped replay; false when there is none to show.
+    bool ShowPendingRewards();
     void FillTelemetryNames();
     void UpdateTelemetryValues();
+    // Renders the labels of the racing users that have none yet (the GL context is current while
+    // drawing); their shapes follow the rendered plates.
+    void RenderTagLabels();
     void ColourTelemetryRows();
 
     ReplayPlayer player;
     std::string returnScene = "newGarage";
+    RewardWindow* rewards = nullptr;             // the podium, once shown (owned by the window manager)
     RacingCamera* racingCamera = nullptr;       // the UI's "racingCamera" (not owned); null: the chase camera
+    static constexpr int kRankRowCount = 12;
+    RankWindow* rankWindow = nullptr;            // the race's, loaded into this scene (not owned)
+    MiniMapWidget* miniMap = nullptr;            // inside the race's "miniMapWin" (not owned)
+    int rowUsers[kRankRowCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    int shownRows = -1;
+    GaugePanel gauges;                           // the race's dials and gauges, loaded here
+    bool gaugesReady = false;
+    int dashboardUser = -1;                      // the user whose dashboard the dials show
+    ResultsWindow* results = nullptr;            // the race's, loaded here (not owned)
+    std::unique_ptr<DriftPointWidgetSet> drift;  // null when the race's drift windows are missing
     std::vector<float> tagAspects;               // per user: label width / height, 0 for none
     std::vector<std::u16string> tagNames;
     std::vector<int> tagRanks;                   // per user, this frame's
+    std::vector<std::unique_ptr<NameTag>> tagLabels;   // per racing user, rendered on first sight
+    std::unique_ptr<TextRasterizer> tagText;
     int cameraMode = 0;
     std::vector<std::string> replayList;
     std::u16string title;

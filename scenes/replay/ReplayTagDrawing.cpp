@@ -1,9 +1,28 @@
 #include "scenes/replay/ReplayTagDrawing.h"
 
 #include "core/Matrix.h"
+#include "game/NameTag.h"
+#include "platform/Gl.h"
 #include "render/Font.h"
 #include "ui/TextDrawable.h"
 #include "ui/UiDrawing.h"
+
+namespace {
+
+// The marker: one triangle, its tip at the car and its base under the label.
+void DrawMarker(const Vector2& tip, const Vector2& base, const float rgba[4])
+{
+    const float half = 0.5f * (base.y - tip.y);
+    BeginUiDrawing(0);
+    gl.Color4f(rgba[0], rgba[1], rgba[2], rgba[3]);
+    gl.Begin(GL_TRIANGLES);
+    gl.Vertex2f(tip.x + half, base.y);
+    gl.Vertex2f(tip.x - half, base.y);
+    gl.Vertex2f(tip.x, tip.y);
+    gl.End();
+}
+
+}  // namespace
 
 void DrawReplayNameTags(const ReplayTagView& view, const Matrix4& projection, const std::int32_t* screen,
                         Font* font)
@@ -21,6 +40,7 @@ void DrawReplayNameTags(const ReplayTagView& view, const Matrix4& projection, co
     };
     const std::vector<NameTagState>& tags = *view.tags;
     const bool teams = view.teams >= 2;
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     for (const NameTagEntry& entry : *view.entries) {
         const std::size_t u = std::size_t(entry.user);
@@ -35,11 +55,21 @@ void DrawReplayNameTags(const ReplayTagView& view, const Matrix4& projection, co
         const Vector4 plate = NameTagPlateColour(entry.user, view.teams, view.racingUsers);
         const Vector4 marker =
             teams ? plate : NameTagMarkerColour((*view.ranks)[u] == 0, entry.user == view.followed);
-        const float plateRgba[4] = {plate.x, plate.y, plate.z, plate.w};
         const float markerRgba[4] = {marker.x, marker.y, marker.z, marker.w};
+        DrawMarker(tip, base, markerRgba);
+        const NameTag* label = view.labels && u < view.labels->size() ? (*view.labels)[u].get() : nullptr;
+        if (label && label->HasTexture()) {
+            const float* region = label->GetRegion();
+            const float s[4] = {region[0], region[2], region[2], region[0]};
+            const float t[4] = {region[1], region[1], region[3], region[3]};
+            BeginUiDrawing(1);
+            BindUiTexture(label->GetTextureName());
+            DrawUiTexturedQuad(low.x, low.y, high.x, high.y, s, t, white);
+            BindUiTexture(0);
+            continue;
+        }
+        const float plateRgba[4] = {plate.x, plate.y, plate.z, plate.w};
         BeginUiQuads(0);
-        const float half = 0.5f * (base.y - tip.y);
-        DrawUiQuad(tip.x - half, tip.y, tip.x + half, base.y, markerRgba);
         DrawUiQuad(low.x, low.y, high.x, high.y, plateRgba);
         TextDrawable text(font, black, (*view.names)[u], TextDrawable::kAlignCenter | TextDrawable::kAlignMiddle);
         text.Draw(Rect(low.x, low.y, high.x, high.y));

@@ -8,6 +8,8 @@
 #include "ui/LabelWidget.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -44,6 +46,18 @@ float UserProfileWindow::Rate(double part, double whole)
     return static_cast<float>(rate);
 }
 
+namespace {
+
+// Two of the server's counters together, held at the ends of the shown range rather than wrapped.
+int CounterSum(std::int32_t a, std::int32_t b)
+{
+    const std::int64_t sum = static_cast<std::int64_t>(a) + b;
+    return static_cast<int>(std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(),
+                                                     std::numeric_limits<std::int32_t>::max()));
+}
+
+}  // namespace
+
 void UserProfileWindow::SetProfile(const PlayerProfile& profile)
 {
     const PlayerInfoStat& stat = profile.stats;
@@ -65,10 +79,10 @@ void UserProfileWindow::SetProfile(const PlayerProfile& profile)
     char16_t cars[kCarsTextSize];
     SafeSwprintf(cars, kCarsTextSize, LookupString("str_total_cars_format"), static_cast<int>(profile.ownedCarCount));
     labels[kTotalOwnedCars]->SetText(cars);
-    formatted(kTotalGame, "str_record_format", stat.totalRacesI + stat.totalRacesT);
+    formatted(kTotalGame, "str_record_format", CounterSum(stat.totalRacesI, stat.totalRacesT));
     number(kTotalGameP, stat.totalRacesI);
     number(kTotalGameT, stat.totalRacesT);
-    formatted(kOfficialGame, "str_record_format", stat.effRacesI + stat.effRacesT);
+    formatted(kOfficialGame, "str_record_format", CounterSum(stat.effRacesI, stat.effRacesT));
     number(kOfficialGameP, stat.effRacesI);
     number(kOfficialGameT, stat.effRacesT);
     number(kOfficialRecordG, stat.numGold);

@@ -21,8 +21,8 @@ class LabelWidget;
 
 class FollowWindow : public WindowWidget {
 public:
-    // Characters of a room password.
-    static constexpr int kPasswordChars = 6;
+    // Characters of a room password: what the join request carries.
+    static constexpr int kPasswordChars = kRoomPasswordSize - 1;
     // Characters of the room line.
     static constexpr std::size_t kLineChars = 256;
 

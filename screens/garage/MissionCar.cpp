@@ -6,6 +6,7 @@
 #include "core/DataNode.h"
 #include "core/IdCatalog.h"
 #include "core/Log.h"
+#include "core/ResourceManager.h"
 #include "screens/CarWidget.h"
 
 #include <memory>
@@ -14,12 +15,16 @@ bool LoadMissionCar(const DataNode& mission, CarWidget* widget, MissionCar& car)
 {
     const std::string path = mission.PathName();
     auto data = std::make_unique<CarPhysicsData>();
-    if (mission.FindChild("carData")) {
-        const char* file = mission.GetString("replayFile", "");
-        if (!file[0]) {
+    if (const DataNode* carData = mission.FindChild("carData")) {
+        const char* name = carData->GetString("replayFile", "");
+        if (!name[0]) {
             LogError("No 'replayFile' attribute; test=%s", path.c_str());
             return false;
         }
+        // The demonstration lies under the resource folder, as the licence scene reads it.
+        const ResourceManager* resources = GetResourceManager();
+        const std::string full = std::string(resources ? resources->Prefix() : "Resource") + "/" + name;
+        const char* file = full.c_str();
         std::unique_ptr<ReplayFile> replay = ReplayFile::OpenRead(file);
         ReplayInfo info{};
         auto user = std::make_unique<ReplayUser>();

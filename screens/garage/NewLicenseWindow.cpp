@@ -11,6 +11,7 @@
 #include "device/Audio.h"
 #include "engine/SceneManager.h"
 #include "game/GameDataHelpers.h"
+#include "game/LicenseRewards.h"
 #include "net/GameSession.h"
 #include "screens/CarWidget.h"
 #include "screens/GarageHost.h"
@@ -33,14 +34,18 @@ namespace {
 constexpr const char* kTrophyWords[] = {"none", "bronze", "silver", "gold"};
 // The licence level shown when the chosen mission names none.
 constexpr int kFallbackLevel = 2;
+// The labels of the licence tabs the player can open and of those still shut.
+constexpr float kOpenTabColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+constexpr float kShutTabColour[4] = {0.62f, 0.64f, 0.68f, 1.0f};
 // The requirement labels: licence, mission, races.
 constexpr const char* kRequirementWords[3] = {"license", "mission", "races"};
 constexpr std::size_t kLabelChars = 256;
 
+// None while the licence centre is closed (its tables could not be read): no test to start.
 const DataNode* Missions()
 {
     DataNode* root = GetDataRoot();
-    return root ? root->Find("license") : nullptr;
+    return root && IsLicenseCentreOpen() ? root->Find("license") : nullptr;
 }
 
 // The mission's node of a mission id, or null.
@@ -292,8 +297,12 @@ void NewLicenseWindow::Show()
     } else {
         ShowLicense(LicenseName(limit), -1);
     }
-    for (int n = 1; n < kLicenseLevels; ++n)
-        licenseButtons[n]->SetEnabled(n + 1 <= limit);
+    for (int n = 1; n < kLicenseLevels; ++n) {
+        // A licence not yet open takes no clicks and says so by its greyed label.
+        const bool open = n + 1 <= limit;
+        licenseButtons[n]->SetEnabled(open);
+        licenseButtons[n]->SetColorRGBA(open ? kOpenTabColour : kShutTabColour);
+    }
     if (limit >= 1 && limit <= kLicenseLevels) {
         if (WindowManager* windows = GetUiWindowManager())
             windows->SetActiveAnchor(licenseButtons[limit - 1], nullptr);

@@ -260,6 +260,9 @@ void NewPartListWindow::ShowPartsOfType(std::uint32_t carItemId, int partType, c
     }
     LayoutButtons();
     UpdatePageButtons();
+    // A kind the car takes nothing of says so rather than leaving a blank page.
+    if (Widget* empty = FindWidget("emptyLabel"))
+        empty->SetVisible(GetItems().empty());
 }
 
 // --- Wheels ----------------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "net/GameSession.h"
 #include "net/session/WideCopy.h"
 #include "screens/GarageHost.h"
+#include "screens/garage/CarInfoWindow.h"
 #include "screens/PreviewWidget.h"
 #include "screens/lists/MakerListWidget.h"
 #include "screens/lists/NewListWindow.h"
@@ -496,8 +497,12 @@ bool NewCarShopWindow::HandleAction(Widget* source, DataNode* action)
     } else if (word == "paintWinCancel") {
         CloseTopModal();
     } else if (word == "openCarInfoWin") {
-        // The car information window belongs to the garage's windows; the scene opens it.
-        return false;
+        // The garage's car information window, for the model on show (no owned car: its stock
+        // figures and no history).
+        WindowManager* manager = GetUiWindowManager();
+        auto* info = manager ? dynamic_cast<CarInfoWindow*>(manager->FindWindow("carInfoWin")) : nullptr;
+        if (carId != 0 && info)
+            info->Open(static_cast<std::uint32_t>(carId), false);
     } else {
         return false;
     }

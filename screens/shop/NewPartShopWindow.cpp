@@ -217,8 +217,11 @@ void NewPartShopWindow::Message(const char* key, int flag)
 // the arguments by the typed formatter.
 static std::u16string FormatClasses(const char* key, int first, int second, std::size_t units)
 {
+    // The display texts take wide words; the class names are narrow.
+    const std::u16string from = Utf8ToUtf16(CarGradeName(first));
+    const std::u16string to = Utf8ToUtf16(CarGradeName(second));
     std::vector<char16_t> buffer(units, u'\0');
-    SafeSwprintf(buffer.data(), units, LookupString(key), CarGradeName(first), CarGradeName(second));
+    SafeSwprintf(buffer.data(), units, LookupString(key), from.c_str(), to.c_str());
     return buffer.data();
 }
 
@@ -304,6 +307,9 @@ void NewPartShopWindow::ShowCategory(int p)
         return;
     page = p;
     if (p == kPageWheel) {
+        // The page's window only becomes visible below, which shows no child: the maker list
+        // is shown (and builds the makers of the current car's wheels) here.
+        wheelList->Show();
         int maker = wheelMaker;
         if (maker == -1)
             maker = IdCatalog::IdOf("manufacturer", wheelList->GetSelectedMaker().c_str());
@@ -658,7 +664,10 @@ void NewPartShopWindow::ConfirmBuyPart()
                 continue;
             placed = true;
             Price one;
-            GetPartPrice(carId, kDecalType, decalPlacements[location], one);
+            if (!GetPartPrice(carId, kDecalType, decalPlacements[location], one)) {
+                Message("purchase_failed");   // no price in the data: not for sale
+                return;
+            }
             price.money += one.money;
             price.cash += one.cash;
         }
@@ -686,7 +695,10 @@ void NewPartShopWindow::ConfirmBuyPart()
             Message("str_cant_buy_locked_part");
             return;
         }
-        GetPartPrice(carId, partType, partId, price);
+        if (!GetPartPrice(carId, partType, partId, price)) {
+            Message("purchase_failed");   // no price in the data: not for sale
+            return;
+        }
     }
     if (session->GetMoney() < price.money || session->GetCash() < price.cash) {
         Message("str_insufficient_funds");

@@ -12,8 +12,10 @@
 #include "net/ProtocolFields.h"
 #include "screens/GarageHost.h"
 #include "screens/PreviewWidget.h"
+#include "screens/garage/GarageWindowText.h"
 #include "screens/staff/AgencyListWindow.h"
 #include "screens/staff/DriverWindow.h"
+#include "ui/AnchorGrid.h"
 #include "ui/EditWidget.h"
 #include "ui/LabelWidget.h"
 #include "ui/WindowManager.h"
@@ -168,6 +170,13 @@ void NewAgencyShopWindow::RefreshStaffList()
         }
     }
     agencyListWin->UpdateScrollRange();
+    // The keys start on the list, also when it arrives after the window opened.
+    WindowManager* manager = Windows();
+    AnchorGrid* grid = agencyListWin->GetAnchorGrid();
+    if (IsShown() && manager && grid) {
+        if (Widget* entry = grid->FindEntryWidget(AnchorGrid::kNoDirection))
+            manager->SetActiveAnchor(entry, grid);
+    }
 }
 
 std::u16string NewAgencyShopWindow::StaffSkillText(int type, const DataNode* skills)
@@ -330,7 +339,12 @@ bool NewAgencyShopWindow::HandleAction(Widget* source, DataNode* action)
     std::string word, a1, a2, a3;
     SplitActionArgs(action, word, a1, a2, a3);
     if (word == "selectStaff" || word == "focusStaff") {
-        ShowStaff(std::atoi(a1.c_str()), std::atoi(a2.c_str()));
+        // Both numbers whole, or the pick is no pick: "3x" is not staff 3.
+        int type = 0, id = 0;
+        if (ParseActionNumber(a1.c_str(), type) && ParseActionNumber(a2.c_str(), id))
+            ShowStaff(type, id);
+        else
+            LogError("NewAgencyShopWindow: %s refused, not two numbers; args=%s %s", word.c_str(), a1.c_str(), a2.c_str());
         return true;
     }
     if (word == "openStaffInfoWin") {

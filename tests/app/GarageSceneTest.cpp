@@ -11,6 +11,7 @@
 #include "core/OptionCatalogue.h"
 #include "core/ResourceManager.h"
 #include "core/StringTable.h"
+#include "core/Text.h"
 #include "device/Audio.h"
 #include "engine/SceneManager.h"
 #include "game/CarStats.h"
@@ -23,9 +24,12 @@
 #include "screens/CarWidget.h"
 #include "screens/GameWindows.h"
 #include "screens/PreviewWidget.h"
+#include "screens/RewardWidget.h"
 #include "tests/app/GarageSceneFixture.h"
+#include "tests/ui/LayoutCheck.h"
 #include "tests/engine/SceneTestSupport.h"
 #include "tests/ui/UiTestSupport.h"
+#include "ui/ButtonWidget.h"
 #include "ui/CardWidget.h"
 #include "ui/CheckWidget.h"
 #include "ui/EditWidget.h"
@@ -43,6 +47,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace scene_test;
 
@@ -162,6 +167,7 @@ TEST_F(GarageSceneTest, TheFirstWindowFollowsTheSessionsState)
         void (*prepare)(GameSession&);
         const char* window;
         bool missionKept;
+        const char* beside = "";   // a second window open with the first
     } cases[] = {
         {"nothing", [](GameSession&) {}, "mainMenu", false},
         {"introduction with rewards",
@@ -174,7 +180,8 @@ TEST_F(GarageSceneTest, TheFirstWindowFollowsTheSessionsState)
          "mainMenu", false},
         {"introduction without rewards", [](GameSession& s) { s.SetLicenseMission(1); }, "newLicenseWin", true},
         {"licence test", [](GameSession& s) { s.SetLicenseMission(2); }, "newLicenseWin", true},
-        {"test drive", [](GameSession& s) { s.SetTestDriveReturn(kSampleCar, 4, 0); }, "newCarShopWin", false},
+        // Back from the dealer's test drive: the dealer, and the main menu that leads on from it.
+        {"test drive", [](GameSession& s) { s.SetTestDriveReturn(kSampleCar, 4, 0); }, "newCarShopWin", false, "mainMenu"},
         // The time attack's ghost mode is no test drive.
         {"time attack", [](GameSession& s) { s.SetTestDriveStatus(1); }, "mainMenu", false},
         {"championship", [](GameSession& s) { s.SetChampionshipReturn(true); }, "championshipListWin", false},
@@ -192,10 +199,30 @@ TEST_F(GarageSceneTest, TheFirstWindowFollowsTheSessionsState)
         ASSERT_NE(garage, nullptr);
         for (const char* window : {"mainMenu", "newLicenseWin", "newCarShopWin", "championshipListWin",
                                    "newChannelListWin", "newChannelWin"})
-            EXPECT_EQ(Open(window), std::strcmp(window, c.window) == 0) << window;
+            EXPECT_EQ(Open(window), std::strcmp(window, c.window) == 0 || std::strcmp(window, c.beside) == 0) << window;
         EXPECT_EQ(session->GetLicenseMission() != 0, c.missionKept);
         EXPECT_FALSE(session->IsFirstLicenseGained());
     }
+}
+
+TEST_F(GarageSceneTest, TheNewQuestMarkShowsWhileAQuestWaitsAndOpensTheQuests)
+{
+    NewGarageScene* garage = Show();
+    ASSERT_NE(garage, nullptr);
+    auto* mark = Find<ButtonWidget>("newQuestLabel");
+    ASSERT_NE(mark, nullptr);
+    EXPECT_FALSE(mark->IsVisible()) << "no quest waits";
+    // A quest arrives: the mark comes up (and blinks), and a click shows the quests.
+    session->Progress().MarkQuest(1u << 16 | 3u);
+    garage->Update(1000);
+    EXPECT_TRUE(mark->IsVisible());
+    EXPECT_NE(mark->GetAnimation(), nullptr);
+    mark->FireAction();
+    EXPECT_TRUE(Open("questWin"));
+    // Read: the mark goes.
+    session->Progress().ClearQuestMark(1u << 16 | 3u);
+    garage->Update(1020);
+    EXPECT_FALSE(mark->IsVisible());
 }
 
 TEST_F(GarageSceneTest, TheCurrentCarReadsNamePowerAndMassAndItsDriveCard)
@@ -397,12 +424,22 @@ TEST_F(GarageSceneTest, RewardsWithoutACarOpenThePresentsAndNoneChangeNothing)
     session->AddMoney(500);
     const int shown = Find<PriceWidget>("currentMA")->GetMoney();
     RewardRecord reward;
+    reward.kind = 1;
+    reward.payload[0] = 1500;
     garage->OnRewards(2, 0, &reward);
     EXPECT_FALSE(ModalOpen("presentWin"));
     EXPECT_EQ(Find<PriceWidget>("currentMA")->GetMoney(), shown);
     garage->OnRewards(2, 1, &reward);
     EXPECT_TRUE(ModalOpen("presentWin"));
     EXPECT_FALSE(Open("carGradWin"));
+    // The window lists what was given, not only why.
+    std::vector<RewardWidget*> listed;
+    for (Widget* child : Find<RewardListWidget>("presentRewards")->GetChildren())
+        if (auto* entry = dynamic_cast<RewardWidget*>(child))
+            listed.push_back(entry);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_NE(listed[0]->GetIcon(), nullptr);
+    EXPECT_NE(listed[0]->GetText().find(u"1500"), std::u16string::npos) << Utf16ToUtf8(listed[0]->GetText());
     EXPECT_EQ(Find<PriceWidget>("currentMA")->GetMoney(), static_cast<int>(session->GetMoney()));
     // An unknown reason is said once and shows nothing more.
     Windows()->CloseTopModal();
@@ -484,6 +521,28 @@ TEST_F(GarageWindowSceneTest, TheNextSlotIsRefusedWithItsPriceOrTheLimit)
         EXPECT_EQ(Message(true), c.message) << c.extensions;
         EXPECT_FALSE(ModalOpen("confirmBuyWin"));
     }
+}
+
+TEST_F(GarageWindowSceneTest, InBothModesTheButtonsOfTheGarageWindowStandApart)
+{
+    session->Offline().Start();
+    session->AddOwnedCar(OwnedCar{kSampleCar, 5, 0, 0}, false);
+    NewGarageScene* garage = Show();
+    ASSERT_NE(garage, nullptr);
+    EXPECT_TRUE(Act(garage, "modeless newGarageWin"));
+    EXPECT_TRUE(WindowAct("selectCar 5 101"));
+    auto* details = Find<WindowWidget>("garageDescWin");
+    ASSERT_NE(details, nullptr);
+    EXPECT_EQ(layout_check::Overlaps(layout_check::ShownControls(details)), "") << "the garage";
+    // Managing the car: its own buttons, "Back" among them, beside "Main menu".
+    EXPECT_TRUE(WindowAct("manageCar"));
+    ASSERT_TRUE(Find<Widget>("returnCarBtn")->IsShown());
+    ASSERT_TRUE(Find<Widget>("garageBackBtn")->IsShown());
+    EXPECT_EQ(layout_check::Overlaps(layout_check::ShownControls(details)), "") << "managing the car";
+    // The part chooser stands alone where the car grid was.
+    EXPECT_FALSE(Find<Widget>("shutterWin")->IsShown());
+    EXPECT_TRUE(WindowAct("returnCar"));
+    EXPECT_TRUE(Find<Widget>("shutterWin")->IsShown());
 }
 
 TEST_F(GarageWindowSceneTest, ADecalSlotOutsideTheLocationsIsRefused)

@@ -29,6 +29,7 @@
 #include "tests/app/CarLooksProbe.h"
 #include "scenes/hud/MiniMapWidget.h"
 #include "screens/QuestWindow.h"
+#include "screens/RewardWidget.h"
 #include "tests/engine/SceneTestSupport.h"
 #include "render/AnimationRegistry.h"
 #include "render/Camera.h"
@@ -42,6 +43,8 @@
 #include "tests/support/RunResourcesGlTest.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestServer.h"
+#include "tests/ui/LayoutCheck.h"
+#include "ui/CheckWidget.h"
 #include "ui/LabelWidget.h"
 #include "ui/KeyMessage.h"
 #include "ui/ListWidget.h"
@@ -167,6 +170,19 @@ TEST_F(LicenseSceneTest, ANewPlayerChoosesFromTheLicenceCentre)
     EXPECT_EQ(manager->GetPendingScene(), "newGarage");
 }
 
+TEST_F(LicenseSceneTest, TheChoiceListsTheTestsOfTheLicenceWorkedTowards)
+{
+    // The beginner's licence held: the rookie's tests, not the beginner's again.
+    GetGameSession()->Garage().GrantLicense(1);
+    Show();
+    ASSERT_NE(Scene(), nullptr);
+    auto* list = dynamic_cast<ListWidget*>(manager->GetWindowManager()->FindWidget("missionList"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetRowCount(), 3);
+    EXPECT_EQ(std::u16string(list->GetCellText(0, 0)), u"R-1 Braking zone");
+    EXPECT_EQ(list->GetRowData(0), IdCatalog::IdOf("mission", "license.rookie01"));
+}
+
 TEST_F(LicenseSceneTest, AWidgetWithoutAnActionIsNoErrorButAnUnknownActionIs)
 {
     Show();
@@ -215,6 +231,12 @@ TEST_F(LicenseSceneTest, ThePilotWinsGoldAndTheMenuLeadsToTheGarage)
     EXPECT_TRUE(scene->IsMenuOpen());
     manager->GetWindowManager()->Draw();
     EXPECT_TRUE(manager->GetWindowManager()->IsModalOpenByName("licenseMenuWin"));
+    // The result stays readable beside the menu.
+    const Widget* result = manager->GetWindowManager()->FindWidget("licenseSuccessWin");
+    const Widget* menu = manager->GetWindowManager()->FindWidget("licenseMenuWin");
+    ASSERT_TRUE(result && menu);
+    EXPECT_TRUE(result->IsShown());
+    EXPECT_EQ(layout_check::Overlaps({result, menu}), "");
     // Retry starts the run again in place.
     DataNode retry("retry");
     scene->OnAction(nullptr, &retry);
@@ -228,11 +250,12 @@ TEST_F(LicenseSceneTest, ThePilotWinsGoldAndTheMenuLeadsToTheGarage)
     EXPECT_EQ(manager->GetPendingScene(), "newGarage");
 }
 
-// The menu's demonstration: after a gold run the mission's best run is kept, and "viewDemo" loads
-// the test anew with that run driving beside the car as a translucent ghost, where the car drove
-// (the pilot drives the same line again). Without a best run, or with a run of no states, the test
-// runs without a ghost.
-TEST_F(LicenseSceneTest, TheDemonstrationReplaysTheBestRunAsAGhost)
+// The mission's demonstration (built with the data) drives the car through the lead-in until the
+// player takes it at its control start; a gold run becomes the player's ghost at the retry, and the
+// two check boxes choose which ghost drives beside the car ("ghostCarType" keeps the choice);
+// "viewDemo" reloads the test with the demonstration driving it whole, its controls shown and no
+// result counted.
+TEST_F(LicenseSceneTest, TheDemonstrationLeadsInAndTheBestRunBecomesTheGhost)
 {
     GameSession& session = *GetGameSession();
     const int none02 = IdCatalog::IdOf("mission", "license.none02");
@@ -242,68 +265,92 @@ TEST_F(LicenseSceneTest, TheDemonstrationReplaysTheBestRunAsAGhost)
     LicenseScene* scene = Scene();
     ASSERT_NE(scene, nullptr);
     ASSERT_TRUE(scene->IsDriving()) << log.All();
+    ASSERT_TRUE(scene->GetSim()->HasDemonstration()) << log.All();
+    EXPECT_FALSE(scene->IsDemonstrationMode());
+    EXPECT_FALSE(scene->GetSim()->HasGhost(kLicensePlayerGhost));   // no best run yet
+    EXPECT_TRUE(scene->GetSim()->HasGhost(kLicenseDemoGhost));
     Vector3 ghostAt;
-    EXPECT_FALSE(scene->GetSim()->GetGhostPose(ghostAt));   // a plain run has no ghost
+
+    // The lead-in: the demonstration moves the car while the player has no control.
+    Vector3 start, forward, velocity;
+    ASSERT_TRUE(scene->GetSim()->GetCarPose(start, forward, velocity));
     std::uint32_t now = 1000;
+    for (int frame = 0; frame < 90; ++frame) {
+        now += 20;
+        manager->Update(now);
+    }
+    Vector3 car;
+    ASSERT_TRUE(scene->GetSim()->GetCarPose(car, forward, velocity));
+    EXPECT_EQ(scene->GetSim()->GetControlMode(), 0);
+    EXPECT_GT((car - start).Length(), 1.0f) << "the lead-in did not drive the car";
+    for (int frame = 0; frame < 110; ++frame) {
+        now += 20;
+        manager->Update(now);
+    }
+    EXPECT_TRUE(scene->GetSim()->HasStarted());
+    EXPECT_EQ(scene->GetSim()->GetControlMode(), 2);   // the player's (here the pilot's) from the control start
+
     for (int frame = 0; frame < 4000 && !scene->IsMenuOpen(); ++frame) {
         now += 20;
         manager->Update(now);
     }
     ASSERT_TRUE(scene->IsMenuOpen()) << log.All();
     ASSERT_EQ(scene->GetSim()->Judge().GetMedal(), kMedalGold);
-    Widget* demoButton = manager->GetWindowManager()->FindWidget("licenseViewDemo");
-    ASSERT_NE(demoButton, nullptr);
-    EXPECT_TRUE(demoButton->IsEnabled());
+
+    // The retry: the gold run is the player's ghost; the boxes exclude each other.
+    DataNode retry("retry");
+    scene->OnAction(nullptr, &retry);
+    ASSERT_TRUE(scene->GetSim()->HasGhost(kLicensePlayerGhost)) << log.All();
+    WindowManager* windows = manager->GetWindowManager();
+    auto* playerBox = dynamic_cast<CheckWidget*>(windows->FindWidget("playerGhost"));
+    auto* demoBox = dynamic_cast<CheckWidget*>(windows->FindWidget("demoGhost"));
+    ASSERT_NE(playerBox, nullptr);
+    ASSERT_NE(demoBox, nullptr);
+    DataNode toggle("toggle");
+    playerBox->isChecked = true;
+    EXPECT_TRUE(scene->OnAction(playerBox, &toggle));
+    EXPECT_EQ(GetOption(kOptionGhostCarType), 1);
+    now += 20;
+    manager->Update(now);
+    EXPECT_TRUE(scene->GetSim()->GetGhostPose(kLicensePlayerGhost, ghostAt));
+    EXPECT_FALSE(scene->GetSim()->GetGhostPose(kLicenseDemoGhost, ghostAt));
+    demoBox->isChecked = true;
+    EXPECT_TRUE(scene->OnAction(demoBox, &toggle));
+    EXPECT_FALSE(playerBox->isChecked);
+    EXPECT_EQ(GetOption(kOptionGhostCarType), 2);
+    now += 20;
+    manager->Update(now);
+    EXPECT_FALSE(scene->GetSim()->GetGhostPose(kLicensePlayerGhost, ghostAt));
+    EXPECT_TRUE(scene->GetSim()->GetGhostPose(kLicenseDemoGhost, ghostAt));
+
+    // The demonstration mode: the car drives the test on its own, its controls shown.
+    for (int frame = 0; frame < 4000 && !scene->IsMenuOpen(); ++frame) {
+        now += 20;
+        manager->Update(now);
+    }
+    ASSERT_TRUE(scene->IsMenuOpen()) << log.All();
+    LicenseScene::SetAutopilot(false);
+    const int best = session.GetLicenseBest(1, none02);
     DataNode viewDemo("viewDemo");
     EXPECT_TRUE(scene->OnAction(nullptr, &viewDemo));
     EXPECT_EQ(manager->GetPendingScene(), "license");
-    EXPECT_TRUE(session.GetLicenseViewDemo());
     manager->Render();
     scene = Scene();
     ASSERT_NE(scene, nullptr);
     ASSERT_TRUE(scene->IsDriving()) << log.All();
-    ASSERT_TRUE(std::filesystem::exists(scene->GetBestRunPath()));
-    // The ghost follows the recorded run: through the start it stays with the car the pilot
-    // drives the same way, and it is away from the start once the run is under way.
-    now += 20;
-    manager->Update(now);
-    Vector3 start;
-    ASSERT_TRUE(scene->GetSim()->GetGhostPose(start)) << log.All();
-    float worst = 0.0f;
-    for (int frame = 0; frame < 400; ++frame) {
+    EXPECT_TRUE(scene->IsDemonstrationMode());
+    EXPECT_TRUE(WindowShown("inputWin"));
+    ASSERT_TRUE(scene->GetSim()->GetCarPose(start, forward, velocity));
+    for (int frame = 0; frame < 3000 && !scene->GetSim()->Judge().HasEnded(); ++frame) {
         now += 20;
         manager->Update(now);
-        Vector3 car, forward, velocity;
-        ASSERT_TRUE(scene->GetSim()->GetCarPose(car, forward, velocity));
-        ASSERT_TRUE(scene->GetSim()->GetGhostPose(ghostAt));
-        worst = std::max(worst, (ghostAt - car).Length());
     }
-    EXPECT_LT(worst, 8.0f);
-    EXPECT_GT((ghostAt - start).Length(), 20.0f);
-
-    // A best run with no states: refused, the test runs without a ghost.
-    ASSERT_TRUE(car_probe::WriteReplayWithoutStates(scene->GetBestRunPath().c_str()));
-    log.Clear();
-    scene->OnAction(nullptr, &viewDemo);
-    manager->Render();
-    scene = Scene();
-    ASSERT_NE(scene, nullptr);
-    ASSERT_TRUE(scene->IsDriving()) << log.All();
-    EXPECT_TRUE(log.Contains("no demonstration")) << log.All();
-    now += 20;
-    manager->Update(now);
-    EXPECT_FALSE(scene->GetSim()->GetGhostPose(ghostAt));
-
-    // No best run at all: a warning, no ghost.
-    std::filesystem::remove(scene->GetBestRunPath());
-    log.Clear();
-    scene->OnAction(nullptr, &viewDemo);
-    manager->Render();
-    scene = Scene();
-    ASSERT_NE(scene, nullptr);
-    ASSERT_TRUE(scene->IsDriving()) << log.All();
-    EXPECT_TRUE(log.Contains("no best run to show")) << log.All();
-    EXPECT_FALSE(scene->GetSim()->GetGhostPose(ghostAt));
+    ASSERT_TRUE(scene->GetSim()->Judge().HasEnded()) << log.All();
+    ASSERT_TRUE(scene->GetSim()->GetCarPose(car, forward, velocity));
+    EXPECT_GT((car - start).Length(), 50.0f);
+    EXPECT_EQ(scene->GetSim()->Judge().GetMedal(), kMedalGold);
+    EXPECT_FALSE(WindowShown("licenseSuccessWin"));   // a demonstration counts for nothing
+    EXPECT_EQ(session.GetLicenseBest(1, none02), best);
 }
 
 // The test is shown as a race is: the UI's racing camera follows the test car, the mini-map marks
@@ -453,9 +500,20 @@ TEST_F(LicenseSceneTest, TheQuestWindowListsQuestsUnderWayAndOffersTheirRewards)
     EXPECT_EQ(LabelText("rewardMoneyLabel"), u"1,000");
     Widget* second = manager->GetWindowManager()->FindWidget("reward2");
     DataNode choose("chooseReward");
+    // Each offered car by its name from the string table, never its catalogue id.
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NE(window->GetRewardWidget(i), nullptr);
+        const std::u16string name = window->GetRewardWidget(i)->GetText();
+        EXPECT_FALSE(name.empty()) << i;
+        EXPECT_EQ(name.find(u"car."), std::u16string::npos) << i;
+        EXPECT_EQ(name.find(u"sample"), std::u16string::npos) << i;
+    }
+    EXPECT_NE(window->GetRewardWidget(0)->GetText(), window->GetRewardWidget(1)->GetText());
     EXPECT_TRUE(window->HandleAction(second, &choose));
     EXPECT_EQ(window->GetSelectedReward(), 1);
     EXPECT_TRUE(claim->IsEnabled());
+    EXPECT_TRUE(window->GetRewardWidget(1)->IsSelected());
+    EXPECT_FALSE(window->GetRewardWidget(0)->IsSelected());
 
     // The quest under way shows its goal and body; its mark goes once shown.
     window->ShowQuest(firstRace);

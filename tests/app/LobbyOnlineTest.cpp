@@ -131,7 +131,7 @@ TEST_F(LobbyOnlineTest, CarolMakesARoomAliceJoinsBothReadyAndCarolStarts)
     auto* room = Find<NewChannelWindow>("newChannelWin");
     ASSERT_NE(room, nullptr);
     EXPECT_EQ(session->GetPlayerLimit(), 4u);
-    EXPECT_EQ(room->GetCardText(0), u"Carol  (runs the room)");
+    EXPECT_EQ(room->GetCardText(0), u"Carol  (host)");
     EXPECT_FALSE(room->IsStartEnabled()) << "alone in a race of players";
     // The room hears carol's latency once it opens, then every two seconds of frames.
     const char* kPing = "packet port=channel type=1017";
@@ -256,7 +256,7 @@ TEST_F(LobbyOnlineTest, CarolFindsAlicesLockedRoomTypesItsPasswordGetsReadyAndAl
     EXPECT_FALSE(Open("guideNoticeWin"));
     auto* room = Find<NewChannelWindow>("newChannelWin");
     ASSERT_TRUE(PumpUntil([&] { return room->GetCardText(1) == u"Carol"; })) << log.All();
-    EXPECT_EQ(room->GetCardText(0), u"Alice  (runs the room)");
+    EXPECT_EQ(room->GetCardText(0), u"Alice  (host)");
     EXPECT_STREQ(room->GetStartKey(), "str_room_ready_btn");
     ASSERT_TRUE(room->IsStartEnabled());
 
@@ -299,7 +299,7 @@ TEST_F(LobbyOnlineTest, CarolWatchesAlicesRoomFromAnObserverSeat)
     Press("observeChannelBtn");
     ASSERT_TRUE(PumpUntil([&] { return Open("newChannelWin"); })) << server.All() << log.All();
     auto* room = Find<NewChannelWindow>("newChannelWin");
-    ASSERT_TRUE(PumpUntil([&] { return room->GetCardText(0) == u"Alice  (runs the room)"; })) << log.All();
+    ASSERT_TRUE(PumpUntil([&] { return room->GetCardText(0) == u"Alice  (host)"; })) << log.All();
     EXPECT_TRUE(session->IsObserver());
     EXPECT_FALSE(room->IsStartEnabled()) << "a watcher neither starts nor gets ready";
     EXPECT_EQ(Find<LabelWidget>("taNumOfObserverLabel")->GetText(), u"1 watching");
@@ -330,7 +330,7 @@ TEST_F(LobbyOnlineTest, TheDebugScenesLobbyButtonOpensTheSameChannelListOnline)
     Find<EditWidget>("channelTitleEdit")->SetText(u"Debug room");
     Press("createChannelOkBtn");
     ASSERT_TRUE(PumpUntil([&] { return Open("newChannelWin"); })) << server.All() << log.All();
-    EXPECT_EQ(Find<NewChannelWindow>("newChannelWin")->GetCardText(0), u"Carol  (runs the room)");
+    EXPECT_EQ(Find<NewChannelWindow>("newChannelWin")->GetCardText(0), u"Carol  (host)");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "core/StringTable.h"
 #include "game/CarStatCache.h"
 #include "game/GameDataHelpers.h"
+#include "game/LicenseRewards.h"
 #include "game/OfflineProfile.h"
 #include "game/OfflineSession.h"
 #include "net/GameSession.h"
@@ -357,6 +358,27 @@ TEST_F(LogoOfflineTest, ANewPlayerIsSavedAndGoesToTheLicenceTests)
     EXPECT_EQ(std::u16string(GetGameSession()->GetPlayerName()), u"Tester");
 }
 
+// Licence tables that could not be read close the licence centre: the new player goes to the
+// garage instead.
+TEST_F(LogoOfflineTest, WithTheLicenceCentreClosedANewPlayerGoesToTheGarage)
+{
+    DataNode* licences = GetDataRoot()->RemoveChildNamed("license");
+    ASSERT_NE(licences, nullptr);
+    EXPECT_FALSE(LoadLicenseData());
+    GetDataRoot()->AppendChild(licences);
+    ASSERT_FALSE(IsLicenseCentreOpen());
+    LogoScene* logo = Logo();
+    PressKey();
+    ASSERT_TRUE(ModalShown("sorvandaWin"));
+    NameEdit()->SetText(u"Tester");
+    logo->CreateNewPlayer();
+    EXPECT_EQ(manager->GetPendingScene(), "newGarage") << log.All();
+    // The game's own tables open it again.
+    EXPECT_TRUE(LoadLicenseData()) << log.All();
+    EXPECT_TRUE(IsLicenseCentreOpen());
+    ClearLicenseRewards();
+}
+
 TEST_F(LogoOfflineTest, ADamagedProfileIsSetAsideAndTheNewPlayerNeverOverwritesIt)
 {
     std::filesystem::create_directories("save");
@@ -366,15 +388,44 @@ TEST_F(LogoOfflineTest, ADamagedProfileIsSetAsideAndTheNewPlayerNeverOverwritesI
     }
     LogoScene* logo = Logo();
     PressKey();
-    EXPECT_TRUE(ModalShown("sorvandaWin")) << log.All();
     EXPECT_TRUE(std::filesystem::exists("save/player.g.bad"));
     EXPECT_EQ(CountContaining(log, "damaged profile set aside"), 1) << log.All();
+    // The player is told, over the new-player window, where the damaged profile went.
+    EXPECT_TRUE(ModalShown("loginErrorWin2"));
+    EXPECT_EQ(LabelText("errorStatic2"),
+              u"Damaged profile kept as save/player.g.bad.");
+    manager->GetWindowManager()->CloseTopModal();
+    EXPECT_TRUE(ModalShown("sorvandaWin")) << log.All();
     NameEdit()->SetText(u"Tester");
     logo->CreateNewPlayer();
     EXPECT_EQ(manager->GetPendingScene(), "license");
     std::ifstream aside("save/player.g.bad", std::ios::binary);
     const std::string kept((std::istreambuf_iterator<char>(aside)), std::istreambuf_iterator<char>());
     EXPECT_EQ(kept, "name \"Old\nmoney (((");
+}
+
+// A damaged profile that cannot be kept aside (its copy's name is taken by a folder) stays where
+// it is: the player hears so, and no new driver is written over it.
+TEST_F(LogoOfflineTest, ADamagedProfileThatCannotBeKeptAsideIsLeftInPlace)
+{
+    std::filesystem::create_directories("save/player.g.bad");
+    {
+        std::ofstream bad("save/player.g", std::ios::binary);
+        bad << "name \"Old\nmoney (((";
+    }
+    LogoScene* logo = Logo();
+    PressKey();
+    EXPECT_TRUE(ModalShown("loginErrorWin2")) << log.All();
+    EXPECT_EQ(LabelText("errorStatic2"), u"Damaged profile could not be kept aside.");
+    EXPECT_EQ(CountContaining(log, "damaged profile set aside; file=save/player.g kept=nowhere"), 1) << log.All();
+    manager->GetWindowManager()->CloseTopModal();
+    NameEdit()->SetText(u"Tester");
+    logo->CreateNewPlayer();
+    EXPECT_EQ(LabelText("errorStatic2"), u"The driver could not be created.");
+    EXPECT_EQ(manager->GetPendingScene(), "");
+    std::ifstream kept("save/player.g", std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()),
+              "name \"Old\nmoney (((");
 }
 
 TEST_F(LogoOfflineTest, ACompletedLoginReadsTheCacheAndGoesByTheLicence)

@@ -23,7 +23,7 @@ TEST(PlayerBindingsTest, TheDefaultsNameSteeringPedalsAndTheFirstThreeButtonsOfE
     DataNode config("racingConfig");
     ASSERT_TRUE(config.LoadFile(TEST_SOURCE_DIR "/../../Asset/Data/racingConfig.g"));
     EXPECT_EQ(Names(&config, "keyboard"),
-              (std::vector<std::string>{"right", "left", "up", "down", "a", "z", "space"}));
+              (std::vector<std::string>{"left", "right", "up", "down", "a", "z", "space"}));
     // An axis steers both ways; the wheel has two buttons for driving.
     EXPECT_EQ(Names(&config, "wheel"), (std::vector<std::string>{"x", "x", "y", "rz", "button4", "button5", ""}));
     EXPECT_EQ(Names(&config, "gamepad"),

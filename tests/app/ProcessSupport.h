@@ -215,6 +215,8 @@ bool CaptureWindowByTitle(const char* title, std::vector<std::uint32_t>& pixels,
 // Sends a key press and release (an X keysym) to the top-level window with that title, as
 // the X server delivers typing; false when there is no such window or key.
 bool SendKeyByTitle(const char* title, unsigned long keysym);
+// Sends the press alone (down) or the release alone, so that a key can be held for a while.
+bool SendKeyStateByTitle(const char* title, unsigned long keysym, bool down);
 // Moves the pointer to (x, y) of the top-level window with that title (pixels from its top
 // left) and clicks the left button there, as the X server delivers a click.
 bool ClickByTitle(const char* title, int x, int y);

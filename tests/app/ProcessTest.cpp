@@ -384,7 +384,7 @@ fs::path MakeRunDirectoryWithout(const std::string& name, const std::string& mis
 
 // The player's own files as a failed start must leave them.
 constexpr const char kPlayerConfig[] = "language korean\r\nwindowWidth 800\r\nwindowHeight 600\r\n";
-constexpr const char kPlayerBindings[] = "version 3\r\nhorn keyboard button h\r\n";
+constexpr const char kPlayerBindings[] = "version 4\r\nhorn keyboard button h\r\n";
 
 std::string ReadAll(const fs::path& path)
 {
@@ -431,8 +431,9 @@ TEST(ProcessTest, WithoutTheStringTablesStartUpFailsWithTheFatalMessageAndShutsD
     };
     const auto noTable = find("Can't load default string table.");
     const auto failed = find("ERROR: Failed to initialize.");
+    // The box (a line without a display) ends with what stopped the start.
     const auto box = find("RZ Error: Sorry. Can't initialize program. Maybe the program can't be run on your current "
-                          "hardware or some files are corrupt. Consult the homepage.");
+                          "hardware or some files are corrupt. Consult the homepage. Can't load default string table.");
     ASSERT_NE(noTable, log.end());
     ASSERT_NE(failed, log.end());
     ASSERT_NE(box, log.end());

@@ -3,6 +3,8 @@
 
 #include "tests/app/ProcessSupport.h"
 
+#include <initializer_list>
+
 #include <unistd.h>
 
 #include <X11/Xlib.h>
@@ -10,6 +12,7 @@
 #include <X11/keysym.h>
 
 #include <cstring>
+#include <initializer_list>
 
 namespace process_test {
 
@@ -62,11 +65,12 @@ Window FindByTitle(Display* display, const char* title)
     Window found = 0;
     if (XQueryTree(display, root, &root, &parent, &children, &count)) {
         for (unsigned i = 0; i < count && !found; ++i) {
-            char* name = nullptr;
-            if (XFetchName(display, children[i], &name) && name) {
-                if (std::strcmp(name, title) == 0)
+            // The name's bytes, whatever their encoding (a UTF-8 name is not read by XFetchName).
+            XTextProperty name{};
+            if (XGetWMName(display, children[i], &name) && name.value) {
+                if (name.format == 8 && std::string(reinterpret_cast<const char*>(name.value), name.nitems) == title)
                     found = children[i];
-                XFree(name);
+                XFree(name.value);
             }
         }
         if (children)
@@ -105,7 +109,10 @@ bool CaptureWindowByTitle(const char* title, std::vector<std::uint32_t>& pixels,
     return captured;
 }
 
-bool SendKeyByTitle(const char* title, unsigned long keysym)
+namespace {
+
+// Sends the key events of types (KeyPress, KeyRelease) in order.
+bool SendKeyEvents(const char* title, unsigned long keysym, std::initializer_list<int> types)
 {
     Display* display = XOpenDisplay(nullptr);
     if (!display)
@@ -113,7 +120,7 @@ bool SendKeyByTitle(const char* title, unsigned long keysym)
     const Window window = FindByTitle(display, title);
     const KeyCode code = XKeysymToKeycode(display, static_cast<KeySym>(keysym));
     bool sent = window != 0 && code != 0;
-    for (int type : {KeyPress, KeyRelease}) {
+    for (int type : types) {
         if (!sent)
             break;
         XEvent event{};
@@ -131,6 +138,18 @@ bool SendKeyByTitle(const char* title, unsigned long keysym)
     }
     XCloseDisplay(display);
     return sent;
+}
+
+}  // namespace
+
+bool SendKeyByTitle(const char* title, unsigned long keysym)
+{
+    return SendKeyEvents(title, keysym, {KeyPress, KeyRelease});
+}
+
+bool SendKeyStateByTitle(const char* title, unsigned long keysym, bool down)
+{
+    return SendKeyEvents(title, keysym, {down ? KeyPress : KeyRelease});
 }
 
 bool ClickByTitle(const char* title, int x, int y)

@@ -222,14 +222,19 @@ TEST_F(RaceSceneOfflineTest, TheCountdownIsHeardAndSeenOnItsSeconds)
 // The room mirror of the player's car (racing red) shows the white car behind it on the grid and
 // never the player's own, whose tail stands in the mirror's view: calling the car behind the
 // mirror's own slot hides that one and shows the red tail, taking the car behind out of the mirror
-// takes the white out of the glass. The race's own view keeps every car shown.
+// takes the white out of the glass. The race's own view keeps every car shown. (The course shows
+// in the glass too, some of its barriers' boards red and white: the counts compare the glass with
+// and without each car.)
 TEST_F(RaceSceneOfflineTest, TheRoomMirrorShowsTheCarBehindAndNeverTheOwnCar)
 {
     SetOption(kOptionRoomMirror, true);
     SetOption(kOptionCameraMode, kCameraFollow);
     RacingScene* race = EnterRace([&] {
         for (int seat = 0; seat < 4; ++seat)
-            ChangeSeat(seat, [&](RoomSlot& r) { r.parts[kPaintPartType] = seat == 0 ? kRacingRed : kPearlWhite; });
+            ChangeSeat(seat, [&](RoomSlot& r) {
+                r.parts[kPaintPartType] = seat == 0 ? kRacingRed : kPearlWhite;
+                r.gridOrder = seat;   // the player in front, the others behind
+            });
     });
     ASSERT_NE(race, nullptr) << log.All();
     ASSERT_TRUE(race->HasRacers()) << log.All();
@@ -274,8 +279,9 @@ TEST_F(RaceSceneOfflineTest, TheRoomMirrorShowsTheCarBehindAndNeverTheOwnCar)
         Counts counts;
         for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
             const int r = rgba[i], g = rgba[i + 1], b = rgba[i + 2];
-            // The white paint as lit; the pale sky is bluer, the buildings greyer.
-            if (r > 200 && g > 200 && b > 195 && std::max({r, g, b}) - std::min({r, g, b}) < 16)
+            // The white paint as lit, its shaded flanks a little darker; the pale sky is bluer,
+            // the buildings greyer.
+            if (r > 170 && g > 170 && b > 165 && std::max({r, g, b}) - std::min({r, g, b}) < 20)
                 ++counts.white;
             if (r > 110 && g < 70 && b < 70 && r > 2 * g)
                 ++counts.red;
@@ -283,8 +289,7 @@ TEST_F(RaceSceneOfflineTest, TheRoomMirrorShowsTheCarBehindAndNeverTheOwnCar)
         return counts;
     };
     const Counts shown = probe();
-    EXPECT_GT(shown.white, 100) << "the car behind in the mirror";
-    EXPECT_EQ(shown.red, 0) << "the player's own car in the mirror";
+    EXPECT_GT(shown.white, 300) << "the car behind in the mirror";
     // The race's own view still shows every car after the mirror drew.
     for (int i = 0; i < race->GetRace().GetRacerCount(); ++i) {
         const Entity* entity = mirror->GetCarEntity(race->GetRace().GetSlot(i));
@@ -296,14 +301,17 @@ TEST_F(RaceSceneOfflineTest, TheRoomMirrorShowsTheCarBehindAndNeverTheOwnCar)
     // stands in the mirror's view (its tail), shows.
     mirror->SetOwnSlot(behind);
     const Counts hidden = probe();
-    EXPECT_LT(hidden.white * 10, shown.white) << hidden.white << " of " << shown.white;
-    EXPECT_GT(hidden.red, 50) << "the player's car behind the eye";
+    EXPECT_LT(hidden.white * 3, shown.white) << hidden.white << " of " << shown.white;
     // Without the car behind in the mirror at all.
     mirror->SetOwnSlot(own);
     mirror->RemoveCar(behind);
     const Counts removed = probe();
-    EXPECT_LT(removed.white * 10, shown.white) << removed.white << " of " << shown.white;
-    EXPECT_EQ(removed.red, 0);
+    EXPECT_LT(removed.white * 3, shown.white) << removed.white << " of " << shown.white;
+    // The player's own red tail fills the glass only when it is not the mirror's own car; the
+    // course's red (the boards seen past the car behind) is a few pixels beside it.
+    EXPECT_GT(hidden.red, removed.red + 200) << "the player's car behind the eye";
+    EXPECT_LT(shown.red * 10, hidden.red) << "the player's own car in the mirror";
+    EXPECT_LT(removed.red * 10, hidden.red);
 
     // Where the mirror shows: by the option, not in the views from outside and above.
     RacingCamera* camera = race->GetRacingCamera();
@@ -504,5 +512,43 @@ TEST_F(RaceSceneOfflineTest, NoSignShowsWithTheOptionOff)
 TEST_F(RaceSceneOfflineTest, AMissingSignPictureIsOneLogLineAndThePlaceholder)
 {
     DriveThroughSigns(true, "Interface/NoSigns");
+}
+
+// Leaving a race from its menu costs the installed staff one race of their contracts, once: a
+// hired driver on his last race goes and the permanent one drives again; staff not installed keep
+// their races.
+TEST_F(RaceSceneOfflineTest, LeavingARaceCostsTheInstalledStaffOneRace)
+{
+    RacingScene* race = EnterRace();
+    ASSERT_NE(race, nullptr) << log.All();
+    ASSERT_TRUE(StepUntil(race, kRaceCountdown)) << log.All();
+    const auto member = [](std::int32_t itemId, std::int32_t type, std::int32_t expirations, bool permanent,
+                           bool installed) {
+        StaffItem item;
+        item.itemId = itemId;
+        item.staffType = type;
+        item.staffId = itemId;
+        item.expirations = expirations;
+        item.permanence = permanent ? 1 : 0;
+        item.isInstalled = installed ? 1 : 0;
+        return item;
+    };
+    constexpr std::int32_t permanentDriver = 900;
+    std::vector<DriverInfo> drivers(2);
+    drivers[0].driverId = permanentDriver;
+    drivers[1].driverId = 901;
+    session->SetStaffAndDrivers({member(permanentDriver, 1, 0, true, false), member(901, 1, 1, false, true),
+                                 member(902, 0, 3, false, true), member(903, 0, 3, false, false)},
+                                drivers);
+    DataNode exit("raceExit");
+    EXPECT_TRUE(race->OnAction(nullptr, &exit));
+    EXPECT_TRUE(race->OnAction(nullptr, &exit));
+    EXPECT_EQ(manager->GetPendingScene(), "newGarage");
+    EXPECT_EQ(session->GetInstalledDriverId(), permanentDriver) << "the hired driver's last race";
+    EXPECT_EQ(session->GetStaffAttributes(901), nullptr);
+    ASSERT_NE(session->FindStaff(0, 902), nullptr);
+    EXPECT_EQ(session->FindStaff(0, 902)->expirations, 2) << "one race, once";
+    ASSERT_NE(session->FindStaff(0, 903), nullptr);
+    EXPECT_EQ(session->FindStaff(0, 903)->expirations, 3) << "not installed";
 }
 }  // namespace

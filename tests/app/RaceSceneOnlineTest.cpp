@@ -5,7 +5,8 @@
 // tells the room who watches whom, and the player learns somebody watches her), a seat's loading
 // state on the rank rows, and the keys: cancel while the chat input has the keys, the menu once
 // the player finished, the name-tag key with and without Ctrl. An empty tank off the pit lane
-// offers the refuel window.
+// offers the refuel window. A time-attack room fetches its best runs as the race opens, never
+// through a link planted in the replay folder.
 
 #include "app/Registry.h"
 #include "core/Clock.h"
@@ -55,6 +56,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <string>
@@ -103,7 +107,7 @@ protected:
     }
 
     // carol logs in, joins a room the server made on course 1 and the race scene loads.
-    RacingScene* EnterRace(const std::string& roomWords = "title=Hud course=1")
+    RacingScene* EnterRace(const std::string& roomWords = "title=Hud course=1", const std::function<void()>& prepare = {})
     {
         LogInCarol(session, server, log, [this](const std::function<bool()>& done) { return PumpUntil(done); });
         const std::uint32_t roomId = MakeServerRoom(server, roomWords);
@@ -116,6 +120,8 @@ protected:
             return mine >= 0 && mine < kRoomSlotCount && session->GetRoomSlots()[mine].carId != 0;
         })) << server.All() << log.All();
         mySlot = session->GetMySlot();
+        if (prepare)
+            prepare();
         manager->ShowScene("racing", true);
         manager->Render();
         auto* race = dynamic_cast<RacingScene*>(manager->GetCurrentScene());
@@ -460,4 +466,117 @@ TEST_F(RaceSceneOnlineTest, NameTagModeOneDrawsTheOtherRacersBorderTags)
     EXPECT_EQ(race->GetBorderTag(3), first) << "made once";
 }
 
+// A time-attack room: as the race opens the session fetches the best runs from the server into the
+// player's replay folder. Links planted at the old scratch name and at the run's temporary name
+// point at a file outside the run directory: the server's bytes reach neither target, the links
+// stay links and the run arrives whole under its own name.
+TEST_F(RaceSceneOnlineTest, TheTimeAttacksBestRunsNeverWriteThroughALink)
+{
+    namespace fs = std::filesystem;
+    const fs::path outside = fs::absolute("outside-of-the-run");
+    fs::remove_all(outside);
+    fs::create_directories(outside);
+    const std::string theirs = "the file a link points at\n";
+    const auto writeText = [](const fs::path& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary) << text;
+    };
+    const auto readText = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    writeText(outside / "target", theirs);
+    std::string served(6144, '\0');
+    for (std::size_t i = 0; i < served.size(); ++i)
+        served[i] = static_cast<char>('a' + (i * 7) % 26);
+    writeText(outside / "served.qvr", served);
+    ASSERT_TRUE(server.Command("bestfile kind=0 path=" + (outside / "served.qvr").string()));
+    ASSERT_TRUE(server.Command("bestfile kind=1 none"));
+
+    LogInCarol(session, server, log, [this](const std::function<bool()>& done) { return PumpUntil(done); });
+    const std::uint32_t roomId = MakeServerRoom(server, "title=Clock course=1 mode=2");
+    // The lobby's list tells the session a room's mode as the player joins it from there.
+    session->SetGameMode(GameSession::kTimeAttackMode);
+    session->JoinChannelDirect(roomId, u"", 2);
+    ASSERT_TRUE(PumpUntil([&] { return session->Room().IsInRoom(); })) << server.All() << log.All();
+    session->SendMyCarInfo();
+    ASSERT_TRUE(PumpUntil([&] {
+        const int seat = session->GetMySlot();
+        return seat >= 0 && seat < kRoomSlotCount && session->GetRoomSlots()[seat].carId != 0;
+    })) << server.All() << log.All();
+    char mine[512];
+    session->MakeMyBestReplayPath(mine, sizeof mine, 1, static_cast<int>(session->GetRoomSlots()[session->GetMySlot()].carId));
+    const fs::path run = fs::absolute(mine);
+    fs::remove(run);
+    fs::create_directories(run.parent_path());
+    const fs::path links[] = {run.parent_path() / "Transfer.tmp", fs::path(run.string() + ".tmp")};
+    for (const fs::path& link : links) {
+        fs::remove(link);
+        fs::create_symlink(outside / "target", link);
+    }
+
+    manager->ShowScene("racing", true);
+    manager->Render();
+    ASSERT_NE(dynamic_cast<RacingScene*>(manager->GetCurrentScene()), nullptr) << log.All();
+    // The race opens: clock sync, then the transfer window while the runs come down.
+    const auto arrived = [&] { return fs::is_regular_file(fs::symlink_status(run)) && fs::file_size(run) == served.size(); };
+    for (int frame = 0; frame < 2000 && !(arrived() && !WindowOpen("taTransferWin")); ++frame) {
+        Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_TRUE(arrived()) << log.All() << server.All();
+    EXPECT_TRUE(readText(run) == served) << "the run holds what the server sent";
+    EXPECT_EQ(readText(outside / "target"), theirs);
+    for (const fs::path& link : links)
+        EXPECT_TRUE(fs::is_symlink(link)) << link;
+    fs::remove_all(outside);
+    for (const fs::path& link : links)
+        fs::remove(link);
+    fs::remove(run);
+}
+
 }  // namespace
+
+// A time attack (room mode 2): the first lap the session answers is a new record and opens
+// "taNewRecordWin" with its time, and the records board lists it as the player's own; a slower
+// lap opens nothing. Leaving from the race menu keeps the laps and uploads the files (the server
+// hears the upload) with "taTransferWin" open; the server's answer takes the player out of the room.
+TEST_F(RaceSceneOnlineTest, ATimeAttackRecordOpensItsWindowAndLeavingUploadsTheFiles)
+{
+    RacingScene* race =
+        EnterRace("title=Attack mode=2 course=1", [&] { session->Room().SetGameMode(GameSession::kTimeAttackMode); });
+    ASSERT_NE(race, nullptr);
+    ASSERT_EQ(session->GetGameMode(), GameSession::kTimeAttackMode);
+    EXPECT_FALSE(WindowOpen("taNewRecordWin"));
+    race->OnLapUpdate(mySlot, 1, 70000);
+    EXPECT_TRUE(WindowOpen("taNewRecordWin"));
+    auto* time = Find<LabelWidget>("taNewTimeLabel");
+    ASSERT_NE(time, nullptr);
+    EXPECT_EQ(std::u16string(time->GetText()), u"1:10.000");
+    WindowWidget* records = Windows()->FindWindow("bestRecordsWin");
+    ASSERT_NE(records, nullptr);
+    EXPECT_EQ(std::u16string(dynamic_cast<LabelWidget*>(records->FindWidget("bmyrecord"))->GetText()), u"1:10.000");
+    EXPECT_EQ(std::u16string(dynamic_cast<LabelWidget*>(records->FindWidget("brecord0"))->GetText()), u"1:10.000");
+    Windows()->CloseWindow(Windows()->FindWindow("taNewRecordWin"));
+    race->OnLapUpdate(mySlot, 2, 71000);
+    EXPECT_FALSE(WindowOpen("taNewRecordWin")) << "a slower lap is no record";
+    EXPECT_TRUE(server.Reports("packet port=channel type=1156").empty());
+
+    auto* exit = Find<Widget>("raceMenuExit");
+    ASSERT_NE(exit, nullptr);
+    exit->FireAction();
+    EXPECT_FALSE(server.Await("packet port=channel type=1156", Pumper()).empty()) << server.All() << log.All();
+    EXPECT_EQ(race->GetFlow().GetState(), kRaceTransferOut);
+    EXPECT_TRUE(log.Contains("UploadFiles")) << log.All();
+    EXPECT_TRUE(PumpUntil([&] { return !session->Room().IsInRoom(); })) << server.All() << log.All();
+}
+
+// The finish window opens at the player's own finish, another racer's finish opens nothing.
+TEST_F(RaceSceneOnlineTest, TheFinishWindowOpensAtThePlayersOwnFinish)
+{
+    RacingScene* race = EnterRace();
+    ASSERT_NE(race, nullptr);
+    race->OnRacerFinished(mySlot == 0 ? 1 : 0);
+    EXPECT_FALSE(WindowOpen("endingCountWin"));
+    race->OnRacerFinished(mySlot);
+    EXPECT_TRUE(WindowOpen("endingCountWin"));
+}

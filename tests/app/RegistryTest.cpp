@@ -271,8 +271,10 @@ TEST_F(GameDataRegistryTest, EachWindowClassIsMadeFromAMinimalDefinitionDrawnOpe
                           "    list ( id questCatalogList )\n    label ( id questTitleLabel )\n"
                           "    window ( id objectiveWin, list ( id objectiveDescList ) )\n"
                           "    window ( id rewardWin, list ( id rewardDescList ), label ( id rewardMoneyLabel ),\n"
-                          "             label ( id rewardOptionDescLabel ), button ( id reward1 ),\n"
-                          "             button ( id reward2 ), button ( id reward3 ), button ( id rewardBtn ) )\n";
+                          "             label ( id rewardOptionDescLabel ),\n"
+                          "             reward ( id reward1, textFormat ( font default ) ),\n"
+                          "             reward ( id reward2, textFormat ( font default ) ),\n"
+                          "             reward ( id reward3, textFormat ( font default ) ), button ( id rewardBtn ) )\n";
         else if (name == "rankWindow" || name == "resultsWindow")
             text = name + "\n    id host\n    bounds ( x 0, y 0, width 200, height 100 )\n" + RaceWindowRows(name);
         else

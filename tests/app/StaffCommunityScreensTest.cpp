@@ -10,6 +10,7 @@
 #include "core/IdCatalog.h"
 #include "core/ResourceManager.h"
 #include "core/StringTable.h"
+#include "core/Text.h"
 #include "device/Audio.h"
 #include "engine/SceneManager.h"
 #include "game/CarStats.h"
@@ -45,6 +46,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <thread>
 #include <fstream>
 #include <memory>
@@ -122,6 +124,19 @@ protected:
             texts.push_back(Text(button));
         return texts;
     }
+    // The price of the driver Lena (driver 2) in the data, and an amount as the labels write it.
+    static Price LenaPrice()
+    {
+        Price price;
+        GetStaffPrice(1, 2, price);
+        return price;
+    }
+    static std::u16string Thousands(std::int32_t amount)
+    {
+        char16_t text[32];
+        FormatThousands(text, 32, amount);
+        return text;
+    }
     ButtonWidget* Row(AgencyListWindow* list, const char16_t* name)
     {
         for (Widget* button : ChildrenNamed(list, "contentButton")) {
@@ -156,6 +171,10 @@ TEST_F(AgencyTest, TheMainMenuOpensTheAgencyWhichListsEveryOfferByTypeButTheAiDr
     EXPECT_STREQ(lena->GetAction()->FirstChild()->Name(), "selectStaff");
     EXPECT_STREQ(lena->GetAction()->FirstChild()->FirstChild()->Name(), "1");
     EXPECT_STREQ(lena->GetAction()->FirstChild()->FirstChild()->FirstChild()->Name(), "2");
+    // The keys start on the list: its first member holds the keyboard anchor.
+    Widget* anchor = Windows()->GetActiveAnchor();
+    ASSERT_NE(anchor, nullptr);
+    EXPECT_EQ(Text(anchor), u"Mina");
 }
 
 TEST_F(AgencyTest, ATypeWithoutNamesShowsItsHeaderAndTheNoContentRow)
@@ -208,10 +227,13 @@ TEST_F(AgencyTest, AChosenDriverShowsNamePriceAndSkillText)
 {
     NewAgencyShopWindow* agency = OpenAgency();
     ASSERT_NE(agency, nullptr);
+    // The game's staff cost money alone; an online agency may ask cash as well.
+    GetDataRoot()->FindPath("staff.driver2.price")->SetInt("cash", 20);
     EXPECT_TRUE(Send(agency, "selectStaff 1 2"));
     EXPECT_EQ(Text(Find<Widget>("staffNameLabel")), u"Lena");
-    EXPECT_EQ(Text(Find<Widget>("staffPriceMoneyLabel")), u"12,000");
+    EXPECT_EQ(Text(Find<Widget>("staffPriceMoneyLabel")), Thousands(LenaPrice().money));
     EXPECT_TRUE(Find<Widget>("staffPriceCashLabel")->IsVisible());
+    EXPECT_EQ(Text(Find<Widget>("staffPriceCashLabel")), u"20");
     EXPECT_EQ(Text(Find<Widget>("staffStatLabel")), u"Base: Stamina, Merits: Stamina Spirit");
     EXPECT_TRUE(Find<Widget>("staffDescWin")->IsVisible());
     // A race queen: her skills with their values; no cash price, no cash label.
@@ -224,6 +246,12 @@ TEST_F(AgencyTest, AChosenDriverShowsNamePriceAndSkillText)
     // A member the catalogue does not know: logged, nothing else changes.
     EXPECT_TRUE(Send(agency, "selectStaff 2 9"));
     EXPECT_TRUE(log.Contains("Cannot find staff.")) << log.All();
+    // Numbers with anything after them name nobody: Lena ("1 2") is not picked by "1x 2".
+    for (const char* text : {"selectStaff 1x 2", "selectStaff 1 2.5", "focusStaff 1"}) {
+        EXPECT_TRUE(Send(agency, text));
+        EXPECT_EQ(Text(Find<Widget>("staffStatLabel")), u"Strength: 2, Stamina: 3, Concentration: 1") << text;
+    }
+    EXPECT_TRUE(log.Contains("NewAgencyShopWindow: selectStaff refused, not two numbers; args=1x 2")) << log.All();
 }
 
 TEST_F(AgencyTest, ADriverNeedsANameOfOneToSixteenCharactersARaceQueenAnyText)
@@ -234,6 +262,7 @@ TEST_F(AgencyTest, ADriverNeedsANameOfOneToSixteenCharactersARaceQueenAnyText)
     funds.money = 100000;
     funds.cash = 100;
     session->Garage().SetPlayerInfo(funds);
+    GetDataRoot()->FindPath("staff.driver2.price")->SetInt("cash", 20);
     const std::size_t before = session->GetStaffList().size();
     auto* edit = Find<EditWidget>("needNameEdit");
     EXPECT_TRUE(Send(agency, "selectStaff 1 2"));
@@ -261,7 +290,7 @@ TEST_F(AgencyTest, ADriverNeedsANameOfOneToSixteenCharactersARaceQueenAnyText)
     EXPECT_EQ(hired.permanence, 0);
     EXPECT_FALSE(ModalOpen("confirmHireStaffWin"));
     // The answer came inside the call: paid, told, the row disabled; the box stays open.
-    EXPECT_EQ(session->GetMoney(), 100000 - 12000);
+    EXPECT_EQ(session->GetMoney(), 100000 - LenaPrice().money);
     EXPECT_EQ(session->GetCash(), 100 - 20);
     EXPECT_TRUE(ModalOpen("informMessageWin"));
     EXPECT_EQ(Message(), u"Welcome to your team!");
@@ -309,7 +338,10 @@ TEST_F(AgencyTest, TheChecksBeforeTheDialogAndTheServersResults)
     }
     agency->OnHireResult(0);
     EXPECT_EQ(Message(), u"Welcome to your team!");
-    EXPECT_EQ(session->GetMoney(), 50000 - 8000);
+    Price minasPrice;
+    GetStaffPrice(0, 1, minasPrice);
+    ASSERT_GT(minasPrice.money, 0);
+    EXPECT_EQ(session->GetMoney(), 50000 - minasPrice.money);
 }
 
 TEST_F(AgencyTest, AListWithoutItsTemplatesOrWithABadColourIsLoggedAndBuildsNoRows)
@@ -392,7 +424,7 @@ TEST_F(DriverWindowTest, AnOfferedDriverIsLevelOneWithoutExperienceAndItsBaseAnd
     EXPECT_TRUE(tabs->GetTab(1)->button->IsVisible());
     EXPECT_EQ(Label(details, "driverLevel"), u"1");
     EXPECT_EQ(Label(details, "driverExp"), u"0(0)");
-    EXPECT_EQ(Label(details, "driverPrice"), u"12000");
+    EXPECT_EQ(Label(details, "driverPrice"), Utf8ToUtf16(std::to_string(LenaPrice().money)));
     EXPECT_EQ(Label(details, "driverAge"), u"24");
     EXPECT_EQ(Label(details, "driverCountry"), u"Germany");
     EXPECT_EQ(Label(details, "driverHeight"), u"168Cm");
@@ -583,6 +615,15 @@ TEST_F(ProfileTest, RatesWithoutGamesOrWithCountersOutOfRange)
         EXPECT_EQ(Label(window, "license"), u"No licence") << c.what;
     }
     EXPECT_FLOAT_EQ(UserProfileWindow::Rate(1, 3), 33.333332f);
+    // Counters at the ends of their range add up without wrapping round.
+    PlayerProfile profile;
+    profile.stats.totalRacesI = std::numeric_limits<std::int32_t>::max();
+    profile.stats.totalRacesT = 5;
+    profile.stats.effRacesI = std::numeric_limits<std::int32_t>::min();
+    profile.stats.effRacesT = -5;
+    window->SetProfile(profile);
+    EXPECT_EQ(Label(window, "totalGame"), u"2147483647");
+    EXPECT_EQ(Label(window, "officialGame"), u"-2147483648");
 }
 
 // --- The community window --------------------------------------------------------------------------------
@@ -768,9 +809,9 @@ TEST_F(CommunityTest, ClubPagesShowTheirCountAndMoveOnlyWithinThem)
     ASSERT_NE(OpenCommunity(), nullptr);
     EXPECT_TRUE(Send(community, "setCommunityTab club"));
     EXPECT_TRUE(Find<Widget>("clubListWin")->IsVisible());
-    // Offline the session makes the pages itself: the first came with the tab.
-    EXPECT_EQ(Text(Find<Widget>("pageOfClubList")), u"1/10");
-    EXPECT_EQ(Find<WListWidget>("clubList")->GetItemCount(), 7);
+    // Offline the session answers itself, with the clubs it has: none yet.
+    EXPECT_EQ(Text(Find<Widget>("pageOfClubList")), u"0/0");
+    EXPECT_EQ(Find<WListWidget>("clubList")->GetItemCount(), 0);
     // No clubs at all: "0/0", and neither move asks for a page.
     community->OnClubList(0, 0, 0, nullptr);
     EXPECT_EQ(Text(Find<Widget>("pageOfClubList")), u"0/0");
@@ -800,12 +841,19 @@ TEST_F(CommunityTest, ClubPagesShowTheirCountAndMoveOnlyWithinThem)
     community->OnClubList(3, 1, 2, clubs);
     EXPECT_TRUE(Send(community, "showPrevClub"));
     EXPECT_EQ(community->GetClubPage(), 0);
-    // A search asks for its first page with the text.
-    Find<EditWidget>("clubSearchEdit")->SetText(u"Fast");
+    // A search asks for its first page with the text: offline it finds the player's own club
+    // by a part of its name, and nothing else.
+    session->CreateClub(u"Fastlane", u"Quick ones");
+    Find<EditWidget>("clubSearchEdit")->SetText(u"lane");
     EXPECT_TRUE(Send(community, "searchClub"));
-    EXPECT_EQ(Text(In(Find<WListWidget>("clubList")->GetItem(0), "clubNameLabel")), u"FastClub1");
+    ASSERT_EQ(Find<WListWidget>("clubList")->GetItemCount(), 1);
+    EXPECT_EQ(Text(In(Find<WListWidget>("clubList")->GetItem(0), "clubNameLabel")), u"Fastlane");
+    Find<EditWidget>("clubSearchEdit")->SetText(u"Slow");
+    EXPECT_TRUE(Send(community, "searchClub"));
+    EXPECT_EQ(Find<WListWidget>("clubList")->GetItemCount(), 0);
     EXPECT_TRUE(Send(community, "searchClubReset"));
-    EXPECT_EQ(Text(In(Find<WListWidget>("clubList")->GetItem(0), "clubNameLabel")), u"Club1");
+    ASSERT_EQ(Find<WListWidget>("clubList")->GetItemCount(), 1);
+    EXPECT_EQ(Text(In(Find<WListWidget>("clubList")->GetItem(0), "clubNameLabel")), u"Fastlane");
 }
 
 std::time_t gNow = 0;

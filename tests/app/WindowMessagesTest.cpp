@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <cstring>
 
 namespace {
@@ -195,6 +197,13 @@ TEST(WindowMessagesTest, MouseEventsCarryPositionButtonsAndDoubleClicks)
     EXPECT_EQ(LowWord(static_cast<std::uintptr_t>(messages[0].lParam)), 10);
     const InputEvent event = InputEvent::FromMouseMessage(nullptr, messages[0].message, messages[0].wParam, messages[0].lParam);
     EXPECT_FLOAT_EQ(event.wheel, -2.0f);
+    // A wheel that reports more turns than the word holds gives the most that fit, in its sense.
+    for (const auto& [dy, high] : {std::pair{INT_MIN, -32760}, std::pair{1000000, 32760}, std::pair{273, 32760}}) {
+        wheel.dy = dy;
+        messages = Translate(translator, wheel);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(static_cast<std::int16_t>(HighWord(messages[0].wParam)), high) << dy;
+    }
 }
 
 TEST(WindowMessagesTest, WindowChangesBecomeSizeActivationAndCloseMessages)

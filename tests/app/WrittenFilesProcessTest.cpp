@@ -10,10 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
+#include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -309,7 +312,7 @@ TEST(DamagedTwiceTest, BothDamagedCopiesAreKept)
 {
     const fs::path run = MakeRunDirectory("damaged_twice");
     const std::string firstConfig = std::string("language korean\r\nwindowWidth 800\r\n") + std::string(16, '\0');
-    const std::string firstBindings = "version 3\r\nhorn\r\n    keyboard\r\n        button \"h";
+    const std::string firstBindings = "version 4\r\nhorn\r\n    keyboard\r\n        button \"h";
     WriteBytes(run / "clientconfig.g", firstConfig);
     WriteBytes(run / "input.g", firstBindings);
     RunOnce(run, "first damaged start");
@@ -319,7 +322,7 @@ TEST(DamagedTwiceTest, BothDamagedCopiesAreKept)
     EXPECT_EQ(ReadBytes(run / "input.g.bad"), firstBindings);
 
     const std::string secondConfig = "windowWidth 640\r\nlanguage \"kor";
-    const std::string secondBindings = std::string("version 3\r\n\xff");
+    const std::string secondBindings = std::string("version 4\r\n\xff");
     WriteBytes(run / "clientconfig.g", secondConfig);
     WriteBytes(run / "input.g", secondBindings);
     RunOnce(run, "second damaged start");
@@ -334,14 +337,78 @@ TEST(DamagedTwiceTest, BothDamagedCopiesAreKept)
     EXPECT_NE(ReadBytes(run / "clientconfig.g").find("windowWidth 1024"), std::string::npos);
 }
 
+// Whether every folder on the way to path lets anybody through.
+bool OthersMayEnter(const fs::path& path)
+{
+    for (fs::path folder = fs::absolute(path); ; folder = folder.parent_path()) {
+        struct stat status;
+        if (::stat(folder.c_str(), &status) != 0 || (status.st_mode & S_IXOTH) == 0)
+            return false;
+        if (folder == folder.root_path())
+            return true;
+    }
+}
+
+// What the game needs to run as another user wherever the build lies (a clone in /root, mode
+// 700, is closed to everyone else): the program and the build's "Resource" in a fresh folder
+// under the system's temporary folder, hard-linked where the file system allows, else copied.
+// Removed with the object.
+class ReachableInstall {
+public:
+    explicit ReachableInstall(const std::string& name)
+    {
+        fs::path temporary = fs::temp_directory_path();
+        if (!OthersMayEnter(temporary))
+            temporary = "/tmp";
+        base = temporary / ("tarvenne-" + name + "-" + std::to_string(::getpid()));
+        fs::remove_all(base);
+        fs::create_directories(base / "run");
+        fs::permissions(base, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+        program = base / "tarvenne";
+        Place(TARVENNE_PATH, program, fs::copy_options::none);
+        Place(fs::path(GAME_RUN_DIR) / "Resource", base / "run" / "Resource",
+              fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    }
+    ~ReachableInstall() { fs::remove_all(base); }
+
+    fs::path Run() const { return base / "run"; }
+    const fs::path& Program() const { return program; }
+
+private:
+    static void Place(const fs::path& from, const fs::path& to, fs::copy_options options)
+    {
+        std::error_code linked;
+        fs::copy(from, to, options | fs::copy_options::create_hard_links, linked);
+        if (linked) {
+            fs::remove_all(to);
+            fs::copy(from, to, options);
+        }
+    }
+
+    fs::path base;
+    fs::path program;
+};
+
 // Settings and bindings the player has but the program may not read (no read permission) are
 // the player's: each is named with the reason in one line, the session runs on the defaults,
-// and neither file is saved over. Run as an ordinary user (root may read anything).
+// and neither file is saved over. Run as an ordinary user (root may read anything): as root the
+// game runs as "nobody" from a copy that user can reach, wherever the build lies.
 TEST(UnreadableFilesTest, SettingsAndBindingsNobodyMayReadAreLeftAsTheyAre)
 {
-    const fs::path run = MakeRunDirectory("unreadable_files");
+    std::optional<ReachableInstall> install;
+    fs::path run;
+    std::string program = TARVENNE_PATH;
+    if (::geteuid() == 0) {
+        install.emplace("unreadable_files");
+        run = install->Run();
+        program = install->Program().string();
+        ASSERT_TRUE(OthersMayEnter(run / "Resource" / "Data")) << run;
+    } else {
+        run = MakeRunDirectory("unreadable_files");
+    }
     constexpr const char kConfig[] = "language korean\r\nwindowWidth 800\r\n";
-    constexpr const char kBindings[] = "version 3\r\nhorn\r\n    keyboard\r\n        button h\r\n";
+    constexpr const char kBindings[] = "version 4\r\nhorn\r\n    keyboard\r\n        button h\r\n";
     WriteBytes(run / "clientconfig.g", kConfig);
     WriteBytes(run / "input.g", kBindings);
     std::optional<uid_t> user;
@@ -355,7 +422,7 @@ TEST(UnreadableFilesTest, SettingsAndBindingsNobodyMayReadAreLeftAsTheyAre)
     fs::permissions(run / "input.g", writeOnly);
 
     {
-        GameProcess game(run, {"SDL_VIDEODRIVER=offscreen", "DISPLAY", "XDG_RUNTIME_DIR"}, TARVENNE_PATH, user);
+        GameProcess game(run, {"SDL_VIDEODRIVER=offscreen", "DISPLAY", "XDG_RUNTIME_DIR"}, program.c_str(), user);
         ASSERT_TRUE(game.WaitForLine(kFirstFrame, kStartTimeout)) << "no first frame (a hang or a failed start)\n"
                                                                  << Output(game);
         ::kill(game.Pid(), SIGTERM);
@@ -386,6 +453,47 @@ TEST(UnreadableFilesTest, SettingsAndBindingsNobodyMayReadAreLeftAsTheyAre)
     EXPECT_EQ(ReadBytes(run / "input.g"), kBindings);
     EXPECT_FALSE(fs::exists(run / "clientconfig.g.bad"));
     EXPECT_FALSE(fs::exists(run / "input.g.bad"));
+}
+
+// The player's "save" folder is a link to someone else's folder holding a profile: the game reads
+// the profile and plays on it, but writes nothing there. The save at the end is refused in one
+// line, and the other folder holds what it held, byte for byte, and nothing more.
+TEST(FolderLinkTest, ASaveFolderThatLeadsOutOfTheRunDirectoryGetsNothing)
+{
+    const fs::path run = MakeRunDirectory("folder_link_save");
+    const fs::path outside = run.string() + "-outside";
+    fs::remove_all(outside);
+    fs::create_directories(outside);
+    const std::string command = std::string(PROFILE_TOOL_PATH) + " --resources " + (run / "Resource").string() +
+                                " new Tester " + (outside / "player.g").string() + " > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string profile = ReadBytes(outside / "player.g");
+    fs::create_directory_symlink(outside, run / "save");
+
+    {
+        GameProcess game(run, {"SDL_VIDEODRIVER=offscreen", "DISPLAY", "XDG_RUNTIME_DIR"});
+        ASSERT_TRUE(game.WaitForLine("SceneManager: scene loaded; name=newGarage", kStartTimeout))
+            << "no garage from the profile\n" << Output(game);
+        ::kill(game.Pid(), SIGTERM);
+        const std::optional<int> status = game.Wait(kExitTimeout);
+        ASSERT_TRUE(status) << "the program did not end";
+        ASSERT_TRUE(WIFEXITED(*status)) << "ended by a signal";
+        EXPECT_EQ(WEXITSTATUS(*status), 0);
+        const auto& lines = game.Output();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& l) {
+                                    return l.find("SafeFile: link leads out of the run directory, refused; "
+                                                  "path=save/player.g") != std::string::npos;
+                                }),
+                  1)
+            << Output(game);
+    }
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(outside))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"player.g"});
+    EXPECT_EQ(ReadBytes(outside / "player.g"), profile);
+    EXPECT_TRUE(fs::is_symlink(run / "save"));
 }
 
 }  // namespace

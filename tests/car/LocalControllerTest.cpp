@@ -231,7 +231,7 @@ TEST_F(LocalControllerTest, FullSteeringArrivesAsFortyDegreesOnTheCodecsStep)
 {
     TestDevice stick(kDeviceKindJoystick);
     devices.push_back(&stick);
-    stick.SetAxis(0, 10000);
+    stick.SetAxis(0, -10000);   // pushed fully left: forty degrees to the left
     DeclareConfigString("axisControl", "unknown")->SetString("joystick");
     LocalController& c = Start(kControlRacing, 20.0f);
     Simulator().aids.steerAidLevel = 0;
@@ -308,7 +308,9 @@ TEST_F(LocalControllerTest, TheWheelFeelsTheRoadAndAStoppedEngineDoesNotShake)
     slow.engineSpeed = 0.0f;
     LocalController::FeedSteeringForces(slow);
     ASSERT_EQ(wheel.forces.size(), 4u);
-    EXPECT_FLOAT_EQ(wheel.forces[0].a, 0.4f * 0.5f * 3 * 0.5f);  // half the speed of full feel
+    // Half the speed of full feel; the wheel's axis is negated (turned right it steers right), so
+    // the force is sent the other way round to pull to the centre still.
+    EXPECT_FLOAT_EQ(wheel.forces[0].a, -(0.4f * 0.5f * 3 * 0.5f));
     EXPECT_EQ(wheel.forces[3].op, "vibration2");
     EXPECT_EQ(wheel.forces[3].a, 0.0f);
     EXPECT_EQ(wheel.forces[3].b, 0.0f);

@@ -19,6 +19,7 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -137,6 +138,15 @@ protected:
     LocalController controller;
 };
 
+// The car's heading turn from one orientation to another, in radians: positive to the left
+// (anticlockwise seen from above), negative to the right.
+float TurnBetween(const Quaternion& from, const Quaternion& to)
+{
+    const Vector3 a = from.RotateVector(Vector3(0.0f, 1.0f, 0.0f));
+    const Vector3 b = to.RotateVector(Vector3(0.0f, 1.0f, 0.0f));
+    return std::atan2(a.x * b.y - a.y * b.x, a.x * b.x + a.y * b.y);
+}
+
 TEST_F(LocalControllerXvfbTest, KeysAndAJoystickDriveTheCarForTenSeconds)
 {
     const int up = KeyIndexFromName("up");
@@ -147,6 +157,7 @@ TEST_F(LocalControllerXvfbTest, KeysAndAJoystickDriveTheCarForTenSeconds)
     float mostRight = 0.0f;
     float mostLeft = 0.0f;
     int gearAt3s = 0;
+    Quaternion heading[4];   // at 5 s, after a second of Right, after a second of Left, at 8 s
     for (int step = 0; step < kSteps; ++step) {
         switch (step) {
         case 0:
@@ -161,16 +172,20 @@ TEST_F(LocalControllerXvfbTest, KeysAndAJoystickDriveTheCarForTenSeconds)
             Send("key a", [&] { return keyboard->WasButtonPressed(shift, true); });
             break;
         case 1000:
+            heading[0] = car.GetLatestState().orientation;
             Send("keydown Right", [&] { return keyboard->IsButtonDown(right); });
             break;
         case 1200:
+            heading[1] = car.GetLatestState().orientation;
             Send("keyup Right keydown Left", [&] { return keyboard->IsButtonDown(left) && keyboard->IsButtonUp(right); });
             break;
         case 1400:
+            heading[2] = car.GetLatestState().orientation;
             Send("keyup Left", [&] { return keyboard->IsButtonUp(left); });
             break;
         case 1600:
-            SDL_JoystickSetVirtualAxis(stick, 0, 32767);
+            heading[3] = car.GetLatestState().orientation;
+            SDL_JoystickSetVirtualAxis(stick, 0, 32767);   // the stick pushed right
             break;
         default:
             break;
@@ -178,24 +193,34 @@ TEST_F(LocalControllerXvfbTest, KeysAndAJoystickDriveTheCarForTenSeconds)
         Frame();
         const float steering = car.GetSimulator()->GetSteering();
         if (step >= 1000 && step < 1600) {
-            mostRight = std::max(mostRight, steering);
-            mostLeft = std::min(mostLeft, steering);
+            mostRight = std::min(mostRight, steering);
+            mostLeft = std::max(mostLeft, steering);
         }
     }
     ClientSimulator& simulator = *car.GetSimulator();
     const float speed = simulator.GetLinearVelocity().Length();
-    std::printf("drive: %.2f m/s at 2 s, %.2f m/s at 10 s, gear %d, steering %+.3f .. %+.3f rad by keys, %+.3f by stick\n",
-                speedAt2s, speed, simulator.GetGear(), mostLeft, mostRight, simulator.GetSteering());
+    const float byRight = TurnBetween(heading[0], heading[1]);
+    const float byLeft = TurnBetween(heading[1], heading[2]);
+    const float byStick = TurnBetween(heading[3], car.GetLatestState().orientation);
+    std::printf("drive: %.2f m/s at 2 s, %.2f m/s at 10 s, gear %d, steering %+.3f .. %+.3f rad by keys, %+.3f by "
+                "stick; heading %+.3f rad by Right, %+.3f by Left, %+.3f by the stick\n",
+                speedAt2s, speed, simulator.GetGear(), mostRight, mostLeft, simulator.GetSteering(), byRight, byLeft,
+                byStick);
     EXPECT_GT(speedAt2s, 1.0f);
     EXPECT_GT(speed, speedAt2s + 5.0f);
     EXPECT_EQ(gearAt3s, 2);
     EXPECT_EQ(simulator.GetGear(), 3);
-    EXPECT_GT(mostRight, 0.05f);   // "right" drives the steering axis towards +1
-    EXPECT_LT(mostLeft, -0.05f);
+    // Steering counts positive to the left: Right drives the axis down, Left up.
+    EXPECT_LT(mostRight, -0.05f);
+    EXPECT_GT(mostLeft, 0.05f);
+    // And the car goes where the key says.
+    EXPECT_LT(byRight, -0.05f);
+    EXPECT_GT(byLeft, 0.05f);
     EXPECT_EQ(GetActiveRacingAxisBinding(kAxisSteer)->device->Kind(), kDeviceKindJoystick);
     EXPECT_STREQ(GetConfigValue("axisControl")->GetString(), "joystick");
-    EXPECT_GT(GetRacingAxisValue(kAxisSteer), 0.9f);
-    EXPECT_GT(simulator.GetSteering(), 0.05f);
+    EXPECT_LT(GetRacingAxisValue(kAxisSteer), -0.9f);
+    EXPECT_LT(simulator.GetSteering(), -0.05f);
+    EXPECT_LT(byStick, -0.05f);
 }
 
 }  // namespace

@@ -333,7 +333,7 @@ TEST(DataWriterTest, ScrambleKeyIsASetting)
     EXPECT_EQ(Dump(&back), "key{value}");
 }
 
-TEST(DataWriterTest, LoadFileNamesTheNodeAndKeepsChildrenWhenTheFileIsMissing)
+TEST(DataWriterTest, LoadFileNamesTheNodeKeepsChildrenWhenTheFileIsMissingAndReadsAnEmptyFileAsEmpty)
 {
     datatest::LogCapture logs;
     DataNode doc("doc");
@@ -343,9 +343,12 @@ TEST(DataWriterTest, LoadFileNamesTheNodeAndKeepsChildrenWhenTheFileIsMissing)
     EXPECT_EQ(Dump(&doc), "kept{yes}");
     EXPECT_TRUE(logs.Contains("Failed to open memory map for 'no-such-file.g'"));
 
+    // An empty file is an empty document, read without a word.
+    logs.Clear();
     WriteBytes("empty.g", "");
-    EXPECT_FALSE(doc.LoadFile("empty.g"));
-    EXPECT_TRUE(logs.Contains("Failed to create file mapping (0x"));
+    EXPECT_TRUE(doc.LoadFile("empty.g"));
+    EXPECT_EQ(Dump(&doc), "");
+    EXPECT_EQ(logs.All(), "");
 }
 
 // --- Saves that cannot complete leave the previous file as it was --------------------------

@@ -323,6 +323,7 @@ TEST(FormatTest, EngineResultCodes)
 
     // Huge widths are counted, not looped over or stored.
     EXPECT_EQ(narrow(8, "%999999999d", 1), 999999999);
+    EXPECT_EQ(narrow(8, "%9999999999d", 1), 1000000000);   // ten digits: the largest width, no overflow
     EXPECT_EQ(narrow(8, "%*d%*d", INT_MAX, 1, INT_MAX, 1), INT_MAX);
 }
 

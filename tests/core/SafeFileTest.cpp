@@ -232,6 +232,105 @@ TEST(SafeFileTest, ATargetThatIsNoRegularFileOrLeadsOutsideIsRefused)
     std::remove(outside.c_str());
 }
 
+// A folder on the way that is a link out of the run directory leads nothing there: no file is
+// written, no folder made and nothing moved in, each refused with one line; links that stay inside,
+// the data directory's place (the installation's choice) and a name the caller wrote as leaving
+// ("../") are not in question.
+TEST(SafeFileTest, AFolderThatALinkLeadsOutOfTheRunDirectoryIsRefused)
+{
+    const std::string outside = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
+                                "/safefile-folder-outside-" + std::to_string(getpid());
+    auto fresh = [&outside] {
+        ASSERT_EQ(std::system(("rm -rf '" + outside + "' run_folders").c_str()), 0);
+        ASSERT_EQ(mkdir(outside.c_str(), 0755), 0);
+        ASSERT_EQ(mkdir("run_folders", 0755), 0);
+        ASSERT_EQ(mkdir("run_folders/inside", 0755), 0);
+    };
+    auto listing = [](const std::string& directory) {
+        const std::string command = "ls -A '" + directory + "' > run_folders_listing";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        return ReadBytes("run_folders_listing");
+    };
+    struct Case {
+        const char* name;
+        void (*prepare)(const std::string& outside);
+        bool (*act)();          // false when refused
+        const char* refused;    // the path the one line names, or null when it goes through
+    };
+    const Case cases[] = {
+        {"a file in a folder that is a link outside",
+         [](const std::string& o) { ASSERT_EQ(symlink(o.c_str(), "run_folders/save"), 0); },
+         [] { return WriteFileReplacing("run_folders/save/player.g", "new", 3); }, "run_folders/save/player.g"},
+        {"a file two folders below the link",
+         [](const std::string& o) {
+             ASSERT_EQ(mkdir((o + "/deep").c_str(), 0755), 0);
+             ASSERT_EQ(symlink(o.c_str(), "run_folders/save"), 0);
+         },
+         [] { return WriteFileReplacing("run_folders/save/deep/player.g", "new", 3); },
+         "run_folders/save/deep/player.g"},
+        {"a file in a folder not made yet below the link",
+         [](const std::string& o) { ASSERT_EQ(symlink(o.c_str(), "run_folders/save"), 0); },
+         [] { return WriteFileReplacing("run_folders/save/later/player.g", "new", 3); },
+         "run_folders/save/later/player.g"},
+        {"a folder made below the link",
+         [](const std::string& o) { ASSERT_EQ(symlink(o.c_str(), "run_folders/save"), 0); },
+         [] { return MakeDirectory("run_folders/save/offline"); }, "run_folders/save/offline"},
+        {"a file moved into the link",
+         [](const std::string& o) {
+             ASSERT_EQ(symlink(o.c_str(), "run_folders/save"), 0);
+             WriteBytes("run_folders/moved", "moved");
+         },
+         [] { return RenameFile("run_folders/moved", "run_folders/save/moved"); }, "run_folders/save/moved"},
+        {"a copy into the link",
+         [](const std::string& o) {
+             ASSERT_EQ(symlink(o.c_str(), "run_folders/save"), 0);
+             WriteBytes("run_folders/source", "copied");
+         },
+         [] { return SafeCopyFile("run_folders/source", "run_folders/save/copy"); }, "run_folders/save/copy"},
+        {"a link to a folder inside", [](const std::string&) { ASSERT_EQ(symlink("inside", "run_folders/save"), 0); },
+         [] { return WriteFileReplacing("run_folders/save/player.g", "new", 3); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        c.prepare(outside);
+        if (HasFatalFailure())
+            return;
+        LogCapture log;
+        EXPECT_EQ(c.act(), c.refused == nullptr);
+        const bool deep = std::string(c.name).find("two folders") != std::string::npos;
+        EXPECT_EQ(listing(outside), deep ? "deep\n" : "");
+        if (deep)
+            EXPECT_EQ(listing(outside + "/deep"), "");
+        if (c.refused) {
+            ASSERT_EQ(log.Errors().size(), 1u) << log.All();
+            EXPECT_EQ(log.Errors()[0], std::string("SafeFile: link leads out of the run directory, refused; path=") +
+                                           c.refused);
+        } else {
+            EXPECT_TRUE(log.Lines().empty()) << log.All();
+            EXPECT_EQ(ReadBytes("run_folders/inside/player.g"), "new");
+        }
+    }
+
+    // Names the caller wrote as leaving, and the data directory wherever it lies, are written.
+    fresh();
+    LogCapture log;
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    std::string up;
+    for (const char* c = here; *c; ++c)
+        up += *c == '/' ? "../" : "";
+    up += outside.substr(1) + "/up";
+    EXPECT_TRUE(WriteFileReplacing(up.c_str(), "up", 2)) << log.All();
+    EXPECT_EQ(ReadBytes(outside + "/up"), "up");
+    AddCaseInsensitiveRoot("run_folders/data");
+    ASSERT_EQ(symlink(outside.c_str(), "run_folders/data"), 0);
+    EXPECT_TRUE(WriteFileReplacing("run_folders/data/cache.g", "cache", 5)) << log.All();
+    EXPECT_EQ(ReadBytes(outside + "/cache.g"), "cache");
+    EXPECT_TRUE(log.Lines().empty()) << log.All();
+    ASSERT_EQ(std::system(("rm -rf '" + outside + "'").c_str()), 0);
+}
+
 // The temporary file is made fresh, never through what already holds its name.
 TEST(SafeFileTest, AnExistingTemporaryNameIsNeverWrittenThrough)
 {

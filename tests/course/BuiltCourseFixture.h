@@ -118,6 +118,34 @@ protected:
         EXPECT_TRUE(track->IsFogEnabled());
     }
 
+    // The ground (x0, y0) .. (x1, y1) ends at a wall all round: a ray at a car's height, cast
+    // inwards from 5 m outside the ground's edge at points along each side, meets something solid
+    // at the edge, not the course 100 m further in (or nothing, off the end of the world).
+    void ExpectAWallRoundTheGround(float x0, float y0, float x1, float y1)
+    {
+        constexpr float kOutside = 5.0f;
+        constexpr float kHeight = 0.6f;
+        struct Side {
+            Vector3 from, to;   // the side's ends, 5 m outside it
+            Vector3 inwards;
+        };
+        const Side sides[] = {
+            {Vector3(x0, y0 - kOutside, kHeight), Vector3(x1, y0 - kOutside, kHeight), Vector3(0, 1, 0)},
+            {Vector3(x0, y1 + kOutside, kHeight), Vector3(x1, y1 + kOutside, kHeight), Vector3(0, -1, 0)},
+            {Vector3(x0 - kOutside, y0, kHeight), Vector3(x0 - kOutside, y1, kHeight), Vector3(1, 0, 0)},
+            {Vector3(x1 + kOutside, y0, kHeight), Vector3(x1 + kOutside, y1, kHeight), Vector3(-1, 0, 0)},
+        };
+        for (const Side& side : sides) {
+            for (float share : {0.05f, 0.3f, 0.5f, 0.7f, 0.95f}) {
+                const Vector3 origin = side.from + (side.to - side.from) * share;
+                SCOPED_TRACE("from (" + std::to_string(origin.x) + ", " + std::to_string(origin.y) + ")");
+                RaycastHit hit;
+                ASSERT_TRUE(env->Raycast(origin, side.inwards, 100.0f, &hit)) << "nothing at the edge";
+                EXPECT_NEAR(hit.distance, kOutside, 0.1f);
+            }
+        }
+    }
+
     // Drives a point at 50 m/s in 5 ms steps through the centres of the gates of path (indexes,
     // the first the start) and returns every gate the track reports passed, in order.
     std::vector<int> Drive(const std::vector<int>& path) const

@@ -90,6 +90,12 @@ TEST_F(HarbourLoopTest, ApplyingTheFogScalesItsRangeByTheFarDistance)
     EXPECT_EQ(colour[3], 1.0f);
 }
 
+// A car that leaves the course meets a wall at the grass's edge, not the end of the world.
+TEST_F(HarbourLoopTest, AWallStandsRoundTheGrass)
+{
+    ExpectAWallRoundTheGround(-280.0f, -140.0f, 280.0f, 140.0f);
+}
+
 TEST_F(HarbourLoopTest, APointDrivenThroughTheGatesPassesEachOnceInOrder)
 {
     // Indexes: 0 the start line, 13 the split before the pit lane, 16-18 the pit lane, 15 the

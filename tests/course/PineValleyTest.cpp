@@ -48,6 +48,12 @@ TEST_F(PineValleyTest, TheGridStandsOnTheRoadAndThePitsOnThePitLane)
     }
 }
 
+// A car that leaves the course meets a wall at the grass's edge, not the end of the world.
+TEST_F(PineValleyTest, AWallStandsRoundTheGrass)
+{
+    ExpectAWallRoundTheGround(-280.0f, -60.0f, 200.0f, 300.0f);
+}
+
 TEST_F(PineValleyTest, APointDrivenThroughTheGatesPassesEachOnceInOrder)
 {
     // Indexes: 0 the start line, 17 the split before the pit lane, 20-22 the pit lane, 19 the

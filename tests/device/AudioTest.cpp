@@ -303,10 +303,10 @@ TEST_F(AudioTest, RandomAssetChoiceStaysInsideTheList)
 TEST_F(AudioTest, FullPoolOfLoopsRefusesAOneShotAndGivesANearerLoopTheFarthestChannel)
 {
     std::vector<Sound*> loops;
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 0; i < AudioDevice::kVoiceCount; ++i) {
         Sound* s = Sound::CreateFromSpec("sound.loop3d");
         ASSERT_NE(s, nullptr);
-        // The farthest is number 5, at 50 units; the others within 16.
+        // The farthest is number 5, at 50 units; the others within the count of voices.
         Sound::SetPosition(s, {i == 5 ? 50.0f : 1.0f + static_cast<float>(i), 0, 0});
         Sound::Play(s);
         ASSERT_GE(s->GetChannel(), 0);
@@ -321,6 +321,11 @@ TEST_F(AudioTest, FullPoolOfLoopsRefusesAOneShotAndGivesANearerLoopTheFarthestCh
     EXPECT_EQ(oneShot->GetChannel(), -1);
     EXPECT_FALSE(Sound::IsPlaying(oneShot));
     EXPECT_EQ(log.Count("Failed to allocate audio channel"), 1);
+    // Asked again (as a frame's sounds are), it is refused again without another line.
+    Sound::Play(oneShot);
+    Sound::Play(oneShot);
+    EXPECT_EQ(oneShot->GetChannel(), -1);
+    EXPECT_EQ(log.Count("Failed to allocate audio channel"), 1);
 
     const int farthestChannel = loops[5]->GetChannel();
     Sound* nearer = Sound::CreateFromSpec("sound.loop3d");
@@ -330,7 +335,7 @@ TEST_F(AudioTest, FullPoolOfLoopsRefusesAOneShotAndGivesANearerLoopTheFarthestCh
     EXPECT_TRUE(Sound::IsPlaying(nearer));
     EXPECT_EQ(loops[5]->GetChannel(), -1);
     EXPECT_FALSE(Sound::IsPlaying(loops[5]));
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 0; i < AudioDevice::kVoiceCount; ++i) {
         if (i != 5) {
             EXPECT_TRUE(Sound::IsPlaying(loops[i]));
         }
@@ -351,7 +356,7 @@ TEST_F(AudioTest, FullPoolOfLoopsRefusesAOneShotAndGivesANearerLoopTheFarthestCh
 TEST_F(AudioTest, NewTwoDimensionalOneShotTakesTheOldestOnesChannel)
 {
     std::vector<Sound*> sounds;
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 0; i < AudioDevice::kVoiceCount; ++i) {
         Sound* s = Sound::CreateFromSpec("sound.oneShot2d");
         ASSERT_NE(s, nullptr);
         Sound::Play(s);
@@ -480,16 +485,34 @@ TEST_F(AudioTest, DelayFilterLeavesAnEchoAfterTheSoundEnds)
     EXPECT_GT(echo, 1e-5);
 }
 
-TEST_F(AudioTest, PhaserIsNotFoundAndPlaysUnfiltered)
+// Every filter the courses name is found (no "Failed to find filter" at start-up), the phaser
+// too: it colours the sound, the same tone through it differs from the dry one.
+TEST_F(AudioTest, EveryFilterIsFoundAndThePhaserColoursTheSound)
 {
     StopAudio();
     LogCapture log;
     ASSERT_TRUE(StartAudio(AudioDevice::OpenLoopback(kRate)));
-    EXPECT_EQ(log.Count("Failed to find filter; name=Phaser Filter"), 1);
-    EXPECT_EQ(log.Count("Failed to find filter; name=Delay Filter"), 0);
-    SetAudioFilter(kAudioFilterPhaser);
-    Energy e = Hear(Sound::CreateFromSpec("sound.flat"));
-    EXPECT_GT(e.Total(), 1e-3);
+    EXPECT_EQ(log.Count("Failed to find filter"), 0) << log.All();
+    auto hear = [&](int filter) {
+        SetAudioFilter(filter);
+        Sound* sound = Sound::CreateFromSpec("sound.flat");
+        Sound::Play(sound);
+        std::vector<float> out = Render(0.5f);
+        Sound::Destroy(sound);
+        Render(0.2f);
+        return out;
+    };
+    const std::vector<float> dry = hear(kAudioFilterNone);
+    const std::vector<float> phased = hear(kAudioFilterPhaser);
+    ASSERT_EQ(dry.size(), phased.size());
+    double energy = 0.0;
+    double difference = 0.0;
+    for (std::size_t i = 0; i < dry.size(); ++i) {
+        energy += double(dry[i]) * dry[i];
+        difference += double(dry[i] - phased[i]) * (dry[i] - phased[i]);
+    }
+    EXPECT_GT(energy, 1e-3);
+    EXPECT_GT(difference / energy, 0.01);
 }
 
 TEST_F(AudioTest, PlayOnceDeletesItselfWhenDone)

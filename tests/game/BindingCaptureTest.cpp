@@ -102,6 +102,36 @@ TEST_F(BindingCaptureTest, BindingIndexesOutsideZeroToSevenAreRefused)
     EXPECT_EQ(Bindings("horn").size(), 8u);
 }
 
+TEST_F(BindingCaptureTest, AKeyTappedBetweenTwoLooksIsCaughtButAnEarlierPressIsNot)
+{
+    ASSERT_TRUE(LoadInputConfig());
+    keyboard.Tap("m");  // before the capture
+    BeginBindingCapture();
+    EXPECT_FALSE(DetectButtonPress());
+    keyboard.Tap("k");  // down and up before the next look
+    ASSERT_TRUE(DetectButtonPress());
+    SetRacingButtonBinding(kButtonHorn, 0);
+    EndBindingCapture();
+    EXPECT_EQ(Bindings("horn"), std::vector<std::string>{"keyboard button k"});
+    // A tap of the chat key is refused as a held one is.
+    BeginBindingCapture();
+    keyboard.Tap("return");
+    EXPECT_FALSE(DetectButtonPress());
+    EndBindingCapture();
+}
+
+TEST_F(BindingCaptureTest, AnEmptyAxisCellReadsAsAnEmptyButtonCell)
+{
+    ASSERT_TRUE(LoadInputConfig());
+    ClearRacingAxisBinding(kAxisSteer, 0);
+    ClearUiAxisBinding(kMenuTop, 0);
+    ClearRacingButtonBinding(kButtonHorn, 0);
+    const std::u16string empty = GetRacingButtonLabel(kButtonHorn, 0);
+    EXPECT_NE(empty, u"none") << "the string table's text, not the data's word";
+    EXPECT_EQ(GetRacingAxisLabel(kAxisSteer, 0), empty);
+    EXPECT_EQ(GetUiAxisLabel(kMenuTop, 0), empty);
+}
+
 TEST_F(BindingCaptureTest, KeyPairsForAxes)
 {
     TestDevice pad(kDeviceKindGamepad);
@@ -120,17 +150,19 @@ TEST_F(BindingCaptureTest, KeyPairsForAxes)
     pad.Hold("button3", false);
     keyboard.Hold("l");
     EXPECT_TRUE(DetectAxisMotion());
+    // Steering asks for the right-hand key first: it steers right, down the axis; the second
+    // (left-hand) key steers left, up the axis.
     SetRacingAxisBinding(kAxisSteer, 0);
-    EXPECT_EQ(Bindings("steer")[0], "keyboard(inc j, dec l)");
+    EXPECT_EQ(Bindings("steer")[0], "keyboard(inc l, dec j)");
 
-    // A first key alone is an "inc".
+    // A first key alone is an "inc" of any other axis.
     keyboard.Hold("l", false);
     BeginBindingCapture();
     keyboard.Hold("u");
     EXPECT_TRUE(DetectAxisMotion());
     SetRacingAxisBinding(kAxisClutch, 0);
     EXPECT_EQ(Bindings("clutch"), std::vector<std::string>{"keyboard inc u"});
-    EXPECT_EQ(GetRacingAxisLabel(kAxisSteer, 0), u"+ j, - l");
+    EXPECT_EQ(GetRacingAxisLabel(kAxisSteer, 0), u"+ l, - j");
     EXPECT_EQ(GetRacingAxisLabel(kAxisClutch, 0), u"+ u");
 }
 
@@ -206,10 +238,10 @@ TEST_F(BindingCaptureTest, LabelsAndShortTexts)
     EXPECT_EQ(GetChatLabel(kChatWhisper, 0), u"lshift + w");
     EXPECT_EQ(GetRacingButtonLabel(kButtonShiftUp, 1), u"Button E");  // the wheel's own name of button4
     EXPECT_EQ(GetRacingButtonLabel(kButtonPause, 0), u"Unknown");
-    EXPECT_EQ(GetRacingAxisLabel(kAxisSteer, 0), u"+ right, - left");
+    EXPECT_EQ(GetRacingAxisLabel(kAxisSteer, 0), u"+ left, - right");
     EXPECT_EQ(GetRacingAxisLabel(kAxisAccel, 1), u"Y Axis+");
     EXPECT_EQ(GetRacingAxisLabel(kAxisSteer, 1), u"No joystick");
-    EXPECT_EQ(GetRacingAxisLabel(kAxisClutch, 0), u"none");
+    EXPECT_EQ(GetRacingAxisLabel(kAxisClutch, 0), u"Not set");   // as an empty button cell reads
     EXPECT_EQ(GetUiAxisLabel(kMenuTop, 0), u"+ up");
     EXPECT_EQ(GetUiButtonLabel(kUiNextTab, 0), u"tab");
     // A label beyond the bindings makes "none" places up to it.
@@ -222,8 +254,8 @@ TEST_F(BindingCaptureTest, LabelsAndShortTexts)
     EXPECT_EQ(GetRacingButtonText("keyboard", kButtonHorn), "h");
     EXPECT_EQ(GetRacingButtonText("gamepad", kButtonHorn), "none");
     EXPECT_EQ(GetAxisBindingShortText("wheel", kAxisAccel, true), "y+");
-    EXPECT_EQ(GetAxisBindingShortText("keyboard", kAxisSteer, true), "right");
-    EXPECT_EQ(GetAxisBindingShortText("keyboard", kAxisSteer, false), "left");
+    EXPECT_EQ(GetAxisBindingShortText("keyboard", kAxisSteer, true), "left");
+    EXPECT_EQ(GetAxisBindingShortText("keyboard", kAxisSteer, false), "right");
     EXPECT_EQ(GetAxisBindingShortText("keyboard", kAxisAccel, false), "none");
     EXPECT_EQ(GetAxisBindingShortText("gamepad", kAxisSteer, true), "none");
 }

@@ -278,7 +278,7 @@ TEST_F(ChampionshipRaceTest, OfflineBestRecordsAreTheThreeBestLapsOfTheCarsClass
     GetProfileTables().RecordClassBestLap(carClass, course, ClassBestLap{sample, 59500});
     GetProfileTables().RecordClassBestLap((carClass + 1) % 6, course, ClassBestLap{sample, 50000});   // another class
     session.RequestBestRecords();
-    EXPECT_EQ(listener.bestValue, 2u);
+    EXPECT_EQ(listener.bestValue, 59500u) << "the player's own best time";
     ASSERT_EQ(listener.best.size(), 3u);
     EXPECT_EQ(listener.best[0].first, 59500u);
     EXPECT_EQ(listener.best[1].first, 61000u);

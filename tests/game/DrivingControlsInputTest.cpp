@@ -85,12 +85,13 @@ TEST_F(DrivingControlsInputTest, TheKeyboardSteersAndShifts)
 {
     ASSERT_TRUE(StartInput());
     ASSERT_TRUE(LoadInputConfig());
-    PushKey(SDL_SCANCODE_LEFT, true);
+    // Steering counts positive to the left, as the car's steering angle does.
+    PushKey(SDL_SCANCODE_RIGHT, true);
     for (int i = 0; i < 100; ++i)
         Frame();
     ASSERT_FLOAT_EQ(GetRacingAxisValue(kAxisSteer), -1.0f);
-    PushKey(SDL_SCANCODE_LEFT, false);
-    PushKey(SDL_SCANCODE_RIGHT, true);
+    PushKey(SDL_SCANCODE_RIGHT, false);
+    PushKey(SDL_SCANCODE_LEFT, true);
     int steps = 0;
     while (GetRacingAxisValue(kAxisSteer) < 1.0f && steps < 1000) {
         Frame();
@@ -98,7 +99,7 @@ TEST_F(DrivingControlsInputTest, TheKeyboardSteersAndShifts)
     }
     EXPECT_GE(steps * 0.005f, 0.28f);
     EXPECT_LE(steps * 0.005f, 0.30f);
-    PushKey(SDL_SCANCODE_RIGHT, false);
+    PushKey(SDL_SCANCODE_LEFT, false);
 
     PushKey(SDL_SCANCODE_A, true);
     PushKey(SDL_SCANCODE_A, false);
@@ -119,12 +120,12 @@ TEST_F(DrivingControlsInputTest, AMovedJoystickTakesTheSteeringAndKeepsItAtTheNe
     EXPECT_EQ(GetActiveRacingAxisBinding(kAxisSteer)->device->Kind(), kDeviceKindKeyboard);
     EXPECT_STREQ(GetConfigValue("axisControl")->GetString(), "keyboard");
 
-    SDL_JoystickSetVirtualAxis(stick, 0, 32767);
+    SDL_JoystickSetVirtualAxis(stick, 0, 32767);   // pushed right: steering right
     Frame();
     Frame();
     EXPECT_EQ(GetActiveRacingAxisBinding(kAxisSteer)->device->Kind(), kDeviceKindJoystick);
     EXPECT_STREQ(GetConfigValue("axisControl")->GetString(), "joystick");
-    EXPECT_FLOAT_EQ(GetRacingAxisValue(kAxisSteer), 1.0f);
+    EXPECT_FLOAT_EQ(GetRacingAxisValue(kAxisSteer), -1.0f);
 
     SaveInputConfig();
     ShutdownInput();

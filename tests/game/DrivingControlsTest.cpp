@@ -36,19 +36,19 @@ TEST_F(DrivingControlsTest, WithoutPlayerBindingsTheDefaultsAreUsedAndSavedBack)
     ASSERT_TRUE(LoadInputConfig());
     DataNode* bindings = GetInputConfig();
     ASSERT_NE(bindings, nullptr);
-    EXPECT_STREQ(bindings->GetString("steer.keyboard.inc", ""), "right");
+    EXPECT_STREQ(bindings->GetString("steer.keyboard.inc", ""), "left");
     EXPECT_EQ(bindings->FindChild("feedback"), nullptr);  // not completed from the defaults
     EXPECT_NE(GetDefaultInputConfig()->FindChild("feedback"), nullptr);
     SaveInputConfig();
     DataNode saved;
     ASSERT_TRUE(saved.LoadFile(kInputBindingsFile));
     EXPECT_STREQ(saved.GetString("accel.keyboard.inc", ""), "up");
-    EXPECT_EQ(saved.GetInt("version", 0), 3);
+    EXPECT_EQ(saved.GetInt("version", 0), 4);
 }
 
 TEST_F(DrivingControlsTest, CurrentPlayerBindingsWinAndAreCompletedFromTheDefaults)
 {
-    WriteFile(kInputBindingsFile, "version 3\nsteer\n    keyboard\n        inc d\n        dec a\n");
+    WriteFile(kInputBindingsFile, "version 4\nsteer\n    keyboard\n        inc d\n        dec a\n");
     ASSERT_TRUE(LoadInputConfig());
     EXPECT_STREQ(GetInputConfig()->GetString("steer.keyboard.inc", ""), "d");
     EXPECT_STREQ(GetInputConfig()->GetString("accel.keyboard.inc", ""), "up");
@@ -67,8 +67,8 @@ TEST_F(DrivingControlsTest, ARaisedVersionReplacesTheBindingsAndFeedbackStaysOff
     WriteFile(kInputBindingsFile, "version 2\nsteer\n    keyboard\n        inc d\n    wheel\n        axis x\n"
                                   "feedback\n    aligning 1\n");
     ASSERT_TRUE(LoadInputConfig());
-    EXPECT_STREQ(GetInputConfig()->GetString("steer.keyboard.inc", ""), "right");
-    EXPECT_EQ(GetInputConfig()->GetInt("version", 0), 3);
+    EXPECT_STREQ(GetInputConfig()->GetString("steer.keyboard.inc", ""), "left");
+    EXPECT_EQ(GetInputConfig()->GetInt("version", 0), 4);
     EXPECT_EQ(GetInputConfig()->FindChild("feedback"), nullptr);
     ASSERT_EQ(GetActiveRacingAxisBinding(kAxisSteer)->device, &wheel);
     EXPECT_EQ(GetFeedbackGain(kDeviceKindWheel, kGainAligning), 0);
@@ -80,20 +80,21 @@ TEST_F(DrivingControlsTest, ARaisedVersionReplacesTheBindingsAndFeedbackStaysOff
     SaveInputConfig();
     ASSERT_TRUE(LoadInputConfig());
     EXPECT_EQ(GetFeedbackGain(kDeviceKindWheel, kGainBumpy), 0);
-    WriteFile(kInputBindingsFile, "version 3\nfeedback\n    aligning 1\n");
+    WriteFile(kInputBindingsFile, "version 4\nfeedback\n    aligning 1\n");
     ASSERT_TRUE(LoadInputConfig());
     EXPECT_EQ(GetFeedbackGain(kDeviceKindWheel, kGainAligning), 1);
     EXPECT_EQ(GetFeedbackGain(kDeviceKindWheel, kGainFriction), 2);
     SetSteeringForce(0.5f);
     ASSERT_EQ(wheel.forces.size(), 1u);
-    EXPECT_FLOAT_EQ(wheel.forces[0].a, 0.25f);
+    // The defaults negate the wheel's axis (turned right it steers right): the force turns with it.
+    EXPECT_FLOAT_EQ(wheel.forces[0].a, -0.25f);
 }
 
 TEST_F(DrivingControlsTest, UnreadablePlayerBindingsGiveTheDefaultsWithOneLine)
 {
-    WriteFile(kInputBindingsFile, "version 3\nsteer\n    keyboard\n        inc \"d\n");
+    WriteFile(kInputBindingsFile, "version 4\nsteer\n    keyboard\n        inc \"d\n");
     ASSERT_TRUE(LoadInputConfig());
-    EXPECT_STREQ(GetInputConfig()->GetString("steer.keyboard.inc", ""), "right");
+    EXPECT_STREQ(GetInputConfig()->GetString("steer.keyboard.inc", ""), "left");
     EXPECT_TRUE(log.Has("DrivingControls: unreadable bindings replaced by the defaults; file=input.g "
                         "reason=line 5: missing end quote kept=input.g.bad"))
         << log.All();
@@ -109,13 +110,13 @@ TEST_F(DrivingControlsTest, DamagedPlayerBindingsAreKeptAsideAndTheReasonLogged)
         const char* reason;  // null: the file is sound
     };
     const Case cases[] = {
-        {"sound", "version 3\nsteer\n    keyboard\n        inc d\n", nullptr},
-        {"cut short", "version 3\nsteer\n    keyboard\n        inc \"d", "line 4: missing end quote"},
-        {"a 0xFF in a binding", "version 3\nsteer\n    keyboard\n        inc \xff\n", "line 4: text ends early at a 0xFF byte"},
+        {"sound", "version 4\nsteer\n    keyboard\n        inc d\n", nullptr},
+        {"cut short", "version 4\nsteer\n    keyboard\n        inc \"d", "line 4: missing end quote"},
+        {"a 0xFF in a binding", "version 4\nsteer\n    keyboard\n        inc \xff\n", "line 4: text ends early at a 0xFF byte"},
         {"all zeros", std::string(40, '\0'), "line 1: text ends early at a 0x00 byte"},
         {"a version of 1e30", "version 1e30\nsteer\n    keyboard\n        inc d\n", "version is not a whole number"},
         {"a version too large for a number", "version 99999999999\n", "version is not a whole number"},
-        {"nesting far too deep", "version 3\n" + std::string(200, '('), "line 2: nesting too deep"},
+        {"nesting far too deep", "version 4\n" + std::string(200, '('), "line 2: nesting too deep"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -129,7 +130,7 @@ TEST_F(DrivingControlsTest, DamagedPlayerBindingsAreKeptAsideAndTheReasonLogged)
             EXPECT_FALSE(caught.HasPrefix("DrivingControls:")) << caught.All();
             continue;
         }
-        EXPECT_STREQ(GetInputConfig()->GetString("steer.keyboard.inc", ""), "right");
+        EXPECT_STREQ(GetInputConfig()->GetString("steer.keyboard.inc", ""), "left");
         EXPECT_TRUE(caught.Has(std::string("DrivingControls: unreadable bindings replaced by the defaults; file=input.g "
                                            "reason=") +
                                c.reason + " kept=input.g.bad"))
@@ -140,7 +141,7 @@ TEST_F(DrivingControlsTest, DamagedPlayerBindingsAreKeptAsideAndTheReasonLogged)
         ASSERT_TRUE(SaveInputConfig());
         DataNode saved;
         ASSERT_TRUE(saved.LoadFile(kInputBindingsFile));
-        EXPECT_STREQ(saved.GetString("steer.keyboard.inc", ""), "right");
+        EXPECT_STREQ(saved.GetString("steer.keyboard.inc", ""), "left");
         EXPECT_TRUE(fs::exists("input.g.bad"));
     }
 }
@@ -318,12 +319,12 @@ TEST_F(DrivingControlsTest, KeysSlewAtTheirRates)
 {
     ASSERT_TRUE(LoadInputConfig());
     // Steering at sensitivity 2: 7 units a second, so from -1 to +1 in 2/7 s.
-    keyboard.Hold("left");
+    keyboard.Hold("right");
     for (int i = 0; i < 200; ++i)
         Frame();
     ASSERT_FLOAT_EQ(GetRacingAxisValue(kAxisSteer), -1.0f);
-    keyboard.Hold("left", false);
-    keyboard.Hold("right");
+    keyboard.Hold("right", false);
+    keyboard.Hold("left");
     int steps = 0;
     while (GetRacingAxisValue(kAxisSteer) < 1.0f && steps < 1000) {
         Frame();
@@ -333,14 +334,14 @@ TEST_F(DrivingControlsTest, KeysSlewAtTheirRates)
     EXPECT_LE(steps * 0.005f, 0.30f);
 
     // Both keys held: 0.
-    keyboard.Hold("left");
+    keyboard.Hold("right");
     for (int i = 0; i < 200; ++i)
         Frame();
     EXPECT_FLOAT_EQ(GetRacingAxisValue(kAxisSteer), 0.0f);
 
     // Sensitivity 0: 3 units a second; the throttle key always 7.
     DeclareConfigFloat("steerSensitivity", 2.0f)->SetFloat(0.0f);
-    keyboard.Hold("left", false);
+    keyboard.Hold("right", false);
     keyboard.Hold("up");
     Frame(0.1f);
     EXPECT_NEAR(GetRacingAxisValue(kAxisSteer), 0.3f, 1e-5f);
@@ -369,7 +370,7 @@ TEST_F(DrivingControlsTest, AMovedBindingTakesTheAxisAndIsPreferredAtTheNextStar
     EXPECT_STREQ(GetConfigValue("axisControl")->GetString(), "joystick");
     ASSERT_FALSE(keyboard.forces.empty());
     EXPECT_EQ(keyboard.forces.back().op, "stop");
-    EXPECT_GT(GetRacingAxisValue(kAxisSteer), 0.3f);
+    EXPECT_LT(GetRacingAxisValue(kAxisSteer), -0.3f);   // pushed right: steering right
 
     // The keyboard takes it back when its key is pressed.
     keyboard.Hold("left");
@@ -409,6 +410,13 @@ TEST_F(DrivingControlsTest, ForceFeedbackGoesToTheSteeringDeviceWithItsGain)
     EXPECT_EQ(wheel.forces[3].op, "gain");
     EXPECT_FLOAT_EQ(wheel.forces[3].a, 0.5f);
     EXPECT_EQ(wheel.forces[4].op, "stop");
+
+    // A negated axis takes the steering's force the other way round: it still pulls to the centre.
+    Apply("steer\n    wheel\n        axis x\n        negate\nfeedback\n    aligning 3\n");
+    SetSteeringForce(0.4f);
+    ASSERT_FALSE(wheel.forces.empty());
+    EXPECT_EQ(wheel.forces.back().op, "constant");
+    EXPECT_FLOAT_EQ(wheel.forces.back().a, -0.4f * 3 * 0.5f);
 
     // Only a wheel has the aligning and friction effects.
     DeclareConfigString("axisControl", "unknown")->SetString("joystick");

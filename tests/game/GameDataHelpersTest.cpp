@@ -63,9 +63,6 @@ TEST(NameTablesTest, MedalsChannelTypesAndLocations)
     EXPECT_EQ(ChannelTypeFromName("TimeAttack"), 1);
     EXPECT_EQ(ChannelTypeFromName("race"), 1);
     EXPECT_EQ(ChannelTypeFromName(nullptr), 1);
-    EXPECT_STREQ(LocationStringKey(0), "lobby_garage");
-    EXPECT_STREQ(LocationStringKey(1), "lobby_race_room");
-    EXPECT_EQ(LocationStringKey(2), nullptr);
     EXPECT_EQ(std::u16string(StatusText(7)), u"unknown");
     EXPECT_EQ(std::u16string(UserNameErrorText(0)), u"");
     EXPECT_EQ(std::u16string(ClubNameErrorText(6)), u"");

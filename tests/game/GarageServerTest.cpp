@@ -8,6 +8,7 @@
 #include "core/ResourceManager.h"
 #include "game/CarStats.h"
 #include "game/DataDigests.h"
+#include "game/PartRules.h"
 #include "game/SessionGarageRules.h"
 #include "net/GameSession.h"
 #include "net/Network.h"
@@ -183,7 +184,10 @@ TEST_F(GarageServerTest, AlicesGarageArrivesAndEachAnswerChangesIt)
     ASSERT_TRUE(PumpUntil([&] { return events.renewals.size() == 1; }));
     EXPECT_EQ(events.renewals[0], 7001);
     EXPECT_EQ(session->FindStaff(0, 1)->expirations, 45);
-    EXPECT_EQ(session->GetMoney(), money - 8000);
+    Price queen;
+    GetStaffPrice(0, 1, queen);
+    ASSERT_GT(queen.money, 0);
+    EXPECT_EQ(session->GetMoney(), money - queen.money);
 
     // A refused purchase changes nothing.
     ASSERT_TRUE(server.Command("garage result=3"));

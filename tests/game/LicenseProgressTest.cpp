@@ -7,6 +7,7 @@
 #include "game/GameDataHelpers.h"
 
 #include "RulesTestSupport.h"
+#include "core/DataCheck.h"
 #include "core/ConfigValue.h"
 #include "game/OfflineProfile.h"
 #include "game/OfflineSession.h"
@@ -164,6 +165,26 @@ TEST_F(LicenseDataTest, BadTablesAreRefusedWithOneLine)
         EXPECT_FALSE(Load(c.license, c.reward)) << c.line;
         EXPECT_TRUE(log.Has(c.line)) << c.line << "\n" << log.All();
     }
+}
+
+// A licence file cut after the build is not used at all, even where what is left reads: no
+// mission pays, and the licence centre is closed until a load succeeds.
+TEST_F(LicenseDataTest, ADamagedFileClosesTheLicenceCentre)
+{
+    const std::string missions = "a\n    category beginner\n    reward\n        bronze\n            money 500\n"
+                                 "b\n    category beginner\n";
+    const std::string built = MakeDataCheckLine(missions) + missions;
+    EXPECT_FALSE(Load(built.substr(0, built.size() - 12).c_str(), "beginner\n"));
+    EXPECT_TRUE(log.Has("LicenseRewards: licence data damaged, not used; file=Data/license.g")) << log.All();
+    EXPECT_FALSE(IsLicenseCentreOpen());
+    RewardRecord rewards[kMaxLicenseRewards];
+    Medals medals;
+    EXPECT_EQ(GetMissionLicense(1), 0);
+    EXPECT_EQ(GetLicenseRewards(1, 0, 1, rewards, medals.Context()), 0);
+
+    EXPECT_TRUE(Load(built.c_str(), "beginner\n")) << log.All();
+    EXPECT_TRUE(IsLicenseCentreOpen());
+    EXPECT_EQ(GetLicenseRewards(1, 0, 1, rewards, medals.Context()), 1);
 }
 
 TEST_F(LicenseDataTest, TenRewardsAtMostAndNoPayForUnknownMedalsOrTutorials)

@@ -1,11 +1,13 @@
 // A licence test on the first course, "harbourLoop", as the build makes it, headless with Bullet:
 // the shipped missions read from the game's data, the countdown with its delay, the car at the
-// start locator, and "license.none02" driven by the scripted pilot to a gold medal; a run that
-// stops short of the stop zone or leaves the road fails with its reason; the run is recorded.
+// start locator with the mission's objects, and "license.none02" driven by the scripted pilot to a
+// gold medal inside its stopping box; a run that stops short of the box or past it, knocks a cone
+// or leaves the road fails with its reason; the run is recorded.
 
 #include "game/LicenseRun.h"
 
 #include "car/Car.h"
+#include "car/CarControls.h"
 #include "car/DriverInput.h"
 #include "car/Replay.h"
 #include "core/DataNode.h"
@@ -49,10 +51,32 @@ struct CountdownLog : LicenseRunEvents {
     void OnRunStart() override { ++starts; }
     void OnObjectiveText(const std::string& key) override { texts.push_back(key); }
     void OnRunEnded() override { ++ends; }
+    void OnWrongWay(bool show) override { wrongWay.push_back(show); }
     std::vector<int> opened, ticks;
+    std::vector<bool> wrongWay;
     std::vector<std::string> texts;
     int starts = 0;
     int ends = 0;
+};
+
+// A driver who holds the throttle and the wheel straight.
+struct SteadyThrottle : DriverInput {
+    void UpdateAxes(float, float) override {}
+    void ResetAxes() override {}
+    bool IsActionDown(int) override { return false; }
+    bool ConsumeActionPress(int) override { return false; }
+    void SetSteeringForce(float) override {}
+    void SetSteeringSpring(float) override {}
+    void SetRoadVibration(float, float) override {}
+    void SetEngineVibration(float, float) override {}
+    void ReadDriverControls(CarControls& controls) override
+    {
+        controls.steer = 0.0f;
+        controls.accel = 0.6f;
+        controls.brake = 0.0f;
+        controls.clutch = 1.0f;
+        controls.ebrake = 0;
+    }
 };
 
 class LicenseRunTest : public GameDataGlTest {
@@ -101,6 +125,15 @@ protected:
         run.Advance(20);
     }
 
+    // A point along the stopping box: 0 its entry line, 1 its end line.
+    static Vector3 BoxPoint(LicenseRun& run, float along)
+    {
+        Node* node = run.World().GetTrack()->GetCourseNode();
+        const Vector3 in = node->FindLocator("stopBoxIn")->transform.GetTranslation();
+        const Vector3 out = node->FindLocator("stopBoxOut")->transform.GetTranslation();
+        return in + (out - in) * along;
+    }
+
     AnimationManager animations;
     std::unique_ptr<Course> course;
     LogCapture log;
@@ -108,17 +141,23 @@ protected:
 
 TEST_F(LicenseRunTest, TheShippedMissionsReadAndTheCarStandsAtItsStartLocator)
 {
-    for (const char* name : {"license.none01", "license.none02", "license.none03"}) {
+    const struct {
+        const char* name;
+        const char* startPoint;
+    } kMissions[] = {{"license.none01", "Grid01"}, {"license.none02", "licenseStop"}, {"license.none03", "Grid01"}};
+    for (const auto& c : kMissions) {
         LicenseMission mission;
-        ASSERT_TRUE(ReadMission(name, mission)) << name;
-        EXPECT_EQ(mission.course, "course.harbourLoop") << name;
-        EXPECT_EQ(mission.startPoint, "Grid01") << name;
+        ASSERT_TRUE(ReadMission(c.name, mission)) << c.name;
+        EXPECT_EQ(mission.course, "course.harbourLoop") << c.name;
+        EXPECT_EQ(mission.startPoint, c.startPoint) << c.name;
     }
     LicenseMission mission;
     ASSERT_TRUE(ReadMission("license.none02", mission));
     LicenseRun run;
     ASSERT_TRUE(StartRun(run, mission));
-    const Locator* grid = run.World().GetTrack()->GetCourseNode()->FindLocator("Grid01");
+    // The stopping box's marking and its six cones stand on the course.
+    EXPECT_EQ(run.GetObjects().size(), 7u) << log.All();
+    const Locator* grid = run.World().GetTrack()->GetCourseNode()->FindLocator("licenseStop");
     ASSERT_NE(grid, nullptr);
     const Vector3 at = run.GetCar()->GetEntity()->GetActor()->GetPosition();
     EXPECT_NEAR(at.x, grid->transform.GetTranslation().x, 0.5f);
@@ -166,7 +205,7 @@ TEST_F(LicenseRunTest, ThePilotStopsInTheZoneAndWinsGold)
     ASSERT_TRUE(StartRun(run, mission, record));
     LicensePilot pilot;
     pilot.Follow(run.GetCar(), &run.World().GetTrack()->GetTrackpoints(false), 1);
-    pilot.StopAfterGate(2);   // past trackpoint3: the stop zone
+    pilot.StopAt(BoxPoint(run, 0.5f));   // the middle of the stopping box
     Drive(run, pilot, 60000);
     ASSERT_TRUE(run.Judge().HasEnded());
     EXPECT_EQ(run.Judge().GetEndText(), "license_test_passed") << log.All();
@@ -191,6 +230,91 @@ TEST_F(LicenseRunTest, ThePilotStopsInTheZoneAndWinsGold)
     EXPECT_FALSE(run.Judge().HasEnded());
     EXPECT_FALSE(IsClientConditionDone(4));
     EXPECT_EQ(run.GetSimulatedTime(), 0);
+}
+
+// The stopping test decides by where the car stands: short of the box the time runs out, past it
+// the stop objective fails; a cone in the car's way is knocked over and counts as a collision.
+TEST_F(LicenseRunTest, TheStoppingBoxPassesOnlyACarStandingInsideIt)
+{
+    const struct {
+        float along;            // where the pilot stops, along the box
+        bool passes;
+    } kStops[] = {{0.5f, true}, {-1.5f, false}, {2.5f, false}};
+    for (const auto& c : kStops) {
+        LicenseMission mission;
+        ASSERT_TRUE(ReadMission("license.none02", mission));
+        LicenseRun run;
+        ASSERT_TRUE(StartRun(run, mission));
+        LicensePilot pilot;
+        pilot.Follow(run.GetCar(), &run.World().GetTrack()->GetTrackpoints(false), 1);
+        pilot.StopAt(BoxPoint(run, c.along));
+        Drive(run, pilot, 60000);   // a car standing short of the box runs out of time
+        ASSERT_TRUE(run.Judge().HasEnded()) << c.along;
+        EXPECT_EQ(run.Judge().GetMedal() != kMedalNone, c.passes) << c.along << " " << run.Judge().GetEndText();
+        if (!c.passes)
+            EXPECT_NE(run.Judge().GetEndText(), "license_test_passed") << c.along;
+    }
+
+    // A cone on the driving line, before the box: the car knocks it and the run fails.
+    LicenseMission mission;
+    ASSERT_TRUE(ReadMission("license.none02", mission));
+    mission.objects.push_back(LicenseObject{"stopBoxIn", "Cone.nod"});
+    LicenseRun run;
+    ASSERT_TRUE(StartRun(run, mission));
+    ASSERT_EQ(run.GetObjects().size(), 8u);
+    const Vector3 coneAt = run.GetObjects().back()->GetPosition();
+    LicensePilot pilot;
+    pilot.Follow(run.GetCar(), &run.World().GetTrack()->GetTrackpoints(false), 1);
+    pilot.StopAt(BoxPoint(run, 0.5f));
+    Drive(run, pilot, 40000);
+    ASSERT_TRUE(run.Judge().HasEnded());
+    EXPECT_EQ(run.Judge().GetMedal(), kMedalNone);
+    EXPECT_EQ(run.Judge().GetEndText(), "license_max_collisions") << log.All();
+    EXPECT_GT((run.GetObjects().back()->GetPosition() - coneAt).Length(), 0.05f);   // the car pushed it
+}
+
+// The course's start light shows red through the countdown and green from the start; a car
+// driven against the course's direction gets the wrong-way warning; a frame longer than a second
+// is carried into the next frames, not dropped, as a race carries it.
+TEST_F(LicenseRunTest, TheStartLightTheWrongWayWarningAndALongFrame)
+{
+    LicenseMission mission;
+    ASSERT_TRUE(ReadMission("license.none03", mission));
+    LicenseRun run;
+    CountdownLog events;
+    run.SetEvents(&events);
+    ASSERT_TRUE(StartRun(run, mission));
+    CourseTrack* track = run.World().GetTrack();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NE(track->GetSignalNode(i), nullptr) << i;
+    EXPECT_TRUE(track->GetSignalNode(2)->IsVisible());    // red
+    EXPECT_FALSE(track->GetSignalNode(0)->IsVisible());
+
+    // A stall of 1.5 s before the start: all of it is simulated over the next frames.
+    run.Advance(1500);
+    for (int frame = 0; frame < 60; ++frame)
+        run.Advance(20);
+    EXPECT_NEAR(run.GetSimulatedTime(), 1500 + 60 * 20, 10);
+    for (int frame = 0; frame < 100 && !run.HasStarted(); ++frame)
+        run.Advance(20);
+    ASSERT_TRUE(run.HasStarted());
+    run.Advance(20);
+    EXPECT_TRUE(track->GetSignalNode(0)->IsVisible());    // green
+    EXPECT_FALSE(track->GetSignalNode(2)->IsVisible());
+
+    // Turned round on the grid and driven: the warning.
+    SteadyThrottle driver;
+    SetDriverInput(&driver);
+    Entity* entity = run.GetCar()->GetEntity();
+    const Quaternion back = entity->GetActor()->GetOrientation() * Quaternion::FromAxisAngle(Vector3(0, 0, 1), 3.14159265f);
+    run.GetCar()->PlaceAt(run.World().GetEnv(), kPlaceExact, entity->GetActor()->GetPosition() + Vector3(0, 0, 0.1f), back,
+                          Vector3{}, Vector3{});
+    EXPECT_EQ(events.wrongWay, std::vector<bool>{false});   // the start clears it
+    events.wrongWay.clear();
+    for (int frame = 0; frame < 500 && events.wrongWay.empty(); ++frame)
+        run.Advance(20);
+    EXPECT_EQ(events.wrongWay, std::vector<bool>{true}) << log.All();
+    EXPECT_TRUE(run.IsWrongWayShown());
 }
 
 TEST_F(LicenseRunTest, ConditionsAreTestedEveryStepNotOnlyAtGates)

@@ -87,6 +87,31 @@ TEST_F(NameTagGlTest, ThePlateLeavesItsMarginAndALongNameFillsTheTexture)
     EXPECT_FLOAT_EQ(longTag.GetRegion()[2], 1.0f);
 }
 
+// A plate with a padding hugs the name, that much room either side, inside a darker frame; the
+// name stays white.
+TEST_F(NameTagGlTest, APaddedPlateHugsTheNameInsideAFrame)
+{
+    NameTag tag;
+    EXPECT_TRUE(tag.Create(*text, u"Al", Vector4(0.0f, 1.0f, 1.0f, 1.0f), 1.0f, 8.0f));
+    ASSERT_TRUE(tag.HasTexture());
+    const float textWidth = float(text->width - 2 * TextRasterizer::kMargin);
+    EXPECT_FLOAT_EQ(tag.GetTagWidth(), textWidth + 16.0f);
+    EXPECT_FLOAT_EQ(tag.GetRatio(), tag.GetTagWidth() / 32.0f);
+    std::vector<std::uint8_t> rgba;
+    ASSERT_TRUE(tag.ReadPixels(rgba));
+    auto at = [&](int x, int y) { return &rgba[(std::size_t(y) * 256 + std::size_t(x)) * 4]; };
+    const int left = int(tag.GetMargin());
+    EXPECT_EQ(at(left - 1, 16)[3], 0);                 // outside: clear
+    EXPECT_LT(at(left, 16)[1], 120);                   // the frame: darker than the plate
+    EXPECT_GT(at(left + 2, 16)[1], 240);               // the plate's own cyan
+    EXPECT_LT(at(left + 2, 16)[0], 40);
+    bool white = false;
+    for (int x = left + 8; x < 256 - left - 8; ++x)
+        for (int y = 8; y < 24; ++y)
+            white = white || (at(x, y)[0] > 200 && at(x, y)[1] > 200 && at(x, y)[2] > 200);
+    EXPECT_TRUE(white) << "no name on the plate";
+}
+
 // A white plate drawn for cars at several distances: at the plate's left end (clear of the name)
 // the tag shows the distance's colour over the black screen, or nothing.
 TEST_F(NameTagGlTest, TheTagTakesTheColourOfTheCarsDistance)

@@ -8,6 +8,7 @@
 #include "core/Random.h"
 #include "game/AiOpponents.h"
 #include "game/CarStats.h"
+#include "game/GarageWindowRules.h"
 #include "game/OfflineProfile.h"
 #include "game/ProfileTables.h"
 #include "game/RaceRewards.h"
@@ -147,6 +148,33 @@ TEST_F(OfflineSessionTest, ProgressIsSavedAndComesBack)
     EXPECT_EQ(GetProfileTables().GetChampionshipRaceMedal(2, 1), 3);
 }
 
+// A friend and a muted player made offline are kept by the profile, offline as they were, and a
+// friend added after the restart takes an id of its own.
+TEST_F(OfflineSessionTest, FriendsAndMutesComeBackAfterARestart)
+{
+    ASSERT_TRUE(CreateOfflinePlayer(u"Racer"));
+    ASSERT_TRUE(LoadOfflinePlayer());
+    GameSession& session = *GetGameSession();
+    session.EditCommunityList(0, 0, u"Mika");
+    session.EditCommunityList(1, 0, u"Rude");
+    ASSERT_EQ(session.GetCommunityList(0)->size(), 1u);
+    const std::uint32_t mika = session.GetCommunityList(0)->begin()->first;
+    ASSERT_TRUE(SaveOfflinePlayer());
+
+    DestroyGameSession();
+    CreateGameSession(nullptr, 0);
+    ASSERT_TRUE(LoadOfflinePlayer());
+    GameSession& again = *GetGameSession();
+    EXPECT_TRUE(again.IsFriend(u"MIKA"));
+    EXPECT_TRUE(again.IsMuted(u"RUDE"));
+    ASSERT_EQ(again.GetCommunityList(0)->size(), 1u);
+    EXPECT_EQ(again.GetCommunityList(0)->begin()->first, mika);
+    EXPECT_EQ(again.GetCommunityList(0)->begin()->second.online, 0u);
+    again.EditCommunityList(0, 0, u"Noor");
+    ASSERT_EQ(again.GetCommunityList(0)->size(), 2u);
+    EXPECT_TRUE(again.IsFriend(u"MIKA"));
+}
+
 TEST_F(OfflineSessionTest, TheAiFieldTakesSeatsOneOnward)
 {
     ASSERT_TRUE(CreateOfflinePlayer(u"Racer"));
@@ -173,6 +201,44 @@ TEST_F(OfflineSessionTest, TheAiFieldTakesSeatsOneOnward)
     EXPECT_FLOAT_EQ(SessionAiDifficultyFactor(), 1.3f);
     session.SetAiDifficulty(1);
     EXPECT_FLOAT_EQ(SessionAiDifficultyFactor(), 0.8f);
+}
+
+// The profile keeps the garage's places, the garage shows them: a new player's 3, then 3 more for
+// each extension bought.
+TEST_F(OfflineSessionTest, TheGarageHoldsThePlacesTheProfileGives)
+{
+    ASSERT_TRUE(CreateOfflinePlayer(u"Racer"));
+    DataNode created("file");
+    ASSERT_TRUE(created.LoadFile("save/player.g"));
+    ASSERT_EQ(created.GetInt("garageSlots", 0), 3);
+    ASSERT_TRUE(LoadOfflinePlayer());
+    GameSession& session = *GetGameSession();
+    EXPECT_EQ(session.GetExtraGarageSlots(), 0u);
+    EXPECT_EQ(GaragePlaces(session.GetExtraGarageSlots()), 3u);   // "Garage 0/3"
+    session.BuyGarageSlot();
+    ASSERT_TRUE(SaveOfflinePlayer());
+    DataNode saved("file");
+    ASSERT_TRUE(saved.LoadFile("save/player.g"));
+    EXPECT_EQ(saved.GetInt("garageSlots", 0), 6);
+    ASSERT_TRUE(LoadOfflinePlayer());
+    EXPECT_EQ(session.GetExtraGarageSlots(), 1u);
+    EXPECT_EQ(GaragePlaces(session.GetExtraGarageSlots()), 6u);
+}
+
+// Offline there are no teams: the rank the prize window shows ("extra" + 1) is the racer's place.
+TEST_F(OfflineSessionTest, ThePlayerSecondOfTwoIsShownSecond)
+{
+    ASSERT_TRUE(CreateOfflinePlayer(u"Racer"));
+    ASSERT_TRUE(LoadOfflinePlayer());
+    GameSession& session = *GetGameSession();
+    SetOfflineRules(GetGameOfflineRules());
+    const int seats[] = {1, 0};   // the computer's car first, the player (seat 0) second
+    session.EndRace(2, seats, 0, Price());
+    SetOfflineRules(nullptr);
+    ASSERT_EQ(listener.count, 2);
+    EXPECT_EQ(listener.results[1].slot, 0);
+    EXPECT_EQ(listener.results[1].extra, 1);   // shown as 2
+    EXPECT_EQ(listener.results[0].extra, 0);
 }
 
 TEST_F(OfflineSessionTest, AnOfflineRaceEndGivesPointsALevelAndSaves)

@@ -80,6 +80,7 @@ TEST_F(PartRulesTest, ChildrenAreCollectedByLockAndVisibility)
 
 TEST_F(PartRulesTest, PartPricesAreOwnBeforeGlobalAndRelativeToTheCar)
 {
+    ResetRefundRatios();   // the faults said by earlier tests of this process are said again
     struct Case {
         int car, type, part;
         int money, cash;
@@ -88,23 +89,30 @@ TEST_F(PartRulesTest, PartPricesAreOwnBeforeGlobalAndRelativeToTheCar)
     const Case cases[] = {
         {kAlpha, kTire, kWet, 10000, 5, false},     // 50% of 20,000 / 10, not the global 999
         {kAlpha, kTire, kGiant, 2500, 0, false},    // 12.5%
-        {kAlpha, kTire, kSlick, 0, 0, false},       // own data without a price
+        {kAlpha, kTire, kSlick, 0, 0, false},       // the default part, own data without a price: free
         {kAlpha, 7, 1, 0, 0, false},                // a default part without data: free
         {kSport, kTire, kWet, 999, 1, false},       // global
         {0, kTire, kWet, 999, 1, false},            // a part of no car
         {kPlain, 38, 1, 4000, 0, false},            // data of the part type for any car
         {kSport, kTire, kSlick, 0, 0, true},        // neither data nor a default
         {kAlpha, kTire, 77, 0, 0, true},            // no such part
+        {kSport, 5, 1, 0, 0, true},                 // an engine whose data names no price: not for sale
     };
     for (const Case& c : cases) {
         const std::size_t before = log.Errors().size();
         Price price;
-        GetPartPrice(c.car, c.type, c.part, price);
+        // A part whose price cannot be found is not for sale.
+        EXPECT_EQ(GetPartPrice(c.car, c.type, c.part, price), !c.logged) << c.car << " " << c.type << " " << c.part;
         EXPECT_EQ(price.money, c.money) << c.car << " " << c.type << " " << c.part;
         EXPECT_EQ(price.cash, c.cash) << c.car << " " << c.type << " " << c.part;
         EXPECT_EQ(log.Errors().size() > before, c.logged) << c.car << " " << c.type << " " << c.part;
     }
     EXPECT_TRUE(log.Has("failed to get part price; carId=103 partType=1 partId=1"));
+    // Said once: the shop asks every frame it shows the part.
+    const std::size_t said = log.Errors().size();
+    Price again;
+    EXPECT_FALSE(GetPartPrice(kSport, kTire, kSlick, again));
+    EXPECT_EQ(log.Errors().size(), said);
 }
 
 TEST_F(PartRulesTest, CarStaffAndGarageSlotPrices)

@@ -118,4 +118,21 @@ TEST(RaceClockTest, ABeginInThePastIsCaughtUpAndOneFarOffIsClamped)
     EXPECT_EQ(log.Errors().size(), 2u) << log.All();
 }
 
+// Begin events that come one after the other before a frame runs (a server that begins, restarts
+// and begins again) owe the race no more than one clamped catch-up.
+TEST(RaceClockTest, BeginsAddedBeforeAFrameAreClampedTogether)
+{
+    RaceFrameClock clock;
+    int frame = 0;
+    clock.Tick(1000, frame);
+    for (int n = 0; n < 5; ++n)
+        clock.AddCarry(kMaxRaceCatchUpMs);
+    EXPECT_EQ(clock.GetCarryMs(), kMaxRaceCatchUpMs);
+    for (int n = 0; n < 5; ++n)
+        clock.AddCarry(-kMaxRaceCatchUpMs);
+    EXPECT_EQ(clock.GetCarryMs(), -kMaxRaceCatchUpMs);
+    clock.AddCarry(2 * kMaxRaceCatchUpMs - 300);
+    EXPECT_EQ(clock.GetCarryMs(), kMaxRaceCatchUpMs - 300);
+}
+
 }  // namespace

@@ -1,10 +1,12 @@
 // A race's contacts in real Bullet: two cars pushed apart knock once for their pair, both carry
 // the car-contact flag for one recorded state, the local player's collision is told once, and
-// contacts without a car of the race are skipped.
+// contacts without a car of the race are skipped; the local car alone takes collision damage, and
+// a hard touch of the viewed car jolts the wheel.
 
 #include "game/RaceContacts.h"
 
 #include "car/Car.h"
+#include "car/ClientSimulator.h"
 #include "core/DataRoot.h"
 #include "game/RaceWorld.h"
 #include "tools/carsupport/FlatRoad.h"
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -40,6 +43,10 @@ class Heard : public RaceModeEvents {
 public:
     void OnLocalCollision(int kind) override { kinds.push_back(kind); }
     void OnCarContact(int slot, const Vector3&) override { contactSlots.push_back(slot); }
+    void OnLocalDamage(float lost) override { damage.push_back(lost); }
+    void OnViewedJolt(float strength) override { jolts.push_back(strength); }
+    std::vector<float> damage;
+    std::vector<float> jolts;
     std::vector<int> kinds;
     std::vector<int> contactSlots;
 };
@@ -142,6 +149,87 @@ TEST_F(RaceContactsTest, ContactsWithoutACarOfTheRaceAreSkipped)
     watching.Handle({pair}, world, 0, true, &quiet);
     EXPECT_TRUE(quiet.kinds.empty());
     world.GetEnv()->RemoveEntity(other);
+}
+
+TEST_F(RaceContactsTest, OnlyTheLocalCarTakesCollisionDamageAndItsRepairIsHeard)
+{
+    RaceCourse course;
+    course.buildTrack = [](SceneEnv& env) { return BuildFlatRoad(env) != nullptr; };
+    course.grid.push_back({Vector3{0.0f, 0.0f, 0.0f}, Quaternion::Identity()});
+    std::vector<RacerSetup> racers;
+    racers.push_back(SampleRacer(0));
+    RaceWorld world;
+    ASSERT_TRUE(world.Start(course, std::move(racers)));
+    const float mass = world.GetCar(0)->GetParams()->GetMass();
+    ASSERT_GT(mass, 0.0f);
+    struct Case {
+        const char* what;
+        float forcePerKg;      // the touch's force over the car's mass (N/kg)
+        std::uint32_t events;
+        int localSlot;
+        bool observer;
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"a wall hit at speed", 40000.0f, kNotifyOnStartTouch, 0, false, true},
+        {"the same hit still touching", 40000.0f, kNotifyOnTouch, 0, false, false},
+        {"a brush", 50.0f, kNotifyOnStartTouch, 0, false, false},
+        {"another player's car", 40000.0f, kNotifyOnStartTouch, 5, false, false},
+        {"an observer", 40000.0f, kNotifyOnStartTouch, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        ClientSimulator* simulator = world.GetCar(0)->GetSimulator();
+        simulator->SetDurability(100.0f);
+        ContactPairInfo pair{};
+        pair.entityA = world.GetCar(0)->GetEntity();
+        pair.normalForce = c.forcePerKg * mass;
+        pair.events = c.events;
+        RaceContacts contacts;
+        Heard heard;
+        contacts.Handle({pair}, world, c.localSlot, c.observer, &heard);
+        const float durability = simulator->GetWear().durability;
+        if (c.damaged) {
+            ASSERT_EQ(heard.damage.size(), 1u) << c.what;
+            EXPECT_GT(heard.damage[0], 1.0f) << c.what;
+            EXPECT_FLOAT_EQ(durability, 100.0f - heard.damage[0]) << c.what;
+        } else {
+            EXPECT_TRUE(heard.damage.empty()) << c.what;
+            EXPECT_FLOAT_EQ(durability, 100.0f) << c.what;
+        }
+    }
+}
+
+TEST_F(RaceContactsTest, AHardTouchOfTheViewedCarJoltsTheWheel)
+{
+    RaceCourse course;
+    course.buildTrack = [](SceneEnv& env) { return BuildFlatRoad(env) != nullptr; };
+    course.grid.push_back({Vector3{0.0f, 0.0f, 0.0f}, Quaternion::Identity()});
+    std::vector<RacerSetup> racers;
+    racers.push_back(SampleRacer(0));
+    RaceWorld world;
+    ASSERT_TRUE(world.Start(course, std::move(racers)));
+    const float weight = world.GetCar(0)->GetParams()->GetMass() * 9.80665f;
+    struct Case {
+        float weights;   // the touch in the car's weights
+        int viewSlot;
+        bool jolt;
+    };
+    const Case cases[] = {{2.0f, 0, true}, {1.1f, 0, false}, {2.0f, 3, false}, {2.0f, -1, false}};
+    for (const Case& c : cases) {
+        ContactPairInfo pair{};
+        pair.entityA = world.GetCar(0)->GetEntity();
+        pair.normalForce = c.weights * weight;
+        pair.events = kNotifyOnTouch;
+        RaceContacts contacts;
+        Heard heard;
+        contacts.Handle({pair}, world, 0, false, &heard, c.viewSlot);
+        if (c.jolt) {
+            ASSERT_EQ(heard.jolts.size(), 1u) << c.weights << " " << c.viewSlot;
+            EXPECT_FLOAT_EQ(heard.jolts[0], pair.normalForce * 0.00001f);
+        } else {
+            EXPECT_TRUE(heard.jolts.empty()) << c.weights << " " << c.viewSlot;
+        }
+    }
 }
 
 }  // namespace

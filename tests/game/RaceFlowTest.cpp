@@ -110,6 +110,7 @@ TEST(RaceFlowTest, AnOfflineRaceFromLoadingToTheGarage)
     while (flow.GetState() == kRaceFinished)
         frame(20);
     EXPECT_EQ(host.events[8], "over at " + std::to_string(finishedAt + 15000));
+    EXPECT_EQ(host.simulated, finishedAt + 15020) << "the frame that reaches the deadline still simulates";
     EXPECT_EQ(flow.GetState(), kRaceResults);
     // The results stay 10 s, then the garage.
     int resultsMs = 0;
@@ -192,6 +193,45 @@ TEST(RaceFlowTest, OnlineTheClockIsAgreedAndABeginInThePastIsCaughtUp)
     const std::int32_t before = host.simulated;
     flow.Update(now += 16);
     EXPECT_EQ(host.simulated - before, 316);
+
+    // On the agreed clock the race is where it should be: the peers' stamps need no shift, and
+    // the frame about to run counts as run.
+    EXPECT_EQ(flow.GetClockLagMs(now, 0), 0);
+    EXPECT_EQ(flow.GetClockLagMs(now + 16, 16), 0);
+    // Time the race did not simulate (a stall the carry did not make up) is a lag; offline none.
+    host.simulated -= 700;
+    EXPECT_EQ(flow.GetClockLagMs(now, 0), 700);
+    RaceFlow offline;
+    offline.Setup(&host, false, true);
+    ASSERT_TRUE(offline.BeginRace(0, now));
+    EXPECT_EQ(offline.GetClockLagMs(now + 5000, 0), 0);
+}
+
+// Both clocks count milliseconds modulo 2^32: wherever either stands, and whether or not one of
+// them wraps between the agreement and the begin, a begin 300 ms in the past is 300 ms to catch up.
+TEST(RaceFlowTest, ABeginIsCaughtUpWhereverTheClocksStandAndAcrossTheirWrap)
+{
+    struct Case {
+        const char* what;
+        std::uint32_t clientAtSync;
+        std::uint32_t serverAtSync;
+        std::uint32_t waitMs;   // from the agreement to the begin's arrival
+    };
+    const Case cases[] = {
+        {"no wrap", 100000, 60000, 5000},
+        {"the server's clock wraps before the begin", 100000, 0xFFFFF000u, 8000},
+        {"the client's clock wraps before the begin", 0xFFFFE000u, 500000, 10000},
+        {"the server far ahead of the client", 1000, 0xC0000000u, 2000},
+    };
+    for (const Case& c : cases) {
+        RaceClockSync sync;
+        for (std::uint32_t trip : {100u, 60u, 80u})
+            sync.AddReply(c.clientAtSync - trip, c.serverAtSync - trip / 2, c.clientAtSync);
+        const std::uint32_t now = c.clientAtSync + c.waitMs;
+        const std::uint32_t begin = c.serverAtSync + c.waitMs - 300;
+        EXPECT_EQ(sync.CatchUpMs(begin, now), 300) << c.what;
+        EXPECT_EQ(sync.CatchUpMs(begin + 700, now), -400) << c.what << ": a begin ahead waits";
+    }
 }
 
 TEST(RaceFlowTest, AnUnansweredUploadIsGivenUpAfterThirtySeconds)

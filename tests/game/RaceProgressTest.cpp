@@ -286,8 +286,11 @@ TEST_F(RaceProgressTest, WrongWayShowsResetsAfterFiveSecondsAndClearsWhenStopped
         if (c.shows) {
             EXPECT_EQ(events.resets[0], (std::pair<int, int>{0, 0}));
         }
-        me.velocity = Vector3{-1.0f, 0.0f, 0.0f};   // 1 m/s: not moving for the check
+        // The reset does not start the five seconds again: still the wrong way, it resets again.
         progress.CheckWrongWay(me, 6005);
+        EXPECT_EQ(events.resets.size(), c.shows ? 2u : 0u) << c.degrees;
+        me.velocity = Vector3{-1.0f, 0.0f, 0.0f};   // 1 m/s: not moving for the check
+        progress.CheckWrongWay(me, 6010);
         EXPECT_FALSE(progress.IsWrongWayShown()) << c.degrees;
         EXPECT_EQ(events.wrongWay, c.shows ? (std::vector<bool>{true, false}) : std::vector<bool>{}) << c.degrees;
     }

@@ -9,10 +9,14 @@
 #include "car/CarPhysicsData.h"
 #include "car/ClientSimulator.h"
 #include "car/CarController.h"
+#include "car/CarSnapshot.h"
+#include "car/CarStateSink.h"
 #include "game/AiOpponents.h"
+#include "game/PartRules.h"
 #include "game/RaceBooster.h"
 #include "game/RaceContacts.h"
 #include "game/RaceRun.h"
+#include "game/ReplayRebuild.h"
 #include "world/Entity.h"
 #include "world/PhysicsActor.h"
 
@@ -44,6 +48,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,8 +102,9 @@ protected:
 // Answers the local player's laps as the offline session does.
 class OfflineLaps : public RaceProgressEvents {
 public:
-    void OnReportLap(int lap, std::int32_t lapMs) override { race->OnLapUpdate(0, lap, lapMs); }
+    void OnReportLap(int lap, std::int32_t lapMs) override { race->OnLapUpdate(localSlot, lap, lapMs); }
     RaceSim* race = nullptr;
+    int localSlot = 0;
 };
 
 TEST_F(RaceSimTest, ARaceRecordsTenFramesASecondWithEveryRacersStateAndLap)
@@ -234,6 +241,71 @@ TEST_F(RaceSimTest, TheComputerDrivesEachOfTheDealersCarsRoundTheCourse)
     }
 }
 
+// The race's replay tells its times as the race told them, to the millisecond: each car's finish
+// and best lap, and the best laps of the field, none of them driven after a car's finish.
+TEST_F(RaceSimTest, AReplayTellsTheRacesOwnTimesToTheMillisecond)
+{
+    const std::string path = "race_times.qvr";
+    std::unique_ptr<RaceSim> race = RaceSim::Create();
+    LapCount events;
+    events.race = race.get();
+    race->SetEvents(&events);
+    RaceSimSetup setup = Setup(path);
+    setup.lapCount = 2;
+    GlobalRandom().Seed(7);
+    ASSERT_TRUE(race->Start(setup));
+    race->SetRaceStart(5000);
+    const auto allFinished = [&]() {
+        for (const RacerProgress& racer : race->Progress().Racers())
+            if (!racer.Finished())
+                return false;
+        return true;
+    };
+    for (int t = 0; t < 400000 && !allFinished(); t += 20)
+        race->Simulate(20);
+    ASSERT_TRUE(allFinished());
+    // The cars drive on after the finish; the recording with them.
+    for (int t = 0; t < 20000; t += 20)
+        race->Simulate(20);
+    const int frames = race->GetRecordedFrames();
+    ASSERT_TRUE(race->StopRecording());
+
+    ReplayData replay;
+    ASSERT_TRUE(ReadReplay(replay, path.c_str()));
+    ASSERT_NE(race->GetTrack(), nullptr);
+    ReplayRebuildInput input;
+    input.forward = &race->GetTrack()->GetTrackpoints(false);
+    ReplayRaceResults results;
+    RebuildReplayRace(replay.info, replay.users, replay.states, frames, input, results);
+    ASSERT_EQ(results.users.size(), 3u);
+    std::vector<std::int32_t> laps;
+    for (std::size_t u = 0; u < replay.users.size(); ++u) {
+        const RacerProgress* racer = race->Progress().Find(replay.users[u].slot);
+        ASSERT_NE(racer, nullptr);
+        SCOPED_TRACE("slot " + std::to_string(racer->slot));
+        std::printf("slot %d: finish %d ms (replay %d), best lap %d ms (replay %d)\n", racer->slot, racer->finishTime,
+                    results.users[u].finishTime, racer->bestLap, results.users[u].bestLap);
+        EXPECT_GT(racer->finishTime, 60000);
+        EXPECT_EQ(results.users[u].finishTime, racer->finishTime);
+        EXPECT_EQ(results.users[u].bestLap, racer->bestLap);
+        EXPECT_EQ(results.users[u].rank, racer->rank);
+        const std::vector<std::int32_t>& own = events.lapTimes[racer->slot];
+        ASSERT_EQ(own.size(), 2u);
+        laps.insert(laps.end(), own.begin(), own.end());
+        // The replay's lap clock never runs past the race's own lap, and stops at the finishing
+        // lap's time, also through the laps driven after the finish.
+        const std::int32_t longest = *std::max_element(own.begin(), own.end());
+        for (int f = 0; f < frames; ++f)
+            ASSERT_LE(replay.states[std::size_t(f) * replay.users.size() + u].raceValue, longest) << "frame " << f;
+        EXPECT_EQ(replay.states[std::size_t(frames - 1) * replay.users.size() + u].raceValue, own.back());
+    }
+    std::sort(laps.begin(), laps.end());
+    const BestLapsEntry& last = results.bestLaps.back();
+    for (int place = 0; place < 3; ++place)
+        EXPECT_EQ(last.times[place], laps[std::size_t(place)]) << "place " << place;
+    RemoveFile(path.c_str());
+}
+
 TEST_F(RaceSimTest, TwoRunsOfTheSameRaceAgree)
 {
     std::vector<Vector3> ends[2];
@@ -254,6 +326,126 @@ TEST_F(RaceSimTest, TwoRunsOfTheSameRaceAgree)
     for (std::size_t i = 0; i < ends[0].size(); ++i) {
         EXPECT_EQ(ends[0][i].x, ends[1][i].x) << i;
         EXPECT_EQ(ends[0][i].y, ends[1][i].y) << i;
+    }
+}
+
+// Two games race one race, each on its own world: in each, the other player's car follows the
+// states the other game sends (handed over between frames, as the network does). The second player
+// stands for 10 s before the computer drives for it. Each game draws the other player's car
+// within 1.5 m and 10 degrees of where that player's own game has it (the fixed delay before), the
+// cars are placed from the states nearly always, and both games end with the same times.
+TEST_F(RaceSimTest, TwoGamesRaceOneRaceAndAgreeOnWhereTheCarsAreAndTheirTimes)
+{
+    struct Game {
+        std::unique_ptr<RaceSim> race = RaceSim::Create();
+        LapCount events;
+        int own = 0;
+        int other = 0;
+        std::vector<CarSnapshot> sent;
+        std::map<std::int32_t, std::pair<Vector3, Vector3>> ownPoses;   // race ms -> position, forward
+    };
+    Game games[2];
+    games[0].own = 0;
+    games[0].other = 3;
+    games[1].own = 3;
+    games[1].other = 0;
+    for (Game& game : games) {
+        RaceSimSetup setup = Setup("");
+        setup.lapCount = 1;
+        setup.localSlot = game.own;
+        setup.viewSlot = game.own;
+        setup.racers.erase(setup.racers.begin() + 2);
+        for (RaceSimRacer& racer : setup.racers) {
+            racer.local = racer.slot == game.own;
+            racer.remote = !racer.local;
+        }
+        // The second player's car stands until 10 s after the start.
+        setup.localAutopilot = game.own == 0;
+        setup.localAutopilotAfterMs = game.own == 0 ? -1 : 10000;
+        game.events.race = game.race.get();
+        game.events.localSlot = game.own;
+        game.race->SetEvents(&game.events);
+        ASSERT_TRUE(game.race->Start(setup));
+        game.race->SetRaceStart(5000);
+    }
+    constexpr int kFrameMs = 20;
+    constexpr std::int32_t kShownBehindMs = 100;   // the remote car's render delay
+    float worstDistance = 0.0f;
+    float worstAngle = 0.0f;
+    int compared = 0;
+    int comparedWhileStanding = 0;
+    std::vector<int> packetShares[2];
+    std::int32_t lastSampledSecond[2] = {-1, -1};
+    const auto finished = [&]() {
+        for (Game& game : games)
+            for (int slot : {0, 3})
+                if (!game.race->Progress().Find(slot) || game.race->Progress().Find(slot)->finishTime <= 0)
+                    return false;
+        return true;
+    };
+    for (std::int32_t clock = 0; clock < 200000 && !finished(); clock += kFrameMs) {
+        for (Game& game : games) {
+            SetCarStateSink([&game](const CarSnapshot& state) { game.sent.push_back(state); });
+            game.race->Simulate(kFrameMs);
+        }
+        SetCarStateSink(nullptr);
+        for (int g = 0; g < 2; ++g) {
+            Game& from = games[g];
+            Game& to = games[1 - g];
+            for (const CarSnapshot& state : from.sent)
+                EXPECT_TRUE(to.race->OnRemoteState(from.own, state));
+            from.sent.clear();
+        }
+        const std::int32_t now = games[0].race->GetSimulatedTime();
+        for (int g = 0; g < 2; ++g) {
+            Game& game = games[g];
+            Vector3 position, forward, velocity;
+            ASSERT_TRUE(game.race->GetCarPose(game.own, position, forward, velocity));
+            game.ownPoses[now] = {position, forward};
+            // The other car as this game draws it, against the other game's own car then.
+            const Game& other = games[1 - g];
+            const auto then = other.ownPoses.find(now - kShownBehindMs);
+            if (now < 5000 || then == other.ownPoses.end())
+                continue;
+            ASSERT_TRUE(game.race->GetCarPose(game.other, position, forward, velocity));
+            const float distance = Vector3::Distance(position, then->second.first);
+            const float angle = Vector3::AngleBetween(forward, then->second.second);
+            EXPECT_LT(distance, 1.5f) << "game " << g << " at " << now;
+            EXPECT_LT(angle, 10.0f * 3.14159265f / 180.0f) << "game " << g << " at " << now;
+            worstDistance = std::max(worstDistance, distance);
+            worstAngle = std::max(worstAngle, angle);
+            ++compared;
+            comparedWhileStanding += g == 0 && now < 15000;
+            // The network table's share of states, read once a second of the race.
+            if (now / 1000 != lastSampledSecond[g]) {
+                lastSampledSecond[g] = now / 1000;
+                RacerNetRow row;
+                ASSERT_TRUE(game.race->GetNetRow(game.other, row));
+                packetShares[g].push_back(row.packet);
+            }
+        }
+    }
+    std::printf("two games: %d poses compared, worst %.3f m %.2f deg\n", compared, worstDistance,
+                worstAngle * 180.0f / 3.14159265f);
+    ASSERT_TRUE(finished()) << "not every car finished in both games";
+    EXPECT_GT(comparedWhileStanding, 400);
+    for (int slot : {0, 3}) {
+        const std::int32_t first = games[0].race->Progress().Find(slot)->finishTime;
+        const std::int32_t second = games[1].race->Progress().Find(slot)->finishTime;
+        EXPECT_LE(std::abs(first - second), 40) << "slot " << slot << ": " << first << " and " << second;
+    }
+    // The second player started 10 s late: both games rank it behind.
+    for (Game& game : games) {
+        game.race->Progress().UpdateRanking();
+        EXPECT_EQ(game.race->Progress().Find(0)->rank, 0);
+        EXPECT_EQ(game.race->Progress().Find(3)->rank, 1);
+    }
+    for (const std::vector<int>& shares : packetShares) {
+        ASSERT_FALSE(shares.empty());
+        double sum = 0.0;
+        for (int share : shares)
+            sum += share;
+        EXPECT_GE(sum / double(shares.size()), 90.0);
     }
 }
 
@@ -357,9 +549,11 @@ struct SkillRacer {
 };
 
 bool StartSkillRace(RaceRun& run, Course* course, AnimationManager& animations, const std::vector<SkillRacer>& racers,
-                    bool local, bool autopilot = true)
+                    bool local, bool autopilot = true, const std::function<void(RaceRunSetup&)>& adjust = {})
 {
     RaceRunSetup setup;
+    if (adjust)
+        adjust(setup);
     setup.course.course = course;
     setup.course.animations = &animations;
     setup.course.gridFromTrack = int(racers.size());
@@ -389,6 +583,8 @@ bool StartSkillRace(RaceRun& run, Course* course, AnimationManager& animations, 
     setup.course.mainLine = [&run, params](SceneEnv& env) {
         return GateCentreLine(run.World().GetTrack()->GetTrackpoints(false), params, env);
     };
+    if (adjust)
+        adjust(setup);
     return run.Start(std::move(setup));
 }
 
@@ -417,6 +613,69 @@ TEST_F(RaceSimTest, ASeatsSkillSlowsItsDriverAndScalesItsCar)
     EXPECT_GT(run.Progress().DistanceToGo(*slow) - run.Progress().DistanceToGo(*full), 50.0f)
         << "the driver of skill 0.6 is well behind after 30 s";
     ClearAiPlayers();
+}
+
+TEST_F(RaceSimTest, TheDifficultyScalesEveryAiCarAndChangesTheirPace)
+{
+    ASSERT_TRUE(LoadAiPlayers());
+    // AI player 2's torque 1.3 and friction 1.02, times the seat's skill 1 and the difficulty.
+    struct Case {
+        float difficulty;
+        float distanceAfter20s = 0.0f;
+    };
+    Case cases[] = {{0.92f}, {1.0f}, {1.06f}};
+    for (Case& c : cases) {
+        RaceRun run;
+        GlobalRandom().Seed(7);
+        const float difficulty = c.difficulty;
+        ASSERT_TRUE(StartSkillRace(run, course.get(), animations, {{1, 2, 1.0f}}, false, true,
+                                   [difficulty](RaceRunSetup& setup) { setup.aiDifficulty = difficulty; }));
+        EXPECT_NEAR(run.GetTorqueBase(0), 1.3f * c.difficulty, 1e-5f) << c.difficulty;
+        EXPECT_NEAR(run.GetFrictionBase(0), 1.02f * c.difficulty, 1e-5f) << c.difficulty;
+        run.SetRaceStart(0);
+        for (int t = 0; t < 20000; t += 20)
+            run.Simulate(20);
+        const RacerProgress* racer = run.Progress().Find(1);
+        ASSERT_NE(racer, nullptr);
+        c.distanceAfter20s = run.Progress().DistanceToGo(*racer);
+    }
+    // The same race on easy and on hard: the hard driver has less of it left.
+    EXPECT_GT(cases[0].distanceAfter20s - cases[2].distanceAfter20s, 1.0f)
+        << cases[0].distanceAfter20s << " " << cases[2].distanceAfter20s;
+    ClearAiPlayers();
+}
+
+TEST_F(RaceSimTest, TheCarsFatigueRateTiresTheDriverEveryFrame)
+{
+    // The heavy estate tires its driver; the sample car does not.
+    EXPECT_EQ(GetCarFatigueRate(IdCatalog::IdOf("car", "car.tundra")), 1);
+    EXPECT_EQ(GetCarFatigueRate(kSampleCar), 0);
+    struct Case {
+        int rate;
+        bool tired;
+    };
+    for (const Case c : {Case{0, false}, Case{1, true}}) {
+        RaceRun run;
+        ASSERT_TRUE(StartSkillRace(run, course.get(), animations, {{0, -1, 1.0f}, {1, -1, 1.0f}}, true, true,
+                                   [&c](RaceRunSetup& setup) {
+                                       setup.fatigueRate = c.rate;
+                                       const std::int32_t abilities[10] = {0, 1, 0, 12, 20, 15, 0, 10, 10, 5};
+                                       std::copy(std::begin(abilities), std::end(abilities), std::begin(setup.driver.base));
+                                   }));
+        const DriverAbilities before = run.GetDriver();
+        run.SetRaceStart(0);
+        for (int t = 0; t < 2000; t += 20)
+            run.Simulate(20);
+        const DriverAbilities& after = run.GetDriver();
+        if (!c.tired) {
+            EXPECT_EQ(after.effective[DriverAbilities::kStrength], before.effective[DriverAbilities::kStrength]);
+            continue;
+        }
+        // Strength spent within the first seconds; the other abilities at 0.6 of their base.
+        EXPECT_LT(after.effective[DriverAbilities::kStrength], 10);
+        EXPECT_EQ(after.effective[DriverAbilities::kConcentration],
+                  std::int32_t(after.base[DriverAbilities::kConcentration] * 0.6));
+    }
 }
 
 TEST_F(RaceSimTest, TheCatchUpSetsEachAiDriversSkillAndScalesItsOwnFactors)
@@ -459,17 +718,19 @@ TEST_F(RaceSimTest, ATimeAttackRacesItsFirstLapsGhostAndKeepsItsLapsOutOfTheReco
     ASSERT_TRUE(race->Start(setup));
     race->SetRaceStart(1000);
     Vector3 ghost;
-    // The first lap: no stored best, no ghost.
+    // The first lap: no stored best, no ghost. A time attack counts no laps: the session's answer
+    // runs the racer's time on.
     int t = 0;
-    while (race->Progress().Find(0)->lap < 2 && t < 200000) {
+    while (race->Progress().Find(0)->totalTime == 0 && t < 200000) {
         race->Simulate(20);
         race->UpdateCars(20);
         t += 20;
-        if (race->Progress().Find(0)->lap < 2) {
+        if (race->Progress().Find(0)->totalTime == 0) {
             EXPECT_FALSE(race->GetGhostPose(ghost)) << t;
         }
     }
-    ASSERT_EQ(race->Progress().Find(0)->lap, 2) << "a lap within 200 s";
+    ASSERT_GT(race->Progress().Find(0)->totalTime, 0) << "a lap within 200 s";
+    EXPECT_EQ(race->Progress().Find(0)->lap, 1);
     EXPECT_EQ(race->GetRecordedFrames(), 0) << "a time attack writes no frames while it runs";
     const std::int32_t firstLap = race->GetGhostLapMs();
     EXPECT_GT(firstLap, 20000);
@@ -638,3 +899,195 @@ TEST_F(RaceSimTest, ACarRollingSlowlyIntoItsPitStopsThereAndLeavesServiced)
 // (Without the recorded reference line the AI drivers have no base line into the pit lane, so
 // no AI car heads for its pit by itself yet.)
 
+
+// The rules of each game mode on the player's car, as the race's assists set them every frame:
+// a race keeps fuel and damage and wears the tyres by the driver's concentration; a time attack
+// runs without handicap, wear, fuel or damage; a jump contest takes no damage.
+TEST_F(RaceSimTest, EachGameModeSetsItsOwnFactorsOnThePlayersCar)
+{
+    struct Case {
+        const char* mode;
+        bool timeAttack;
+        bool jump;
+        float damage, fuel, tyreWear;
+    };
+    const Case cases[] = {
+        {"race", false, false, 1.0f, 1.0f, 0.6f},
+        {"time attack", true, false, 0.0f, 0.0f, 0.0f},
+        {"jump contest", false, true, 0.0f, 1.0f, 0.6f},
+    };
+    for (const Case& c : cases) {
+        RaceRun run;
+        ASSERT_TRUE(StartSkillRace(run, course.get(), animations, {{0, -1, 1.0f}, {1, -1, 1.0f}}, true, true,
+                                   [&](RaceRunSetup& setup) {
+                                       setup.timeAttack = c.timeAttack;
+                                       setup.raceMode = !c.timeAttack && !c.jump;
+                                       setup.jumpMode = c.jump;
+                                       setup.jumpStartGate = 0;
+                                       setup.jumpGate = 2;
+                                       setup.driver.base[DriverAbilities::kConcentration] = 40;
+                                   }))
+            << c.mode;
+        run.SetRaceStart(0);
+        for (int t = 0; t < 2000; t += 20)
+            run.Simulate(20);
+        ASSERT_TRUE(run.HasStarted()) << c.mode;
+        const ClientSimulator* simulator = run.World().GetCar(0)->GetSimulator();
+        EXPECT_FLOAT_EQ(simulator->rules.ruleDamageFactor, c.damage) << c.mode;
+        EXPECT_FLOAT_EQ(simulator->rules.ruleFuelFactor, c.fuel) << c.mode;
+        if (!c.jump) {
+            // The mood of the day shifts the concentration by the condition (0 here): 1 - 40 / 100.
+            EXPECT_NEAR(simulator->rules.ruleTireWearFactor, c.tyreWear, 1e-5f) << c.mode;
+        }
+        if (c.timeAttack) {
+            EXPECT_EQ(simulator->extraArea, 0.0f) << c.mode;
+        }
+    }
+}
+
+// A finished car takes no more collision damage and its current drift is gone (drift scoring off),
+// the others race on as they were; the player's finish hands the car to its autopilot.
+TEST_F(RaceSimTest, AFinishedCarTakesNoDamageAndScoresNoDrift)
+{
+    RaceRun run;
+    ASSERT_TRUE(StartSkillRace(run, course.get(), animations, {{0, -1, 1.0f}, {1, -1, 1.0f}, {2, -1, 1.0f}}, true, false,
+                               [](RaceRunSetup& setup) { setup.lapCount = 1; }));
+    run.SetRaceStart(0);
+    for (int t = 0; t < 1000; t += 20)
+        run.Simulate(20);
+    struct Case {
+        int slot;
+        bool finishes;
+    };
+    const Case cases[] = {{0, true}, {1, true}, {2, false}};
+    // A drift under way on every car (a car without a drift counter holds none).
+    float held[3] = {};
+    for (const Case& c : cases) {
+        Car* car = run.World().GetCar(run.World().IndexOfSlot(c.slot));
+        car->SetDriftPoints(120.0f);
+        held[c.slot] = car->GetDriftPoints();
+    }
+    for (const Case& c : cases) {
+        if (!c.finishes)
+            continue;
+        RacerProgress* racer = run.Progress().Find(c.slot);
+        ASSERT_NE(racer, nullptr);
+        racer->lap = 1;
+        run.Progress().LapCompleted(c.slot, 1, 60000 + 1000 * c.slot);
+    }
+    for (const Case& c : cases) {
+        Car* car = run.World().GetCar(run.World().IndexOfSlot(c.slot));
+        EXPECT_EQ(run.Progress().Find(c.slot)->Finished(), c.finishes) << c.slot;
+        EXPECT_FLOAT_EQ(car->GetSimulator()->rules.ruleDamageFactor, c.finishes ? 0.0f : 1.0f) << c.slot;
+        EXPECT_EQ(car->GetDriftPoints(), c.finishes ? 0.0f : held[c.slot]) << c.slot;
+    }
+}
+
+// What the session's lap event does by game mode: a race counts the lap (the last one finishes
+// the player); a time attack's laps never finish it, only run its time on, and a lap better than
+// every one before is a new record on the records board under the player's name.
+class LapResults : public RaceProgressEvents {
+public:
+    void OnTimeAttackResult(std::int32_t lapMs, bool newRecord) override { results.push_back({lapMs, newRecord}); }
+    std::vector<std::pair<std::int32_t, bool>> results;
+};
+
+TEST_F(RaceSimTest, TheSessionsLapGoesToTheTimeAttackOrToTheRacesLapCount)
+{
+    struct Lap {
+        std::int32_t ms;
+        bool record;
+    };
+    const Lap laps[] = {{70000, true}, {72000, false}, {65000, true}, {65000, false}, {64999, true}};
+    for (const bool timeAttack : {false, true}) {
+        RaceRun run;
+        LapResults events;
+        ASSERT_TRUE(StartSkillRace(run, course.get(), animations, {{0, -1, 1.0f}, {1, -1, 1.0f}}, true, true,
+                                   [&](RaceRunSetup& setup) {
+                                       setup.timeAttack = timeAttack;
+                                       setup.raceMode = !timeAttack;
+                                       setup.lapCount = 3;
+                                       for (int i = 0; i < 5; ++i)
+                                           setup.localUser.name[i] = u"Kaito"[i];
+                                   }));
+        run.SetEvents(&events);
+        run.SetRaceStart(0);
+        run.Simulate(20);
+        RacerProgress* me = run.Progress().Find(0);
+        ASSERT_NE(me, nullptr);
+        me->lap = 1;
+        std::int32_t total = 0;
+        int lap = 1;
+        // A race of three laps hears three; a time attack goes on.
+        for (std::size_t i = 0; i < (timeAttack ? std::size(laps) : 3u); ++i) {
+            run.OnLapUpdate(0, lap++, laps[i].ms);
+            total += laps[i].ms;
+        }
+        if (!timeAttack) {
+            EXPECT_TRUE(me->Finished()) << "the third lap finished the race";
+            EXPECT_EQ(me->finishTime, 70000 + 72000 + 65000);
+            EXPECT_TRUE(events.results.empty());
+            continue;
+        }
+        EXPECT_FALSE(me->Finished()) << "a time attack has no finish";
+        EXPECT_EQ(me->lap, 1) << "nor a lap count";
+        EXPECT_EQ(me->totalTime, total);
+        EXPECT_EQ(me->lapStart, total);
+        ASSERT_EQ(events.results.size(), std::size(laps));
+        for (std::size_t i = 0; i < std::size(laps); ++i)
+            EXPECT_EQ(events.results[i], (std::pair<std::int32_t, bool>{laps[i].ms, laps[i].record})) << i;
+        EXPECT_EQ(run.GetRecordLap(), 64999);
+        EXPECT_EQ(run.Attack().Board().GetMine(), 64999);
+        EXPECT_EQ(run.Attack().Board().Place(0).name, u"Kaito");
+        EXPECT_EQ(run.Attack().Board().Place(1).ms, 0) << "a name stands on the board once";
+    }
+}
+
+// Before the countdown the course's records fill the board; the player's own best is the record
+// to beat, and without one (offline) the stored best lap of the player's ghost is.
+TEST_F(RaceSimTest, TheBestRecordsSetTheRecordToBeat)
+{
+    RaceRun run;
+    LapResults events;
+    ASSERT_TRUE(StartSkillRace(run, course.get(), animations, {{0, -1, 1.0f}}, true, true, [](RaceRunSetup& setup) {
+        setup.timeAttack = true;
+        setup.raceMode = false;
+    }));
+    run.SetEvents(&events);
+    run.FillBestRecords(66000, {{u"Mira", 61000}, {u"Jun", 0}, {u"Sol", 63000}});
+    EXPECT_EQ(run.GetRecordLap(), 66000);
+    EXPECT_EQ(run.Attack().Board().Place(0).name, u"Mira");
+    EXPECT_EQ(run.Attack().Board().Place(1).name, u"Sol");
+    EXPECT_EQ(run.Attack().Board().Place(2).ms, 0) << "a record without a time is not listed";
+    run.SetRaceStart(0);
+    run.Simulate(20);
+    run.OnLapUpdate(0, 1, 67000);
+    run.OnLapUpdate(0, 2, 62000);
+    ASSERT_EQ(events.results.size(), 2u);
+    EXPECT_FALSE(events.results[0].second) << "slower than the player's own best";
+    EXPECT_TRUE(events.results[1].second);
+    EXPECT_EQ(run.Attack().Board().Place(1).ms, 62000);
+}
+
+// The tyre wear and the frontal area of a frame are read from the driver's abilities before the
+// frame's fatigue tires them: the first frame of the race wears by the rested concentration.
+TEST_F(RaceSimTest, FatigueTiresTheDriverAfterTheFramesAssistsAreRead)
+{
+    RaceRun run;
+    ASSERT_TRUE(StartSkillRace(run, course.get(), animations, {{0, -1, 1.0f}, {1, -1, 1.0f}}, true, true,
+                               [](RaceRunSetup& setup) {
+                                   setup.driver.base[DriverAbilities::kStrength] = 1;
+                                   setup.driver.base[DriverAbilities::kConcentration] = 50;
+                                   setup.fatigueRate = 1;
+                               }));
+    run.SetRaceStart(0);
+    run.Simulate(20);
+    ASSERT_TRUE(run.HasStarted());
+    const ClientSimulator* simulator = run.World().GetCar(0)->GetSimulator();
+    const int rested = run.GetDriver().base[DriverAbilities::kConcentration];
+    EXPECT_NEAR(simulator->rules.ruleTireWearFactor, 1.0f - float(rested) / 100.0f, 1e-5f) << "read before the fatigue";
+    const int tired = run.GetDriver().effective[DriverAbilities::kConcentration];
+    EXPECT_LT(tired, rested) << "strength 1 tired to 0 or below drops the other abilities";
+    run.Simulate(20);
+    EXPECT_NEAR(simulator->rules.ruleTireWearFactor, 1.0f - float(tired) / 100.0f, 1e-5f);
+}

@@ -22,6 +22,7 @@
 #include "render/MaterialCache.h"
 #include "render/RenderDevice.h"
 #include "render/TextureCache.h"
+#include "world/Entity.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/support/GameDataGlTest.h"
 #include "tests/support/LogCapture.h"
@@ -59,10 +60,10 @@ TEST(RacingCameraModes, EachCameraCodeSelectsItsMode)
         {18, 2, false, true, 0},           {19, 2, false, true, 1},  {20, 0, false, true, 2},
         {21, 0, false, true, 3},           {22, 0, false, true, 4},
         {23, 2, false, true, -1},          {23, 2, true, true, 5},   // stationary only when allowed
-        {25, 4, false, true, 0},           {25, 4, true, true, 5},   // next: N 5, or 6 with stationary
-        {26, 0, false, true, 4},           {26, 0, true, true, 5},   // previous wraps non-negative
-        {25, 6, false, true, 2},           {25, 7, false, true, 3},  // from free or orbit: (m + 1) mod N
-        {26, 7, true, true, 0},
+        {25, 4, false, true, 0},           {25, 4, true, true, 0},   // next: the five driving views,
+        {26, 0, false, true, 4},           {26, 0, true, true, 4},   // trackside cameras or not
+        {25, 6, false, true, 2},           {25, 7, false, true, 3},  // from free or orbit: (m + 1) mod 5
+        {26, 7, true, true, 1},            {25, 5, true, true, 1},
         {24, 2, false, true, -1},          {24 + ctrl, 2, false, true, 7},   // plain "orbit" nothing
         {23 + ctrl, 2, false, true, 5},    {23 + ctrl, 2, false, false, 7},  // Ctrl+stationary
         {18 + ctrl, 2, false, true, -1},   {18 + shift, 2, false, true, -1}, // modifiers make new codes
@@ -328,6 +329,41 @@ TEST_F(RacingCameraTrackTest, TheTracksideCameraIsChosenAtMostEveryHalfSecond)
         EXPECT_TRUE(Vector3::Distance(p, cameras[0].position) < 1e-3f || Vector3::Distance(p, cameras[1].position) < 1e-3f);
     }
     EXPECT_GE(choices, 5);   // it does move on
+}
+
+// A saved orbit view (a mouse drag in an earlier race selects it) opens behind the car, wherever
+// the car stands and whichever way it faces, never on a fixed side of it: on the grid that side
+// was beside the gantry's pillar.
+TEST_F(RacingCameraTrackTest, TheOrbitViewOpensBehindTheCar)
+{
+    Car* car = race->GetCar(0);
+    ASSERT_NE(car, nullptr);
+    ASSERT_NE(car->GetEntity(), nullptr);
+    view->SetCar(car);
+    race->SetRaceStart(0);
+    for (int drivenMs : {0, 24000}) {
+        for (int ms = 0; ms < drivenMs; ms += 20)
+            race->Simulate(20);
+        race->UpdateCars(20);
+        view->SetMode(kCameraFollow);
+        view->SetMode(kCameraOrbit);
+        ASSERT_EQ(view->GetMode(), kCameraOrbit);
+        view->Update(16);
+        const Entity* entity = car->GetEntity();
+        Vector3 forward = entity->GetOrientation().RotateVector(Vector3(0.0f, 1.0f, 0.0f));
+        forward.z = 0.0f;
+        forward = forward.Normalized();
+        const Vector3 toCar = entity->GetPosition() - camera->GetPosition();
+        const float along = toCar.x * forward.x + toCar.y * forward.y;
+        const float aside = toCar.x * forward.y - toCar.y * forward.x;
+        SCOPED_TRACE("after " + std::to_string(drivenMs) + " ms");
+        EXPECT_NEAR(along, 7.0f, 0.5f);
+        EXPECT_NEAR(aside, 0.0f, 0.5f);
+        EXPECT_NEAR(-toCar.z, 1.5f, 0.5f);
+        // Looking at the car.
+        const Vector3 look = camera->GetDirection();
+        EXPECT_GT(look.x * forward.x + look.y * forward.y, 0.9f);
+    }
 }
 
 TEST_F(RacingCameraTrackTest, TheListenerStandsAtTheCameraAndIsStillInTheTracksideView)

@@ -277,6 +277,10 @@ TEST_F(ReplayCheckTest, RefusesWhatCannotBePlayed)
         {"unknown grade", [](ReplayData& r) { r.info.clampMethod = 0; }},
         {"unknown shape", [](ReplayData& r) { r.info.collisionShape = 7; }},
         {"no frame", [](ReplayData& r) { r.states.clear(); }},
+        {"a position of -inf", [](ReplayData& r) { r.states.back().position.x = -std::numeric_limits<float>::infinity(); }},
+        {"a velocity that is no number", [](ReplayData& r) { r.states[0].velocity.z = std::numeric_limits<float>::quiet_NaN(); }},
+        {"an orientation that is no number", [](ReplayData& r) { r.states[1].orientation.w = std::numeric_limits<float>::quiet_NaN(); }},
+        {"an engine speed of inf", [](ReplayData& r) { r.states[2].engineSpeed = std::numeric_limits<float>::infinity(); }},
     };
     ReplayData good = GoodReplay();
     EXPECT_TRUE(CheckReplayForPlayback(good, "save/a/good.qvr"));
@@ -288,6 +292,11 @@ TEST_F(ReplayCheckTest, RefusesWhatCannotBePlayed)
         EXPECT_FALSE(CheckReplayForPlayback(replay, "save/a/bad.qvr")) << c.what;
         EXPECT_EQ(log.Count("invalid replay file: save/a/bad.qvr"), 1) << c.what;
     }
+    // An absent record's numbers are never used: they may be anything.
+    ReplayData absent = GoodReplay();
+    absent.states[0].flags |= kRecordAbsent;
+    absent.states[0].position.x = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_TRUE(CheckReplayForPlayback(absent, "x"));
     // Reverse with dual, and 12 users, are fine.
     ReplayData dual = GoodReplay(12);
     dual.info.dualMode = dual.info.reverseRoute = true;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -140,12 +141,58 @@ TEST_F(ReplayRebuildTest, AFinishedCarKeepsItsFrozenLapTime)
     EXPECT_EQ(results.users[0].finishTime, 4130);
     EXPECT_EQ(results.users[1].finishTime, 0);   // still on its first lap
     for (int f = 42; f < 80; ++f)
-        EXPECT_EQ(At(f, 0).raceValue, 4100) << f;   // the frame before the finish
+        EXPECT_EQ(At(f, 0).raceValue, 4130) << f;   // the finishing lap itself, not a frame before it
     EXPECT_EQ(At(79, 1).raceValue, 7900);
     // The finished car leads even when the other has gone further round since.
     EXPECT_EQ(At(79, 0).rank, 0);
     EXPECT_EQ(At(79, 1).rank, 1);
     EXPECT_EQ(results.users[0].rank, 0);
+}
+
+TEST_F(ReplayRebuildTest, LapsDrivenAfterTheFinishStayOutOfTheBestLaps)
+{
+    // A one-lap race: user 0 finishes at 4130 ms and laps on at twice the speed (2065 ms a lap);
+    // user 1 is still on its first lap.
+    info.lapCount = 1;
+    Make(2, 120, [](int u, int f) {
+        if (u == 1)
+            return -13.0f + 3.0f * float(f);
+        return f <= 42 ? -13.0f + 10.0f * float(f) : 407.0f + 20.0f * float(f - 42);
+    });
+    RebuildReplayRace(info, users, states, frames, input, results);
+    EXPECT_EQ(results.users[0].finishTime, 4130);
+    EXPECT_GE(At(119, 0).eventCode, 4);                  // the laps after the finish are counted ...
+    EXPECT_EQ(results.users[0].bestLap, 4130);           // ... but are no race laps
+    EXPECT_EQ(At(119, 0).bestLap, 4130);
+    EXPECT_EQ(results.bestLaps[119].times[0], 4130);
+    EXPECT_EQ(results.bestLaps[119].users[0], 0);
+    EXPECT_EQ(results.bestLaps[119].times[1], 0);
+}
+
+TEST_F(ReplayRebuildTest, ARaceThatRecordedItsLapTimesIsTimedByThemToTheMillisecond)
+{
+    // Two laps of 4127 and 4093 ms as the race timed them, carried by every state from the one
+    // after each crossing on; the gates would have made them 4130 and 4100.
+    info.lapCount = 2;
+    Make(2, 120, [](int u, int f) { return -13.0f + (u == 0 ? 10.0f : 5.0f) * float(f); });
+    for (int f = 0; f < 120; ++f) {
+        states[std::size_t(f) * 2].finishTime = f >= 82 ? 8220.0f : f >= 42 ? 4127.0f : 0.0f;
+        states[std::size_t(f) * 2 + 1].finishTime = f >= 82 ? 4300.0f : 0.0f;   // user 1's first lap
+    }
+    RebuildReplayRace(info, users, states, frames, input, results);
+    EXPECT_EQ(At(41, 0).eventCode, 1);
+    EXPECT_EQ(At(42, 0).eventCode, 2);
+    EXPECT_EQ(At(42, 0).bestLap, 4127);
+    EXPECT_EQ(At(42, 0).raceValue, 4200 - 4127);          // the next lap from the race's crossing
+    EXPECT_EQ(results.users[0].finishTime, 8220);
+    EXPECT_EQ(results.users[0].bestLap, 4093);
+    for (int f = 82; f < 120; ++f)
+        EXPECT_EQ(At(f, 0).raceValue, 4093) << f;           // frozen at the finishing lap
+    EXPECT_EQ(results.bestLaps[119].times[0], 4093);
+    EXPECT_EQ(results.bestLaps[119].times[1], 4127);
+    EXPECT_EQ(results.bestLaps[119].times[2], 4300);
+    EXPECT_EQ(results.users[1].finishTime, 0);
+    EXPECT_EQ(At(119, 1).eventCode, 2);
 }
 
 TEST_F(ReplayRebuildTest, FinishersRankInFinishingOrder)
@@ -197,6 +244,39 @@ TEST_F(ReplayRebuildTest, AnAbsentPreviousFrameCutsNothing)
     EXPECT_EQ(At(41, 0).eventCode, 0);   // absent records are left alone
 }
 
+// Positions that are no numbers (a damaged or hostile replay) move no car: the car keeps its gate
+// and progress, its laps are measured from its last sound position, every rank stays among the
+// racing users, and each such record is counted as refused; so is a position a thousand
+// kilometres off, where a gate's distances overflow.
+TEST_F(ReplayRebuildTest, PositionsThatAreNoNumbersMoveNoCar)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Make(3, 60, [](int u, int f) { return -13.0f + (u == 2 ? 5.0f : 10.0f) * float(f); });
+    const Vector3 wild[] = {Vector3(-inf, 0, 0), Vector3(nan, nan, nan), Vector3(0, inf, 0)};
+    for (int f = 10; f < 13; ++f)
+        states[std::size_t(f) * 3].position = wild[f - 10];
+    for (int f = 20; f < 60; f += 7)
+        states[std::size_t(f) * 3 + 1].position = Vector3(nan, 0, 0);
+    states[std::size_t(30) * 3 + 2].position = Vector3(3.0e38f, -3.0e38f, 0);
+    RebuildReplayRace(info, users, states, frames, input, results);
+    EXPECT_EQ(results.refusedStates, 3 + 6 + 1);
+    // User 0 still crosses the line a lap on, as if frames 10 to 12 had never been.
+    EXPECT_EQ(At(42, 0).eventCode, 2);
+    EXPECT_EQ(At(42, 0).bestLap, 4130);
+    EXPECT_EQ(At(11, 0).trackPoint, At(9, 0).trackPoint);
+    for (int f = 0; f < 60; ++f)
+        for (int u = 0; u < 3; ++u) {
+            EXPECT_GE(At(f, u).rank, 0) << f << " " << u;
+            EXPECT_LT(At(f, u).rank, 3) << f << " " << u;
+        }
+    // The ranks of a frame are a permutation: a value that is no number does not break the order.
+    for (int f = 0; f < 60; ++f)
+        EXPECT_EQ(At(f, 0).rank + At(f, 1).rank + At(f, 2).rank, 3) << f;
+    EXPECT_EQ(At(59, 0).rank, 0);
+    EXPECT_EQ(At(59, 2).rank, 2);
+}
+
 TEST_F(ReplayRebuildTest, NoGatesNoLapsButSpeedsStill)
 {
     input.forward = nullptr;
@@ -229,6 +309,32 @@ TEST(ReplayJumpRankTest, ValidByDistanceThenFailedInUserOrder)
     EXPECT_EQ(equal[0].rank, 1);
     EXPECT_EQ(equal[1].rank, 1);
     EXPECT_EQ(equal[2].rank, 2);
+}
+
+// A jump distance that is no number ranks as no distance, and is counted as refused.
+TEST(ReplayJumpRankTest, AJumpDistanceThatIsNoNumberRanksAsNone)
+{
+    ReplayInfo info{};
+    info.interval = 100;
+    info.userCount = 1;
+    info.carCount = 2;
+    info.singleCar = true;
+    std::vector<ReplayUser> users(2);
+    users[1].slot = 1;
+    std::vector<CarStateRecord> states(6);
+    for (CarStateRecord& r : states)
+        r.Clear();
+    states[0].flags = kRecordFinish;
+    states[0].finishTime = std::numeric_limits<float>::quiet_NaN();
+    states[2].flags = kRecordAbsent;
+    states[4].flags = kRecordFinish;
+    states[4].finishTime = 12.0f;
+    ReplayRaceResults results;
+    RebuildReplayRace(info, users, states, 3, ReplayRebuildInput{}, results);
+    EXPECT_EQ(results.refusedStates, 1);
+    EXPECT_EQ(results.users[0].jumpDistance, 0.0f);
+    EXPECT_EQ(results.users[0].rank, 1);
+    EXPECT_EQ(results.users[1].rank, 0);
 }
 
 TEST(ReplayJumpRankTest, JumpResultsAndStartsComeFromTheRecords)

@@ -69,11 +69,15 @@ TEST_F(ShippedDataTest, TheRulesDataLoadsWithoutAnErrorLine)
     std::uint8_t digest[kDataDigestSize];
     EXPECT_TRUE(MakeStaffDataDigest(digest));
     Price price;
-    GetPartPrice(101, 9, 1, price);   // the muffler at 50%
-    EXPECT_EQ(price.money, 10000);
-    EXPECT_EQ(price.cash, 5);
+    GetPartPrice(101, 9, 1, price);   // the muffler at 8% of the car's 20,000
+    EXPECT_EQ(price.money, 1600);
+    EXPECT_EQ(price.cash, 0);
     GetPartPrice(101, 1, 1, price);   // the default tyre: free
     EXPECT_EQ(price.money, 0);
+    // The turbo engine on the plain sample car: priced in money alone.
+    EXPECT_TRUE(GetPartPrice(101, 5, 2, price));   // part type 5: engine
+    EXPECT_EQ(price.money, 9500);
+    EXPECT_EQ(price.cash, 0);
     EXPECT_TRUE(log.Errors().empty()) << log.All();
 }
 
@@ -239,6 +243,26 @@ TEST_F(ShippedCarsGlTest, TheSportsExhaustRaisesTheFiguresOfEachCar)
         std::printf("%s with the sports exhaust: %.1f PS -> %.1f PS, %.1f km/h -> %.1f km/h, 0-100 %.2f s -> %.2f s\n", name,
                     stock0.power, fitted.power, stock0.topSpeed, fitted.topSpeed, stock0.accelTime, fitted.accelTime);
     }
+}
+
+// The turbocharged engine fitted to the sample car makes it a turbocharged car, as the garage's
+// title tells ("turbo" against "natural"); the turbo car itself is one from the dealer.
+TEST_F(ShippedCarsGlTest, TheTurboEngineMakesACarTurbocharged)
+{
+    const int engineType = IdCatalog::IdOf("partType", "engine");
+    const int turboEngine = IdCatalog::IdOf("engine", "sampleTurbo");
+    const int sample = IdCatalog::IdOf("car", "car.sample");
+    const int turboCar = IdCatalog::IdOf("car", "car.sampleTurbo");
+    ASSERT_GT(engineType, 0);
+    ASSERT_GT(turboEngine, 0);
+    const CarSpec stock(static_cast<std::uint32_t>(sample), false);
+    const CarSpec fitted(static_cast<std::uint32_t>(sample), false, engineType, turboEngine);
+    const CarSpec dealers(static_cast<std::uint32_t>(turboCar), false);
+    ASSERT_TRUE(stock.Loaded() && fitted.Loaded() && dealers.Loaded());
+    EXPECT_FALSE(stock.turbo);
+    EXPECT_TRUE(fitted.turbo);
+    EXPECT_TRUE(dealers.turbo);
+    EXPECT_GT(fitted.power, stock.power);
 }
 
 }  // namespace

@@ -14,7 +14,9 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -144,6 +146,17 @@ TEST(TimeAttackTest, AGhostReplayMustHoldOneCarWithStates)
     CarStateRecord state;
     EXPECT_FALSE(attack.SampleGhost(100, state));
     EXPECT_FALSE(attack.LoadGhost(kGhostModeCar, "no/such/TimeAttack-CarBest.qvr"));
+    // A state that is no number has no place to draw the ghost at.
+    ReplayData wild;
+    wild.info.userCount = 1;
+    wild.users.resize(1);
+    for (int n = 0; n < 5; ++n)
+        wild.states.push_back(StateAt(float(n)));
+    wild.states[3].position.y = -std::numeric_limits<float>::infinity();
+    log.Clear();
+    EXPECT_FALSE(attack.SetGhost(kGhostModeCar, std::move(wild)));
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"Ghost car replay refused: a state is no car's; state=3"});
+    EXPECT_FALSE(attack.HasGhost(kGhostModeCar));
 }
 
 TEST(TimeAttackTest, TheGhostModesCycleAndABadModeIsLogged)

@@ -596,7 +596,7 @@ TEST_F(ChannelTest, BrokenDownloadsLeaveNoFileAndTheRaceGoesOn)
         ASSERT_TRUE(server.Command("bestfile kind=1 path=" + ServerFile("cars.bin", 3000, 5)));
         DownloadBestRuns();
         EXPECT_FALSE(fs::exists(Save() / "Alice" / "TimeAttack-MyBest-01-000.qvr"));
-        EXPECT_FALSE(fs::exists(Save() / "Alice" / "Transfer.tmp"));
+        EXPECT_FALSE(fs::exists(Save() / "Alice" / "TimeAttack-MyBest-01-000.qvr.tmp"));
         if (c.connectionLost) {
             EXPECT_TRUE(scene.Has("OnServerLost"));
             EXPECT_TRUE(FilesUnder(Save()).empty()) << ::testing::PrintToString(FilesUnder(Save()));
@@ -606,6 +606,69 @@ TEST_F(ChannelTest, BrokenDownloadsLeaveNoFileAndTheRaceGoesOn)
             EXPECT_EQ(FilesUnder(Save()), std::vector<std::string>{"Alice/TimeAttack-CarBest-01-000.qvr"});
             fs::remove(Save() / "Alice" / "TimeAttack-CarBest-01-000.qvr");
         }
+    }
+}
+
+// Links planted where a download could land: the old scratch name, the run's temporary name,
+// the run's own name and the replay folder itself. The server's bytes reach no link's target:
+// a temporary name taken is passed over, a run or folder that leads out of the run directory is
+// refused (one line each, the offer refused), and the links stay links.
+TEST_F(ChannelTest, ADownloadNeverWritesThroughALink)
+{
+    const fs::path outside = scratch / "outside";
+    const std::vector<std::uint8_t> theirs = Pattern(100, 42);
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links;   // under save/Alice: name -> target in outside
+        bool mineArrives;                                         // the MyBest run arrives whole
+        const char* refused;                                      // the refusal's path, or null
+    };
+    const Case cases[] = {
+        {"the scratch name and the temporary name", {{"Transfer.tmp", "file"}, {"TimeAttack-MyBest-01-000.qvr.tmp", "file"}},
+         true, nullptr},
+        {"the run's own name", {{"TimeAttack-MyBest-01-000.qvr", "file"}}, false,
+         "save/Alice/TimeAttack-MyBest-01-000.qvr"},
+        {"the replay folder", {{"", "folder"}}, false, "save/Alice/TimeAttack-MyBest-01-000.qvr"},
+    };
+    LogInToChannel();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(Save());
+        fs::remove_all(outside);
+        WriteBytes(outside / "file", theirs);
+        fs::create_directories(outside / "folder");
+        fs::create_directories(Save());
+        for (const auto& [name, target] : c.links) {
+            if (name.empty())
+                fs::create_directory_symlink(outside / target, Save() / "Alice");
+            else {
+                fs::create_directories(Save() / "Alice");
+                fs::create_symlink(outside / target, Save() / "Alice" / name);
+            }
+        }
+        log.Clear();
+        ASSERT_TRUE(server.Command("bestfile kind=0 path=" + ServerFile("mine.bin", 6144, 11)));
+        ASSERT_TRUE(server.Command("bestfile kind=1 none"));
+        DownloadBestRuns();
+        EXPECT_EQ(ReadBytes(outside / "file"), theirs);
+        EXPECT_TRUE(FilesUnder(outside / "folder").empty()) << ::testing::PrintToString(FilesUnder(outside / "folder"));
+        EXPECT_EQ(FilesUnder(outside), std::vector<std::string>{"file"});
+        for (const auto& [name, target] : c.links) {
+            EXPECT_TRUE(fs::is_symlink(name.empty() ? Save() / "Alice" : Save() / "Alice" / name)) << name;
+        }
+        const fs::path mine = Save() / "Alice" / "TimeAttack-MyBest-01-000.qvr";
+        if (c.mineArrives) {
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(mine)));
+            EXPECT_EQ(ReadBytes(mine), Pattern(6144, 11));
+        }
+        if (c.refused) {
+            EXPECT_EQ(log.Count(std::string("SafeFile: link leads out of the run directory, refused; path=") + c.refused), 1)
+                << log.All();
+            EXPECT_FALSE(server.Await("packet port=channel type=10", pump).empty()) << server.All();  // the refusal
+        } else {
+            EXPECT_TRUE(log.Errors().empty()) << log.All();
+        }
+        ASSERT_NE(GetChannelConnection(), nullptr);
     }
 }
 

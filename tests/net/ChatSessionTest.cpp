@@ -14,6 +14,7 @@
 #include "net/ClientChannelConn.h"
 #include "net/CommunityMessages.h"
 #include "net/GameSession.h"
+#include "net/GarageMessages.h"
 #include "net/Network.h"
 #include "platform/NetSocket.h"
 #include "tests/support/LogCapture.h"
@@ -627,13 +628,15 @@ TEST_F(ChatSessionTest, OfflineTheSessionAnswersItselfWithItsOwnCounters)
     session->ChatClub(u"club");
     EXPECT_EQ(scene.events.back(), "Chat 9 Ann [Ann]: club");
 
-    // Friends take ids from 1000 on, in upper case.
+    // Friends take ids from 1000 on, in upper case, and nobody is online offline.
     session->EditCommunityList(0, 0, u"bob");
     session->EditCommunityList(1, 0, u"cat");
     const auto* friends = session->GetCommunityList(0);
     ASSERT_EQ(friends->size(), 1u);
     EXPECT_EQ(friends->begin()->first, 1000u);
     EXPECT_EQ(Narrow(friends->begin()->second.name), "BOB");
+    EXPECT_EQ(friends->begin()->second.online, 0u);
+    EXPECT_EQ(session->GetCommunityList(1)->begin()->second.online, 0u);
     EXPECT_EQ(session->GetCommunityList(1)->begin()->first, 1001u);
     session->SendChat(u"/unmute cat");
     EXPECT_TRUE(session->GetCommunityList(1)->empty());
@@ -650,13 +653,22 @@ TEST_F(ChatSessionTest, OfflineTheSessionAnswersItselfWithItsOwnCounters)
     EXPECT_TRUE(session->GetCommunityList(2)->empty());
     EXPECT_EQ(scene.events.front(), "ShowMessage Your club has been founded. 0");
 
-    // The club list of page 1, three a page; a search puts the keyword first.
+    // Offline the club list holds only the player's own club: none after leaving it; once
+    // founded, his club on its one page, found by a part of its name and by nothing else.
     scene.events.clear();
-    session->RequestClubList(1, 3);
-    session->SearchClubs(0, 1, u"Fast");
-    EXPECT_EQ(scene.events, (std::vector<std::string>{
-                                "OnClubList 10 1 3 Club4/Desc4/Master4/14/14 Club5/Desc5/Master5/15/14 Club6/Desc6/Master6/16/14",
-                                "OnClubList 10 0 1 FastClub1/Desc1/Master1/11/14"}));
+    session->RequestClubList(0, 7);
+    session->CreateClub(u"Drifters", u"We drift");
+    scene.events.clear();
+    session->RequestClubList(0, 7);
+    session->RequestClubList(1, 7);
+    session->SearchClubs(0, 7, u"rift");
+    session->SearchClubs(0, 7, u"Fast");
+    EXPECT_EQ(scene.events, (std::vector<std::string>{"OnClubList 1 0 1 Drifters/We drift/Ann/1/14", "OnClubList 1 1 0",
+                                                      "OnClubList 1 0 1 Drifters/We drift/Ann/1/14", "OnClubList 0 0 0"}));
+    session->LeaveClub();
+    scene.events.clear();
+    session->RequestClubList(0, 7);
+    EXPECT_EQ(scene.events, std::vector<std::string>{"OnClubList 0 0 0"});
 
     // Mail only to oneself; ids from 1; read and deleted.
     scene.events.clear();
@@ -714,6 +726,49 @@ TEST_F(ChatSessionTest, MailAndGiftsFromTheServerJoinTheMailboxAndTheGarage)
     session->OnClubInvitation(u"Drifters", u"Bob");
     EXPECT_EQ(scene.events.back(), "OnClubInvitation Drifters Bob");
     EXPECT_EQ(Narrow(session->Community().GetInvitingClub()), "Drifters");
+}
+
+// A server that sends mail without end: the mailbox keeps the newest as the chat keeps its lines,
+// gifts fill the garage up to what it holds and no further, and the flood is one line each.
+TEST_F(ChatSessionTest, AFloodOfMailAndGiftsIsCappedWithOneLineEach)
+{
+    GoOnline();
+    LogCapture log;
+    const int mails = 2000;
+    for (int n = 1; n <= mails; ++n) {
+        MailItem mail;
+        mail.mailId = static_cast<std::uint32_t>(n);
+        if (n % 2 == 0) {
+            session->OnMail(mail);
+            continue;
+        }
+        const OwnedCar car{3, static_cast<std::uint32_t>(100000 + n), 0, 0};
+        OwnedPart part;
+        part.itemId = static_cast<std::uint32_t>(200000 + n);
+        part.partId = 5;
+        part.parentId = car.itemId;
+        session->OnMailGift(mail, car, part);
+    }
+    ASSERT_EQ(session->GetMail().size(), static_cast<std::size_t>(CommunityModel::kMaxMail));
+    EXPECT_EQ(session->GetMail().front().mailId, static_cast<std::uint32_t>(mails - CommunityModel::kMaxMail + 1));
+    EXPECT_EQ(session->GetMail().back().mailId, static_cast<std::uint32_t>(mails));
+    EXPECT_EQ(session->GetOwnedCars().size(), static_cast<std::size_t>(kMaxOwnedCars));
+    EXPECT_EQ(scene.Count("OnRecv1043"), mails);
+    EXPECT_EQ(log.Count("GameSession: the mail list is full, the oldest mails dropped; max=100"), 1) << log.All();
+    EXPECT_EQ(log.Count("GameSession: the garage is full, cars refused; max=45 itemId=100091 carId=3"), 1) << log.All();
+    EXPECT_EQ(log.Lines().size(), 2u) << log.All();
+
+    // Room again: a deleted mail and a sold car let the next ones in, and the next overflow is
+    // said again.
+    session->MailAction(1, session->GetMail().front().mailId);
+    MailItem mail;
+    mail.mailId = 5000;
+    session->OnMail(mail);
+    EXPECT_EQ(session->GetMail().back().mailId, 5000u);
+    EXPECT_EQ(session->GetMail().size(), static_cast<std::size_t>(CommunityModel::kMaxMail));
+    mail.mailId = 5001;
+    session->OnMail(mail);
+    EXPECT_EQ(log.Count("GameSession: the mail list is full, the oldest mails dropped; max=100"), 2) << log.All();
 }
 
 }  // namespace

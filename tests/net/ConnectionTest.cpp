@@ -5,6 +5,9 @@
 #include "NetTestConn.h"
 
 #include "core/Clock.h"
+#include "core/FileSystem.h"
+#include "core/SafeFile.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestServer.h"
 
@@ -13,6 +16,8 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -273,10 +278,11 @@ struct ReceiveCase {
     const char* name;
     std::uint32_t size;              // announced to ReceiveFile
     std::vector<std::string> script; // what the server sends
-    bool readOnlyFile;               // every write fails
+    bool diskFull;                   // every write to the disk fails
     bool received;                   // OnFileReceived, else OnFileReceiveFailed
     bool closes;
     const char* logged;              // a record that must appear, or null
+    bool aborts = false;             // the client refuses the rest (P_FILE_ABORT)
 };
 
 TEST_F(ConnectionTest, EveryReceptionEndsInExactlyOneReport)
@@ -292,7 +298,12 @@ TEST_F(ConnectionTest, EveryReceptionEndsInExactlyOneReport)
          "received too much data; expected=100 received=200"},
         {"chunk above 2048", 5000, {"send type=8 body=" + ChunkBody(Pattern(2049, 3))}, false, false, true,
          "data chunk too large; type=8 count=2049 max=2048"},
-        {"short write", 3000, {"send type=8 body=" + ChunkBody(a)}, true, false, false, "failed to write file data"},
+        // The writer holds up to its buffer: a full disk shows at the end, or, for a longer
+        // file, at the write that overflows the buffer, which refuses the rest.
+        {"a full disk seen at the end", 3000, {"send type=8 body=" + ChunkBody(a), "send type=8 body=" + ChunkBody(b)},
+         true, false, false, "failed to write the received file; file=received_3000.bin reason=File too large"},
+        {"a full disk seen midway", 2048 * 40, {"send type=8 body=" + ChunkBody(a) + " count=40"}, true, false, false,
+         "failed to write file data", true},
         {"peer closes midway", 3000, {"send type=8 body=" + ChunkBody(a), "close"}, false, false, true, nullptr},
     };
     for (const ReceiveCase& c : cases) {
@@ -300,21 +311,22 @@ TEST_F(ConnectionTest, EveryReceptionEndsInExactlyOneReport)
         record = ConnRecord{};
         log.Clear();
         Open();
-        std::FILE* file = nullptr;
-        if (c.readOnlyFile) {
-            const std::string path = std::string("receive_") + std::to_string(c.size) + ".bin";
-            std::FILE* make = std::fopen(path.c_str(), "wb");
-            ASSERT_NE(make, nullptr);
-            std::fclose(make);
-            file = std::fopen(path.c_str(), "rb");
-        } else {
-            file = std::tmpfile();
-        }
-        ASSERT_NE(file, nullptr);
-        ASSERT_TRUE(record.conn->ReceiveFile(file, c.size));
+        const std::string path = std::string("received_") + std::to_string(c.size) + ".bin";
+        std::remove(path.c_str());
+        auto file = std::make_unique<SafeFileWriter>(path.c_str());
+        ASSERT_TRUE(file->IsOpen());
+        ASSERT_TRUE(record.conn->ReceiveFile(std::move(file), c.size));
         for (const std::string& line : c.script)
             ASSERT_TRUE(server.Command(line));
-        ASSERT_TRUE(PumpUntil([&] { return record.filesReceived + record.receiveFailures > 0; })) << log.All();
+        {
+            std::optional<FileSizeLimit> full;
+            if (c.diskFull)
+                full.emplace();
+            ASSERT_TRUE(PumpUntil([&] { return record.filesReceived + record.receiveFailures > 0; })) << log.All();
+        }
+        // Only a complete file reaches its name, and no temporary file stays behind.
+        EXPECT_EQ(FileExists(path.c_str()), c.received);
+        EXPECT_FALSE(FileExists((path + ".tmp").c_str()));
         // Later pumps (and a close) must not report the reception a second time.
         if (c.closes) {
             ASSERT_TRUE(Closed()) << log.All();
@@ -323,7 +335,7 @@ TEST_F(ConnectionTest, EveryReceptionEndsInExactlyOneReport)
             ASSERT_FALSE(server.Await("packet type=6 value=2", pump).empty()) << server.All();
             EXPECT_EQ(record.disconnected, 0);
             EXPECT_FALSE(record.conn->IsReceivingFile());
-            if (c.readOnlyFile) {
+            if (c.aborts) {
                 EXPECT_FALSE(server.Await("packet type=10", pump).empty()) << server.All();
             }
             record.conn->Disconnect();
@@ -339,10 +351,10 @@ TEST_F(ConnectionTest, EveryReceptionEndsInExactlyOneReport)
 TEST_F(ConnectionTest, ReceivedFileHoldsTheChunksInOrder)
 {
     Open();
-    std::FILE* file = std::fopen("received.bin", "w+b");
-    ASSERT_NE(file, nullptr);
-    ASSERT_TRUE(record.conn->ReceiveFile(file, 2500));
-    EXPECT_FALSE(record.conn->ReceiveFile(std::tmpfile(), 10));  // one reception at a time
+    std::remove("received.bin");
+    ASSERT_TRUE(record.conn->ReceiveFile(std::make_unique<SafeFileWriter>("received.bin"), 2500));
+    EXPECT_FALSE(record.conn->ReceiveFile(std::make_unique<SafeFileWriter>("other.bin"), 10));  // one at a time
+    EXPECT_FALSE(FileExists("other.bin.tmp"));
     ASSERT_TRUE(server.Command("send type=8 body=" + ChunkBody(Pattern(2048, 4))));
     ASSERT_TRUE(server.Command("send type=8 body=" + ChunkBody(Pattern(452, 6))));
     ASSERT_TRUE(PumpUntil([&] { return record.filesReceived == 1; }));

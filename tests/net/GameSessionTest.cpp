@@ -949,6 +949,37 @@ TEST_F(GameSessionTest, DefaultChatMacrosComeFromTheMacroData)
 
 }  // namespace
 
+// The next race starts in the order the last one finished: each seat of the result takes its
+// place on the grid; every driver seat has to ready up again, the owner's stays ready.
+TEST_F(GameSessionTest, TheRaceEndOrdersTheGridByTheResultAndClearsTheReadyBytes)
+{
+    ChannelInfo room;
+    room.roomId = 5;
+    room.courseId = 1;
+    room.teamCount = 1;
+    session->OnJoinChannelResult(1, room, 2, 0, 0);
+    ASSERT_EQ(session->Room().GetOwnerSlot(), 2);
+    for (int seat : {0, 2, 4, 7}) {
+        RoomSlot* record = session->Room().GetSeatForChange(seat);
+        record->state = kSlotTaken;
+        record->ready = 1;
+        record->gridOrder = seat;
+    }
+    RaceEnding ending;
+    ending.count = 3;
+    ending.rewards[0].slot = 4;
+    ending.rewards[1].slot = 0;
+    ending.rewards[2].slot = 7;
+    session->OnRaceEnding(ending);
+    struct Expect {
+        int seat, gridOrder, ready;
+    };
+    for (const Expect e : {Expect{4, 0, 0}, Expect{0, 1, 0}, Expect{7, 2, 0}, Expect{2, 2, 1}}) {
+        EXPECT_EQ(session->GetRoomSlots()[e.seat].gridOrder, e.gridOrder) << e.seat;
+        EXPECT_EQ(session->GetRoomSlots()[e.seat].ready, e.ready) << e.seat;
+    }
+}
+
 // The race end settles the own seat's prize and driver in the session itself, so a race whose
 // reward window never shows still pays; any other seat, or an observer, changes nothing.
 TEST_F(GameSessionTest, TheRaceEndPaysTheOwnSeatAndStoresItsDriver)

@@ -128,6 +128,30 @@ TEST_F(LobbyClientsTest, ThreePlayersShareOneRoom)
     ASSERT_TRUE(carol->Do("start"));
     EXPECT_TRUE(carol->Saw("event OnStartLoading")) << carol->All();
     EXPECT_TRUE(dave->Saw("event OnStartLoading")) << dave->All();
+
+    // The race begins once both have loaded, not when the first has; the server's race
+    // commands reach this room as they reach the scripted one.
+    ASSERT_TRUE(carol->Do("loaded"));
+    ASSERT_FALSE(server.Await("packet port=channel type=1048 waiting=yes", 5000).empty()) << server.All();
+    ASSERT_TRUE(carol->Do("sleep ms=500"));
+    EXPECT_TRUE(carol->Await("event OnBeginRace", 200).empty()) << "a begin before everybody loaded";
+    ASSERT_TRUE(dave->Do("loaded"));
+    EXPECT_TRUE(carol->Saw("event OnBeginRace")) << carol->All();
+    EXPECT_TRUE(dave->Saw("event OnBeginRace")) << dave->All();
+    // The first result ends the race for the rest of the room (a driver who never finishes
+    // does not keep it running), once; the server's end reaches everyone.
+    ASSERT_TRUE(carol->Do("result seats=1,0"));
+    EXPECT_FALSE(server.Await("packet port=channel type=1122 count=2 seats=1,0 ended=1", 5000).empty()) << server.All();
+    EXPECT_TRUE(dave->Saw("event OnEndRace")) << dave->All();
+    ASSERT_TRUE(dave->Do("result seats=1,0"));
+    EXPECT_FALSE(server.Await("packet port=channel type=1122 count=2 seats=1,0", 5000).empty()) << server.All();
+    EXPECT_TRUE(dave->Await("event OnEndRace", 500).empty()) << "the end came twice";
+    EXPECT_TRUE(carol->Await("event OnEndRace", 10).empty()) << "the first to report was told the end";
+    EXPECT_EQ(server.Reports("packet type=1122 ended=1").size(), 1u) << server.All();
+    ASSERT_TRUE(server.Command("endrace room=1"));
+    EXPECT_TRUE(carol->Saw("event OnEndRace")) << carol->All();
+    EXPECT_TRUE(dave->Saw("event OnEndRace")) << dave->All();
+    EXPECT_FALSE(server.Command("endrace room=9")) << "no such room";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "core/StringTable.h"
 #include "net/GameSession.h"
 #include "net/session/CommunityModel.h"
+#include "net/session/GarageRules.h"
 #include "render/Texture.h"
 #include "tests/support/LogCapture.h"
 
@@ -317,6 +318,68 @@ TEST_F(LobbyRoomTest, OnlyACarChangeDrawsAnIcon)
     session->OnSeatCarChanged(1, setup);
     EXPECT_EQ(icons.cars.back(), 11u);
     EXPECT_EQ(Seat(1).carId, 11u);
+}
+
+// The engine's part type.
+constexpr int kEngineType = 5;
+
+// Rates a car by its id and its engine part: a hundred a car id, one an engine id.
+class RatingRules : public GarageRules {
+public:
+    void GetDefaultParts(int, std::int32_t (&parts)[kPartTypes]) override { std::fill(std::begin(parts), std::end(parts), 0); }
+    bool PartExistsForCar(int, int, int) override { return true; }
+    int GetPartLockState(int, int, int) override { return 0; }
+    int GetDefaultGlobalPart(int) override { return 0; }
+    const char* PartTypeName(int) override { return "part"; }
+    bool MakeCarDataDigest(int, std::uint8_t (&)[16]) override { return false; }
+    bool MakeStaffDataDigest(std::uint8_t (&)[16]) override { return false; }
+    void GetStaffPrice(int, int, Price& price) override { price = Price(); }
+    void ComputeOwnedCarStat(std::uint32_t, int, const std::int32_t (&)[kPartTypes], const std::uint32_t (&)[kDecalSlots][2]) override {}
+    void RemoveOwnedCarStat(std::uint32_t) override {}
+    void ClearOwnedCarStats() override {}
+    bool GetCarSummary(std::uint32_t, int carId, CarSummaryStats& summary) override
+    {
+        summary.carClass = 2;
+        summary.rating = carId * 100;
+        return true;
+    }
+    bool GetSetupRating(int carId, const std::int32_t (&parts)[kPartTypes], int& rating) override
+    {
+        rating = carId * 100 + parts[kEngineType];
+        return carId != 0;
+    }
+};
+
+TEST_F(LobbyRoomTest, AMembersGradeRangeFollowsTheOwnersCarNotHisOwn)
+{
+    RatingRules rules;
+    SetGarageRules(&rules);
+    CreateRoom(5);
+    session->UserJoinedCh(0, 1, Player("Bea", 9));
+    session->OnOwnerChanged(1);
+    ASSERT_FALSE(session->IsRoomOwner());
+    struct Case {
+        std::uint32_t carId, engine;
+    } cases[] = {{11, 0}, {3, 42}};
+    for (const Case& c : cases) {
+        CarSetup setup;
+        setup.carId = c.carId;
+        setup.parts[kEngineType] = c.engine;
+        session->OnSeatCarChanged(1, setup);
+        std::uint32_t min = 0, max = 0;
+        session->ComputeGradeRange(min, max, session->Room().IsWideRange(), c.carId * 100 + c.engine);
+        EXPECT_EQ(session->Room().GetGradeMin(), min) << c.carId;
+        EXPECT_EQ(session->Room().GetGradeMax(), max) << c.carId;
+    }
+    // Another member's car changes nothing.
+    const std::uint32_t min = session->Room().GetGradeMin(), max = session->Room().GetGradeMax();
+    session->UserJoinedCh(0, 2, Player("Cid", 5));
+    CarSetup other;
+    other.carId = 40;
+    session->OnSeatCarChanged(2, other);
+    EXPECT_EQ(session->Room().GetGradeMin(), min);
+    EXPECT_EQ(session->Room().GetGradeMax(), max);
+    SetGarageRules(nullptr);
 }
 
 TEST_F(LobbyRoomTest, DrivingAidsForTheOwnSeatAreDropped)

@@ -3,6 +3,7 @@
 // progress, the club of the community and the offline race settings.
 
 #include "core/FileSystem.h"
+#include "net/GarageMessages.h"
 #include "net/session/CommunityModel.h"
 #include "net/session/GarageModel.h"
 #include "net/session/OfflineModel.h"
@@ -92,6 +93,33 @@ TEST(RoomModelTest, AJoinTakesTheRoomAndClearsTheSeatsWhichThenFillOneByOne)
     EXPECT_EQ(room.GetMySlot(), 0);
 }
 
+// The booster rule never travels with the room's creation: the owner races by the rule the
+// server lists for the room, as those who join it do; other rooms of the list change nothing.
+TEST(RoomModelTest, TheOwnerTakesTheRoomsBoosterRuleFromTheList)
+{
+    RoomModel room;
+    ChannelSettings settings;
+    settings.roomFlagD = 1;
+    settings.playerLimit = 4;
+    room.Create(settings, TakenSeat(u"Owner"));
+    room.SetRoomId(7);
+    ASSERT_EQ(room.GetRoomFlagD(), 1);
+    ChannelInfo entries[2];
+    entries[0].roomId = 3;
+    entries[0].roomFlagD = 1;
+    entries[1].roomId = 7;
+    entries[1].roomFlagD = 0;
+    room.SetChannelList(1, entries);
+    EXPECT_EQ(room.GetRoomFlagD(), 1) << "another room's rule";
+    room.SetChannelList(2, entries);
+    EXPECT_EQ(room.GetRoomFlagD(), 0);
+    // Out of the room, a list is only a list.
+    room.Leave();
+    entries[1].roomFlagD = 1;
+    room.SetChannelList(2, entries);
+    EXPECT_EQ(room.GetRoomFlagD(), 0);
+}
+
 // The race model with the models it reads.
 struct RaceFixture {
     GarageModel garage;
@@ -128,6 +156,25 @@ TEST(RaceModelTest, CarStatesGoForwardAcrossTheStampWrapAndEachSeatKeepsItsOwnSe
     race.ResetCarStamps();
     EXPECT_TRUE(race.AcceptCarState(4, 0u));
     EXPECT_EQ(race.GetDroppedCarStates(), 3u);
+
+    // A stamp an hour ahead goes on to the race (which refuses it) but holds back nothing.
+    EXPECT_TRUE(race.AcceptCarState(4, 40u));
+    EXPECT_TRUE(race.AcceptCarState(4, 40u + 3600000u));
+    EXPECT_TRUE(race.AcceptCarState(4, 80u));
+    EXPECT_FALSE(race.AcceptCarState(4, 80u));
+}
+
+TEST(RaceModelTest, ASeatWithoutACarIsSaidOnceARace)
+{
+    RaceFixture fixture;
+    RaceModel& race = fixture.race;
+    EXPECT_TRUE(race.FirstBadCarSeat(200));
+    EXPECT_FALSE(race.FirstBadCarSeat(200));
+    EXPECT_TRUE(race.FirstBadCarSeat(-1));
+    EXPECT_TRUE(race.FirstBadCarSeat(12));
+    EXPECT_FALSE(race.FirstBadCarSeat(12));
+    race.ResetCarStamps();
+    EXPECT_TRUE(race.FirstBadCarSeat(200));
 }
 
 TEST(RaceModelTest, LoadedSeatsAreMarkedClearedWithTheSeatAndAllAtOnce)
@@ -196,8 +243,8 @@ TEST(GarageModelTest, TheReplayFolderIsTheLoginIdOnlyWhenItIsOneSafeFolder)
         char path[kMaxPath];
         garage.MakeMyBestReplayPath(path, sizeof path, 4, 12);
         EXPECT_EQ(std::string(path), std::string("save/") + c.folder + "/TimeAttack-MyBest-04-012.qvr");
-        garage.MakeTransferPath(path, sizeof path);
-        EXPECT_EQ(std::string(path), std::string("save/") + c.folder + "/Transfer.tmp");
+        garage.MakeCarBestReplayPath(path, sizeof path, 4, 12);
+        EXPECT_EQ(std::string(path), std::string("save/") + c.folder + "/TimeAttack-CarBest-04-012.qvr");
     }
 }
 
@@ -212,6 +259,38 @@ TEST(GarageModelTest, ANewPlayersNameAndAFreshGarage)
     garage.AddMoney(10);
     garage.SpendMoney(4);
     EXPECT_EQ(garage.GetMoney(), 6);
+}
+
+// A garage holds 45 cars, as the server's list does: a list of 200,000 (a hostile server, a
+// profile grown without end) keeps the first 45 with one line, an item listed twice once, and a
+// full garage refuses the next car with one line until a car leaves.
+TEST(GarageModelTest, TheOwnedCarsAreCappedAndEachItemIsTakenOnce)
+{
+    LogCapture log;
+    GarageModel garage;
+    std::vector<OwnedCar> cars;
+    cars.push_back(OwnedCar{3, 7, 0, 0});
+    cars.push_back(OwnedCar{4, 7, 0, 0});   // the same item again
+    for (std::uint32_t n = 0; n < 200000; ++n)
+        cars.push_back(OwnedCar{3, 1000 + n, 0, 0});
+    garage.SetOwnedCars(cars);
+    ASSERT_EQ(garage.GetOwnedCars().size(), static_cast<std::size_t>(kMaxOwnedCars));
+    EXPECT_EQ(garage.GetOwnedCars()[0].carId, 3u);
+    EXPECT_EQ(garage.GetOwnedCars()[1].itemId, 1000u);
+    EXPECT_EQ(garage.GetOwnedCars().back().itemId, 1000u + kMaxOwnedCars - 2);
+    EXPECT_EQ(garage.GetSelectedCarItemId(), 7u);
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"GameSession: car already owned; itemId=7 carId=4",
+                                                     "GameSession: more cars than a garage holds, the rest refused; "
+                                                     "cars=200002 max=45"}));
+
+    for (std::uint32_t n = 0; n < 1000; ++n)
+        EXPECT_FALSE(garage.AddOwnedCar(OwnedCar{5, 500000 + n, 0, 0}, false));
+    EXPECT_EQ(log.Count("GameSession: the garage is full, cars refused; max=45 itemId=500000 carId=5"), 1);
+    EXPECT_EQ(log.Lines().size(), 3u) << log.All();
+    ASSERT_TRUE(garage.RemoveOwnedCar(7));
+    EXPECT_TRUE(garage.AddOwnedCar(OwnedCar{5, 600000, 0, 0}, false));
+    EXPECT_FALSE(garage.AddOwnedCar(OwnedCar{5, 600001, 0, 0}, false));
+    EXPECT_EQ(log.Lines().size(), 4u) << log.All();
 }
 
 TEST(ProgressModelTest, ACategoryTakesItsRecordsOnceAndOnlyTheSixExist)

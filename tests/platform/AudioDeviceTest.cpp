@@ -142,6 +142,7 @@ TEST_F(AudioDeviceTest, EchoLeavesEnergyAfterTheSourceEnds)
     ASSERT_TRUE(device->HasEffect(AudioEffect::Echo));
     EXPECT_TRUE(device->HasEffect(AudioEffect::Chorus));
     EXPECT_TRUE(device->HasEffect(AudioEffect::Flanger));
+    EXPECT_TRUE(device->HasEffect(AudioEffect::Phaser));
     EXPECT_FALSE(device->HasEffect(AudioEffect::None));
 
     auto tail = [&](AudioEffect effect) {

@@ -273,6 +273,11 @@ TEST_F(DataReferencesTest, EveryPictureTheShopsShowIsBuilt)
                 needPlate(part, where);
         }
     }
+    // The wheel page shows a maker's rim by "<meshBase>_Icon.tex".
+    for (const DataNode* rim = root->Find("part.rim")->FirstChild(); rim; rim = rim->Next()) {
+        if (rim->FindChild("manufacturer"))
+            needFile(std::string(rim->GetString("meshBase", "")) + "_Icon.tex", std::string("rim ") + rim->Name());
+    }
     for (const DataNode* plate = root->Find("partImages")->FirstChild(); plate; plate = plate->Next()) {
         if (const DataNode* image = plate->FindChild("image"))
             needFile(image->GetString("file", ""), std::string("partImages.") + plate->Name());

@@ -32,6 +32,10 @@ constexpr auto kRaceTimeout = std::chrono::seconds(420);
 constexpr unsigned long kKeyReturn = 0xff0d;
 constexpr unsigned long kKeyEscape = 0xff1b;
 constexpr unsigned long kKeyBackSpace = 0xff08;
+constexpr unsigned long kKeyLeft = 0xff51;
+constexpr unsigned long kKeyUp = 0xff52;
+constexpr unsigned long kKeyRight = 0xff53;
+constexpr unsigned long kKeyF11 = 0xffc8;
 
 // The centre of a button on the screen from the UI data: the window's and the button's bounds
 // count from the bottom left of the virtual screen.
@@ -255,6 +259,22 @@ public:
         }
         Pause(150);
         return sent;
+    }
+    // Presses a key and keeps it down (down), or lets it go.
+    bool Hold(unsigned long keysym, bool down)
+    {
+        DisplayScope scope(display);
+        return SendKeyStateByTitle(kTitle, keysym, down);
+    }
+    // Holds a key down for ms, as a player presses a key the game reads while it is down (the
+    // chat key in a race), then lets it go.
+    bool HoldKey(unsigned long keysym, int ms = 120)
+    {
+        const bool pressed = Hold(keysym, true);
+        Pause(ms);
+        const bool released = Hold(keysym, false);
+        Pause(150);
+        return pressed && released;
     }
     // Types text (plain ASCII letters and digits), a key a character.
     bool Type(const std::string& text)

@@ -4,18 +4,30 @@
 // newcomer: the logo, a driver's name, the licence centre left for the garage, whose "Race online"
 // leads offline to the login scene; the installation's server list (its "Data/server.g") names the
 // test server. Carol logs in and makes a room, Alice logs in and joins it from the channel list,
-// Alice gets ready, Carol starts, the race loads on both, both cars finish and both see the
-// results. Each game's pictures are kept in its run folder's "shots/".
+// Alice gets ready, Carol starts, the race loads on both. Carol's car drives from the start;
+// Alice's stands for 6 s before it drives. Carol chats and whispers to Alice during the race.
+// Both cars finish and both see the results; each game drew the other's car where that car's own
+// game had it, and both agree on the order and the times. Another race is left from the race menu;
+// in another Alice never drives, and her game ends it as Carol's does.
+// Each game's pictures are kept in its run folder's "shots/".
 
+#include "car/Replay.h"
 #include "tests/playthrough/GamePlayer.h"
 #include "tests/support/TestServer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <set>
+#include <sstream>
+#include <tuple>
 #include <string>
+#include <vector>
 
 using namespace playthrough;
 
@@ -35,7 +47,63 @@ constexpr Point kAnyCar = ButtonCentre(216 + 262, 8 + 174, 16, 148, 16, 24);    
 constexpr Point kCreateRoomOk = ButtonCentre(216 + 262, 8 + 174, 110, 16, 130, 32);  // newCreateChannelWin.createChannelOkBtn
 constexpr Point kRoomStart = ButtonCentre(216, 8, 520, 16, 120, 36);              // newChannelWin.startBtn
 constexpr Point kResultsContinue = ButtonCentre(192, 134 + 8, 508, 10, 116, 30);  // resultsWin's bottom row.continueBtn
-constexpr Point kRewardContinue = ButtonCentre(232, 150, 420, 8, 124, 28);        // rewardWin.rewardContinueBtn
+constexpr Point kRewardContinue = ButtonCentre(16, 130, 852, 8, 124, 28);         // rewardWin.rewardContinueBtn
+constexpr Point kRaceMenuExit = ButtonCentre(362, 264, 50, 90, 200, 32);          // raceMenuWin.raceMenuExit
+
+// Alice's car stands this long after the start signal before the computer drives it: she
+// finishes that much later, well within the 15 s Carol's game waits after its own finish.
+constexpr int kAliceStandsMs = 6000;
+constexpr int kRenderDelayFrames = 1;   // the other player's car is shown 100 ms (a replay frame) behind
+
+// The lines of a game's output that hold text.
+std::vector<std::string> LinesWith(Player& player, const std::string& text)
+{
+    player.Count(text);
+    std::vector<std::string> found;
+    for (const std::string& line : player.Game().Output())
+        if (line.find(text) != std::string::npos)
+            found.push_back(line);
+    return found;
+}
+
+// The value of key= in a log line ("" without it).
+std::string Field(const std::string& line, const std::string& key)
+{
+    const std::size_t at = line.find(" " + key + "=");
+    if (at == std::string::npos)
+        return "";
+    const std::size_t from = at + key.size() + 2;
+    return line.substr(from, line.find(' ', from) - from);
+}
+
+std::vector<int> Numbers(const std::string& list)
+{
+    std::vector<int> numbers;
+    std::stringstream in(list);
+    std::string item;
+    while (std::getline(in, item, ','))
+        numbers.push_back(std::atoi(item.c_str()));
+    return numbers;
+}
+
+// The race's recording a game kept as its last replay ("save/<login>/LastReplay.qvr").
+bool ReadLastReplay(const fs::path& run, ReplayData& replay)
+{
+    const fs::path saves = run / "save";
+    if (!fs::exists(saves))
+        return false;
+    for (const fs::directory_entry& entry : fs::directory_iterator(saves))
+        if (fs::exists(entry.path() / "LastReplay.qvr"))
+            return ReadReplay(replay, (entry.path() / "LastReplay.qvr").c_str());
+    return false;
+}
+
+float ForwardAngle(const Quaternion& a, const Quaternion& b)
+{
+    const Vector3 fa = a.RotateVector(Vector3{0.0f, 1.0f, 0.0f});
+    const Vector3 fb = b.RotateVector(Vector3{0.0f, 1.0f, 0.0f});
+    return Vector3::AngleBetween(fa, fb);
+}
 
 // A run folder whose "Resource" is the build's but for the server list, which names the test
 // server's login port as the first server ("Main Server", the setting "defaultServer"'s default).
@@ -86,6 +154,19 @@ protected:
         return true;
     }
 
+    // Waits ms while reading the games' output as it comes (a game whose output is not read
+    // stalls once the pipe is full).
+    void Wait(int ms, std::initializer_list<Player*> players)
+    {
+        const Clock::time_point until = Clock::now() + std::chrono::milliseconds(ms);
+        while (Clock::now() < until) {
+            for (Player* player : players)
+                player->Count("\x01");
+            server.Reports("none");
+            Player::Pause(100);
+        }
+    }
+
     // A newcomer's way from the logo to the login scene: a driver's name, the licence centre
     // left for the garage, its "Race online".
     void ToTheLogin(Player& player, const std::string& driver)
@@ -119,22 +200,27 @@ protected:
         EXPECT_TRUE(player.Keep("03_garage_online"));
     }
 
+    // Both log in and meet in Carol's room; Alice gets ready, Carol starts and the race loads on
+    // both.
+    void MeetAndStart(Player& carol, Player& alice);
+
+    // Carol types a chat line and a whisper to Alice while racing: each reaches the other game
+    // whole and is shown there once, with one sender name.
+    void ChatDuringTheRace(Player& carol, Player& alice);
+
     // The whole way: both log in, meet in Carol's room, race one lap, see the results and the
-    // prizes and come back to the room.
+    // prizes and come back to the room; both games saw one race.
     void RaceEachOther();
+
+    // Where each game drew the other player's car (its recording) against where that player's
+    // own game had it a frame earlier, and the statistics of the cars placed from the states.
+    void CompareTheGames(Player& carol, Player& alice);
 
     TestServer server;
 };
 
-void OnlinePlaythroughXvfbTest::RaceEachOther()
+void OnlinePlaythroughXvfbTest::MeetAndStart(Player& carol, Player& alice)
 {
-    ASSERT_TRUE(server.IsRunning());
-    ExtraXServer second;
-    ASSERT_FALSE(second.Display().empty()) << "no second X server (Xvfb)";
-
-    Player carol(MakeOnlineRunDirectory("online_carol", server.LoginPort()), "shots");
-    Player alice(MakeOnlineRunDirectory("online_alice", server.LoginPort()), "shots", second.Display());
-
     ToTheLogin(carol, "carol");
     if (HasFatalFailure())
         return;
@@ -176,15 +262,74 @@ void OnlinePlaythroughXvfbTest::RaceEachOther()
     ASSERT_TRUE(carol.Click(kRoomStart));
     ASSERT_FALSE(server.Await("packet port=channel type=1045", 20000).empty()) << server.All();
 
-    // The race loads on both and runs to its end; both see the results.
-    ASSERT_TRUE(Until([&] { return carol.Count("SceneManager: scene loaded; name=racing") > 0 &&
-                                   alice.Count("SceneManager: scene loaded; name=racing") > 0; },
+    ASSERT_TRUE(Until([&] {
+                    const int carolRacing = carol.Count("SceneManager: scene loaded; name=racing");
+                    const int aliceRacing = alice.Count("SceneManager: scene loaded; name=racing");
+                    return carolRacing > 0 && aliceRacing > 0;
+                },
                       kSceneTimeout))
         << "the race did not load on both\n" << server.All();
-    Player::Pause(10000);
-    EXPECT_TRUE(carol.Keep("07_race"));
-    EXPECT_TRUE(alice.Keep("07_race"));
-    ASSERT_TRUE(Until([&] { return carol.Count("RacingScene: results shown") > 0 && alice.Count("RacingScene: results shown") > 0; },
+}
+
+void OnlinePlaythroughXvfbTest::ChatDuringTheRace(Player& carol, Player& alice)
+{
+    // The chat key (Enter, held as a player holds it) opens the input; Space is a letter there,
+    // Enter sends.
+    ASSERT_TRUE(carol.HoldKey(kKeyReturn));
+    ASSERT_TRUE(carol.Type("hello world"));
+    ASSERT_TRUE(carol.Key(kKeyReturn));
+    // Past the chat's flood guard.
+    Wait(2500, {&carol, &alice});
+    ASSERT_TRUE(carol.HoldKey(kKeyReturn));
+    ASSERT_TRUE(carol.Type("/w alice hi there"));
+    ASSERT_TRUE(carol.Key(kKeyReturn));
+    ASSERT_TRUE(Until([&] { return carol.Count("RaceChat: line shown; kind=5") >= 0 &&
+                                   alice.Count("RaceChat: line shown; kind=4 text=") > 0; },
+                      std::chrono::seconds(20)))
+        << "the whisper did not reach Alice\n" << server.All();
+    Wait(1500, {&carol, &alice});
+    EXPECT_TRUE(alice.Keep("07_race_chat"));
+    EXPECT_TRUE(carol.Keep("07_race_chat"));
+    // Each line whole, once, with one sender name (the whisper's words are the language's).
+    EXPECT_EQ(alice.Count("RaceChat: line shown; kind=0 text=[Carol]: hello world"), 1);
+    EXPECT_EQ(alice.Count("RaceChat: line shown; kind=0"), 1) << "more room chat than was typed";
+    EXPECT_EQ(carol.Count("text=[Carol]: hello "), carol.Count("text=[Carol]: hello world")) << "the line went out at the space";
+    for (auto [player, kind, name] : {std::tuple{&alice, "kind=4", "Carol"}, std::tuple{&carol, "kind=5", "lice"}}) {
+        const std::vector<std::string> lines = LinesWith(*player, std::string("RaceChat: line shown; ") + kind + " text=");
+        ASSERT_EQ(lines.size(), 1u) << "the whisper not shown once";
+        const std::string& line = lines[0];
+        EXPECT_NE(line.find("hi there"), std::string::npos) << line;
+        const std::size_t first = line.find(name);
+        EXPECT_NE(first, std::string::npos) << line;
+        EXPECT_EQ(line.find(name, first + 1), std::string::npos) << "two sender names: " << line;
+    }
+}
+
+void OnlinePlaythroughXvfbTest::RaceEachOther()
+{
+    ASSERT_TRUE(server.IsRunning());
+    ExtraXServer second;
+    ASSERT_FALSE(second.Display().empty()) << "no second X server (Xvfb)";
+
+    Player carol(MakeOnlineRunDirectory("online_carol", server.LoginPort()), "shots");
+    // Alice's car stands first: the computer drives it from kAliceStandsMs after the start.
+    Player alice(MakeOnlineRunDirectory("online_alice", server.LoginPort()), "shots", second.Display(),
+                 {"TARVENNE_AUTOPILOT", "TARVENNE_AUTOPILOT_AFTER=" + std::to_string(kAliceStandsMs)});
+    MeetAndStart(carol, alice);
+    if (HasFatalFailure())
+        return;
+
+    // The race runs to its end; Carol chats on the way; both see the results.
+    Wait(12000, {&carol, &alice});
+    ChatDuringTheRace(carol, alice);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(Until([&] {
+                    // Both read every time: an unread game stalls on its output.
+                    const int carolResults = carol.Count("RacingScene: results shown");
+                    const int aliceResults = alice.Count("RacingScene: results shown");
+                    return carolResults > 0 && aliceResults > 0;
+                },
                       kRaceTimeout))
         << "the race did not end with results on both\n" << server.All();
     Player::Pause(1500);
@@ -194,6 +339,21 @@ void OnlinePlaythroughXvfbTest::RaceEachOther()
     // Each race reports its frame times with the results.
     EXPECT_EQ(carol.Count("RacingScene: frame times; frames="), 1);
     EXPECT_EQ(alice.Count("RacingScene: frame times; frames="), 1);
+
+    // The same order and the same times in both games.
+    const std::vector<std::string> carolOver = LinesWith(carol, "RacingScene: race over; ");
+    const std::vector<std::string> aliceOver = LinesWith(alice, "RacingScene: race over; ");
+    ASSERT_EQ(carolOver.size(), 1u);
+    ASSERT_EQ(aliceOver.size(), 1u);
+    EXPECT_EQ(Field(carolOver[0], "seats"), Field(aliceOver[0], "seats")) << carolOver[0] << "\n" << aliceOver[0];
+    const std::vector<int> carolTimes = Numbers(Field(carolOver[0], "times"));
+    const std::vector<int> aliceTimes = Numbers(Field(aliceOver[0], "times"));
+    ASSERT_EQ(carolTimes.size(), 2u) << carolOver[0];
+    ASSERT_EQ(aliceTimes.size(), 2u) << aliceOver[0];
+    for (std::size_t i = 0; i < carolTimes.size(); ++i) {
+        EXPECT_GT(carolTimes[i], 0) << "a car had not finished in Carol's game: " << carolOver[0];
+        EXPECT_LE(std::abs(carolTimes[i] - aliceTimes[i]), 40) << carolOver[0] << "\n" << aliceOver[0];
+    }
 
     // The results' continue: back to the room in the garage (through the prize window when the
     // game shows one).
@@ -220,6 +380,79 @@ void OnlinePlaythroughXvfbTest::RaceEachOther()
     EXPECT_EQ(alice.Count("SceneManager: scene loaded; name=racing"), 1);
     EXPECT_EQ(carol.Faults(), "");
     EXPECT_EQ(alice.Faults(), "");
+    CompareTheGames(carol, alice);
+}
+
+void OnlinePlaythroughXvfbTest::CompareTheGames(Player& carol, Player& alice)
+{
+    // Placed from the states nearly all the race (the race's totals, said when it ends).
+    for (Player* player : {&carol, &alice}) {
+        const std::vector<std::string> totals = LinesWith(*player, "RemoteCar[");
+        std::string line;
+        for (const std::string& each : totals)
+            if (each.find("race totals") != std::string::npos)
+                line = each;
+        ASSERT_FALSE(line.empty()) << "no remote car's totals";
+        const int packet = std::atoi(Field(line, "packet").c_str());
+        EXPECT_GE(packet, 90) << line;
+    }
+    // Compared while both games raced: up to the first race's end, and not where a game stood
+    // still (a long frame on this shared machine: the other car waits for states the game did not
+    // take in, then catches up within the blend).
+    std::int32_t raceOverMs = 0x7FFFFFFF;
+    std::vector<std::pair<std::int32_t, std::int32_t>> stalls;   // race ms from, to
+    for (Player* player : {&carol, &alice}) {
+        for (const std::string& line : LinesWith(*player, "RacingScene: race over; "))
+            raceOverMs = std::min(raceOverMs, std::atoi(Field(line, "raceMs").c_str()));
+        for (const std::string& line : LinesWith(*player, "RacingScene: long frame; ")) {
+            const std::int32_t at = std::atoi(Field(line, "raceMs").c_str());
+            // After the stall the other game's states of that time come through the loaded
+            // machine (the server's relay too), behind the render delay and the blend.
+            stalls.push_back({at - 200, at + std::atoi(Field(line, "ms").c_str()) + 800});
+        }
+    }
+    ReplayData replays[2];
+    ASSERT_TRUE(ReadLastReplay(carol.Shots().parent_path(), replays[0])) << "no recording of Carol's race";
+    ASSERT_TRUE(ReadLastReplay(alice.Shots().parent_path(), replays[1])) << "no recording of Alice's race";
+    ASSERT_EQ(replays[0].users.size(), 2u);
+    ASSERT_EQ(replays[1].users.size(), 2u);
+    const std::size_t frames[2] = {replays[0].states.size() / 2, replays[1].states.size() / 2};
+    const std::size_t last = std::min({frames[0], frames[1], std::size_t(std::max(raceOverMs / 100 - 1, 0))});
+    ASSERT_GT(last, 500u) << "shorter than 50 s";
+    int skipped = 0;
+    float worst = 0.0f;
+    float worstAngle = 0.0f;
+    int compared = 0;
+    // Frame k of one game's recording holds the other car as shown 100 ms behind: frame k - 1 of
+    // its own game's recording. From the start signal on.
+    for (int g = 0; g < 2; ++g) {
+        const int other = 1 - g;
+        // The other player's car is the same racer index in both recordings (slot order).
+        const int car = other;
+        for (std::size_t k = 50 + kRenderDelayFrames; k < last; ++k) {
+            const std::int32_t ms = std::int32_t(k) * 100;
+            bool stalled = false;
+            for (const auto& stall : stalls)
+                stalled = stalled || (ms >= stall.first && ms <= stall.second);
+            if (stalled) {
+                ++skipped;
+                continue;
+            }
+            const CarStateRecord& drawn = replays[g].states[k * 2 + std::size_t(car)];
+            const CarStateRecord& own = replays[other].states[(k - kRenderDelayFrames) * 2 + std::size_t(car)];
+            const float distance = Vector3::Distance(drawn.position, own.position);
+            const float angle = ForwardAngle(drawn.orientation, own.orientation);
+            EXPECT_LT(distance, 1.5f) << "game " << g << " frame " << k;
+            EXPECT_LT(angle, 10.0f * 3.14159265f / 180.0f) << "game " << g << " frame " << k;
+            worst = std::max(worst, distance);
+            worstAngle = std::max(worstAngle, angle);
+            ++compared;
+        }
+    }
+    std::printf("compared %d frames (%d skipped in %zu stalls); worst %.3f m, %.2f degrees\n", compared, skipped,
+                stalls.size(), worst, worstAngle * 180.0f / 3.14159265f);
+    // The stalls may not eat the comparison: at least 25 s of the race each way.
+    EXPECT_GE(compared, 2 * 250);
 }
 
 TEST_F(OnlinePlaythroughXvfbTest, TwoPlayersMeetInARoomRaceOnceAndBothSeeTheResults)
@@ -231,6 +464,98 @@ TEST_F(OnlinePlaythroughXvfbTest, TwoPlayersMeetInARoomRaceOnceAndBothSeeTheResu
 
 // The same race with the UDP server named as port 0: the cars' states go through the channel
 // server, and each game relays its own.
+// Carol leaves a race from the race menu: the server hears it at once, Alice's game takes her car
+// and its rank row away and races on to its results, and Carol's list shows her in no room.
+TEST_F(OnlinePlaythroughXvfbTest, LeavingFromTheRaceMenuLeavesTheRoom)
+{
+    if (!HasXServer())
+        GTEST_SKIP() << "needs an X server (the playthrough_online_leave_xvfb test)";
+    ASSERT_TRUE(server.IsRunning());
+    ExtraXServer second;
+    ASSERT_FALSE(second.Display().empty()) << "no second X server (Xvfb)";
+    Player carol(MakeOnlineRunDirectory("online_leave_carol", server.LoginPort()), "shots");
+    Player alice(MakeOnlineRunDirectory("online_leave_alice", server.LoginPort()), "shots", second.Display());
+    MeetAndStart(carol, alice);
+    if (HasFatalFailure())
+        return;
+    Wait(15000, {&carol, &alice});
+    ASSERT_TRUE(carol.Key(kKeyEscape));
+    Wait(1000, {&carol, &alice});
+    EXPECT_TRUE(carol.Keep("07_race_menu"));
+    ASSERT_TRUE(carol.Click(kRaceMenuExit));
+    ASSERT_FALSE(server.Await("room left=0", 3000).empty()) << "the server did not hear the leave\n" << server.All();
+    ASSERT_TRUE(Until([&] { return carol.Count("\x01") >= 0 && alice.Count("RacingScene: a racer left; slot=0 racers=1") > 0; },
+                      std::chrono::seconds(10)))
+        << "Alice's game kept Carol's car";
+    ASSERT_TRUE(carol.WaitForScene("newGarage", 3)) << "the race menu's leave does not lead to the garage";
+    Wait(2500, {&carol, &alice});
+    EXPECT_TRUE(alice.Keep("08_alone"));
+    // Carol's list: the room with Alice alone.
+    ASSERT_TRUE(carol.Click(kMainMenuOnline));
+    Wait(2500, {&carol, &alice});
+    EXPECT_TRUE(carol.Keep("09_channel_list"));
+    EXPECT_EQ(carol.Count("SceneManager: scene loaded; name=racing"), 1);
+    // Alice races on alone to her results.
+    ASSERT_TRUE(Until([&] { return carol.Count("\x01") >= 0 && alice.Count("RacingScene: results shown") > 0; }, kRaceTimeout))
+        << "Alice's race did not end\n" << server.All();
+    const std::vector<std::string> over = LinesWith(alice, "RacingScene: race over; ");
+    ASSERT_EQ(over.size(), 1u);
+    EXPECT_EQ(Field(over[0], "seats"), "1") << over[0];
+    EXPECT_EQ(carol.Faults(), "");
+    EXPECT_EQ(alice.Faults(), "");
+}
+
+// Alice never drives (her car stands the whole race); Carol's car finishes. Carol's game ends its
+// race after her finish and reports it; the server ends the race for Alice, whose game ends it with
+// the same order and times though its own player never finished. Alice's developer network table
+// (F11) shows Carol's car placed from its states.
+TEST_F(OnlinePlaythroughXvfbTest, ARaceOneDriverNeverFinishesEndsTheSameInBothGames)
+{
+    if (!HasXServer())
+        GTEST_SKIP() << "needs an X server (the playthrough_online_unfinished_xvfb test)";
+    ASSERT_TRUE(server.IsRunning());
+    ExtraXServer second;
+    ASSERT_FALSE(second.Display().empty()) << "no second X server (Xvfb)";
+    Player carol(MakeOnlineRunDirectory("online_unfinished_carol", server.LoginPort()), "shots");
+    Player alice(MakeOnlineRunDirectory("online_unfinished_alice", server.LoginPort()), "shots", second.Display(),
+                 {"TARVENNE_AUTOPILOT", "TARVENNE_AUTOPILOT_AFTER=3600000"});
+    MeetAndStart(carol, alice);
+    if (HasFatalFailure())
+        return;
+    Wait(20000, {&carol, &alice});
+    ASSERT_TRUE(alice.HoldKey(kKeyF11));
+    Wait(2500, {&carol, &alice});
+    EXPECT_TRUE(alice.Keep("07_network_table"));
+    ASSERT_TRUE(alice.HoldKey(kKeyF11));
+    ASSERT_TRUE(Until([&] {
+                    const int carolResults = carol.Count("RacingScene: results shown");
+                    const int aliceResults = alice.Count("RacingScene: results shown");
+                    return carolResults > 0 && aliceResults > 0;
+                },
+                      kRaceTimeout))
+        << "the race did not end with results on both\n" << server.All();
+    Player::Pause(1500);
+    EXPECT_TRUE(alice.Keep("08_results"));
+    // Carol's result ended the race for Alice.
+    EXPECT_EQ(server.Reports("packet type=1122 ended=1").size(), 1u) << server.All();
+    const std::vector<std::string> carolOver = LinesWith(carol, "RacingScene: race over; ");
+    const std::vector<std::string> aliceOver = LinesWith(alice, "RacingScene: race over; ");
+    ASSERT_EQ(carolOver.size(), 1u);
+    ASSERT_EQ(aliceOver.size(), 1u);
+    EXPECT_EQ(Field(carolOver[0], "seats"), "0,1") << carolOver[0];
+    EXPECT_EQ(Field(aliceOver[0], "seats"), "0,1") << aliceOver[0];
+    const std::vector<int> carolTimes = Numbers(Field(carolOver[0], "times"));
+    const std::vector<int> aliceTimes = Numbers(Field(aliceOver[0], "times"));
+    ASSERT_EQ(carolTimes.size(), 2u) << carolOver[0];
+    ASSERT_EQ(aliceTimes.size(), 2u) << aliceOver[0];
+    EXPECT_GT(carolTimes[0], 0) << carolOver[0];
+    EXPECT_LE(std::abs(carolTimes[0] - aliceTimes[0]), 40) << carolOver[0] << "\n" << aliceOver[0];
+    EXPECT_EQ(carolTimes[1], 0) << "Alice's car finished in Carol's game: " << carolOver[0];
+    EXPECT_EQ(aliceTimes[1], 0) << "Alice's car finished in her game: " << aliceOver[0];
+    EXPECT_EQ(carol.Faults(), "");
+    EXPECT_EQ(alice.Faults(), "");
+}
+
 TEST_F(OnlinePlaythroughXvfbTest, WithoutUdpTheCarStatesAreRelayedByTheServer)
 {
     if (!HasXServer())

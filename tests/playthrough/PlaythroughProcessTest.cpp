@@ -2,9 +2,10 @@
 // data, driven by the key presses and clicks a player makes (the computer drives the player's car
 // through the play-through switch): from an empty save folder, the logo skipped, a name entered,
 // the licence centre and its first test to a medal, the garage, a toy bought in the tuning shop
-// and fitted to the new car, a quick race against three AI
-// cars to the finish, the results, the race's replay, back to the garage and out through the
-// main menu's exit. Then started again: the profile is as it was left. A second run kills the
+// and fitted to the new car, a quick race against three AI cars to the finish, the results, the
+// race's replay, its podium and prize, a second race, a race queen hired and a paint bought with the
+// winnings, and out through the main menu's exit. Then started again: the profile is as it was
+// left. A second run kills the
 // program (SIGKILL) once the race is over and starts it again: the profile loads undamaged.
 //
 // Each scene's picture is kept in the run's folder "shots/" (NN_<scene>.png) for a person to
@@ -20,6 +21,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -30,7 +32,7 @@ namespace {
 // The buttons, from Asset/Data/ui.g.
 constexpr Point kNameEdit = ButtonCentre(312, 280, 50, 80, 300, 22);              // sorvandaWin.nameEdit
 constexpr Point kLicenseStart = ButtonCentre(212, 150, 170, 20, 120, 28);         // licenseSelectWin.licenseStartBtn
-constexpr Point kLicenseToGarage = ButtonCentre(382, 170, 30, 92, 200, 28);       // licenseMenuWin.licenseExitBtn
+constexpr Point kLicenseToGarage = ButtonCentre(500, 196, 30, 92, 200, 28);       // licenseMenuWin.licenseExitBtn
 constexpr Point kCarGradOk = ButtonCentre(262, 180, 200, 16, 100, 32);            // carGradWin.carGradOkBtn
 constexpr Point kPresentOk = ButtonCentre(262, 220, 200, 16, 100, 28);            // presentWin.presentOkBtn
 constexpr Point kMainMenuGarage = ButtonCentre(16, 220, 12, 96, 160, 32);         // mainMenu.garageBtn
@@ -40,6 +42,7 @@ constexpr Point kConfirmExitOk = ButtonCentre(312, 300, 100, 16, 90, 28);       
 constexpr Point kRoomStart = ButtonCentre(216, 8, 520, 16, 120, 36);              // newChannelWin.startBtn
 constexpr Point kWatchReplay = ButtonCentre(192, 134, 500, 458, 130, 28);         // resultsWin.watchReplayBtn
 constexpr Point kResultsContinue = ButtonCentre(192, 134 + 8, 508, 10, 116, 30);  // resultsWin's bottom row.continueBtn
+constexpr Point kRaceMenuExit = ButtonCentre(362, 264, 50, 90, 200, 32);          // raceMenuWin.raceMenuExit
 constexpr Point kReplayMenuBack = ButtonCentre(392, 254, 30, 18, 180, 30);        // replayMenuWin.exitBtn
 constexpr Point kReplayFaster = ButtonCentre(112, 8, 696, 40, 32, 24);            // controlWin.fasterBtn
 constexpr Point kRoomLeave = ButtonCentre(216, 8, 656, 16, 120, 36);              // newChannelWin.leaveRoomBtn
@@ -55,6 +58,22 @@ constexpr Point kShopFirstPart = {216 + 8 + 24 + 41, kScreenHeight - (8 + 8 + 4 
 constexpr Point kShopBuy = {935, 725};                                           // the part panel's confirmBuyPartBtn
 constexpr Point kShopConfirmOk = ButtonCentre(216 + 200, 8 + 300, 100, 16, 90, 28);  // confirmBuyWin.confirmOkayBtn
 constexpr Point kInformOk = ButtonCentre(312, 300, 160, 16, 80, 28);               // informMessageWin.informOkBtn
+// The winnings spent: a race queen from the staff agency (the list's first row under the race
+// queens' header, its hire button and the dialog's OK), and a paint from the tuning shop's
+// dress-up page (its paint type, the list's first paint).
+constexpr Point kMainMenuAgency = ButtonCentre(16, 220, 12, 336, 160, 32);       // mainMenu.agencyBtn
+constexpr Point kAgencyFirstQueen = {348, 135};                                    // agencyListWin, first row
+constexpr Point kAgencyHire = ButtonCentre(216 + 248, 8 + 8, 154, 12, 130, 32);   // staffDescWin.hireStaffBtn
+constexpr Point kAgencyHireOk = ButtonCentre(216 + 200, 8 + 280, 100, 16, 90, 28); // confirmHireStaffWin's OK
+constexpr Point kShopDressUp = ButtonCentre(216, 8, 8, 680, 128, 26);            // newPartShopWin.dressUpPartBtn
+constexpr Point kShopPaints = ButtonCentre(216 + 8, 8 + 192, 232, 4, 72, 24);      // dressUpPartWin.paintTypeBtn
+constexpr Point kShopSecondPaint = {kShopFirstPart.x, kShopFirstPart.y + 83};      // newPaintListWin, below the first
+// The dealer's test drive: the licence centre left for the garage before any test, the dealer,
+// its first car (the car list's first cell) and the car's test drive button.
+constexpr Point kLicenseCentreToGarage = ButtonCentre(212, 150, 310, 20, 120, 28);   // licenseSelectWin.licenseGarageBtn
+constexpr Point kMainMenuCarDealer = ButtonCentre(16, 220, 12, 256, 160, 32);     // mainMenu.carShopBtn
+constexpr Point kDealerFirstCar = {216 + 8 + 24 + 52, kScreenHeight - (8 + 8 + 8 + 200 - 50)};  // carListWindow, first cell
+constexpr Point kDealerTestDrive = ButtonCentre(216 + 376, 8 + 8, 16, 12, 120, 32);  // carDescWin.tryCarBtn
 
 // What a profile holds that a player would miss if it were lost.
 struct ProfileFacts {
@@ -65,10 +84,17 @@ struct ProfileFacts {
     std::size_t cars = 0;
     std::vector<std::int32_t> bestLaps;   // the class best laps of the first course, in order
     std::size_t fittedToys = 0;           // toys bought and fitted to a car
+    std::size_t raceQueens = 0;           // race queens hired
+    std::set<std::uint32_t> paints;       // the paints owned
+    std::vector<std::uint32_t> carWear;   // each owned car's wear word (high: damage %, low: km used)
 };
 
-// The part type "toy" (Asset/Data/id.g).
+// The part types "toy" and "paint", the sample coupe's paints for sale "pearlWhite" and
+// "racingRed" (Asset/Data/id.g).
 constexpr std::uint32_t kToyPartType = 44;
+constexpr std::uint32_t kPaintPartType = 21;
+constexpr std::uint32_t kPearlWhite = 1;
+constexpr std::uint32_t kRacingRed = 2;
 
 ProfileFacts ReadProfile(const fs::path& path)
 {
@@ -85,8 +111,15 @@ ProfileFacts ReadProfile(const fs::path& path)
     facts.money = data.info.money;
     facts.licenseStates = data.stateGroups.empty() ? std::string() : data.stateGroups[0].digits;
     facts.cars = data.cars.size();
-    for (const OwnedPart& part : data.parts)
+    for (const OwnedCar& car : data.cars)
+        facts.carWear.push_back(car.flag);
+    for (const OwnedPart& part : data.parts) {
         facts.fittedToys += part.partType == kToyPartType && part.parentId != 0 && part.partState == 0;
+        if (part.partType == kPaintPartType)
+            facts.paints.insert(part.partId);
+    }
+    for (const StaffItem& staff : data.staff)
+        facts.raceQueens += staff.staffType == 0;
     for (int carClass = 0; ProfileTables::IsBestLapSlot(carClass, 1); ++carClass) {
         ClassBestLap laps[kBestLapRanks];
         tables.GetClassBestLaps(carClass, 1, laps);
@@ -98,7 +131,7 @@ ProfileFacts ReadProfile(const fs::path& path)
 }
 
 // From the empty save folder to the end of the quick race; the results are on the screen.
-void PlayToTheRaceEnd(Player& player)
+void PlayToTheRaceEnd(Player& player, const fs::path& run)
 {
     GameProcess& game = player.Game();
     ASSERT_TRUE(game.WaitForLine("Client: first frame drawn; scene=logo", kStartTimeout)) << "the game did not start";
@@ -134,6 +167,11 @@ void PlayToTheRaceEnd(Player& player)
     // its stage, the garage window, back to the main menu.
     Player::Pause(3000);
     EXPECT_TRUE(player.Keep("07_garage_new_car"));
+    // The medal's car arrives new: none of its lifespan used, no damage.
+    const ProfileFacts won = ReadProfile(run / "save" / "player.g");
+    ASSERT_TRUE(won.read);
+    ASSERT_EQ(won.carWear.size(), 1u);
+    EXPECT_EQ(won.carWear[0], 0u) << "the won car arrived worn";
     ASSERT_TRUE(player.Click(kCarGradOk));
     Player::Pause(1000);
     EXPECT_TRUE(player.Keep("08_garage_reward"));
@@ -157,6 +195,8 @@ void PlayToTheRaceEnd(Player& player)
     ASSERT_TRUE(player.Click(kShopConfirmOk));
     Player::Pause(1000);
     EXPECT_TRUE(player.Keep("12_part_bought"));
+    // The purchase is on disk at once: a game killed now would keep it.
+    EXPECT_EQ(ReadProfile(run / "save" / "player.g").fittedToys, 1u) << "the purchase was not saved";
     // The thanks closed, the main menu goes on to the quick race (its room takes the shop's place).
     ASSERT_TRUE(player.Click(kInformOk));
 
@@ -183,7 +223,7 @@ TEST(PlaythroughXvfbTest, ANewPlayersCareerIsKeptAsLeft)
     ProfileFacts left;
     {
         Player player(run, "shots");
-        PlayToTheRaceEnd(player);
+        PlayToTheRaceEnd(player, run);
         if (HasFatalFailure())
             return;
         GameProcess& game = player.Game();
@@ -200,7 +240,12 @@ TEST(PlaythroughXvfbTest, ANewPlayersCareerIsKeptAsLeft)
         ASSERT_TRUE(player.Key(kKeyEscape));
         Player::Pause(500);
         EXPECT_TRUE(player.Keep("18_replay_menu"));
+        // Back from the replay: the podium and the prize the results led to before the replay.
         ASSERT_TRUE(player.Click(kReplayMenuBack));
+        ASSERT_TRUE(game.WaitForLine("ReplayScene: rewards shown", kSceneTimeout)) << "no prize window after the replay";
+        Player::Pause(3000);
+        EXPECT_TRUE(player.Keep("18_replay_rewards"));
+        ASSERT_TRUE(player.Click(kRewardContinue));
         ASSERT_TRUE(player.WaitForScene("newGarage", 2)) << "no way back from the replay";
         // Back in the garage's quick race room; out of it to the main menu.
         Player::Pause(3000);
@@ -233,23 +278,65 @@ TEST(PlaythroughXvfbTest, ANewPlayersCareerIsKeptAsLeft)
         ASSERT_TRUE(player.Click(kRoomLeave));
         Player::Pause(1500);
         EXPECT_TRUE(player.Keep("23_garage_main_menu"));
+        // The winnings spent: a race queen hired from the agency, then a paint bought.
+        ASSERT_TRUE(player.Click(kMainMenuAgency));
+        Player::Pause(2000);
+        ASSERT_TRUE(player.Click(kAgencyFirstQueen));
+        Player::Pause(1500);
+        EXPECT_TRUE(player.Keep("24_agency"));
+        ASSERT_TRUE(player.Click(kAgencyHire));
+        ASSERT_TRUE(player.Click(kAgencyHireOk));
+        Player::Pause(1000);
+        EXPECT_TRUE(player.Keep("25_race_queen_hired"));
+        ASSERT_TRUE(player.Click(kInformOk));
+        // The licence's car came with one of its paints (drawn at random): the other one.
+        const ProfileFacts before = ReadProfile(run / "save" / "player.g");
+        ASSERT_TRUE(before.read);
+        const bool haveWhite = before.paints.count(kPearlWhite) != 0;
+        ASSERT_TRUE(player.Click(kMainMenuPartShop));
+        Player::Pause(2000);
+        ASSERT_TRUE(player.Click(kShopDressUp));
+        ASSERT_TRUE(player.Click(kShopPaints));
+        ASSERT_TRUE(player.Click(haveWhite ? kShopSecondPaint : kShopFirstPart));
+        Player::Pause(500);
+        EXPECT_TRUE(player.Keep("26_paint_shop"));
+        ASSERT_TRUE(player.Click(kShopBuy));
+        ASSERT_TRUE(player.Click(kShopConfirmOk));
+        Player::Pause(1000);
+        EXPECT_TRUE(player.Keep("27_paint_bought"));
+        ASSERT_TRUE(player.Click(kInformOk));
         // Out through the main menu's exit.
         ASSERT_TRUE(player.Click(kMainMenuExit));
         Player::Pause(500);
-        EXPECT_TRUE(player.Keep("24_exit_confirm"));
+        EXPECT_TRUE(player.Keep("28_exit_confirm"));
         ASSERT_TRUE(player.Click(kConfirmExitOk));
         const std::optional<int> status = game.Wait(std::chrono::seconds(60));
         ASSERT_TRUE(status && WIFEXITED(*status)) << "the game did not close from its menu";
         EXPECT_EQ(WEXITSTATUS(*status), 0);
         EXPECT_EQ(player.Faults(), "");
+        // Nothing of a missing sound filter, a sound without a channel or a keyboard anchor
+        // missing, in the error log or the game's whole output.
+        std::vector<std::string> lines = ReadLines(run / "error.log");
+        lines.insert(lines.end(), game.Output().begin(), game.Output().end());
+        for (const std::string& line : lines)
+            for (const char* fault : {"Failed to find filter", "Failed to allocate audio channel", "failed to validate anchor"})
+                EXPECT_EQ(line.find(fault), std::string::npos) << line;
         left = ReadProfile(run / "save" / "player.g");
     }
     ASSERT_TRUE(left.read) << "no profile after the play-through";
     EXPECT_EQ(left.name, u"tester");
-    EXPECT_GT(left.money, 1000u) << "neither the medal nor the race paid anything";
+    // The medal's 1,000 and the two races' prizes, less the toy (300), the race queen (1,500) and
+    // the paint (500). Where the computer placed the car varies, but even last of four is paid.
+    constexpr std::uint32_t kMedal = 1000, kSpent = 300 + 1500 + 500, kLastOfFour = 500;
+    EXPECT_GE(left.money + kSpent, kMedal + 2 * kLastOfFour) << "the races paid less than finishing last pays";
     EXPECT_NE(left.licenseStates.find_first_not_of('0'), std::string::npos) << "no licence medal kept";
     EXPECT_FALSE(left.bestLaps.empty()) << "the race's lap was not kept among the best laps";
     EXPECT_EQ(left.fittedToys, 1u) << "the toy bought in the tuning shop is not on the car";
+    EXPECT_EQ(left.raceQueens, 1u) << "no race queen was hired with the winnings";
+    EXPECT_TRUE(left.paints.count(kPearlWhite) && left.paints.count(kRacingRed)) << "no paint was bought with the winnings";
+    // Two races wore the car: kilometres of its lifespan used.
+    ASSERT_EQ(left.carWear.size(), 1u);
+    EXPECT_GT(left.carWear[0] & 0xFFFFu, 0u) << "the races did not wear the car";
 
     // Started again: straight to the garage with everything as it was left.
     Player again(run, "shots_again");
@@ -268,6 +355,8 @@ TEST(PlaythroughXvfbTest, ANewPlayersCareerIsKeptAsLeft)
     EXPECT_EQ(kept.cars, left.cars);
     EXPECT_EQ(kept.bestLaps, left.bestLaps);
     EXPECT_EQ(kept.fittedToys, left.fittedToys);
+    EXPECT_EQ(kept.raceQueens, left.raceQueens);
+    EXPECT_EQ(kept.paints, left.paints);
     EXPECT_EQ(again.Faults(), "");
 }
 
@@ -279,7 +368,7 @@ TEST(PlaythroughXvfbTest, AGameKilledAfterTheRaceStartsAgainWithAnUndamagedProfi
     ProfileFacts before;
     {
         Player player(run, "shots");
-        PlayToTheRaceEnd(player);
+        PlayToTheRaceEnd(player, run);
         if (HasFatalFailure())
             return;
         // The results' continue: the prize window, the race's last save point.
@@ -317,6 +406,52 @@ TEST(PlaythroughXvfbTest, AGameKilledAfterTheRaceStartsAgainWithAnUndamagedProfi
     // Nothing set aside as damaged.
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(run / "save"))
         EXPECT_NE(entry.path().extension(), ".bad") << entry.path() << " was set aside";
+}
+
+TEST(PlaythroughXvfbTest, TheDealersTestDriveComesBackToTheDealerAndTheMainMenu)
+{
+    if (!HasXServer())
+        GTEST_SKIP() << "needs an X server (the playthrough_testdrive_xvfb test)";
+    const fs::path run = MakeRunDirectory("testdrive");
+    Player player(run, "shots");
+    GameProcess& game = player.Game();
+    ASSERT_TRUE(game.WaitForLine("Client: first frame drawn; scene=logo", kStartTimeout)) << "the game did not start";
+    ASSERT_TRUE(player.SkipLogo(true)) << "no name window on a first start";
+    Player::Pause(1000);
+    ASSERT_TRUE(player.Click(kNameEdit));
+    ASSERT_TRUE(player.Type("driver"));
+    ASSERT_TRUE(player.Key(kKeyReturn));
+    ASSERT_TRUE(player.WaitForScene("license")) << "no licence centre after the name";
+    Player::Pause(1500);
+    ASSERT_TRUE(player.Click(kLicenseCentreToGarage));
+    ASSERT_TRUE(player.WaitForScene("newGarage")) << "no garage from the licence centre";
+    Player::Pause(3000);
+    // The dealer: the first car, and its test drive.
+    ASSERT_TRUE(player.Click(kMainMenuCarDealer));
+    Player::Pause(2000);
+    ASSERT_TRUE(player.Click(kDealerFirstCar));
+    Player::Pause(1000);
+    EXPECT_TRUE(player.Keep("01_dealer"));
+    ASSERT_TRUE(player.Click(kDealerTestDrive));
+    ASSERT_TRUE(player.WaitForScene("racing")) << "the test drive did not start";
+    // A test drive is a time attack: laps go on until the driver leaves by the race's menu.
+    ASSERT_TRUE(game.WaitForLine("OnTimeAttackLapUpdate(", kRaceTimeout)) << "no lap of the test drive";
+    Player::Pause(1500);
+    ASSERT_TRUE(player.Key(kKeyEscape));
+    Player::Pause(800);
+    ASSERT_TRUE(player.Click(kRaceMenuExit));
+    ASSERT_TRUE(player.WaitForScene("newGarage", 2)) << "no way back from the test drive";
+    // Back at the dealer, with the main menu beside it: its quick race sets up a room.
+    Player::Pause(3000);
+    EXPECT_TRUE(player.Keep("02_dealer_after_the_drive"));
+    const int rooms = player.Count("Created channel; chanId=");
+    ASSERT_TRUE(player.Click(kMainMenuQuickRace));
+    EXPECT_TRUE(player.WaitForNth("Created channel; chanId=", rooms + 1, kSceneTimeout)) << "the main menu is gone";
+    Player::Pause(1000);
+    EXPECT_TRUE(player.Keep("03_quick_race_room"));
+    ASSERT_TRUE(player.Close());
+    ASSERT_TRUE(game.Wait(std::chrono::seconds(60)));
+    EXPECT_EQ(player.Faults(), "");
 }
 
 }  // namespace

@@ -3,8 +3,9 @@
 // literal of the key families "str_", "err_", "cmd_", "license_", ...), the "$key" and "${key}"
 // references of the UI and the other data files, and the data fields the code looks up as keys
 // (a mission's and an objective's "text", a championship's "title", an AI player's "name", the
-// chat macros, the names of the catalogued cars and parts, the licence grades). The tables are
-// read from the run directory's built data, the code from the source tree.
+// chat macros, the names of the catalogued cars and parts, the licence grades), and the keys the
+// code makes from a pattern and a name of the data ("part_%s_desc" for every part type). The
+// tables are read from the run directory's built data, the code from the source tree.
 
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
@@ -173,6 +174,59 @@ KeyUses CollectDataKeys(const DataNode& root)
     return keys;
 }
 
+// The keys the code makes by filling a name into a pattern ("part_%s_desc", "staff_name_%s"),
+// made here from every name the pattern is filled with: the part types, the staff types and
+// members and their skills, the boosters and consumables the shops sell.
+KeyUses CollectMadeKeys(const DataNode& root)
+{
+    KeyUses keys;
+    const DataNode* catalogue = root.FindChild("id");
+    if (const DataNode* types = catalogue ? catalogue->FindChild("partType") : nullptr) {
+        for (const DataNode* type = types->FirstChild(); type; type = type->Next()) {
+            const std::string name = type->Value("");
+            AddKey(keys, "part_" + name, "part_%s (screens/shop, net/GameSessionProgress.cpp)");
+            AddKey(keys, "part_" + name + "_desc", "part_%s_desc (game/PartDescription.cpp)");
+        }
+        // The boosters and consumables: their description and short name.
+        for (const char* type : {"rocket", "ecu", "compound"}) {
+            const DataNode* parts = catalogue->FindChild(type);
+            for (const DataNode* part = parts ? parts->FirstChild() : nullptr; part; part = part->Next()) {
+                AddKey(keys, std::string(part->Value("")) + "_desc", "%s_desc (screens/garage/ConsumptionItemWindow.cpp)");
+                AddKey(keys, std::string(part->Value("")) + "_desc_short", "%s_desc_short (screens/garage/ConsumptionItemWindow.cpp)");
+            }
+        }
+    }
+    for (const char* type : {"raceQueen", "driver", "engineer"}) {
+        AddKey(keys, std::string("staff_") + type, "staff_%s (screens/staff)");
+        AddKey(keys, std::string("staff_") + type + "_desc", "staff_%s_desc (screens/staff/AgencyListWindow.cpp)");
+    }
+    const DataNode* staff = root.FindChild("staff");
+    for (const DataNode* member = staff ? staff->FirstChild() : nullptr; member; member = member->Next()) {
+        const std::string where = std::string("Data/staff.g ") + member->Name();
+        if (const char* name = member->GetString("name", nullptr))
+            AddKey(keys, std::string("staff_name_") + name, where);
+        const DataNode* skills = member->FindChild("skills");
+        for (const DataNode* skill = skills ? skills->FirstChild() : nullptr; skill; skill = skill->Next()) {
+            const std::string skillName = skill->Name();
+            if (skillName == "base") {
+                AddKey(keys, "str_base", where);
+                AddKey(keys, std::string("str_") + skill->Value(""), where);
+            } else if (skillName == "merits") {
+                AddKey(keys, "str_merits", where);
+                for (const DataNode* merit = skill->FirstChild(); merit; merit = merit->Next())
+                    AddKey(keys, std::string("str_") + merit->Name(), where);
+            } else if (skill->FirstChild() && skill->FirstChild()->FirstChild()) {
+                // An engineer's group of skills.
+                for (const DataNode* inner = skill->FirstChild(); inner; inner = inner->Next())
+                    AddKey(keys, std::string("str_") + inner->Name(), where);
+            } else {
+                AddKey(keys, "str_" + skillName, where);
+            }
+        }
+    }
+    return keys;
+}
+
 std::set<std::string> TableKeys(const DataNode& root, const char* language)
 {
     std::set<std::string> keys;
@@ -231,6 +285,14 @@ TEST_F(StringKeysTest, EveryKeyTheDataNamesIsInBothTables)
     const KeyUses keys = CollectDataKeys(*root);
     ASSERT_TRUE(keys.count("str_ok")) << "the UI data's keys were not found";
     ASSERT_TRUE(keys.count("car.sample"));
+    EXPECT_EQ(Missing(keys), "");
+}
+
+TEST_F(StringKeysTest, EveryKeyMadeFromAPatternIsInBothTables)
+{
+    const KeyUses keys = CollectMadeKeys(*root);
+    ASSERT_TRUE(keys.count("part_paint_desc")) << "the part types were not found";
+    ASSERT_TRUE(keys.count("staff_name_kenji")) << "the staff were not found";
     EXPECT_EQ(Missing(keys), "");
 }
 

@@ -449,8 +449,9 @@ TEST_F(ClientSceneMenuTest, CancelClosesTheModalWindowAndAnOpenModalSwallowsTheO
     EXPECT_TRUE(scene->actions.empty());
 }
 
-TEST_F(ClientSceneMenuTest, AMenuKeyWithoutAUsableGridIsSaidOnce)
+TEST_F(ClientSceneMenuTest, AMenuKeyWhoseGridIsGoneIsSaidOnce)
 {
+    Frame();   // the menu's grid is walked
     windows()->CloseWindow(windows()->FindWindow("menu"));
     windows()->Draw();
     log.Clear();
@@ -460,6 +461,19 @@ TEST_F(ClientSceneMenuTest, AMenuKeyWithoutAUsableGridIsSaidOnce)
     Tap("return");
     Tap("s");
     EXPECT_EQ(log.Count("failed to validate anchor!"), 1) << log.All();
+}
+
+// A screen that never had a keyboard grid (the garage's windows) takes the menu keys silently:
+// no grid was lost there.
+TEST_F(ClientSceneMenuTest, AScreenThatNeverHadAGridTakesTheKeysSilently)
+{
+    windows()->CloseWindow(windows()->FindWindow("menu"));   // before any key walked it
+    windows()->Draw();
+    log.Clear();
+    Tap("return");
+    Tap("s");
+    Tap("escape");
+    EXPECT_EQ(log.Count("failed to validate anchor!"), 0) << log.All();
 }
 
 TEST_F(ClientSceneMenuTest, TheChatInputIsFocusedStartedWithASlashAndSent)

@@ -100,6 +100,7 @@ std::string ResultsDefinition(const char* skip = "")
         }
     }
     text += ", window ( id raceResultFooter, visible, bounds ( x 0, y 8, width 640, height 52 )";
+    text += ", label ( id saveFileNameTitle, bounds ( x 16, y 14, width 110, height 22 ), text \"\" )";
     if (std::strcmp(skip, "saveFileName") != 0)
         text += ", edit ( id saveFileName, bounds ( x 128, y 14, width 240, height 22 ) )";
     text += ", button ( id saveReplay, bounds ( x 380, y 10, width 116, height 30 ), action ( saveResultsReplay ) )";
@@ -434,7 +435,7 @@ TEST_F(HudWindowsTest, TypingANameStopsTheCloseAndReservedCharactersDisableSavin
     } cases[] = {
         {u"my race", true},   {u"", false},        {u"a/b", false},    {u"a\\b", false}, {u"what?", false},
         {u"x:y", false},      {u"<x>", false},     {u"\"q\"", false},  {u"a|b", false},  {u"a*b", false},
-        {u"tab\there", false}, {u"레이스", true},
+        {u"tab\there", false}, {u"레이스", true},   {u"..", false},      {u".", false},      {u"..x", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)));
@@ -455,6 +456,15 @@ TEST_F(HudWindowsTest, TypingANameStopsTheCloseAndReservedCharactersDisableSavin
     EXPECT_STREQ(path, "save/offline/\xEB\xA0\x88\xEC\x9D\xB4\xEC\x8A\xA4.qvr");
     EXPECT_FALSE(results->GetReplayPath(path, 20));
     EXPECT_STREQ(path, "");
+    // The footer says how a save went: a failure may be tried again, a saved replay not twice.
+    auto* title = dynamic_cast<LabelWidget*>(results->FindWidget("saveFileNameTitle"));
+    ASSERT_NE(title, nullptr);
+    results->ShowSaveOutcome(false);
+    EXPECT_EQ(title->GetText(), u"str_results_replay_failed");
+    EXPECT_TRUE(results->GetSaveButton()->IsEnabled());
+    results->ShowSaveOutcome(true);
+    EXPECT_EQ(title->GetText(), u"str_results_replay_saved");
+    EXPECT_FALSE(results->GetSaveButton()->IsEnabled());
     // "resultsContinue" finishes; other actions go on up.
     DataNode other;
     ASSERT_TRUE(other.ParseText("saveResultsReplay"));
@@ -563,8 +573,9 @@ TEST_F(HudWindowsTest, ADriftDisplayWithoutItsWidgetsSaysWhichIsMissing)
 
 // ---- Chat ------------------------------------------------------------------------------------------
 
-// The race's chat lines take their kind's colour (white for a kind without one); an entered line
-// goes out through the session and empties the input, an empty one sends nothing.
+// The race's chat lines take their kind's colour (white for a kind without one) and show as the
+// session formatted them (the sender is in the text already; a system line names nobody); an
+// entered line goes out through the session and empties the input, an empty one sends nothing.
 TEST_F(HudWindowsTest, ChatLinesTakeTheirKindsColourAndEnteredTextIsSent)
 {
     ASSERT_NE(LoadWindow<WindowWidget>("window ( id chatWin, bounds ( x 0, y 0, width 340, height 124 ), "
@@ -573,13 +584,15 @@ TEST_F(HudWindowsTest, ChatLinesTakeTheirKindsColourAndEnteredTextIsSent)
               nullptr);
     RaceChat chat;
     ASSERT_TRUE(chat.Init(*hooks.GetWindowManager()));
-    chat.AddLine(2, u"System", u"You are chatting too fast.");
+    chat.AddLine(2, u"_qv_client_", u"You are chatting too fast.");
     chat.AddLine(99, u"", u"odd");
     chat.AddLine(-1, nullptr, u"odder");
+    chat.AddLine(0, u"P", u"[P]: hello world");
     ListWidget* list = chat.GetList();
-    ASSERT_EQ(list->GetRowCount(), 3);
-    EXPECT_EQ(std::u16string(list->GetCellText(0, 0)), u"System: You are chatting too fast.");
+    ASSERT_EQ(list->GetRowCount(), 4);
+    EXPECT_EQ(std::u16string(list->GetCellText(0, 0)), u"You are chatting too fast.");
     EXPECT_EQ(std::u16string(list->GetCellText(1, 0)), u"odd");
+    EXPECT_EQ(std::u16string(list->GetCellText(3, 0)), u"[P]: hello world");
     const MessageColour* system = session->GetMessageColour(2);
     ASSERT_NE(system, nullptr);
     ASSERT_NE(list->GetRowColor(0), nullptr);

@@ -71,6 +71,8 @@ public:
     bool SetAutopilot() override { return true; }
     int GetDriftPoints(int) const override { return 0; }
     float GetDurability(int) const override { return 100.0f; }
+    float GetLifespanLeft(int) const override { return 0.0f; }
+    void SetCarWear(int, float, float) override {}
     bool GetGauges(int slot, RaceSimGauges& out) const override
     {
         auto found = gauges.find(slot);
@@ -81,6 +83,9 @@ public:
     }
     Car* GetCar(int) const override { return nullptr; }
     void RemoveRacer(int slot) override { progress.RemoveRacer(slot); }
+    bool OnRemoteState(int, const CarSnapshot&) override { return false; }
+    bool OnRemoteInputs(int, int, const CarControls*) override { return false; }
+    void SetRemoteClockOffset(std::int32_t) override {}
     void OnLapUpdate(int, int, std::int32_t) override {}
     bool StopRecording() override { return false; }
     int GetRecordedFrames() const override { return 0; }
@@ -299,6 +304,28 @@ TEST_F(RaceHudFrameTest, TheSpeedTrophyIsShownOnce)
     // The clock: the lap from its start, the total from the race's.
     EXPECT_EQ(Label("currentLapTime")->GetText(), u"00:12.000");
     EXPECT_EQ(Label("totalTime")->GetText(), u"00:12.200");
+}
+
+// At the finish the clock stops at the race's own times, the ones the results show, not at the
+// last frame drawn before the line.
+TEST_F(RaceHudFrameTest, TheClockStopsAtTheRacesOwnFinishTime)
+{
+    ASSERT_TRUE(Build());
+    RaceProgress& progress = race.progress;
+    progress.Find(0)->lap = 1;
+    progress.LapCompleted(0, 1, 66000);
+    progress.LapCompleted(0, 2, 66993);
+    Frame(kRaceRacing, 198298);
+    EXPECT_EQ(Label("totalTime")->GetText(), u"03:18.298");
+    // The line was crossed in the step that began at 198305 ms, inside the next frame.
+    progress.LapCompleted(0, 3, 65312);
+    ASSERT_EQ(progress.Find(0)->finishTime, 198305);
+    Frame(kRaceFinished, 198314);
+    EXPECT_EQ(Label("totalTime")->GetText(), u"03:18.305");
+    EXPECT_EQ(Label("currentLapTime")->GetText(), u"01:05.312");
+    Frame(kRaceResults, 215000);
+    EXPECT_EQ(Label("totalTime")->GetText(), u"03:18.305");
+    EXPECT_EQ(Label("currentLapTime")->GetText(), u"01:05.312");
 }
 
 TEST_F(RaceHudFrameTest, PedalBarsGrowWithThePedals)

@@ -1,5 +1,5 @@
-// The replay's graph on a 400 x 200 widget with its GL calls recorded: the value ranges of flat,
-// flag and several curves; the mouse (a right drag selects a stretch of time, in the strip it
+// The replay's graph on a 400 x 200 widget with its GL calls recorded: the value ranges of flat and
+// flag curves, each curve on its own scale; the mouse (a right drag selects a stretch of time, in the strip it
 // moves the shown stretch, the wheel zooms, the middle button shows everything, Ctrl pans, a left
 // press moves the cursor and fires the action); P; the cursor line at the end; only the samples
 // of the window are sent; a graph without curves or with one sample draws without dividing by 0.
@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -70,7 +71,7 @@ protected:
     ReplayGraph* graph = nullptr;
 };
 
-TEST_F(ReplayGraphTest, TheValueRangesOfItsCurves)
+TEST_F(ReplayGraphTest, EachCurveHasItsOwnRange)
 {
     struct Sample {
         std::int32_t word;
@@ -81,20 +82,59 @@ TEST_F(ReplayGraphTest, TheValueRangesOfItsCurves)
         samples[std::size_t(i)] = {i >= 5 ? 4 : 0, 7.0f};
     graph->SetSampleCount(10);
     graph->AddCurve(&samples[0].value, sizeof(Sample), kGreen, 1, 0);
-    EXPECT_FLOAT_EQ(graph->GetViewBottom(), 6.9f);
-    EXPECT_FLOAT_EQ(graph->GetViewTop(), 7.1f);
+    EXPECT_FLOAT_EQ(graph->GetCurveBottom(0), 6.9f);
+    EXPECT_FLOAT_EQ(graph->GetCurveTop(0), 7.1f);
     graph->Clear();
     graph->AddCurve(&samples[0].word, sizeof(Sample), kGreen, 2, 8);   // never set
-    EXPECT_FLOAT_EQ(graph->GetViewBottom(), -0.1f);
-    EXPECT_FLOAT_EQ(graph->GetViewTop(), 0.1f);
+    EXPECT_FLOAT_EQ(graph->GetCurveBottom(0), -0.1f);
+    EXPECT_FLOAT_EQ(graph->GetCurveTop(0), 0.1f);
     graph->Clear();
     graph->AddCurve(&samples[0].word, sizeof(Sample), kGreen, 2, 4);   // changing
-    EXPECT_FLOAT_EQ(graph->GetViewBottom(), 0.0f);
-    EXPECT_FLOAT_EQ(graph->GetViewTop(), 1.0f);
-    graph->AddCurve(&samples[0].value, sizeof(Sample), kGreen, 1, 0);  // several: both
-    EXPECT_FLOAT_EQ(graph->GetViewBottom(), 0.0f);
-    EXPECT_FLOAT_EQ(graph->GetViewTop(), 7.0f);
+    EXPECT_FLOAT_EQ(graph->GetCurveBottom(0), 0.0f);
+    EXPECT_FLOAT_EQ(graph->GetCurveTop(0), 1.0f);
+    graph->AddCurve(&samples[0].value, sizeof(Sample), kGreen, 1, 0);  // another keeps its own
+    EXPECT_FLOAT_EQ(graph->GetCurveBottom(0), 0.0f);
+    EXPECT_FLOAT_EQ(graph->GetCurveTop(0), 1.0f);
+    EXPECT_FLOAT_EQ(graph->GetCurveBottom(1), 6.9f);
+    EXPECT_FLOAT_EQ(graph->GetCurveTop(1), 7.1f);
     EXPECT_EQ(graph->GetCurveCount(), 2);
+}
+
+// Speed (tens of km/h) beside rpm (thousands): each fills the plot's height on its own scale,
+// and each writes its own range in its own colour.
+TEST_F(ReplayGraphTest, ASmallValueIsNotFlatUnderALargeOne)
+{
+    std::vector<float> speed(100);
+    std::vector<float> rpm(100);
+    for (int i = 0; i < 100; ++i) {
+        speed[std::size_t(i)] = 0.6f * float(i);         // 0 .. 59.4
+        rpm[std::size_t(i)] = 1000.0f + 60.0f * float(i); // 1000 .. 6940
+    }
+    const float kRed[4] = {1, 0, 0, 1};
+    graph->SetSampleCount(100);
+    graph->AddCurve(rpm.data(), sizeof(float), kRed, 1, 0);
+    graph->AddCurve(speed.data(), sizeof(float), kGreen, 1, 0);
+    recorder.Clear();
+    graph->DrawContent();
+    const float foot = 200.0f * 0.15f;
+    const float top = foot + 200.0f * 0.845f;
+    int strips = 0;
+    for (const auto& primitive : recorder.Primitives()) {
+        if (primitive.mode != GL_LINE_STRIP)
+            continue;
+        ++strips;
+        float lowest = top;
+        float highest = foot;
+        for (std::size_t k = 1; k < primitive.xy.size(); k += 2) {
+            lowest = std::min(lowest, primitive.xy[k]);
+            highest = std::max(highest, primitive.xy[k]);
+        }
+        EXPECT_NEAR(lowest, foot, 0.01f) << "curve " << strips;
+        EXPECT_NEAR(highest, top, 0.01f) << "curve " << strips;
+    }
+    EXPECT_EQ(strips, 2);
+    EXPECT_FLOAT_EQ(graph->GetCurveTop(0), 6940.0f);
+    EXPECT_FLOAT_EQ(graph->GetCurveTop(1), 59.4f);
 }
 
 TEST_F(ReplayGraphTest, TheMouseSelectsMovesZoomsAndShowsEverything)
@@ -133,15 +173,15 @@ TEST_F(ReplayGraphTest, TheMouseSelectsMovesZoomsAndShowsEverything)
     EXPECT_FLOAT_EQ(graph->GetWindowEnd(), 1.0f);
     // Ctrl and the wheel zoom the values; the middle button shows everything again.
     Mouse(InputEvent::kWheel, 200, 100, InputEvent::kNoButton, true, 1.0f);
-    EXPECT_FLOAT_EQ(graph->GetViewBottom(), 1.2f);
-    EXPECT_FLOAT_EQ(graph->GetViewTop(), 2.8f);
+    EXPECT_FLOAT_EQ(graph->GetCurveBottom(0), 1.2f);
+    EXPECT_FLOAT_EQ(graph->GetCurveTop(0), 2.8f);
     Window(0.3f, 0.4f);
     Mouse(InputEvent::kButtonDown, 200, 100, InputEvent::kMiddle);
     Mouse(InputEvent::kButtonUp, 200, 100, InputEvent::kMiddle);
     EXPECT_FLOAT_EQ(graph->GetWindowStart(), 0.0f);
     EXPECT_FLOAT_EQ(graph->GetWindowEnd(), 1.0f);
-    EXPECT_FLOAT_EQ(graph->GetViewBottom(), 1.0f);
-    EXPECT_FLOAT_EQ(graph->GetViewTop(), 3.0f);
+    EXPECT_FLOAT_EQ(graph->GetCurveBottom(0), 1.0f);
+    EXPECT_FLOAT_EQ(graph->GetCurveTop(0), 3.0f);
 }
 
 TEST_F(ReplayGraphTest, LeftMovesTheCursorAndFiresWithCtrlItPans)

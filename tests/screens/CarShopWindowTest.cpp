@@ -14,6 +14,7 @@
 #include "net/session/GarageRules.h"
 #include "render/Font.h"
 #include "screens/GarageHost.h"
+#include "screens/garage/CarInfoWindow.h"
 #include "screens/lists/MakerListWidget.h"
 #include "screens/lists/NewListWindow.h"
 #include "screens/shop/NewCarShopWindow.h"
@@ -31,6 +32,7 @@
 #include "ui/ImageDrawable.h"
 #include "ui/LabelWidget.h"
 #include "ui/WidgetClasses.h"
+#include "ui/WidgetData.h"
 #include "ui/WindowManager.h"
 
 #include <gtest/gtest.h>
@@ -98,13 +100,17 @@ protected:
         Graft(root->FindPath("car.sample.paint"), ExtraPaints(10, 19));
         Graft(root->FindPath("car.sampleTurbo.paint"), ExtraPaints(30, 18));
         Graft(root->FindPath("car.sampleGrip.paint"), ExtraPaints(40, 43));
+        // The game's cars cost money alone; an online shop may ask cash as well, as here the
+        // sample car's 10.
+        root->FindPath("car.sample")->SetInt("cash", 10);
     }
     static void TearDownTestSuite() { UnloadShopData(); }
     void SetUp() override
     {
         LoadShopUi({{"newCarShopWindow", &CreateInstance<Widget, NewCarShopWindow>},
                     {"newCarListWindow", &CreateInstance<Widget, NewCarListWindow>},
-                    {"makerList", &CreateInstance<Widget, MakerListWidget>}});
+                    {"makerList", &CreateInstance<Widget, MakerListWidget>},
+                    {"carInfoWindow", &CreateInstance<Widget, CarInfoWindow>}});
         session->Offline().Start();
         shop = LoadWindow<NewCarShopWindow>("newCarShopWindow", "newCarShopWin");
         ASSERT_NE(shop, nullptr);
@@ -164,6 +170,35 @@ TEST_F(CarShopWindowTest, ACarShowsItsFiguresAgainstTheCurrentCar)
     EXPECT_TRUE(Child<LabelWidget>("carPriceMoneyLabel")->IsVisible());
 }
 
+TEST_F(CarShopWindowTest, TheDetailsButtonOpensTheCarInformationForTheModelOnShow)
+{
+    auto* info = LoadWindow<CarInfoWindow>("carInfoWindow", "carInfoWin");
+    ASSERT_NE(info, nullptr);
+    WindowManager* windows = hooks.GetWindowManager();
+    // Nothing on show: nothing to tell about.
+    Child<ButtonWidget>("carInfoBtn")->FireAction();
+    windows->Draw();
+    EXPECT_FALSE(windows->IsModalOpen(info));
+    shop->ShowCar(kTurboCar);
+    Child<ButtonWidget>("carInfoBtn")->FireAction();
+    windows->Draw();
+    EXPECT_TRUE(windows->IsModalOpen(info));
+    EXPECT_EQ(info->GetCarId(), kTurboCar);
+    EXPECT_EQ(info->GetItemId(), 0u) << "a model, not an owned car";
+    EXPECT_FALSE(log.Contains("Unhandled action")) << log.All();
+    // The button is not under the class card beside it.
+    auto onScreen = [](Widget* widget) {
+        float x = 0.0f, y = 0.0f;
+        widget->GetParentOrigin(x, y);
+        const Rect& b = widget->GetBounds();
+        return Rect(b.min.x + x, b.min.y + y, b.max.x + x, b.max.y + y);
+    };
+    const Rect button = onScreen(Child<ButtonWidget>("carInfoBtn"));
+    const Rect card = onScreen(Child<Widget>("carClassCard"));
+    EXPECT_TRUE(button.max.x <= card.min.x || card.max.x <= button.min.x || button.max.y <= card.min.y ||
+                card.max.y <= button.min.y);
+}
+
 TEST_F(CarShopWindowTest, ALockedCarShowsL0ResetGaugesAndNoDetailsUntilAnItemUnlocksIt)
 {
     shop->ShowCar(kSampleCar);
@@ -171,7 +206,19 @@ TEST_F(CarShopWindowTest, ALockedCarShowsL0ResetGaugesAndNoDetailsUntilAnItemUnl
     auto* card = Child<CardWidget>("carClassCard");
     auto* image = dynamic_cast<ImageDrawable*>(card->GetBackground());
     ASSERT_NE(image, nullptr);
-    EXPECT_NEAR(image->GetColor()[0], 0x30 / 255.0f, 1e-3) << "the L0 card";
+    // The "L0" card of the definition: its part of the cards' picture.
+    DataNode definition("__none__");
+    const char* text = "image ref cardL0";
+    ASSERT_TRUE(definition.ParseBuffer(text, std::strlen(text)));
+    WidgetDrawable* l0 = CreateDrawable(&definition);
+    auto* expected = dynamic_cast<ImageDrawable*>(l0);
+    ASSERT_NE(expected, nullptr);
+    EXPECT_EQ(image->GetTexture(), expected->GetTexture()) << "the L0 card";
+    for (int corner = 0; corner < 4; ++corner) {
+        EXPECT_FLOAT_EQ(image->GetTexCoordU()[corner], expected->GetTexCoordU()[corner]) << corner;
+        EXPECT_FLOAT_EQ(image->GetTexCoordV()[corner], expected->GetTexCoordV()[corner]) << corner;
+    }
+    l0->Release();
     EXPECT_FALSE(Child<WindowWidget>("carDescWin")->IsVisible());
     auto* speed = Child<Gauge2Widget>("carSpeedGauge");
     EXPECT_FLOAT_EQ(speed->GetValue1(), 0.0f) << "the minimum of the definition";

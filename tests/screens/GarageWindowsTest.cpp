@@ -121,7 +121,7 @@ protected:
                 links.push_back(target);
             }
         }
-        for (const char* folder : {"Car", "Course", "Interface", "Common", "Sky", "Stage"}) {
+        for (const char* folder : {"Car", "Course", "Interface", "Common", "Sky", "Stage", "Replay"}) {
             const fs::path target = fs::path("Resource") / folder;
             if (fs::exists(run / folder) && !fs::exists(fs::symlink_status(target))) {
                 fs::create_directory_symlink(run / folder, target);
@@ -671,12 +671,29 @@ TEST_F(LicenseWindowTest, OnlyTheLicencesUpToTheNextOneCanBeChosen)
             char name[32];
             std::snprintf(name, sizeof name, "license%dBtn", n);
             EXPECT_EQ(Child<Widget>(window, name)->IsEnabled(), n <= c.enabledUpTo) << name;
+            // A shut licence looks shut: its label greyed.
+            EXPECT_EQ(Child<Widget>(window, name)->GetColor()[0] < 0.9f, n > c.enabledUpTo) << name;
         }
         EXPECT_EQ(List(window)->GetClickCount(), 1);
         EXPECT_EQ(host.unloads, 1);
         window->Hide();
         host.unloads = 0;
     }
+}
+
+TEST_F(LicenseWindowTest, EveryLicenceThatOpensHasItsTests)
+{
+    NewLicenseWindow* window = MakeLicense();
+    ASSERT_NE(window, nullptr);
+    // With the beginner's licence the rookie's opens: its tab lists the rookie's tests.
+    GetGameSession()->Garage().GrantLicense(1);
+    window->Show();
+    ASSERT_TRUE(Child<Widget>(window, "license2Btn")->IsEnabled());
+    EXPECT_TRUE(Act(window, "setLicense rookie"));
+    EXPECT_GE(List(window)->GetRowCount(), 3);
+    for (const DataNode* mission : window->GetMissions())
+        EXPECT_STREQ(mission->GetString("category", ""), "rookie");
+    window->Hide();
 }
 
 TEST_F(LicenseWindowTest, LeavingForgetsTheChosenMissionAndReopeningShowsItsLicence)
@@ -827,14 +844,15 @@ TEST_F(FollowWindowTest, AnInvalidRoomIsKeptButChangesNothingShown)
     EXPECT_FALSE(Child<Widget>(window, "followKeyEdit")->IsVisible());
 }
 
-TEST_F(FollowWindowTest, OnlyALockedRoomAsksForAPasswordOfSixCharactersAndItNeverCarriesOver)
+TEST_F(FollowWindowTest, OnlyALockedRoomAsksForAPasswordOfFiveCharactersAndItNeverCarriesOver)
 {
     auto* edit = Child<EditWidget>(window, "followKeyEdit");
     window->SetFollowInfo(Room(1, true, u"Locked"));
     EXPECT_TRUE(edit->IsVisible());
     EXPECT_TRUE(Child<Widget>(window, "followKeyLabel")->IsVisible());
+    // The field takes what the join request carries: five characters.
     edit->SetText(u"secret99");
-    EXPECT_EQ(Narrow(window->GetKeyText()), "secret");
+    EXPECT_EQ(Narrow(window->GetKeyText()), "secre");
     window->SetFollowInfo(Room(1, true, u"Locked again"));
     EXPECT_EQ(Narrow(window->GetKeyText()), "");
     window->SetFollowInfo(Room(1, false, u"Open"));

@@ -9,6 +9,7 @@
 
 #include "core/ConfigValue.h"
 #include "core/IdCatalog.h"
+#include "core/Text.h"
 #include "game/AbuseFilter.h"
 #include "net/Network.h"
 #include "net/session/ConnectionListener.h"
@@ -310,6 +311,61 @@ TEST_F(ChannelListServerTest, TheCreationWindowRefusesInOrderAndSendsNothingThen
     EXPECT_TRUE(GetGameSession()->Room().IsPrivateRoom());
 }
 
+TEST_F(ChannelListServerTest, ACarChangedWhileTheCreationWindowIsOpenIsNamedThere)
+{
+    window->Show();
+    EXPECT_TRUE(Act("modalCreateChannelWin"));
+    hooks.GetWindowManager()->Draw();
+    auto* label = Child<LabelWidget>("selectedCarLabel");
+    const std::u16string before = label->GetText();
+    const int turbo = IdCatalog::IdOf("car", "car.sampleTurbo");
+    ASSERT_GT(turbo, 0);
+    GetGameSession()->SelectBasicCar(static_cast<std::uint32_t>(turbo));
+    window->OnCurrentCarChanged();
+    EXPECT_EQ(label->GetText(), std::u16string(LookupString("car.sampleTurbo")));
+    EXPECT_NE(label->GetText(), before);
+    // The time attack window is not shown: left alone.
+    EXPECT_EQ(Child<LabelWidget>("taSelectedCarLabel")->GetText(), u"");
+}
+
+TEST_F(ChannelListServerTest, OpeningTheListPutsTheOwnDriverBackWhenNoHiredOneIsLeft)
+{
+    auto member = [](int id, int races, bool permanent, bool installed) {
+        StaffItem item;
+        item.staffType = 1;
+        item.staffId = id;
+        item.itemId = 900 + id;
+        item.expirations = races;
+        item.permanence = permanent ? 1 : 0;
+        item.isInstalled = installed ? 1 : 0;
+        return item;
+    };
+    const struct {
+        const char* what;
+        std::vector<StaffItem> staff;
+        int installed;   // the driver installed afterwards
+        const char* line;
+    } cases[] = {
+        {"a hired driver with races left", {member(2, 0, true, false), member(5, 3, false, true)}, 5, nullptr},
+        {"a hired driver's races used up", {member(5, 0, false, true), member(2, 0, true, false)}, 2,
+         "NewChannelListWindow: str_change_default_driver"},
+        {"no driver of one's own", {member(5, 0, false, true)}, 5, "There isn't a default driver."},
+    };
+    for (const auto& c : cases) {
+        GetGameSession()->SetStaffAndDrivers(c.staff, {});
+        log.Clear();
+        window->Show();
+        const StaffItem* driver = GetGameSession()->GetInstalledDriver();
+        ASSERT_NE(driver, nullptr) << c.what;
+        EXPECT_EQ(driver->staffId, c.installed) << c.what;
+        if (c.line)
+            EXPECT_TRUE(log.Has(c.line)) << c.what << log.All();
+        else
+            EXPECT_FALSE(log.Has("NewChannelListWindow: str_change_default_driver")) << c.what;
+        window->Hide();
+    }
+}
+
 TEST_F(ChannelListServerTest, AQuickRaceLobbyMakesNoRoomHere)
 {
     GetGameSession()->SetGameMode(kRoomTypeQuickRace);
@@ -392,8 +448,60 @@ TEST_F(RoomWindowTest, EightSeatsShowEightCardsInFourRowsFromTheLowerRight)
     EXPECT_FLOAT_EQ(window->GetCard(0)->GetBounds().min.y, lowest);
     for (int card = 8; card < 12; ++card)
         EXPECT_FALSE(window->IsCardShown(card)) << card;
-    EXPECT_EQ(window->GetCard(0)->GetName(), u"Ann  (runs the room)");
+    EXPECT_EQ(window->GetCard(0)->GetName(), u"Ann  (host)");
     EXPECT_TRUE(window->GetCard(0)->IsOwner());
+}
+
+TEST_F(RoomWindowTest, AnOddRoomPlacesEveryCardItShowsTheLastAloneAtTheTopRight)
+{
+    for (int seats : {3, 5, 11}) {
+        SCOPED_TRACE(seats);
+        JoinRoom(seats, 0, 0);
+        session->UserJoinedCh(1, 0, Player(u"Ann", true));
+        for (int seat = 1; seat < seats; ++seat)
+            session->OnSeatState(seat, static_cast<int>(kSlotOpen));
+        window->Show();
+        float highest = -1e9f;
+        for (int card = 0; card < seats; ++card) {
+            SCOPED_TRACE(card);
+            ASSERT_TRUE(window->IsCardShown(card));
+            const Rect& a = window->GetCard(card)->GetBounds();
+            // Inside the window, clear of the corner where an unplaced card sits.
+            EXPECT_GT(a.min.y, 0.0f);
+            EXPECT_LE(a.max.y, window->GetHeight());
+            for (int other = 0; other < card; ++other) {
+                const Rect& b = window->GetCard(other)->GetBounds();
+                const bool overlap = a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+                EXPECT_FALSE(overlap) << "card " << other;
+            }
+            highest = std::max(highest, a.max.y);
+        }
+        const Rect& last = window->GetCard(seats - 1)->GetBounds();
+        EXPECT_FLOAT_EQ(last.max.y, highest);
+        EXPECT_FLOAT_EQ(last.min.x, window->GetWidth() - 16.0f - last.Width());
+        for (int card = seats; card < 12; ++card)
+            EXPECT_FALSE(window->IsCardShown(card)) << card;
+    }
+}
+
+TEST_F(RoomWindowTest, AFullLengthNameAndItsHostMarkFitTheirCard)
+{
+    // Sixteen Latin characters, the most a name has, and a long Hangul name.
+    for (const char16_t* name : {u"Speedmaster_2026", u"Rallyechampion99", u"번개처럼달리는왕"}) {
+        JoinRoom(4, 0, 0);
+        session->UserJoinedCh(1, 0, Player(name, true));
+        window->Show();
+        const ChannelPlayerWidget* card = window->GetCard(0);
+        ASSERT_TRUE(card->IsOwner());
+        EXPECT_TRUE(card->NameFits()) << Utf16ToUtf8(card->GetName());
+    }
+    // The own-car mark, at the right of an odd seat's card and mirrored on an even one's, stays
+    // clear of the name.
+    for (int seat : {0, 1}) {
+        const Rect& name = window->GetCard(seat)->GetNameRect();
+        const Rect& mark = window->GetCard(seat)->GetMyCarRect();
+        EXPECT_TRUE(name.max.x <= mark.min.x || mark.max.x <= name.min.x) << seat;
+    }
 }
 
 TEST_F(RoomWindowTest, ARoomOfOneSeatShowsNoCard)
@@ -498,6 +606,45 @@ TEST_F(RoomWindowTest, ANamelessCardMovesButOpensNoMenu)
     card->HandleMouse(press);
     // The room window takes the menu request for seat 3.
     EXPECT_EQ(window->GetPopupSeat(), 3);
+}
+
+TEST_F(RoomWindowTest, ARightClickOnAPlayersCardThroughTheWindowManagerOpensThePlayerMenu)
+{
+    JoinRoom(5, 0, 0);
+    session->UserJoinedCh(1, 0, Player(u"Ann", true));
+    session->UserJoinedCh(0, 1, Player(u"Bo", false));
+    WindowManager* manager = hooks.GetWindowManager();
+    manager->OpenWindow(window);
+    manager->Draw();   // the window opens with the frame
+    window->Refresh();
+    ASSERT_TRUE(window->IsCardShown(1));
+    // The middle of Bo's card on the screen.
+    float ox = 0.0f, oy = 0.0f;
+    window->GetCard(1)->GetParentOrigin(ox, oy);
+    const Vector2 centre = window->GetCard(1)->GetBounds().Center();
+    InputEvent event;
+    event.x = centre.x + ox;
+    event.y = centre.y + oy;
+    event.type = InputEvent::kMove;
+    manager->OnMouse(event);
+    event.type = InputEvent::kButtonDown;
+    event.button = InputEvent::kRight;
+    event.clickCount = 1;
+    manager->OnMouse(event);
+    // As the window system sends it: the release is part of the click.
+    event.type = InputEvent::kButtonUp;
+    manager->OnMouse(event);
+    manager->Draw();
+    EXPECT_EQ(window->GetPopupSeat(), 1);
+    ASSERT_NE(window->GetPlayerMenu(), nullptr);
+    EXPECT_EQ(manager->GetPopup(), window->GetPlayerMenu()) << log.All();
+    EXPECT_TRUE(window->GetPlayerMenu()->IsShown());
+    // The menu hangs from the pointer, on the screen.
+    const Rect& menu = window->GetPlayerMenu()->GetBounds();
+    EXPECT_FLOAT_EQ(menu.min.x, event.x);
+    EXPECT_FLOAT_EQ(menu.max.y, event.y);
+    EXPECT_GE(menu.min.y, 0.0f);
+    manager->ClosePopup();
 }
 
 TEST_F(RoomWindowTest, AnEvenSeatMirrorsTheOwnCarMark)

@@ -15,8 +15,10 @@
 #include "ui/CheckWidget.h"
 #include "ui/EditWidget.h"
 #include "ui/LabelWidget.h"
+#include "tests/ui/LayoutCheck.h"
 #include "ui/ScrollWidgets.h"
 #include "ui/SpinWidget.h"
+#include "ui/TabbedWindowWidget.h"
 #include "ui/WindowManager.h"
 
 #include <gtest/gtest.h>
@@ -310,10 +312,20 @@ TEST_F(OptionWindowTest, WithoutDisplayModesTheSizeInUseIsShownAndNothingChanges
     device->EnumerateDisplayModes(32, {});
     SetOption(kOptionWindowWidth, 1024);
     SetOption(kOptionWindowHeight, 768);
-    window->Show();
+    // A rate the system does not know is left out rather than named "0Hz".
+    const struct {
+        int frequency;
+        const char16_t* shown;
+    } cases[] = {{0, u"1024x768"}, {60, u"1024x768 (60Hz)"}};
     SpinWidget* modes = Spin("resolutionOptionSpin");
-    ASSERT_EQ(modes->GetItemCount(), 1);
-    EXPECT_EQ(modes->GetLabel()->GetText(), u"1024x768 (60Hz)");
+    for (const auto& c : cases) {
+        SetOption(kOptionDisplayFrequency, c.frequency);
+        window->Show();
+        ASSERT_EQ(modes->GetItemCount(), 1);
+        EXPECT_EQ(modes->GetLabel()->GetText(), c.shown) << c.frequency;
+        window->Hide();
+    }
+    window->Show();
     Act("applyOptions");
     EXPECT_EQ(window->GetConfirmCountdown(), -1);
     EXPECT_EQ(GetOption(kOptionWindowWidth), 1024);
@@ -394,7 +406,8 @@ TEST_F(OptionWindowTest, SteeringTakesTwoKeysAndClippedHalvesOfOneAxisDoNotColli
     keyboard.Hold("q");
     Frames(2);
     EXPECT_EQ(window->GetDetectMode(), OptionWindow::kDetectIdle);
-    EXPECT_EQ(Binding("steer", 0), "keyboard(inc d, dec q)");
+    // Steering counts positive to the left: the left-hand key drives it up.
+    EXPECT_EQ(Binding("steer", 0), "keyboard(inc q, dec d)");
     keyboard.Hold("q", false);
 
     // Throttle on one clipped half of a stick's axis; brake caught on the other half stays
@@ -491,6 +504,26 @@ TEST_F(OptionWindowTest, FeedbackAndMouseSteeringActAtOnce)
     EXPECT_EQ(GetInputConfig()->Find("steer.mouse"), nullptr);
     window->Hide();
     EXPECT_EQ(GetInputConfig()->FindChild("feedback"), nullptr);  // not applied: as before
+}
+
+TEST_F(OptionWindowTest, EachMacroLabelStandsBesideItsFieldOnTheRowOfItsKeys)
+{
+    GetGameSession()->StartOfflineRace();
+    window->Show();
+    auto* tabs = Child<TabbedWindowWidget>("optionTabs");
+    for (int tab = 0; tab < tabs->GetTabCount(); ++tab) {
+        if (tabs->GetTab(tab)->page->GetName() == std::string("optPageChat"))
+            tabs->SelectTab(tab);
+    }
+    auto* page = Child<WindowWidget>("optPageChat");
+    ASSERT_TRUE(page->IsShown());
+    EXPECT_EQ(layout_check::Overlaps(layout_check::ShownControls(page)), "");
+    // A field is on its macro's row of key bindings.
+    for (int i = 1; i <= 8; ++i) {
+        auto* edit = Child<EditWidget>(("macroOptEdit" + std::to_string(i)).c_str());
+        auto* label = Child<LabelWidget>(("macroOptLabel" + std::to_string(i)).c_str());
+        EXPECT_FLOAT_EQ(layout_check::BoxOf(edit).bottom, layout_check::BoxOf(label).bottom) << i;
+    }
 }
 
 TEST_F(OptionWindowTest, MacrosAreCheckedStoredOfflineAndRefusalsShowTheText)

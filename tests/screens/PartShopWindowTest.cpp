@@ -2,6 +2,7 @@
 // sample car owned and selected: the categories and their default types, the purchase checks in
 // their order, boosters, decal placements and their records, the number decal's digits.
 
+#include "car/CarGrade.h"
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"
@@ -32,6 +33,7 @@
 #include "tests/ui/UiTestSupport.h"
 #include "ui/ButtonWidget.h"
 #include "ui/ClassFactory.h"
+#include "ui/LabelWidget.h"
 #include "ui/WidgetClasses.h"
 #include "ui/WindowManager.h"
 
@@ -426,6 +428,68 @@ TEST_F(PartShopWindowTest, TheWheelMakersSellTheirRimsAndTheEtcPageTheConsumable
         ASSERT_EQ(Parts(static_cast<std::uint32_t>(c.typeId)).size(), 1u) << c.type;
         EXPECT_EQ(Parts(static_cast<std::uint32_t>(c.typeId))[0].flag, static_cast<std::uint32_t>(c.repeat)) << c.type;
     }
+}
+
+TEST_F(PartShopWindowTest, TheWheelPageListsTheMakersAndTheFirstMakersRimsAsItOpens)
+{
+    // Opened as a player opens it: the shop shown, then its wheel tab.
+    EXPECT_TRUE(Act("category", Child<Widget>("wheelPartBtn")));
+    EXPECT_EQ(shop->GetPage(), 3);
+    auto* makers = Child<MakerListWidget>("wheelList");
+    EXPECT_EQ(makers->GetButtonCount() - 2 * makers->GetLeadingDummies(), 2) << "the two makers with rims";
+    EXPECT_EQ(makers->GetSelectedMaker(), "ardane");
+    EXPECT_NE(Child<NewWheelListWindow>("newWheelListWin")->FindItemButton(IdCatalog::IdOf("rim", "ardaneFive")), nullptr);
+    EXPECT_TRUE(Child<Widget>("wheelList")->IsShown());
+    EXPECT_TRUE(Child<Widget>("newWheelListWin")->IsShown()) << "the rims are listed where nobody sees them";
+    // Away and back: still there.
+    shop->ShowCategory(1);
+    shop->ShowCategory(3);
+    EXPECT_EQ(makers->GetButtonCount() - 2 * makers->GetLeadingDummies(), 2);
+}
+
+TEST_F(PartShopWindowTest, AKindTheCarTakesNothingOfSaysSoInsteadOfABlankList)
+{
+    // The sample coupe has an exhaust for sale but no turbocharger and no chip.
+    shop->ShowCategory(1);
+    auto* list = Child<NewPartListWindow>("newPartListWin");
+    ASSERT_NE(list, nullptr);
+    Widget* empty = list->FindWidget("emptyLabel");
+    ASSERT_NE(empty, nullptr);
+    struct Case {
+        const char* type;
+        bool nothing;
+    };
+    for (const Case& c : {Case{"forcedInduction", true}, Case{"exhaust", false}, Case{"chip", true}, Case{"exhaust", false}}) {
+        ASSERT_TRUE(Act((std::string("partType ") + c.type).c_str())) << c.type;
+        EXPECT_EQ(list->GetItems().empty(), c.nothing) << c.type;
+        EXPECT_EQ(empty->IsVisible(), c.nothing) << c.type;
+    }
+}
+
+TEST_F(PartShopWindowTest, AClassChangingPartNamesBothClassesInItsWarningAndQuestion)
+{
+    // The turbo engine lifts the sample coupe into another class.
+    const int turbo = IdCatalog::IdOf("engine", "sampleTurbo");
+    shop->ShowCategory(1);
+    Act(("selectPart " + std::to_string(turbo)).c_str());
+    const int current = static_cast<int>(session->GetSelectedCarClass());
+    const CarSpec tuned(kCarItem, true, 5, turbo);
+    ASSERT_TRUE(tuned.Loaded());
+    ASSERT_NE(current, tuned.carClass) << "the data's turbo engine should change the class";
+    const std::u16string from = Utf8ToUtf16(CarGradeName(current));
+    const std::u16string to = Utf8ToUtf16(CarGradeName(tuned.carClass));
+    auto* warning = Child<LabelWidget>("warnClassChangeLabel");
+    EXPECT_TRUE(Child<Widget>("warnClassChangeWin")->IsVisible());
+    const std::u16string shown = warning->GetText();
+    EXPECT_EQ(shown.find(u"%"), std::u16string::npos) << Utf16ToUtf8(shown);
+    EXPECT_NE(shown.find(from), std::u16string::npos) << Utf16ToUtf8(shown);
+    EXPECT_NE(shown.find(to), std::u16string::npos) << Utf16ToUtf8(shown);
+    // The purchase asks with both names too.
+    Act("confirmBuyPart");
+    ASSERT_TRUE(ConfirmOpen()) << Utf16ToUtf8(LastMessage());
+    const std::u16string question = Child<LabelWidget>("confirmMsgLabel")->GetText();
+    EXPECT_EQ(question.find(u"%"), std::u16string::npos) << Utf16ToUtf8(question);
+    EXPECT_NE(question.find(to), std::u16string::npos) << Utf16ToUtf8(question);
 }
 
 // The two previews drawn, one UI unit a pixel, from node files and data of the test's own.

@@ -138,15 +138,17 @@ public:
 // devices of `devices` while it lives.
 class ControlsScope {
 public:
-    static constexpr char kDefaults[] = R"(version 3
+    static constexpr char kDefaults[] = R"(version 4
 steer
     keyboard
-        inc right
-        dec left
+        inc left
+        dec right
     joystick
         axis x
+        negate
     wheel
         axis x
+        negate
 accel
     keyboard
         inc up

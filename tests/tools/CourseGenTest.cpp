@@ -3,6 +3,7 @@
 // closes smoothly.
 
 #include "tools/coursegen/ClearNoonSky.h"
+#include "tools/coursegen/CourseParts.h"
 #include "tools/coursegen/HarbourLoop.h"
 #include "tools/coursegen/PineValley.h"
 
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -173,6 +175,139 @@ TEST(CourseGenTest, TheSecondCircuitClosesSmoothlyAndNeverRunsIntoItself)
     EXPECT_LT(bytes, 1024u * 1024u);
     EXPECT_LT(triangles, 20000u);
     EXPECT_GT(triangles, 3000u) << "the course has its road, kerbs, barriers and scenery";
+}
+
+// The triangles of out's meshes of material, as positions, three a triangle.
+std::vector<Vector3> TrianglesOf(const VrtWriter& out, const std::string& material)
+{
+    const std::string text = out.Text();
+    TextNodeRecord record;
+    ParseTextNode(record, text.data(), text.size());
+    std::vector<Vector3> corners;
+    for (const TextMeshRecord& mesh : record.meshes) {
+        if (record.materials[std::size_t(mesh.materialIndex)].materialName != material)
+            continue;
+        for (std::uint16_t index : mesh.indices) {
+            float p[3];
+            std::memcpy(p, mesh.vertices.data() + std::size_t(index) * mesh.stride, sizeof p);
+            corners.emplace_back(p[0], p[1], p[2]);
+        }
+    }
+    return corners;
+}
+
+// A ring road of radius 50 about the origin, run anticlockwise.
+std::vector<course_parts::CentreSample> Ring()
+{
+    std::vector<course_parts::CentreSample> samples;
+    for (int i = 0; i < 40; ++i) {
+        const float a = 2.0f * 3.14159265f * float(i) / 40.0f;
+        samples.push_back({Vector3(50.0f * std::cos(a), 50.0f * std::sin(a), 0.0f), Vector3(-std::sin(a), std::cos(a), 0.0f),
+                           true, 50.0f * a});
+    }
+    return samples;
+}
+
+// A barrier is the wall the cars hit, as ever (both faces and the top, a quad each between two
+// samples), and on its face towards the road, never on the other, the sponsors' boards and the
+// band along its top, a little off the face: for a wall outside the road and one inside it.
+TEST(CourseGenTest, TheBarriersDressingIsOnTheRoadsSideOfTheWallTheCarsHit)
+{
+    using namespace course_parts;
+    const std::vector<CentreSample> samples = Ring();
+    for (const float offset : {-8.0f, 8.0f}) {
+        SCOPED_TRACE(offset);
+        VrtWriter out;
+        AddWall(out, samples, [offset](const CentreSample&) { return offset; });
+        EXPECT_EQ(TrianglesOf(out, kBarrier).size(), samples.size() * 3 * 2 * 3);
+        const float wallRadius = 50.0f - offset;  // left of an anticlockwise run is inwards
+        for (const std::string& dressing : {kBoards, kBarrierStripe}) {
+            const std::vector<Vector3> corners = TrianglesOf(out, dressing);
+            ASSERT_FALSE(corners.empty());
+            for (std::size_t t = 0; t + 2 < corners.size(); t += 3) {
+                const Vector3 middle = (corners[t] + corners[t + 1] + corners[t + 2]) * (1.0f / 3.0f);
+                const float r = std::hypot(middle.x, middle.y);
+                // Towards the road: the side of the wall nearer the ring's centreline.
+                const float towardsRoad = offset < 0.0f ? -1.0f : 1.0f;
+                for (int k = 0; k < 3; ++k) {
+                    const float off = (std::hypot(corners[t + k].x, corners[t + k].y) - wallRadius) * towardsRoad;
+                    EXPECT_GT(off, kWallHalfThickness);
+                    EXPECT_LT(off, kWallHalfThickness + 0.1f);
+                }
+                // Facing the road.
+                const Vector3 normal = Vector3::Cross(corners[t + 1] - corners[t], corners[t + 2] - corners[t]);
+                const Vector3 outwards(middle.x / r, middle.y / r, 0.0f);
+                EXPECT_GT(Vector3::Dot(normal, outwards) * towardsRoad, 0.0f);
+                EXPECT_GE(middle.z, 0.0f);
+                EXPECT_LE(middle.z, kWallHeight);
+            }
+        }
+    }
+}
+
+// A grandstand rises a metre a row towards its back, two rows a tier, every row's seats facing
+// up; its crowd stands on those rows facing the track (north).
+TEST(CourseGenTest, AGrandstandsRowsRiseTowardsTheBackAndItsCrowdFacesTheTrack)
+{
+    using namespace course_parts;
+    VrtWriter stand;
+    AddGrandstand(stand, 3, 0.0f, -20.0f, 30.0f);
+    std::vector<float> heights;
+    for (const std::string& seats : {kSeatA, kSeatB}) {
+        const std::vector<Vector3> corners = TrianglesOf(stand, seats);
+        for (std::size_t t = 0; t + 2 < corners.size(); t += 3) {
+            const Vector3 normal = Vector3::Cross(corners[t + 1] - corners[t], corners[t + 2] - corners[t]);
+            EXPECT_GT(normal.z, 0.0f);
+            heights.push_back(corners[t].z);
+        }
+    }
+    std::sort(heights.begin(), heights.end());
+    heights.erase(std::unique(heights.begin(), heights.end(),
+                              [](float a, float b) { return std::fabs(a - b) < 0.5f; }),
+                  heights.end());
+    ASSERT_EQ(heights.size(), 6u);
+    for (std::size_t row = 0; row < heights.size(); ++row)
+        EXPECT_NEAR(heights[row], 1.0f + float(row), 0.1f);
+
+    VrtWriter crowds;
+    AddCrowds(crowds, 3, 5, -20.0f, -19.5f);
+    const std::vector<Vector3> people = TrianglesOf(crowds, kCrowd);
+    ASSERT_EQ(people.size(), 6u * 2 * 3);  // a panel a row
+    for (std::size_t t = 0; t + 2 < people.size(); t += 3) {
+        const Vector3 normal = Vector3::Cross(people[t + 1] - people[t], people[t + 2] - people[t]);
+        EXPECT_GT(normal.y, 0.0f);
+        EXPECT_GE(people[t].z, 1.0f);
+    }
+}
+
+// The start gantry spans the road at its height on two towers; the start lights' board faces
+// the grid, just behind where the lights hang.
+TEST(CourseGenTest, TheStartGantrySpansTheRoadWithTheLightsBoardTowardsTheGrid)
+{
+    using namespace course_parts;
+    VrtWriter out;
+    AddStartGantry(out, Vector3(100.0f, -100.0f, 0.0f), Vector3(0, 1, 0), Vector3(-1, 0, 0), 8.5f, 6.8f, 4.6f);
+    const std::vector<Vector3> steel = TrianglesOf(out, kGantry);
+    ASSERT_FALSE(steel.empty());
+    float low = 1e9f, high = -1e9f, left = 1e9f, right = -1e9f;
+    for (const Vector3& p : steel) {
+        low = std::min(low, p.z);
+        high = std::max(high, p.z);
+        left = std::min(left, p.y);
+        right = std::max(right, p.y);
+    }
+    EXPECT_NEAR(low, 0.0f, 0.05f);
+    EXPECT_NEAR(high, 7.2f, 0.1f);
+    EXPECT_LT(left, -100.0f - 8.5f);
+    EXPECT_GT(right, -100.0f + 8.5f);
+    const std::vector<Vector3> board = TrianglesOf(out, kLampHousing);
+    ASSERT_FALSE(board.empty());
+    for (const Vector3& p : board) {
+        EXPECT_LT(p.x, 100.0f - 0.3f);  // on the grid's side of the beam
+        EXPECT_GT(p.x, 100.0f - 0.45f);  // behind the lights, which hang 0.4 to 0.6 m out
+        EXPECT_NEAR(p.z, 6.8f, 0.5f);
+    }
+    EXPECT_FALSE(TrianglesOf(out, kGantryBanner).empty());
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include "tools/resourcebuild/ResourceBuild.h"
 
+#include "core/DataCheck.h"
 #include "core/DataNode.h"
+#include "tools/resourcebuild/BuildCommands.h"
 #include "core/DataSchema.h"
 #include "render/Image.h"
 #include "tests/support/LogCapture.h"
@@ -198,7 +200,7 @@ TEST_F(ResourceBuildTest, AKindWithAFailedCommandKeepsItsOldGeneration)
         DataNode versions;
         ASSERT_TRUE(versions.LoadFile(versionPath.c_str()));
         EXPECT_EQ(versions.GetInt("nod", -1), 12);
-        EXPECT_EQ(versions.GetInt("g", -1), 1);
+        EXPECT_EQ(versions.GetInt("g", -1), kDataGeneration);
     }
     Put("bad.vrt", kMeshSource);
     BuildOptions options;
@@ -305,7 +307,7 @@ TEST_F(ResourceBuildTest, APatternBuildsEachFileItNamesOnce)
         std::ifstream in(fs::path(output) / name, std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     };
-    EXPECT_EQ(read("keep.g"), "key 1\n");  // the file command's copy
+    EXPECT_EQ(read("keep.g"), MakeDataCheckLine("key 1\n") + "key 1\n");  // the file command's copy, checked
     EXPECT_NE(read("top.g"), "key  2 # note\n");  // the data command's writing
     DataNode top;
     ASSERT_TRUE(top.LoadFile((fs::path(output) / "top.g").c_str()));
@@ -583,7 +585,7 @@ TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
     expected = copies;
     for (const char* picture : {"sample", "headlight", "taillight", "muffler", "rim_L", "rim_B0", "rim_B1", "rim_B2",
                                 "rim_B3", "rim17_L", "rim17_B0", "rim17_B1", "rim17_B2", "rim17_B3", "icon", "screen",
-                                "mirrorMask", "mirrorDecoration", "numberPlate"})
+                                "mirrorMask", "mirrorDecoration", "numberPlate", "rim_Icon", "rim17_Icon"})
         expected.insert(std::string("Car/Sample/") + picture + ".tex");
     // The light hatchback's and the heavy estate's, each with its own car texture; and the toy's
     // shop picture.
@@ -595,6 +597,9 @@ TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
     expected.insert("Car/Compact/compact.tex");
     expected.insert("Car/Tundra/tundra.tex");
     expected.insert("toy/sampleToy_icon.tex");
+    // The wheels' smoke, dust and grit.
+    expected.insert("Car/Effect/puff.tex");
+    expected.insert("Car/Effect/grain.tex");
     // The decal pictures any car may wear.
     for (const char* decal : {"stripe", "numberPlate", "blueWaveSquare", "blueWaveStrip", "redArrowSquare",
                               "redArrowStrip", "_Adefault", "_Ablink", "number000", "number001", "number002",
@@ -609,6 +614,8 @@ TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
         expected.insert(std::string("Sound/Race/") + sound + ".snd");
     expected.insert("Sound/menu01.ogg");
     expected.insert("Sound/menu02.ogg");
+    expected.insert("Sound/license_success.ogg");
+    expected.insert("Sound/license_fail.ogg");
     for (const char* folder : {"Car/Sample", "Car/Compact", "Car/Tundra", "Course/HarbourLoop", "Course/JumpField", "Course/PineValley",
                                "Sky/ClearNoon", "Stage/Garage",
                                "Stage/Podium", "Stage/Staff"}) {
@@ -632,6 +639,9 @@ TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
     expected.insert("Course/JumpField/icon.tex");
     expected.insert("Course/PineValley/icon.tex");
     expected.insert("Course/HarbourLoop/Snapshot.tex");
+    // The trackside's pictures every course wears.
+    for (const char* picture : {"crowd", "chequer", "stripes", "boards"})
+        expected.insert(std::string("Course/Common/") + picture + ".tex");
     expected.insert("Common/white.tex");
     // The data files the debug scene's editor changes go through the "data" command: rewritten
     // in its own layout, not copied.
@@ -644,9 +654,11 @@ TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
     for (const char* texture : {"frame", "sample", "button", "ime", "toggle", "uparrow", "downarrow", "leftarrow",
                                 "rightarrow", "digits", "check", "money", "cash", "ui_colorpicker", "SliderArrow",
                                 "marker", "LoadingIMG/00", "LoadingIMG/01", "LoadingIMG/02", "Emotion/smile", "Emotion/frown",
-                                "Icon/defaultCarIcon", "Sign/straight", "Sign/leftEasy", "Sign/rightEasy",
+                                "Icon/defaultCarIcon", "steering", "Sign/straight", "Sign/leftEasy", "Sign/rightEasy",
                                 "Sign/leftHairpin", "Sign/rightHairpin", "Sign/leftS", "Sign/rightS", "Sign/leftHard",
-                                "Sign/rightHard", "Sign/caution", "Sign/tunnel", "Sign/water", "Sign/rough"})
+                                "Sign/rightHard", "Sign/caution", "Sign/tunnel", "Sign/water", "Sign/rough",
+                                "Icon/partTypes", "Icon/makers", "Icon/cards", "Icon/engineFour", "Icon/engineTurbo",
+                                "Icon/engineThree", "Icon/engineSix"})
         expected.insert(std::string("Interface/") + texture + ".tex");
     ASSERT_GT(expected.size(), 30u);
 
@@ -661,8 +673,16 @@ TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
             built.insert(name);
     }
     EXPECT_EQ(built, expected);
-    for (const std::string& name : copies)
-        EXPECT_TRUE(ReadAll(fs::path(output) / name) == ReadAll(assets / name)) << name;
+    // Copies are the sources; a data file's under its check line.
+    for (const std::string& name : copies) {
+        const auto source = ReadAll(assets / name);
+        auto expectedCopy = source;
+        if (fs::path(name).extension() == ".g") {
+            const std::string line = MakeDataCheckLine(std::string(source.begin(), source.end()));
+            expectedCopy.insert(expectedCopy.begin(), line.begin(), line.end());
+        }
+        EXPECT_TRUE(ReadAll(fs::path(output) / name) == expectedCopy) << name;
+    }
     // The car's and the decals' pictures as the car takes them: one level of rgba, with the mip filter the chain
     // it builds for its own picture gets.
     for (const std::string& name : expected) {

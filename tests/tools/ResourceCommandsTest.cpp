@@ -4,6 +4,7 @@
 
 #include "tools/resourcebuild/BuildCommands.h"
 
+#include "core/DataCheck.h"
 #include "core/DataNode.h"
 #include "device/SoundFile.h"
 #include "render/Image.h"
@@ -440,6 +441,41 @@ TEST_F(ResourceCommandsTest, DataFilesAreBroughtIntoLineWithTheirType)
         const Bytes text = tool_test::ReadFile(Out(name));
         EXPECT_NE(std::string(text.begin(), text.end()).find("name red"), std::string::npos);
     }
+}
+
+// Every data file the build writes, made ("data") or copied ("file"), starts with the check line
+// of what follows it, so the game can tell it from a copy cut or changed afterwards. A copy keeps
+// the source's text (less a byte-order mark); a scrambled file keeps its tag in front.
+TEST_F(ResourceCommandsTest, DataFilesAreWrittenUnderTheirCheckLine)
+{
+    Put("made.g", "name red\n");
+    Put("copied.g", "\xEF\xBB\xBFname blue\r\n    size 3\r\n");
+    Put("scrambled.g", "ecd\x01\x02\x03");
+    Put("notes.txt", "name green\n");
+    Script("data\n    src made.g\nfile\n    src copied.g\nfile\n    src scrambled.g\nfile\n    src notes.txt\n");
+    LogCapture log;
+    ASSERT_TRUE(Build()) << log.All();
+    for (const char* name : {"made.g", "copied.g"}) {
+        SCOPED_TRACE(name);
+        const Bytes built = tool_test::ReadFile(Out(name));
+        const std::string text(built.begin(), built.end());
+        const DataCheck check = CheckBuiltData(text.data(), text.size());
+        EXPECT_EQ(check.result, DataCheckResult::Intact);
+        EXPECT_EQ(text.substr(0, check.lineLength), MakeDataCheckLine(text.substr(check.lineLength)));
+        DataNode document;
+        EXPECT_TRUE(document.LoadFile(Out(name).c_str()));
+        ASSERT_NE(document.FirstChild(), nullptr);
+        EXPECT_TRUE(document.FirstChild()->LeadingComment().empty()) << "the check line is not the first node's comment";
+    }
+    const Bytes copied = tool_test::ReadFile(Out("copied.g"));
+    const std::string copiedText(copied.begin(), copied.end());
+    EXPECT_EQ(copiedText.substr(CheckBuiltData(copiedText.data(), copiedText.size()).lineLength),
+              "name blue\r\n    size 3\r\n");
+    const Bytes scrambled = tool_test::ReadFile(Out("scrambled.g"));
+    EXPECT_EQ(std::string(scrambled.begin(), scrambled.end()), "ecd\x01\x02\x03");
+    const Bytes notes = tool_test::ReadFile(Out("notes.txt"));
+    EXPECT_EQ(std::string(notes.begin(), notes.end()), "name green\n");
+    EXPECT_TRUE(log.Errors().empty()) << log.All();
 }
 
 TEST_F(ResourceCommandsTest, MoviesAreTheConvertersOutput)

@@ -1,6 +1,8 @@
 // The interface pictures drawn at build time: the frame stretches without seams, the sample's
-// orientation marks sit where the UI data expects them, and the files read back as textures.
+// orientation marks sit where the UI data expects them, the shops' pictures tell their things
+// apart, and the files read back as textures.
 #include "render/Image.h"
+#include "tools/ui_textures/ShopIcons.h"
 #include "tools/ui_textures/UiTextures.h"
 
 #include <gtest/gtest.h>
@@ -360,6 +362,70 @@ TEST(UiTexturesTest, EachCornerSignTurnsItsOwnWay)
     EXPECT_FALSE(DrawSignImage(none, "none"));
 }
 
+// How many texels of two same-sized parts of pictures differ clearly.
+int DifferingTexels(Image& a, int ax, int ay, Image& b, int bx, int by, int width, int height)
+{
+    int differing = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::vector<int> p = Texel(a, ax + x, ay + y), q = Texel(b, bx + x, by + y);
+            int change = 0;
+            for (int c = 0; c < 4; ++c)
+                change += std::abs(p[c] - q[c]);
+            differing += change > 60;
+        }
+    }
+    return differing;
+}
+
+TEST(UiTexturesTest, EveryPartKindMakerEngineAndCardHasAPictureOfItsOwn)
+{
+    // The part and staff kinds: each cell a symbol of its own, not another's in another tint.
+    Image kinds;
+    DrawPartTypeIcons(kinds);
+    ASSERT_EQ(kinds.info.width, kPartIconCell * kPartIconColumns);
+    std::string alike;
+    for (int a = 0; a < kPartIconCells; ++a) {
+        for (int b = a + 1; b < kPartIconCells; ++b) {
+            const int differing = DifferingTexels(kinds, (a % kPartIconColumns) * kPartIconCell, (a / kPartIconColumns) * kPartIconCell, kinds,
+                                                  (b % kPartIconColumns) * kPartIconCell, (b / kPartIconColumns) * kPartIconCell, kPartIconCell, kPartIconCell);
+            if (differing < kPartIconCell * kPartIconCell / 20)
+                alike += " " + std::to_string(a) + "~" + std::to_string(b);
+        }
+    }
+    EXPECT_EQ(alike, "");
+    // The makers' badges, the cards and the engines likewise.
+    Image badges;
+    DrawMakerBadges(badges);
+    const int makers = int(GetMakerBadgeNames().size());
+    ASSERT_EQ(makers, 4);
+    for (int a = 0; a < makers; ++a)
+        for (int b = a + 1; b < makers; ++b)
+            EXPECT_GT(DifferingTexels(badges, 0, a * kMakerBadgeHeight, badges, 0, b * kMakerBadgeHeight, kMakerBadgeWidth,
+                                      kMakerBadgeHeight),
+                      200)
+                << a << "~" << b;
+    Image cards;
+    DrawCards(cards);
+    const int cardCount = int(GetCardNames().size());
+    for (int a = 0; a < cardCount; ++a)
+        for (int b = a + 1; b < cardCount; ++b)
+            EXPECT_GT(DifferingTexels(cards, (a % kCardColumns) * kCardWidth, (a / kCardColumns) * kCardHeight, cards,
+                                      (b % kCardColumns) * kCardWidth, (b / kCardColumns) * kCardHeight, kCardWidth, kCardHeight),
+                      20)
+                << GetCardNames()[a] << "~" << GetCardNames()[b];
+    const std::vector<std::string> engineNames = GetEnginePictureNames();
+    std::vector<Image> engines(engineNames.size());
+    for (std::size_t i = 0; i < engineNames.size(); ++i)
+        ASSERT_TRUE(DrawEnginePicture(engines[i], engineNames[i].c_str())) << engineNames[i];
+    for (std::size_t a = 0; a < engines.size(); ++a)
+        for (std::size_t b = a + 1; b < engines.size(); ++b)
+            EXPECT_GT(DifferingTexels(engines[a], 0, 0, engines[b], 0, 0, kPartIconCell, kPartIconCell), 100)
+                << engineNames[a] << "~" << engineNames[b];
+    Image none;
+    EXPECT_FALSE(DrawEnginePicture(none, "engineTwelve"));
+}
+
 TEST(UiTexturesTest, EveryFileIsWrittenAsATexture)
 {
     ASSERT_TRUE(MakeUiTextures("ui_textures/Resource"));
@@ -385,7 +451,10 @@ TEST(UiTexturesTest, EveryFileIsWrittenAsATexture)
                  {"ui_textures/Resource/Interface/marker.tex", 32, 32},
                  {"ui_textures/Resource/Interface/Sign/straight.tex", 64, 64},
                  {"ui_textures/Resource/Interface/Sign/rightHairpin.tex", 64, 64},
-                 {"ui_textures/Resource/Interface/Sign/rough.tex", 64, 64}};
+                 {"ui_textures/Resource/Interface/Sign/rough.tex", 64, 64},
+                 {"ui_textures/Resource/Interface/Icon/makers.tex", 128, 128},
+                 {"ui_textures/Resource/Interface/Icon/cards.tex", 128, 64},
+                 {"ui_textures/Resource/Interface/Icon/engineTurbo.tex", 64, 64}};
     for (const auto& file : files) {
         std::FILE* f = std::fopen(file.path, "rb");
         ASSERT_NE(f, nullptr) << file.path;

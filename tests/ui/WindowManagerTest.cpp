@@ -150,6 +150,28 @@ window ( id top, popup modeless, alwaysTop )
     EXPECT_EQ(manager()->GetModelessWindows(), (std::vector<WindowWidget*>{Window("top"), plain, board}));
 }
 
+// A window closed before the frame that would show it stays hidden: it is in no list and says so.
+TEST_F(WindowManagerTest, AWindowClosedBeforeItIsShownStaysHidden)
+{
+    Load(R"(
+window ( id board, popup modeless )
+window ( id ask )
+)");
+    WindowWidget* board = Window("board");
+    ASSERT_TRUE(manager()->IsPending(board));
+    manager()->CloseWindow(board);
+    EXPECT_FALSE(manager()->IsPending(board));
+    EXPECT_FALSE(board->IsVisible());
+    WindowWidget* ask = Window("ask");
+    manager()->OpenModal(ask);
+    manager()->CloseTopModal();
+    EXPECT_FALSE(ask->IsVisible());
+    manager()->Draw();
+    EXPECT_FALSE(manager()->IsWindowOpen(board));
+    EXPECT_FALSE(board->IsVisible());
+    EXPECT_FALSE(manager()->HasModal());
+}
+
 TEST_F(WindowManagerTest, AModalIsOpenedOnceAndClosingItInTheSameFrameCancelsIt)
 {
     Load("window ( id ask )\n");

@@ -1,6 +1,9 @@
 #include "tools/cargen/SampleCarAssets.h"
 
+#include "tools/cargen/CarBody.h"
+#include "tools/cargen/CarWheels.h"
 #include "tools/cargen/DecalPictures.h"
+#include "tools/cargen/ShapeMesh.h"
 
 #include "core/FileSystem.h"
 #include "core/Log.h"
@@ -19,7 +22,8 @@
 namespace {
 
 constexpr float kPi = 3.14159265f;
-constexpr int kTyreSegments = 20;
+constexpr float kBumperReach = 0.04f;   // m the bumpers stand beyond the body's ends (CarBody.h)
+constexpr float kLiveryOffset = 0.002f; // m the livery lies off the body's sides
 
 // The body's ends and the windscreen's foot.
 float BodyFront(const CarShape& c)
@@ -83,60 +87,32 @@ void AddSpan(VrtWriter& out, int material, const Vector3& low, const Vector3& hi
 
 // ---- Meshes ----
 
-// A flat textured quad a-b-c-d (counter-clockwise seen from the side it faces) with a texture
-// coordinate per corner.
-void AddTexturedQuad(VrtWriter& out, int material, const Vector3 (&p)[4], const Vector2 (&uv)[4])
+// Writes a shaped part into out.
+void Write(VrtWriter& out, const std::function<void(ShapeMesh&)>& build)
 {
-    const Vector3 normal = Vector3::Cross(p[1] - p[0], p[2] - p[0]).Normalized();
-    out.ReserveVertices(material, 4, true);
-    int index[4];
-    for (int i = 0; i < 4; ++i)
-        index[i] = out.AddVertex(material, p[i], normal, uv[i], true);
-    out.AddTriangle(material, index[0], index[1], index[2], true);
-    out.AddTriangle(material, index[0], index[2], index[3], true);
+    ShapeMesh mesh;
+    build(mesh);
+    mesh.WriteTo(out);
 }
 
-// The livery: a skin just outside each side of the lower body that shows the car texture's
-// livery band, where the car paints its decals (number, sponsors). The band is clear where no
-// decal is, so the paint shows through. Both sides show the same band, each read left to right.
-constexpr float kLiveryOffset = 0.001f;  // m outside the body's side
-void Livery(VrtWriter& out, const CarShape& car)
+// The car's own materials: its livery and lamps show its texture, whose name is the car's.
+std::string CarMaterial(const CarShape& car, const char* what)
 {
-    const int m = out.Material("material.car.livery");
-    const float size = float(kSampleTextureSize);
-    const float vTop = 1.0f - float(kSampleLiveryTop) / size;
-    const float vBottom = 1.0f - float(kSampleLiveryTop + kSampleLiveryRows) / size;
-    const float x = car.halfWidth + kLiveryOffset;
-    const float rear = BodyRear(car), front = BodyFront(car), bottom = car.sillHeight, top = car.waistHeight;
-    // Right side, seen from the right: the rear on the left (u 0), the front on the right.
-    AddTexturedQuad(out, m, {Vector3{x, rear, bottom}, Vector3{x, front, bottom}, Vector3{x, front, top}, Vector3{x, rear, top}},
-                    {Vector2{0.0f, vBottom}, Vector2{1.0f, vBottom}, Vector2{1.0f, vTop}, Vector2{0.0f, vTop}});
-    // Left side, seen from the left: the front on the left, u 0 there too, so that numbers and
-    // letters read the right way round (what sits ahead of the middle on the right sits behind
-    // it on the left).
-    AddTexturedQuad(out, m, {Vector3{-x, front, bottom}, Vector3{-x, rear, bottom}, Vector3{-x, rear, top}, Vector3{-x, front, top}},
-                    {Vector2{0.0f, vBottom}, Vector2{1.0f, vBottom}, Vector2{1.0f, vTop}, Vector2{0.0f, vTop}});
+    return std::string("material.car.") + car.texture + what;
 }
 
-void Body(VrtWriter& out, const CarShape& car)
+// The body: its shell with what sits on it, the livery over its sides, the hull its stencil
+// shadow is cast from, the locators the wheels, cameras and toys hang from, and its physics box
+// (the box of its meshes: the car's collision box).
+void Body(VrtWriter& out, const CarShape& car, const ShapeMesh& body)
 {
-    const int paint = out.Material("material.car.body");
-    const int roof = out.Material("material.car.bodyRoof");
-    const int glass = out.Material("material.car.glass");
-    const int trim = out.Material("material.car.trim");
-    const float front = BodyFront(car), rear = BodyRear(car), w = car.halfWidth;
-    // The lower body from sill to waist, the cabin above it set back from the bonnet.
-    AddSpan(out, paint, Vector3{-w, rear, car.sillHeight}, Vector3{w, front, car.waistHeight});
-    AddSpan(out, glass, Vector3{-(w - 0.12f), rear + car.glassRearInset, car.waistHeight},
-            Vector3{w - 0.12f, front - car.glassFrontInset, car.roofHeight - 0.06f});
-    AddSpan(out, roof, Vector3{-(w - 0.16f), rear + car.glassRearInset + 0.2f, car.roofHeight - 0.06f},
-            Vector3{w - 0.16f, front - car.glassFrontInset - 0.3f, car.roofHeight});
-    // Bumpers and grille.
-    const float bumper = w + 0.02f, bumperTop = car.sillHeight + 0.18f;
-    AddSpan(out, trim, Vector3{-bumper, front - 0.12f, car.sillHeight}, Vector3{bumper, front + 0.04f, bumperTop});
-    AddSpan(out, trim, Vector3{-bumper, rear - 0.04f, car.sillHeight}, Vector3{bumper, rear + 0.12f, bumperTop});
-    AddSpan(out, trim, Vector3{-0.4f, front - 0.02f, car.lampLow - 0.17f}, Vector3{0.4f, front + 0.02f, car.lampLow});
-    Livery(out, car);
+    body.WriteTo(out);
+    // The livery stays within the body's box, which is the car's collision box.
+    Write(out, [&](ShapeMesh& m) {
+        DrapeLivery(car, body, kLiveryOffset, CarMaterial(car, "Livery"), m);
+        m.ClampTo(BodyBox(car));
+    });
+    Write(out, [&](ShapeMesh& m) { BuildShadowHull(car, m); });
 
     const char* wheels[4] = {"loc_fl", "loc_fr", "loc_bl", "loc_br"};
     const char* arms[4] = {"loc_armFL", "loc_armFR", "loc_armBL", "loc_armBR"};
@@ -150,7 +126,7 @@ void Body(VrtWriter& out, const CarShape& car)
     out.AddLocator("loc_toy", At(0.0f, Windscreen(car) - 0.7f, car.roofHeight - 0.2f));
     // The racing camera's eyes: the driver's (left seat, behind the windscreen) and the bonnet's.
     out.AddLocator("loc_pilot", At(-0.35f, Windscreen(car) - 0.8f, car.roofHeight - 0.35f));
-    out.AddLocator("loc_bonnet", At(0.0f, front - 0.9f, car.waistHeight + 0.3f));
+    out.AddLocator("loc_bonnet", At(0.0f, BodyFront(car) - 0.9f, car.waistHeight + 0.3f));
     // Where the car stands on a garage lift: the ground under the body's origin.
     out.AddLocator("loc_grid", At(0.0f, 0.0f, 0.0f));
     out.SetPhysicsShape(car.mass, 0.0f, 1);  // a box the size of the body
@@ -160,79 +136,79 @@ void Body(VrtWriter& out, const CarShape& car)
 // rims at its centre.
 void Tyre(VrtWriter& out, const CarShape& car)
 {
-    AddWheelCylinder(out, out.Material("material.car.tyre"), Vector3{}, car.tyreRadius, car.tyreHalfWidth, kTyreSegments);
+    Write(out, [&](ShapeMesh& m) { BuildTyre(car, m); });
     for (const char* name : {"loc_fl", "loc_bl", "loc_rimF", "loc_rimB"})
         out.AddLocator(name, Matrix4::Identity());
 }
 
-// A five-spoke rim inside the tyre (the sample's 16-inch one of radius 0.2 m at scale 1); the
-// low detail is the disc alone.
+// The rim inside the tyre; the low detail is the textured disc the rim's pictures go on.
 void Rim(VrtWriter& out, const CarShape& car, bool high, float scale = 1.0f)
 {
-    const int metal = out.Material("material.car.rim");
-    AddWheelCylinder(out, metal, Vector3{0.0f, 0.0f, 0.0f}, 0.2f * scale, car.tyreHalfWidth + 0.005f, high ? 20 : 10);
-    if (high) {
-        const int dark = out.Material("material.car.trim");
-        for (int s = 0; s < 5; ++s) {
-            const float a = 2.0f * kPi * float(s) / 5.0f;
-            const float r = 0.1f * scale;
-            const Matrix4 frame =
-                Matrix4::MultiplyAffine(Matrix4::Translation(Vector3{car.tyreHalfWidth + 0.01f, r * std::cos(a), r * std::sin(a)}),
-                                        Matrix4::FromAxisAngle(Vector3{1.0f, 0.0f, 0.0f}, a));
-            out.AddBox(dark, frame, Vector3{0.004f, 0.09f * scale, 0.02f});
-        }
-    }
+    Write(out, [&](ShapeMesh& m) {
+        if (high)
+            BuildRimHigh(car, scale, m);
+        else
+            BuildRimLow(car, scale, m);
+    });
     out.AddLocator("loc_rim", Matrix4::Identity());
 }
 
 void Disc(VrtWriter& out, const CarShape& car, const char* material)
 {
-    AddWheelCylinder(out, out.Material(material), Vector3{-0.04f, 0.0f, 0.0f}, 0.16f * car.rimScale, 0.012f, 16);
+    Write(out, [&](ShapeMesh& m) { BuildDisc(car, material, m); });
     out.AddLocator("loc_disc", Matrix4::Identity());
 }
 
 void Caliper(VrtWriter& out, const CarShape& car)
 {
-    const float s = car.rimScale;
-    AddSpan(out, out.Material("material.car.caliper"), Vector3{-0.07f, -0.16f * s, 0.06f * s}, Vector3{-0.01f, -0.06f * s, 0.18f * s});
+    Write(out, [&](ShapeMesh& m) { BuildCaliper(car, m); });
     out.AddLocator("loc_caliper", Matrix4::Identity());
 }
 
 void Hub(VrtWriter& out)
 {
-    AddWheelCylinder(out, out.Material("material.car.hub"), Vector3{-0.08f, 0.0f, 0.0f}, 0.07f, 0.04f, 12);
+    AddWheelCylinder(out, out.Material("material.car.hub"), Vector3{-0.08f, 0.0f, 0.0f}, 0.07f, 0.04f, 6);
     out.AddLocator("loc_fl", Matrix4::Identity());
     out.AddLocator("loc_bl", Matrix4::Identity());
     out.AddLocator("loc_hubF", At(-0.08f, 0.0f, 0.0f));
     out.AddLocator("loc_hubB", At(-0.08f, 0.0f, 0.0f));
 }
 
-// The lights sit in the body's frame at its corners; the lit and brake meshes lie just outside
-// the lamp so that they show over it.
-void Lamp(VrtWriter& out, const CarShape& car, const char* material, bool front, float grow, float out_)
+// The lamps laid onto the body's ends: the lens shows the lamp's picture in the car's texture,
+// walled down to the body; the lit and brake meshes lie a little further out so that they show
+// over it. The tail lamps stand proud of the tail, the brake lamps' outermost where they always
+// stood (a centimetre behind the bumper): the car's measured length.
+enum LampLayer { kLens, kLit, kBrake };
+void Lamp(VrtWriter& out, const CarShape& car, const ShapeMesh& shell, const std::string& material, bool front,
+          LampLayer layer)
 {
-    const int m = out.Material(material);
-    for (float side : {-1.0f, 1.0f}) {
-        const float inner = side * (car.lampInner - grow);
-        const float outer = side * (car.lampOuter + grow);
-        const float face = front ? BodyFront(car) : BodyRear(car);
-        const float dir = front ? 1.0f : -1.0f;
-        AddSpan(out, m, Vector3{std::min(inner, outer), std::min(face, face + dir * (0.03f + out_)), car.lampLow - grow},
-                Vector3{std::max(inner, outer), std::max(face, face + dir * (0.03f + out_)), car.lampHigh + grow});
-    }
+    constexpr float kFrontLift[3] = {0.012f, 0.015f, 0.015f};
+    constexpr float kBrakeReach = 0.01f;
+    const float rearLift[3] = {kBumperBarDepth + kBrakeReach - 0.006f, kBumperBarDepth + kBrakeReach - 0.003f,
+                               kBumperBarDepth + kBrakeReach};
+    const float lift = front ? kFrontLift[layer] : rearLift[layer];
+    const float limit = front ? BodyFront(car) + kBumperReach : BodyRear(car) - kBumperReach - kBrakeReach;
+    Write(out, [&](ShapeMesh& m) {
+        DrapeLamp(car, shell, front, lift, 0.0f, limit, material, layer == kLens, m, layer == kLens ? "material.car.trim" : nullptr);
+    });
     out.AddLocator(front ? "loc_headlight" : "loc_taillight", At(0.0f, front ? BodyFront(car) : BodyRear(car), LampMiddle(car)));
 }
 
-// Two tail pipes under the rear bumper; their mouths are where the boost flames burn.
+// Two round tail pipes under the rear bumper, chrome at their mouths, where the boost flames
+// burn.
 void Muffler(VrtWriter& out, const CarShape& car)
 {
-    const int steel = out.Material("material.car.muffler");
-    const float rear = BodyRear(car), low = car.sillHeight - 0.02f, high = car.sillHeight + 0.07f;
-    for (float x : {-0.5f, 0.5f}) {
-        AddSpan(out, steel, Vector3{x - 0.05f, rear - 0.08f, low}, Vector3{x + 0.05f, rear + 0.5f, high});
-    }
-    out.AddLocator("loc_boost1", At(-0.5f, rear - 0.1f, 0.5f * (low + high)));
-    out.AddLocator("loc_boost2", At(0.5f, rear - 0.1f, 0.5f * (low + high)));
+    const float rear = BodyRear(car), middle = car.sillHeight + 0.025f;
+    Write(out, [&](ShapeMesh& m) {
+        for (float x : {-0.5f, 0.5f}) {
+            m.Cylinder(m.Material("material.car.muffler"), Vector3{x, rear + 0.02f, middle}, Vector3{0.0f, 1.0f, 0.0f}, 0.48f,
+                       0.035f, 12);
+            m.Cylinder(m.Material("material.car.chrome"), Vector3{x, rear - 0.08f, middle}, Vector3{0.0f, 1.0f, 0.0f}, 0.1f,
+                       0.045f, 12);
+        }
+    });
+    out.AddLocator("loc_boost1", At(-0.5f, rear - 0.1f, middle));
+    out.AddLocator("loc_boost2", At(0.5f, rear - 0.1f, middle));
 }
 
 // A little dice hanging by its top corner.
@@ -286,18 +262,14 @@ void MirrorFrame(VrtWriter& out, const CarShape& car)
     bar(car.mirrorRight, car.mirrorBottom, r, car.mirrorTop);
 }
 
-// A decal's placement: a thin quad on the surface it sits on, outward along normal, its decal
-// picture spread over it upright and reading from the front on both sides.
-void DecalQuad(VrtWriter& out, const Vector3& centre, float halfLength, float halfHeight, float side)
+// A decal's placement: a patch of the side it sits on, its decal picture spread over it upright
+// and reading from the front on both sides.
+void DecalPlacement(VrtWriter& out, const CarShape& car, const ShapeMesh& shell, float side, float y, float z, float halfLength, float halfHeight)
 {
-    const int m = out.Material("material.car.decal");
-    const float x = centre.x + side * 0.002f;
-    const Vector3 a{x, centre.y - halfLength, centre.z - halfHeight}, b{x, centre.y + halfLength, centre.z - halfHeight};
-    const Vector3 c{x, centre.y + halfLength, centre.z + halfHeight}, d{x, centre.y - halfLength, centre.z + halfHeight};
-    if (side > 0.0f)
-        AddTexturedQuad(out, m, {a, b, c, d}, {Vector2{0.0f, 0.0f}, Vector2{1.0f, 0.0f}, Vector2{1.0f, 1.0f}, Vector2{0.0f, 1.0f}});
-    else
-        AddTexturedQuad(out, m, {b, a, d, c}, {Vector2{0.0f, 0.0f}, Vector2{1.0f, 0.0f}, Vector2{1.0f, 1.0f}, Vector2{0.0f, 1.0f}});
+    Write(out, [&](ShapeMesh& m) {
+        DrapeSideDecal(shell, side, y, z, halfLength, halfHeight, "material.car.decal", m);
+        m.ClampTo(BodyBox(car));
+    });
 }
 
 // ---- Pictures ----
@@ -330,31 +302,81 @@ bool SavePicture(const std::string& path, int width, int height, const std::func
     return true;
 }
 
-// A lamp lens: rings of light about the middle over a dark housing.
-Rgba Lens(int x, int y, int size, Rgba light, Rgba housing)
+// The lamps' pictures, spread over the lens (wide and low on the car: a texel is about 2.5 times
+// as wide there as it is tall): u runs from the car's middle outwards, v from the bottom up.
+// A dark housing round the edge; inside, a head lamp's chrome reflector with two round
+// projectors and a strip of running light under them, an amber indicator at the inner end; a
+// tail lamp's red lens with ribs, darker at its rim, a white reversing lamp at the inner end.
+Rgba Mix(Rgba a, Rgba b, float t)
 {
-    const float dx = float(x) + 0.5f - 0.5f * float(size), dy = float(y) + 0.5f - 0.5f * float(size);
-    const float r = std::sqrt(dx * dx + dy * dy) / (0.5f * float(size));
-    if (r > 0.9f)
-        return housing;
-    const float t = 0.6f + 0.4f * std::cos(r * 12.0f);
-    return Rgba{std::uint8_t(light.r * t), std::uint8_t(light.g * t), std::uint8_t(light.b * t), 255};
+    t = std::clamp(t, 0.0f, 1.0f);
+    return Rgba{std::uint8_t(a.r + (b.r - a.r) * t), std::uint8_t(a.g + (b.g - a.g) * t), std::uint8_t(a.b + (b.b - a.b) * t),
+                std::uint8_t(a.a + (b.a - a.a) * t)};
 }
 
-// A rim seen from the side: five spokes, blurred more with each blur level (0 = sharp).
-Rgba RimFace(int x, int y, int size, int blur)
+constexpr float kLensAspect = 2.6f;  // the lens's width over its height on the car
+
+Rgba HeadLamp(int x, int y, int size)
+{
+    const Rgba housing{30, 30, 34, 255};
+    const float u = (float(x) + 0.5f) / float(size), v = 1.0f - (float(y) + 0.5f) / float(size);
+    if (u < 0.06f || u > 0.94f || v < 0.08f || v > 0.92f)
+        return housing;
+    // The reflector: bright chrome, lighter towards the top.
+    Rgba colour = Mix(Rgba{168, 170, 178, 255}, Rgba{226, 228, 232, 255}, v);
+    // The indicator at the inner end.
+    if (u < 0.16f)
+        colour = Rgba{236, 150, 40, 255};
+    // The running light along the bottom.
+    if (v > 0.14f && v < 0.24f && u > 0.18f && u < 0.9f)
+        colour = Rgba{250, 250, 255, 255};
+    // Two projectors, round on the car.
+    for (const float cu : {0.42f, 0.72f}) {
+        const float du = (u - cu) * kLensAspect, dv = v - 0.56f;
+        const float r = std::sqrt(du * du + dv * dv) / 0.3f;
+        if (r < 1.0f) {
+            const float glow = 1.0f - r * r;
+            colour = r > 0.82f ? Rgba{70, 72, 78, 255} : Mix(Rgba{205, 200, 185, 255}, Rgba{255, 246, 214, 255}, glow);
+        }
+    }
+    return colour;
+}
+
+Rgba TailLamp(int x, int y, int size)
+{
+    const Rgba housing{30, 30, 34, 255};
+    const float u = (float(x) + 0.5f) / float(size), v = 1.0f - (float(y) + 0.5f) / float(size);
+    if (u < 0.05f || u > 0.95f || v < 0.08f || v > 0.92f)
+        return housing;
+    // The reversing lamp at the inner end.
+    if (u < 0.2f && v > 0.2f && v < 0.8f)
+        return Rgba{235, 235, 240, 255};
+    // The red lens: darker at its rim, ribbed across.
+    const float edge = std::min({u - 0.05f, 0.95f - u, (v - 0.08f) * 0.4f, (0.92f - v) * 0.4f});
+    const float rib = 0.85f + 0.15f * std::cos(v * 40.0f);
+    const float shade = (edge < 0.05f ? 0.6f : 1.0f) * rib;
+    return Rgba{std::uint8_t(225 * shade), std::uint8_t(18 * shade), std::uint8_t(16 * shade), 255};
+}
+
+// A rim seen from the side: spokes (as many as the car's rims have) in a dark dish inside a
+// bright lip, blurred more with each blur level (0 = sharp).
+Rgba RimFace(int x, int y, int size, int blur, int spokes)
 {
     const float dx = float(x) + 0.5f - 0.5f * float(size), dy = float(y) + 0.5f - 0.5f * float(size);
     const float r = std::sqrt(dx * dx + dy * dy) / (0.5f * float(size));
     if (r > 1.0f)
         return Rgba{0, 0, 0, 0};
-    if (r > 0.85f || r < 0.15f)
-        return Rgba{190, 192, 198, 255};
+    if (r > 0.86f)
+        return Rgba{205, 207, 212, 255};  // the lip
+    if (r < 0.1f)
+        return Rgba{225, 226, 230, 255};  // the centre cap
+    if (r < 0.27f)
+        return Rgba{170, 172, 178, 255};  // the hub
     const float angle = std::atan2(dy, dx);
-    const float spoke = 0.5f + 0.5f * std::cos(5.0f * angle);
+    const float spoke = 0.5f + 0.5f * std::cos(float(spokes) * angle);
     const float sharpness = 16.0f / float(1 << blur * 2);
-    const float s = std::clamp((spoke - 0.8f) * sharpness + 0.5f, 0.0f, 1.0f);
-    const float v = 40.0f + s * 150.0f;
+    const float s = std::clamp((spoke - 0.75f) * sharpness + 0.5f, 0.0f, 1.0f);
+    const float v = 45.0f + s * 145.0f;
     return Rgba{std::uint8_t(v), std::uint8_t(v), std::uint8_t(v + 6.0f), 255};
 }
 
@@ -368,34 +390,138 @@ Rgba CarTexture(int, int y)
     return Rgba{40, 40, 44, 255};
 }
 
-// A car seen from its left side, as the shops show it: the body in its paint, the cabin's glass,
-// the wheels; scale in pixels per metre, the same for every car so that their sizes compare.
-// Transparent where no car is, unless background is opaque; the ground on pixel row ground.
-Rgba SideView(const CarShape& car, int x, int y, int width, float ground, float scale, Rgba background)
-{
-    // The picture's middle is the body's middle.
-    const float front = BodyFront(car), rear = BodyRear(car);
-    const float along = 0.5f * (front + rear) + (float(x) + 0.5f - 0.5f * float(width)) / scale;  // y of the car, forward to the right
-    const float up = (ground - (float(y) + 0.5f)) / scale;                          // z of the car
-    for (float axle : {car.frontAxle, car.frontAxle - car.wheelbase}) {
-        const float dx = along - axle, dz = up - car.tyreRadius;
-        const float r = std::sqrt(dx * dx + dz * dz);
-        if (r <= 0.2f * car.rimScale * 0.9f)
-            return Rgba{190, 192, 198, 255};
-        if (r <= car.tyreRadius)
-            return Rgba{24, 24, 26, 255};
+// A car seen from its right side, as the shops show it: its own meshes (body, lamps, wheels)
+// drawn flat onto the picture, the nearest in front, lit from above; scale in pixels per metre,
+// the same for every car so that their sizes compare, the front to the right, the ground on
+// pixel row ground. Drawn three times as fine and averaged, so that small pictures keep their
+// edges smooth. Where no car is the picture is background.
+class SideView {
+public:
+    SideView(const CarShape& car, int width, int height, float ground, float scale)
+        : car(car), width(width), height(height), ground(ground), scale(scale)
+    {
+        ShapeMesh body, shell;
+        BuildBody(car, body, &shell);
+        Draw(body, Matrix4::Identity());
+        const float front = BodyFront(car) + kBumperReach, rear = BodyRear(car) - kBumperReach;
+        ShapeMesh lamps;
+        DrapeLamp(car, shell, true, 0.004f, 0.0f, front, "headlight", false, lamps);
+        DrapeLamp(car, shell, false, 0.02f, 0.0f, rear - 0.01f, "taillight", false, lamps);
+        Draw(lamps, Matrix4::Identity());
+        ShapeMesh tyre, rim;
+        BuildTyre(car, tyre);
+        BuildRimHigh(car, 1.0f, rim);
+        for (float axle : {car.frontAxle, car.frontAxle - car.wheelbase}) {
+            const Matrix4 at = Matrix4::Translation(Vector3{0.5f * car.track, axle, car.tyreRadius});
+            Draw(tyre, at);
+            Draw(rim, at);
+        }
     }
-    const Rgba paint{car.paint[0], car.paint[1], car.paint[2], 255};
-    if (along >= rear && along <= front && up >= car.sillHeight && up <= car.waistHeight)
-        return up >= LampMiddle(car) - 0.05f && up <= LampMiddle(car) + 0.05f && along > front - 0.15f ? Rgba{255, 246, 214, 255}
-                                                                                                    : paint;
-    const float cabinRear = rear + car.glassRearInset, cabinFront = front - car.glassFrontInset;
-    if (along >= cabinRear && along <= cabinFront && up > car.waistHeight && up <= car.roofHeight) {
-        const bool pillar = along < cabinRear + 0.12f || along > cabinFront - 0.12f || up > car.roofHeight - 0.08f;
-        return pillar ? paint : Rgba{60, 80, 110, 255};
+
+    Rgba At(int x, int y, Rgba background) const
+    {
+        float sum[4] = {};
+        for (int sy = 0; sy < kFine; ++sy) {
+            for (int sx = 0; sx < kFine; ++sx) {
+                const std::size_t i = std::size_t((y * kFine + sy) * width * kFine + x * kFine + sx);
+                const bool drawn = depth[i] > -1e8f;
+                const Rgba c = drawn ? colour[i] : background;
+                sum[0] += c.r;
+                sum[1] += c.g;
+                sum[2] += c.b;
+                sum[3] += c.a;
+            }
+        }
+        const float n = float(kFine * kFine);
+        return Rgba{std::uint8_t(sum[0] / n + 0.5f), std::uint8_t(sum[1] / n + 0.5f), std::uint8_t(sum[2] / n + 0.5f),
+                    std::uint8_t(sum[3] / n + 0.5f)};
     }
-    return background;
-}
+
+private:
+    static constexpr int kFine = 3;
+
+    Rgba ColourOf(const std::string& material, const Vector3& normal) const
+    {
+        Rgba base{car.paint[0], car.paint[1], car.paint[2], 255};
+        if (material.find("glass") != std::string::npos)
+            base = Rgba{52, 66, 88, 255};
+        else if (material.find("trim") != std::string::npos || material.find("underbody") != std::string::npos ||
+                 material.find("rimDark") != std::string::npos)
+            base = Rgba{26, 26, 30, 255};
+        else if (material.find("tyre") != std::string::npos)
+            base = Rgba{24, 24, 26, 255};
+        else if (material.find("rim") != std::string::npos || material.find("chrome") != std::string::npos)
+            base = Rgba{196, 198, 204, 255};
+        else if (material.find("plate") != std::string::npos)
+            base = Rgba{232, 232, 222, 255};
+        else if (material == "headlight")
+            base = Rgba{255, 246, 214, 255};
+        else if (material == "taillight")
+            base = Rgba{210, 30, 24, 255};
+        const Vector3 light = Vector3{0.35f, 0.3f, 0.89f}.Normalized();
+        const float shade = 0.55f + 0.55f * std::max(0.0f, Vector3::Dot(normal, light));
+        const auto lit = [shade](std::uint8_t v) { return std::uint8_t(std::min(255.0f, float(v) * shade)); };
+        return Rgba{lit(base.r), lit(base.g), lit(base.b), 255};
+    }
+
+    void Draw(const ShapeMesh& mesh, const Matrix4& at)
+    {
+        const int w = width * kFine, h = height * kFine;
+        if (depth.empty()) {
+            depth.assign(std::size_t(w * h), -1e9f);
+            colour.assign(std::size_t(w * h), Rgba{0, 0, 0, 0});
+        }
+        const float middle = 0.5f * (BodyFront(car) + BodyRear(car));
+        for (const ShapeMesh::Group& group : mesh.Groups()) {
+            if (group.material.find("shadowHull") != std::string::npos)
+                continue;
+            for (std::size_t t = 0; t + 2 < group.indices.size(); t += 3) {
+                Vector3 p[3], n[3];
+                float sx[3], sy[3];
+                for (int k = 0; k < 3; ++k) {
+                    const ShapeMesh::Point& v = group.vertices[std::size_t(group.indices[t + std::size_t(k)])];
+                    p[k] = at.TransformPoint(v.position);
+                    n[k] = at.TransformVector(v.normal);
+                    sx[k] = (0.5f * float(width) + (p[k].y - middle) * scale) * float(kFine);
+                    sy[k] = (ground - p[k].z * scale) * float(kFine);
+                }
+                const float area = (sx[1] - sx[0]) * (sy[2] - sy[0]) - (sx[2] - sx[0]) * (sy[1] - sy[0]);
+                if (std::fabs(area) < 1e-6f)
+                    continue;
+                const int x0 = std::max(0, int(std::floor(std::min({sx[0], sx[1], sx[2]}))));
+                const int x1 = std::min(w - 1, int(std::ceil(std::max({sx[0], sx[1], sx[2]}))));
+                const int y0 = std::max(0, int(std::floor(std::min({sy[0], sy[1], sy[2]}))));
+                const int y1 = std::min(h - 1, int(std::ceil(std::max({sy[0], sy[1], sy[2]}))));
+                for (int y = y0; y <= y1; ++y) {
+                    for (int x = x0; x <= x1; ++x) {
+                        const float px = float(x) + 0.5f, py = float(y) + 0.5f;
+                        const float b0 = ((sx[1] - px) * (sy[2] - py) - (sx[2] - px) * (sy[1] - py)) / area;
+                        const float b1 = ((sx[2] - px) * (sy[0] - py) - (sx[0] - px) * (sy[2] - py)) / area;
+                        const float b2 = 1.0f - b0 - b1;
+                        if (b0 < 0.0f || b1 < 0.0f || b2 < 0.0f)
+                            continue;
+                        const float nearness = p[0].x * b0 + p[1].x * b1 + p[2].x * b2;  // the viewer is at +x
+                        const std::size_t i = std::size_t(y * w + x);
+                        if (nearness <= depth[i])
+                            continue;
+                        Vector3 normal = n[0] * b0 + n[1] * b1 + n[2] * b2;
+                        normal = normal.LengthSquared() > 1e-12f ? normal.Normalized() : Vector3{1.0f, 0.0f, 0.0f};
+                        if (normal.x < -0.2f)
+                            continue;  // a face turned away
+                        depth[i] = nearness;
+                        colour[i] = ColourOf(group.material, normal);
+                    }
+                }
+            }
+        }
+    }
+
+    const CarShape& car;
+    int width, height;
+    float ground, scale;
+    std::vector<float> depth;
+    std::vector<Rgba> colour;
+};
 
 // The hanging toy's shop picture: a yellow dice on its chain, three pips on the face in view.
 Rgba ToyPicture(int x, int y)
@@ -413,6 +539,32 @@ Rgba ToyPicture(int x, int y)
             return Rgba{30, 30, 34, 255};
     }
     return Rgba{255, 216, 50, 255};
+}
+
+// What the wheels throw up, drawn as sprites: a soft puff of smoke or dust (white: the
+// particle's own colour tints it) whose edge fades out unevenly like a cloud's, and a small
+// hard-edged grain for grit and grass.
+Rgba Puff(int x, int y, int size)
+{
+    const float dx = (float(x) + 0.5f) / float(size) * 2.0f - 1.0f, dy = (float(y) + 0.5f) / float(size) * 2.0f - 1.0f;
+    const float r = std::sqrt(dx * dx + dy * dy);
+    // A few lumps round the edge and inside, always the same.
+    float lumps = 0.0f;
+    const float angle = std::atan2(dy, dx);
+    lumps += 0.08f * std::sin(5.0f * angle + 1.3f) + 0.05f * std::sin(9.0f * angle + 0.4f);
+    lumps += 0.06f * std::sin(7.0f * dx + 3.0f * dy) * std::cos(6.0f * dy - 2.0f * dx);
+    const float edge = std::clamp((1.0f - r + lumps) / 0.75f, 0.0f, 1.0f);
+    const float alpha = edge * edge * (3.0f - 2.0f * edge);
+    return Rgba{255, 255, 255, std::uint8_t(std::lround(255.0f * alpha))};
+}
+
+Rgba Grain(int x, int y, int size)
+{
+    const float dx = (float(x) + 0.5f) / float(size) * 2.0f - 1.0f, dy = (float(y) + 0.5f) / float(size) * 2.0f - 1.0f;
+    const float r = std::sqrt(dx * dx + dy * dy);
+    const float alpha = std::clamp((1.0f - r) / 0.3f, 0.0f, 1.0f);
+    const auto shade = std::uint8_t(std::lround(200.0f + 55.0f * std::clamp(0.5f - 0.5f * (dx + dy), 0.0f, 1.0f)));
+    return Rgba{shade, shade, shade, std::uint8_t(std::lround(255.0f * alpha))};
 }
 
 // ---- Sounds ----
@@ -496,47 +648,79 @@ std::vector<float> Tone(std::uint32_t rate, float seconds, std::initializer_list
 // The sample coupe; the light hatchback, short and narrow, its weight on the driven front
 // wheels; the heavy estate, long, wide and tall on big wheels, with a long cabin.
 const CarShape kCarShapes[3] = {
+    // A long, low nose, a fastback falling to a short tail with a lip, wide rear arches.
     {"Sample", "sample", kSampleWheelbase, kSampleTrack, kSampleFrontAxle, kSampleTyreRadius, 0.1f, 1.0f,
      0.9f, 0.9f, 0.9f, 0.2f, 0.85f, 1.5f, 0.9f, 1.5f, 0.62f, 0.76f, 0.45f, 0.82f, 1150.0f, {184, 26, 20},
-     false, 0.0f, 0.0f, 0.0f, 0.0f},
+     false, 0.0f, 0.0f, 0.0f, 0.0f, 16.0f,
+     {{{{-2.37f, 0.93f}, {-2.2f, 1.0f}, {-1.9f, 0.98f}, {-1.0f, 0.97f}, {0.3f, 0.93f}, {1.0f, 0.9f}, {1.6f, 0.85f}, {2.11f, 0.785f}}, 8},
+      {{{-2.37f, 0.9f}, {-1.5f, 0.94f}, {0.5f, 0.87f}, {2.11f, 0.76f}}, 4},
+      {{{-1.85f, 1.05f}, {-1.2f, 1.4f}, {-0.6f, 1.5f}, {-0.3f, 1.49f}, {0.3f, 1.38f}}, 5},
+      -1.85f, -0.75f, -0.35f, -1.35f, 0.45f, -10.0f, -10.0f,
+      0.2f, 0.04f, 0.07f, 0.45f, 0.35f, 0.82f, 0.22f, 0.15f, 0.42f, false, false, 5, 0}},
+    // Short and tall: a stubby bonnet, an upright hatch, a long roof.
     {"Compact", "compact", 2.4f, 1.42f, 0.38f * 2.4f, 0.28f, 0.095f, 0.9f,
      0.75f, 0.55f, 0.83f, 0.18f, 0.8f, 1.45f, 0.25f, 1.25f, 0.58f, 0.7f, 0.4f, 0.76f, 880.0f, {236, 184, 28},
-     true, 0.52f, 0.812f, 0.85f, 0.915f},
+     true, 0.52f, 0.812f, 0.85f, 0.915f, 15.0f,
+     {{{{-2.078f, 0.9f}, {-1.8f, 0.93f}, {-0.5f, 0.93f}, {0.3f, 0.9f}, {0.8f, 0.87f}, {1.3f, 0.82f}, {1.702f, 0.745f}}, 7},
+      {{{-2.078f, 0.86f}, {-1.0f, 0.86f}, {0.4f, 0.83f}, {1.702f, 0.72f}}, 4},
+      {{{-1.95f, 1.2f}, {-1.5f, 1.4f}, {-0.8f, 1.45f}, {-0.2f, 1.44f}, {0.2f, 1.38f}}, 5},
+      -1.98f, -1.5f, -0.15f, -1.5f, 0.32f, -0.55f, -10.0f,
+      0.12f, 0.025f, 0.06f, 0.45f, 0.32f, 0.84f, 0.18f, 0.08f, 0.38f, false, false, 4, 1}},
+    // Tall and square: an upright windscreen and tailgate, a flat roof with rails, dark cladding
+    // over the sills and arches, big wheels.
     {"Tundra", "tundra", 2.85f, 1.62f, 0.48f * 2.85f, 0.36f, 0.11f, 1.15f,
      0.95f, 1.0f, 0.97f, 0.4f, 1.12f, 1.88f, 0.3f, 1.7f, 0.85f, 1.0f, 0.5f, 0.88f, 1780.0f, {40, 96, 64},
-     true, 0.42f, 0.93f, 0.82f, 0.93f},
+     true, 0.42f, 0.93f, 0.82f, 0.93f, 18.0f,
+     {{{{-2.522f, 1.2f}, {-2.3f, 1.22f}, {0.6f, 1.24f}, {1.2f, 1.22f}, {1.9f, 1.17f}, {2.358f, 1.1f}}, 6},
+      {{{-2.522f, 1.14f}, {0.6f, 1.14f}, {2.358f, 1.06f}}, 3},
+      {{{-2.4f, 1.81f}, {-1.5f, 1.835f}, {0.0f, 1.835f}, {0.25f, 1.8f}}, 4},
+      -2.51f, -2.43f, 0.2f, -2.3f, 0.5f, -0.42f, -1.55f,
+      0.08f, 0.05f, 0.03f, 0.2f, 0.18f, 0.93f, 0.06f, 0.04f, 0.62f, true, true, 6, 2}},
 };
 
 bool WriteCarExports(const CarShape& car, const std::string& folder)
 {
+    ShapeMesh body, shell;
+    BuildBody(car, body, &shell);
+    // The body's box is the car's collision box: a look that moved it would change the car.
+    const BoundingBox box = body.Bounds(), expected = BodyBox(car);
+    const Vector3 off[2] = {box.min - expected.min, box.max - expected.max};
+    for (const Vector3& d : off) {
+        if (std::fabs(d.x) > 1e-4f || std::fabs(d.y) > 1e-4f || std::fabs(d.z) > 1e-4f) {
+            LogError("cargen: the body of %s does not fill its box (%g %g %g - %g %g %g)", car.folder, box.min.x, box.min.y,
+                     box.min.z, box.max.x, box.max.y, box.max.z);
+            return false;
+        }
+    }
+    const std::string lamp = CarMaterial(car, "Lamp");
     const struct {
         const char* file;
         std::function<void(VrtWriter&)> build;
     } exports[] = {
-        {"body.vrt", [&](VrtWriter& out) { Body(out, car); }},
+        {"body.vrt", [&](VrtWriter& out) { Body(out, car, body); }},
         {"tire.vrt", [&](VrtWriter& out) { Tyre(out, car); }},
-        {"rim_H.vrt", [&](VrtWriter& out) { Rim(out, car, true, car.rimScale); }},
-        {"rim_L.vrt", [&](VrtWriter& out) { Rim(out, car, false, car.rimScale); }},
+        {"rim_H.vrt", [&](VrtWriter& out) { Rim(out, car, true); }},
+        {"rim_L.vrt", [&](VrtWriter& out) { Rim(out, car, false); }},
         {"disc.vrt", [&](VrtWriter& out) { Disc(out, car, "material.car.disc"); }},
         {"discHeated.vrt", [&](VrtWriter& out) { Disc(out, car, "material.car.discHeated"); }},
         {"caliper.vrt", [&](VrtWriter& out) { Caliper(out, car); }},
         {"hub.vrt", Hub},
-        {"headlight.vrt", [&](VrtWriter& out) { Lamp(out, car, "material.car.headlight", true, 0.0f, 0.0f); }},
-        {"headlightLit.vrt", [&](VrtWriter& out) { Lamp(out, car, "material.car.headlightLit", true, 0.01f, 0.01f); }},
-        {"taillight.vrt", [&](VrtWriter& out) { Lamp(out, car, "material.car.taillight", false, 0.0f, 0.0f); }},
-        {"taillightLit.vrt", [&](VrtWriter& out) { Lamp(out, car, "material.car.taillightLit", false, 0.01f, 0.01f); }},
-        {"taillightBrake.vrt", [&](VrtWriter& out) { Lamp(out, car, "material.car.taillightBrake", false, 0.02f, 0.02f); }},
+        {"headlight.vrt", [&](VrtWriter& out) { Lamp(out, car, shell, lamp, true, kLens); }},
+        {"headlightLit.vrt", [&](VrtWriter& out) { Lamp(out, car, shell, "material.car.headlightLit", true, kLit); }},
+        {"taillight.vrt", [&](VrtWriter& out) { Lamp(out, car, shell, lamp, false, kLens); }},
+        {"taillightLit.vrt", [&](VrtWriter& out) { Lamp(out, car, shell, "material.car.taillightLit", false, kLit); }},
+        {"taillightBrake.vrt", [&](VrtWriter& out) { Lamp(out, car, shell, "material.car.taillightBrake", false, kBrake); }},
         {"muffler.vrt", [&](VrtWriter& out) { Muffler(out, car); }},
         {"toy.vrt", Toy},
         {"chain.vrt", ChainLink},
         {"driver.vrt", [&](VrtWriter& out) { Driver(out, car); }},
         {"dashboard.vrt", [&](VrtWriter& out) { Dashboard(out, car); }},
-        {"decalBodyLeft.vrt",
-         [&](VrtWriter& out) { DecalQuad(out, Vector3{-car.halfWidth, -0.2f, car.sillHeight + 0.35f}, 0.6f, 0.15f, -1.0f); }},
-        {"decalBodyRight.vrt",
-         [&](VrtWriter& out) { DecalQuad(out, Vector3{car.halfWidth, -0.2f, car.sillHeight + 0.35f}, 0.6f, 0.15f, 1.0f); }},
+        {"decalBodyLeft.vrt", [&](VrtWriter& out) { DecalPlacement(out, car, shell, -1.0f, -0.2f, car.sillHeight + 0.35f, 0.6f, 0.15f); }},
+        {"decalBodyRight.vrt", [&](VrtWriter& out) { DecalPlacement(out, car, shell, 1.0f, -0.2f, car.sillHeight + 0.35f, 0.6f, 0.15f); }},
         {"decalHeadlightLeft.vrt",
-         [&](VrtWriter& out) { DecalQuad(out, Vector3{-car.lampOuter, BodyFront(car) - 0.1f, LampMiddle(car)}, 0.06f, 0.05f, -1.0f); }},
+         [&](VrtWriter& out) {
+             DecalPlacement(out, car, shell, -1.0f, BodyFront(car) - car.lines.frontRound - 0.08f, LampMiddle(car), 0.06f, 0.05f);
+         }},
     };
     for (const auto& e : exports) {
         VrtWriter out;
@@ -585,15 +769,19 @@ bool WriteSampleCarSources(const std::string& assetDir)
     // at one scale, so the dealer's cars compare in size.
     constexpr float kIconScale = 64.0f / 5.6f;     // pixels per metre: the longest car fits
     constexpr float kScreenScale = 232.0f / 5.6f;
-    const Rgba warmWhite{255, 246, 214, 255}, red{220, 24, 18, 255}, housing{30, 30, 34, 255};
-    const auto rimBlur = [](int blur) { return [blur](int x, int y) { return RimFace(x, y, 64, blur); }; };
+    const CarShape* current = nullptr;
+    const auto rimBlur = [&](int blur) {
+        return [blur, &current](int x, int y) { return RimFace(x, y, 64, blur, current->lines.spokes); };
+    };
     for (const CarShape& shape : kCarShapes) {
+        current = &shape;
         const std::string car = assetDir + "/Car/" + shape.folder + "/";
         if (!MakeDirectory(car.c_str())) {
             LogError("cargen: cannot make %s", car.c_str());
             return false;
         }
         const bool sample = std::strcmp(shape.folder, "Sample") == 0;
+        const SideView icon(shape, 64, 64, 48.0f, kIconScale), screen(shape, 256, 128, 120.0f, kScreenScale);
         const struct {
             const char* name;
             int width;
@@ -602,8 +790,8 @@ bool WriteSampleCarSources(const std::string& assetDir)
             bool sampleOnly;
         } pictures[] = {
             {shape.texture, kSampleTextureSize, kSampleTextureSize, CarTexture, false},
-            {"headlight", 64, 64, [&](int x, int y) { return Lens(x, y, 64, warmWhite, housing); }, false},
-            {"taillight", 64, 64, [&](int x, int y) { return Lens(x, y, 64, red, housing); }, false},
+            {"headlight", 64, 64, [](int x, int y) { return HeadLamp(x, y, 64); }, false},
+            {"taillight", 64, 64, [](int x, int y) { return TailLamp(x, y, 64); }, false},
             {"muffler", 64, 64,
              [](int x, int) {
                  const auto v = std::uint8_t(150 + 40 * ((x / 8) % 2));
@@ -620,11 +808,14 @@ bool WriteSampleCarSources(const std::string& assetDir)
             {"rim17_B1", 64, 64, rimBlur(1), true},
             {"rim17_B2", 64, 64, rimBlur(2), true},
             {"rim17_B3", 64, 64, rimBlur(3), true},
-            {"icon", 64, 64, [&](int x, int y) { return SideView(shape, x, y, 64, 48.0f, kIconScale, Rgba{0, 0, 0, 0}); }, false},
+            // The wheel page's pictures of the rims ("<meshBase>_Icon"): the rim's face.
+            {"rim_Icon", 64, 64, rimBlur(0), true},
+            {"rim17_Icon", 64, 64, rimBlur(0), true},
+            {"icon", 64, 64, [&](int x, int y) { return icon.At(x, y, Rgba{0, 0, 0, 0}); }, false},
             {"screen", 256, 128,
              [&](int x, int y) {
                  const Rgba sky{std::uint8_t(60 + y / 4), std::uint8_t(70 + y / 4), 90, 255};
-                 return SideView(shape, x, y, 256, 120.0f, kScreenScale, y >= 120 ? Rgba{70, 70, 74, 255} : sky);
+                 return screen.At(x, y, y >= 120 ? Rgba{70, 70, 74, 255} : sky);
              },
              false},
             {"mirrorMask", 128, 32,
@@ -652,6 +843,13 @@ bool WriteSampleCarSources(const std::string& assetDir)
     // The tuning shop's pictures of the toys ("toy/<part>_icon.tga").
     if (!SavePicture(assetDir + "/toy/sampleToy_icon.tga", 64, 64, ToyPicture))
         return false;
+    // The wheels' smoke, dust and grit ("Car/Effect/").
+    if (!MakeDirectory((assetDir + "/Car/Effect").c_str()) ||
+        !SavePicture(assetDir + "/Car/Effect/puff.tga", 64, 64, [](int x, int y) { return Puff(x, y, 64); }) ||
+        !SavePicture(assetDir + "/Car/Effect/grain.tga", 16, 16, [](int x, int y) { return Grain(x, y, 16); })) {
+        LogError("cargen: cannot write the effects' pictures in %s/Car/Effect", assetDir.c_str());
+        return false;
+    }
     if (!WriteDecalPictures(assetDir))
         return false;
 

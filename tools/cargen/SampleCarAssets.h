@@ -38,6 +38,46 @@ constexpr int kSampleTextureSize = 256;                       // the car texture
 constexpr int kSampleLiveryTop = 140;
 constexpr int kSampleLiveryRows = 38;
 
+// A knot of a profile along the car: the value at y (m, the car's frame). Profiles are smooth
+// curves through their knots (monotone between them: no overshoot past a knot).
+struct ProfileKnot {
+    float y;
+    float value;
+};
+constexpr int kMaxProfileKnots = 8;
+struct Profile {
+    ProfileKnot knots[kMaxProfileKnots];
+    int count;
+};
+
+// The lines a body is drawn along, seen from the side and from above. Heights are at the car's
+// centreline unless said otherwise.
+struct BodyLines {
+    Profile deck;          // the lower body's top: bonnet in front, boot or tail behind
+    Profile belt;          // the shoulder: where the sides meet the top (the windows' sills)
+    Profile roof;          // the roof over the cabin
+    float rearGlassFoot;   // y where the rear window meets the tail (the cabin ends)
+    float rearGlassTop;    // y where it meets the roof
+    float screenTop;       // y where the windscreen meets the roof (its foot: Windscreen())
+    float sideGlassRear;   // the side windows' extent
+    float sideGlassFront;
+    float pillarB;         // y of the middle pillar, or a value behind the car for none
+    float pillarC;         // y of a pillar between rear door and rear quarter window, or none
+    float tumblehome;      // how far the glass leans in from its sill to the roof (m)
+    float flare;           // how far the arches stand out over the doors (m)
+    float tuck;            // share of the width the sill tucks in
+    float frontRound;      // plan-view rounding of the nose and of the tail (m of length)
+    float rearRound;
+    float endWidth;        // the end faces' half width as a share of the body's
+    float frontRake;       // how far the nose's top edge leans back from the bumper (m)
+    float rearRake;
+    float bumperHeight;    // where the bumpers stand farthest out
+    bool cladding;         // dark sills, arch flares and bumpers (an off-roader's)
+    bool roofRails;
+    int spokes;            // of the rims
+    int face;              // the front's grille: 0 slim over a wide intake, 1 small, 2 tall and barred
+};
+
 // One car's shape. Lengths in metres.
 struct CarShape {
     const char* folder;          // under "Car/" of the asset tree
@@ -62,6 +102,8 @@ struct CarShape {
     std::uint8_t paint[3];       // the body's colour in the shop's pictures (icon, screen)
     bool roomMirror;             // draws a room mirror of its own (roomMirrorMask, roomMirrorFrame)
     float mirrorLeft, mirrorRight, mirrorBottom, mirrorTop;  // its glass, in screen units (see part/roomMirror.g)
+    float rimInches;             // the tyre's bead: the data's orgWheelDiameter
+    BodyLines lines;
 };
 
 // The dealer's cars: the sample coupe, the light front-driven hatchback, the heavy four-wheel-

@@ -98,6 +98,82 @@ void AddKerbs(VrtWriter& out, const std::vector<CentreSample>& samples, float ro
     }
 }
 
+namespace {
+
+// A textured quad standing on the ground line p0-p1, from height z0 to z1, facing normal; its
+// texture's u runs from u0 at p0 to u1 at p1, v from v0 at the bottom to v1 at the top.
+void AddPanel(VrtWriter& out, int material, Vector3 p0, Vector3 p1, float z0, float z1, const Vector3& normal, float u0,
+              float u1, float v0, float v1)
+{
+    if (Vector3::Dot(Vector3::Cross(p1 - p0, Vector3(0, 0, 1)), normal) < 0.0f) {
+        std::swap(p0, p1);
+        std::swap(u0, u1);
+    }
+    out.ReserveVertices(material, 4, true);
+    const int a = out.AddVertex(material, p0 + Vector3(0, 0, z0), normal, Vector2(u0, v0), true);
+    const int b = out.AddVertex(material, p1 + Vector3(0, 0, z0), normal, Vector2(u1, v0), true);
+    const int c = out.AddVertex(material, p1 + Vector3(0, 0, z1), normal, Vector2(u1, v1), true);
+    const int d = out.AddVertex(material, p0 + Vector3(0, 0, z1), normal, Vector2(u0, v1), true);
+    out.AddTriangle(material, a, b, c, true);
+    out.AddTriangle(material, a, c, d, true);
+}
+
+// A box between two points of its axis, of half sizes across (side) and up (height).
+void AddBar(VrtWriter& out, int material, const Vector3& from, const Vector3& to, float side, float height)
+{
+    const Vector3 axis = to - from;
+    const float length = axis.Length();
+    if (length <= 0.0f)
+        return;
+    Vector3 up(0, 0, 1);
+    if (std::fabs(Vector3::Dot(axis * (1.0f / length), up)) > 0.99f)
+        up = Vector3(1, 0, 0);
+    out.AddBox(material, Frame((from + to) * 0.5f, axis, up), Vector3(side, 0.5f * length, height));
+}
+
+constexpr float kBoardLength = 3.2f;   // m of barrier one sponsor's logo covers
+constexpr float kStripePeriod = 2.0f;  // m of one red and one white stripe
+constexpr float kBoardGap = 0.02f;     // m the dressing stands off the wall's face
+
+// The wall's face towards the road (the side nearer the centreline) dressed with sponsors'
+// boards, a different sponsor every 10 m or so, and a red and white band along its top.
+void DressWall(VrtWriter& out, const std::vector<CentreSample>& samples,
+               const std::function<float(const CentreSample&)>& offsetOf)
+{
+    const int boards = out.Material(kBoards);
+    const int stripe = out.Material(kBarrierStripe);
+    const std::size_t n = samples.size();
+    float along = 0.0f;
+    int board = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t j = (i + 1) % n;
+        const Vector3 li = LeftOf(samples[i].direction);
+        const Vector3 lj = LeftOf(samples[j].direction);
+        const float oi = offsetOf(samples[i]);
+        const float oj = offsetOf(samples[j]);
+        const float si = oi < 0.0f ? 1.0f : -1.0f, sj = oj < 0.0f ? 1.0f : -1.0f;
+        const Vector3 fi = samples[i].position + li * (oi + si * (kWallHalfThickness + kBoardGap));
+        const Vector3 fj = samples[j].position + lj * (oj + sj * (kWallHalfThickness + kBoardGap));
+        const Vector3 normal = (li * si + lj * sj).Normalized();
+        const float length = (fj - fi).Length();
+        const int pieces = std::max(1, int(std::lround(length / 10.0f)));
+        for (int k = 0; k < pieces; ++k) {
+            const Vector3 p0 = fi + (fj - fi) * (float(k) / float(pieces));
+            const Vector3 p1 = fi + (fj - fi) * (float(k + 1) / float(pieces));
+            const float piece = length / float(pieces);
+            // The board's quarter of the boards' picture, a texel in from its edges.
+            const int b = board++ % 4;
+            const float v0 = 1.0f - float(b + 1) / 4.0f + 1.0f / 128.0f, v1 = 1.0f - float(b) / 4.0f - 1.0f / 128.0f;
+            AddPanel(out, boards, p0, p1, 0.15f, 0.95f, normal, along / kBoardLength, (along + piece) / kBoardLength, v0, v1);
+            AddPanel(out, stripe, p0, p1, 1.02f, kWallHeight - 0.02f, normal, along / kStripePeriod,
+                     (along + piece) / kStripePeriod, 0.0f, 1.0f);
+            along += piece;
+        }
+    }
+}
+
+}  // namespace
+
 void AddWall(VrtWriter& out, const std::vector<CentreSample>& samples,
              const std::function<float(const CentreSample&)>& offsetOf)
 {
@@ -120,6 +196,7 @@ void AddWall(VrtWriter& out, const std::vector<CentreSample>& samples,
         out.AddQuad(m, bi + drop, bi + up, bj + up, bj + drop);
         out.AddQuad(m, ai + up, aj + up, bj + up, bi + up);
     }
+    DressWall(out, samples, offsetOf);
 }
 
 void AddStartLine(VrtWriter& out, const Vector3& line, float roadHalfWidth)
@@ -157,6 +234,22 @@ void AddGroundGrid(VrtWriter& out, const std::string& material, float x0, float 
             out.AddTriangle(m, a, c, d);
         }
     }
+}
+
+void AddBoundary(VrtWriter& out, float x0, float y0, float x1, float y1)
+{
+    const int m = out.Material(kBarrier);
+    const float t = kWallHalfThickness;
+    const float h = kWallHeight * 0.5f;
+    const float cx = 0.5f * (x0 + x1);
+    const float cy = 0.5f * (y0 + y1);
+    const float hx = 0.5f * (x1 - x0) + t;
+    const float hy = 0.5f * (y1 - y0) + t;
+    // Just inside the rectangle, so that the ground runs under the wall.
+    out.AddBox(m, At(cx, y0 + t, h), Vector3(hx, t, h));
+    out.AddBox(m, At(cx, y1 - t, h), Vector3(hx, t, h));
+    out.AddBox(m, At(x0 + t, cy, h), Vector3(t, hy, h));
+    out.AddBox(m, At(x1 - t, cy, h), Vector3(t, hy, h));
 }
 
 std::vector<Gate> CircuitGates(const std::vector<MainGate>& mainGates, CentreFunction centreAt, float halfWidth,
@@ -232,23 +325,98 @@ void AddSunLocator(VrtWriter& out, const Vector3& sunDirection)
 
 void AddGrandstand(VrtWriter& out, int tiers, float x, float frontY, float halfLength)
 {
-    const int stand = out.Material(kGrandstand);
-    for (int tier = 0; tier < tiers; ++tier) {
-        const float height = 1.0f + float(tier);
-        out.AddBox(stand, At(x, frontY - 4.0f * float(tier), height), Vector3(halfLength, 2.0f, height));
+    const int concrete = out.Material(kGrandstand);
+    const float x0 = x - halfLength, x1 = x + halfLength;
+    const float front = frontY + 2.0f;
+    const float back = frontY - 4.0f * float(tiers) + 2.0f;
+    // Two rows of seats a tier, each 2 m deep and 1 m above the one in front.
+    const int rows = 2 * tiers;
+    for (int row = 0; row < rows; ++row) {
+        const float y0 = front - 2.0f * float(row + 1), y1 = front - 2.0f * float(row);
+        const float top = 1.0f + float(row), below = float(row);
+        AddFlatQuad(out, row % 2 == 0 ? kSeatA : kSeatB, x0, y0, x1, y1, top);
+        // The riser in front of the row, towards the track.
+        out.AddQuad(concrete, Vector3(x1, y1, below), Vector3(x0, y1, below), Vector3(x0, y1, top), Vector3(x1, y1, top));
+        // The side walls under the row.
+        out.AddQuad(concrete, Vector3(x1, y0, 0.0f), Vector3(x1, y1, 0.0f), Vector3(x1, y1, top), Vector3(x1, y0, top));
+        out.AddQuad(concrete, Vector3(x0, y1, 0.0f), Vector3(x0, y0, 0.0f), Vector3(x0, y0, top), Vector3(x0, y1, top));
     }
+    // The back wall behind the last row (the first row's riser is the front wall).
+    const float top = float(rows);
+    out.AddQuad(concrete, Vector3(x0, back, 0.0f), Vector3(x1, back, 0.0f), Vector3(x1, back, top), Vector3(x0, back, top));
+    // A railing along the front.
+    const int rail = out.Material(kGantry);
+    AddBar(out, rail, Vector3(x0, front - 0.1f, 1.95f), Vector3(x1, front - 0.1f, 1.95f), 0.03f, 0.03f);
+    for (float px = x0; px <= x1 + 0.01f; px += 5.0f)
+        AddBar(out, rail, Vector3(px, front - 0.1f, 1.0f), Vector3(px, front - 0.1f, 1.95f), 0.03f, 0.03f);
 }
 
 void AddCrowds(VrtWriter& out, int tiers, int blocks, float firstX, float frontY)
 {
-    for (int tier = 0; tier < tiers; ++tier) {
-        const float top = 2.0f + 2.0f * float(tier);
-        for (int block = 0; block < blocks; ++block) {
-            const std::string& material = (block + tier) % 2 == 0 ? kCrowdA : kCrowdB;
-            const Matrix4 place = At(firstX + 10.0f * float(block), frontY - 4.0f * float(tier), top + 0.5f);
-            out.AddBox(out.Material(material), place, Vector3(4.6f, 1.0f, 0.5f));
+    constexpr float kTile = 8.0f;      // m of stand one crowd picture covers
+    constexpr float kStanding = 1.1f;  // m from the seat to the heads
+    const int crowd = out.Material(kCrowd);
+    const float x0 = firstX - 4.6f, x1 = firstX + 10.0f * float(blocks - 1) + 4.6f;
+    for (int row = 0; row < 2 * tiers; ++row) {
+        // The row's middle and its seats' height, as the grandstand's rows lie.
+        const float y = frontY + 1.0f - 2.0f * float(row) - 0.5f;
+        const float seat = 1.0f + float(row);
+        // Each row's people a little along from the row in front.
+        const float shift = 0.37f * float(row);
+        AddPanel(out, crowd, Vector3(x0, y, 0.0f), Vector3(x1, y, 0.0f), seat, seat + kStanding, Vector3(0, 1, 0),
+                 shift, shift + (x1 - x0) / kTile, 0.0f, 1.0f);
+    }
+}
+
+void AddStartGantry(VrtWriter& out, const Vector3& base, const Vector3& across, const Vector3& facing, float halfSpan,
+                    float height, float housingHalf)
+{
+    const int steel = out.Material(kGantry);
+    const Vector3 up(0, 0, 1);
+    const float top = height + 0.4f;
+    constexpr float kTower = 0.28f;  // m from a tower's middle to its corner posts
+    for (float side : {-1.0f, 1.0f}) {
+        const Vector3 middle = base + across * (side * halfSpan);
+        const Vector3 corners[4] = {middle + across * kTower + facing * kTower, middle - across * kTower + facing * kTower,
+                                    middle - across * kTower - facing * kTower, middle + across * kTower - facing * kTower};
+        for (const Vector3& c : corners)
+            AddBar(out, steel, c, c + up * top, 0.045f, 0.045f);
+        // Rings of bars up the tower, a brace across each face between them.
+        for (float z = 0.3f; z < top; z += 1.7f) {
+            for (int k = 0; k < 4; ++k) {
+                const Vector3& a = corners[k];
+                const Vector3& b = corners[(k + 1) % 4];
+                AddBar(out, steel, a + up * z, b + up * z, 0.03f, 0.03f);
+                if (z + 1.7f < top)
+                    AddBar(out, steel, a + up * z, b + up * (z + 1.7f), 0.02f, 0.02f);
+            }
+        }
+        out.AddBox(steel, Frame(middle + up * 0.05f, across), Vector3(0.45f, 0.45f, 0.05f));  // the foot
+    }
+    // The beam: four chords and a zigzag of braces on its front and back.
+    const Vector3 left = base - across * halfSpan, right = base + across * halfSpan;
+    for (float f : {-0.32f, 0.32f}) {
+        for (float z : {height - 0.32f, height + 0.32f})
+            AddBar(out, steel, left + facing * f + up * z, right + facing * f + up * z, 0.04f, 0.04f);
+        const int panels = int(std::lround(2.0f * halfSpan / 1.4f));
+        for (int k = 0; k < panels; ++k) {
+            const float t0 = float(k) / float(panels), t1 = float(k + 1) / float(panels);
+            const Vector3 a = left + (right - left) * t0 + facing * f, b = left + (right - left) * t1 + facing * f;
+            const bool rising = k % 2 == 0;
+            AddBar(out, steel, a + up * (rising ? height - 0.32f : height + 0.32f), b + up * (rising ? height + 0.32f : height - 0.32f),
+                   0.025f, 0.025f);
         }
     }
+    // The chequered banner hung on both faces, under the beam's lower chord.
+    const int banner = out.Material(kGantryBanner);
+    const float bannerHalf = halfSpan - 0.6f;
+    for (float f : {-1.0f, 1.0f}) {
+        const Vector3 normal = facing * f;
+        AddPanel(out, banner, base - across * bannerHalf + facing * (0.36f * f), base + across * bannerHalf + facing * (0.36f * f),
+                 height - 0.75f, height - 0.3f, normal, 0.0f, 2.0f * bannerHalf / 1.0f, 0.0f, 1.0f);
+    }
+    // The start lights' dark board, behind the lamps on the face towards the grid.
+    out.AddBox(out.Material(kLampHousing), Frame(base + facing * 0.38f + up * height, across), Vector3(0.02f, housingHalf, 0.42f));
 }
 
 VrtWriter StartLight(const std::string& lamp, int lampsEachSide, const Vector3& centre, const Vector3& step,
@@ -274,6 +442,68 @@ VrtWriter PitCrewFrame()
     return out;
 }
 
+VrtWriter TrafficCone()
+{
+    // A square rubber foot, then the cone in kConeSides flat faces: orange, with a white band.
+    constexpr int kConeSides = 12;
+    constexpr float kFootHalf = 0.2f;
+    constexpr float kFootHeight = 0.03f;
+    constexpr float kHeight = 0.7f;
+    constexpr float kBaseRadius = 0.16f;
+    constexpr float kTopRadius = 0.025f;
+    constexpr float kBandFrom = 0.35f;   // of the height
+    constexpr float kBandTo = 0.55f;
+    VrtWriter out;
+    out.AddBox(out.Material(kConeFoot), At(0.0f, 0.0f, kFootHeight / 2.0f), Vector3(kFootHalf, kFootHalf, kFootHeight / 2.0f));
+    const float rings[4] = {0.0f, kBandFrom, kBandTo, 1.0f};
+    const int materials[3] = {out.Material(kCone), out.Material(kConeBand), out.Material(kCone)};
+    const float slope = (kBaseRadius - kTopRadius) / kHeight;
+    for (int band = 0; band < 3; ++band) {
+        const float z0 = kFootHeight + rings[band] * (kHeight - kFootHeight);
+        const float z1 = kFootHeight + rings[band + 1] * (kHeight - kFootHeight);
+        const float r0 = kBaseRadius - slope * (z0 - kFootHeight);
+        const float r1 = kBaseRadius - slope * (z1 - kFootHeight);
+        for (int side = 0; side < kConeSides; ++side) {
+            const float a0 = 2.0f * 3.14159265f * float(side) / float(kConeSides);
+            const float a1 = 2.0f * 3.14159265f * float(side + 1) / float(kConeSides);
+            const Vector3 p00(r0 * std::cos(a0), r0 * std::sin(a0), z0);
+            const Vector3 p01(r0 * std::cos(a1), r0 * std::sin(a1), z0);
+            const Vector3 p10(r1 * std::cos(a0), r1 * std::sin(a0), z1);
+            const Vector3 p11(r1 * std::cos(a1), r1 * std::sin(a1), z1);
+            out.AddQuad(materials[band], p00, p01, p11, p10);
+        }
+    }
+    // Physics type 1: the mass, and a box of the node's bounds.
+    out.SetPhysicsShape(kConeMass, 0.0f, 1);
+    out.AddLocator("cone", Matrix4::Identity());
+    return out;
+}
+
+VrtWriter StopBoxMarking(float width, float length)
+{
+    // A painted line 0.2 m wide round the box, a hair above the road.
+    constexpr float kLine = 0.2f;
+    constexpr float kPaintHeight = 0.01f;
+    VrtWriter out;
+    const int m = out.Material(kStopBoxPaint);
+    const float w = width / 2.0f;
+    const auto quad = [&](float x0, float y0, float x1, float y1) {
+        out.AddQuad(m, Vector3(x0, y0, kPaintHeight), Vector3(x1, y0, kPaintHeight), Vector3(x1, y1, kPaintHeight),
+                    Vector3(x0, y1, kPaintHeight));
+    };
+    quad(-w, 0.0f, w, kLine);                         // the entry line
+    quad(-w, length - kLine, w, length);              // the end line
+    quad(-w, kLine, -w + kLine, length - kLine);      // the sides
+    quad(w - kLine, kLine, w, length - kLine);
+    // Chevrons inside, pointing the way in.
+    for (float y = 3.0f; y + 1.0f < length; y += 4.0f) {
+        quad(-1.2f, y, -0.2f, y + 0.3f);
+        quad(0.2f, y, 1.2f, y + 0.3f);
+    }
+    out.AddLocator("stopBox", Matrix4::Identity());
+    return out;
+}
+
 bool SaveCourseFiles(const std::string& folder, const CourseExports& exports)
 {
     const struct {
@@ -293,6 +523,8 @@ bool SaveCourseFiles(const std::string& folder, const CourseExports& exports)
     written = exports.signal(kLampRed).Save(folder + "/Signal_R.vrt") && written;
     written = exports.signal(kLampYellow).Save(folder + "/Signal_Y.vrt") && written;
     written = exports.signal(kLampGreen).Save(folder + "/Signal_G.vrt") && written;
+    for (const auto& [file, make] : exports.objects)
+        written = make().Save(folder + "/" + file) && written;
     return written;
 }
 

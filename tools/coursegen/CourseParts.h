@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace course_parts {
@@ -43,6 +44,20 @@ const std::string kLampYellow = "material.course.lampYellow";
 const std::string kLampGreen = "material.course.lampGreen";
 const std::string kPitStop = "material.course.pitStop";
 const std::string kMiniMap = "material.course.miniMap";
+// The trackside's dressing (textured with Course/Common's pictures): sponsors' boards and the red
+// and white band on the barriers, the grandstands' seats and crowds, the start gantry's
+// chequered banner and the start lights' housing.
+const std::string kBoards = "material.course.boards";
+const std::string kBarrierStripe = "material.course.barrierStripe";
+const std::string kSeatA = "material.course.seatA";
+const std::string kSeatB = "material.course.seatB";
+const std::string kCrowd = "material.course.crowd";
+const std::string kGantryBanner = "material.course.gantryBanner";
+const std::string kLampHousing = "material.course.lampHousing";
+const std::string kCone = "material.course.cone";
+const std::string kConeBand = "material.course.coneBand";
+const std::string kConeFoot = "material.course.coneFoot";
+const std::string kStopBoxPaint = "material.course.stopBox";
 
 constexpr float kGroundDrop = 0.04f;         // m: the grass lies this far below the road
 constexpr float kLocatorHeight = 0.5f;       // m: gates, grid and pits stand this far above the surface
@@ -88,7 +103,8 @@ void AddBand(VrtWriter& out, const std::string& material, const std::vector<Cent
 // roadHalfWidth either side of the samples.
 void AddKerbs(VrtWriter& out, const std::vector<CentreSample>& samples, float roadHalfWidth, float kerbWidth);
 // A barrier wall along the samples at a lateral offset each (positive to the left): both faces
-// and the top.
+// and the top, which the cars hit; on the face towards the road sponsors' boards and a red and
+// white band along the top, which they do not.
 void AddWall(VrtWriter& out, const std::vector<CentreSample>& samples,
              const std::function<float(const CentreSample&)>& offsetOf);
 // The start line across a road roadHalfWidth either side of line, 1 m deep.
@@ -99,6 +115,10 @@ void AddPitLaneSurface(VrtWriter& out, const Vector3 (&right)[4], const Vector3 
 // A flat grid of cells at height z over the rectangle, facing up.
 void AddGroundGrid(VrtWriter& out, const std::string& material, float x0, float y0, float x1, float y1, float cell,
                    float z);
+// The world's edge made solid: a barrier round the rectangle (x0, y0) .. (x1, y1) of the driven
+// ground, so that a car leaving the course meets a wall there instead of falling off the ground
+// into nothing.
+void AddBoundary(VrtWriter& out, float x0, float y0, float x1, float y1);
 
 // A gate of the course node: "trackpoint<n>", n from 1 in the order given.
 struct Gate {
@@ -135,11 +155,20 @@ void AddNumberedLocators(VrtWriter& out, const char* prefix, int count, const st
 void AddSunLocator(VrtWriter& out, const Vector3& sunDirection);
 
 // A grandstand of tiers 4 m deep facing north (+y), halfLength either side of x along the
-// ground; its front tier's middle at frontY, each tier 2 m taller than the one in front.
+// ground; its front tier's middle at frontY, each tier 2 m taller than the one in front. Each
+// tier is two rows of seats in the stand's colours, on concrete steps closed by side walls and a
+// back wall, a railing along the front.
 void AddGrandstand(VrtWriter& out, int tiers, float x, float frontY, float halfLength);
-// Spectators on such a grandstand: blocks of 10 m along each tier from firstX, the front row's
-// middle at frontY.
+// Spectators on such a grandstand: along each row of seats of every tier, blocks of 10 m from
+// firstX, the front row's middle at frontY; a picture of people standing shoulder to shoulder.
 void AddCrowds(VrtWriter& out, int tiers, int blocks, float firstX, float frontY);
+
+// The start gantry: two lattice towers halfSpan either side of base (on the ground) along
+// across, a lattice beam between them at height with a chequered banner on both faces, and a
+// dark board housingHalf either side of the middle behind the start lights, on the side facing
+// the grid (facing, horizontal; the lights hang 0.4 to 0.6 m out that way).
+void AddStartGantry(VrtWriter& out, const Vector3& base, const Vector3& across, const Vector3& facing, float halfSpan,
+                    float height, float housingHalf);
 
 // One start light: 2 * lampsEachSide + 1 lamp boxes of halfSize, the middle one at centre, the
 // others step apart from it.
@@ -147,6 +176,13 @@ VrtWriter StartLight(const std::string& lamp, int lampsEachSide, const Vector3& 
                      const Vector3& halfSize);
 // The pit crew's frame on the ground, modelled about the origin for a car facing +y.
 VrtWriter PitCrewFrame();
+// A traffic cone standing on the origin, 0.7 m high, with its one locator ("cone") at its foot:
+// a movable object of kConeMass kilograms that a car knocks over.
+constexpr float kConeMass = 3.0f;   // kg
+VrtWriter TrafficCone();
+// The painted outline of a stopping box, width by length metres, on the ground from its one
+// locator ("stopBox") forward along +y; nothing collides with paint.
+VrtWriter StopBoxMarking(float width, float length);
 
 // What makes each export file of a course.
 struct CourseExports {
@@ -160,6 +196,8 @@ struct CourseExports {
     VrtWriter (*miniMap)();                       // "miniMap.vrt"
     VrtWriter (*signal)(const std::string& lamp); // "Signal_R.vrt", "Signal_Y.vrt", "Signal_G.vrt"
     VrtWriter (*pitStop)() = nullptr;             // "PitStop.vrt", on a course with a pit lane
+    // More objects that scenes place on the course's locators ("Cone.vrt"), by file name.
+    std::vector<std::pair<std::string, VrtWriter (*)()>> objects = {};
 };
 // Writes every export file of the course into folder; false (logged) when a file cannot be
 // written.

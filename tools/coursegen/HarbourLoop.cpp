@@ -65,6 +65,38 @@ std::vector<Gate> MakeGates()
                         kPitGateHalfWidth);
 }
 
+// The stopping test on the main straight: its start, the box (entered at "stopBoxIn", left at
+// "stopBoxOut"), where its marking lies and the cones along its sides.
+constexpr float kLicenseStart = 90.0f;      // m along the centreline
+constexpr float kStopBoxStart = 210.0f;
+constexpr float kStopBoxLength = 15.0f;     // m
+constexpr float kStopBoxWidth = 6.0f;       // m
+constexpr float kConeOffset = 3.6f;         // m either side of the centreline
+
+void AddLicenseLocators(VrtWriter& out)
+{
+    const auto frameAt = [](float s, float left, float z) {
+        Vector3 position, direction;
+        CentreAt(s, &position, &direction);
+        position += LeftOf(direction) * left;
+        position.z = z;
+        return Frame(position, direction);
+    };
+    out.AddLocator("licenseStop", frameAt(kLicenseStart, 0.0f, kLocatorHeight));
+    out.AddLocator("stopBoxIn", frameAt(kStopBoxStart, 0.0f, kLocatorHeight));
+    out.AddLocator("stopBoxOut", frameAt(kStopBoxStart + kStopBoxLength, 0.0f, kLocatorHeight));
+    out.AddLocator("stopBox", frameAt(kStopBoxStart, 0.0f, 0.0f));
+    int cone = 1;
+    for (float along : {0.0f, kStopBoxLength / 2.0f, kStopBoxLength})
+        for (float side : {kConeOffset, -kConeOffset})
+            out.AddLocator("stopCone" + std::to_string(cone++), frameAt(kStopBoxStart + along, side, 0.0f));
+}
+
+VrtWriter StopBox()
+{
+    return StopBoxMarking(kStopBoxWidth, kStopBoxLength);
+}
+
 void AddLocators(VrtWriter& out)
 {
     AddGateLocators(out, MakeGates());
@@ -87,6 +119,7 @@ void AddLocators(VrtWriter& out)
     out.AddLocator("Camera2", Frame(Vector3(275.0f, 0.0f, 6.0f), Vector3(-1.0f, 0.0f, -0.08f)), {"1"});
     out.AddLocator("Camera3", Frame(Vector3(0.0f, 118.0f, 5.0f), Vector3(-1.0f, -0.1f, -0.05f)), {"6"});
     AddSunLocator(out, kSunDirection);
+    AddLicenseLocators(out);
 }
 
 // ---- The files ----
@@ -99,6 +132,7 @@ VrtWriter MergeCore()
     AddBand(out, kRoad, samples, -kRoadHalfWidth, kRoadHalfWidth, 0.0f);
     AddKerbs(out, samples, kRoadHalfWidth, kKerbWidth);
     AddGroundGrid(out, kGrass, -280.0f, -140.0f, 280.0f, 140.0f, 40.0f, -kGroundDrop);
+    AddBoundary(out, -280.0f, -140.0f, 280.0f, 140.0f);
     AddWall(out, samples, [](const CentreSample&) { return -kOuterWall; });
     AddWall(out, samples, [](const CentreSample&) { return kInnerWall; });
 
@@ -143,12 +177,9 @@ VrtWriter FrillHigh()
 VrtWriter NoMergeNear()
 {
     VrtWriter out;
-    const int gantry = out.Material(kGantry);
     Vector3 line, direction;
     CentreAt(kStartLine, &line, &direction);
-    out.AddBox(gantry, At(line.x, line.y - 8.5f, 3.6f), Vector3(0.3f, 0.3f, 3.6f));
-    out.AddBox(gantry, At(line.x, line.y + 8.5f, 3.6f), Vector3(0.3f, 0.3f, 3.6f));
-    out.AddBox(gantry, At(line.x, line.y, 6.8f), Vector3(0.4f, 9.0f, 0.4f));
+    AddStartGantry(out, Vector3(line.x, line.y, 0.0f), Vector3(0, 1, 0), Vector3(-1, 0, 0), 8.5f, 6.8f, 4.6f);
     out.AddBox(out.Material(kBuilding), At(-40.0f, -62.75f, 3.0f), Vector3(70.0f, 4.75f, 3.0f));
     out.AddBox(out.Material(kRoof), At(-40.0f, -63.5f, 6.1f), Vector3(71.0f, 6.0f, 0.1f));
     return out;
@@ -257,7 +288,8 @@ bool WriteHarbourLoop(const std::string& folder)
     return SaveCourseFiles(folder, {.mergeCore = &MergeCore, .frillLow = &FrillLow, .frillHigh = &FrillHigh,
                                     .noMergeNear = &NoMergeNear, .noMergeFar = &NoMergeFar,
                                     .noMergeCrowds = &NoMergeCrowds, .mergeLess = &MergeLess, .miniMap = &MiniMap,
-                                    .signal = &Signal, .pitStop = &PitCrewFrame});
+                                    .signal = &Signal, .pitStop = &PitCrewFrame,
+                                    .objects = {{"Cone.vrt", &TrafficCone}, {"StopBox.vrt", &StopBox}}});
 }
 
 bool DrawHarbourLoopIcon(const std::string& path)

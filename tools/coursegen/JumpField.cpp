@@ -104,6 +104,7 @@ VrtWriter MergeCore()
     VrtWriter out;
     // The grass all round, the run-up road and the landing field.
     AddFlatQuad(out, kGrass, -80.0f, -60.0f, 80.0f, kFieldEnd + 40.0f, -kGroundDrop);
+    AddBoundary(out, -80.0f, -60.0f, 80.0f, kFieldEnd + 40.0f);
     AddFlatQuad(out, kRoad, -kRoadHalfWidth, kRunUpStart, kRoadHalfWidth, kRampStart, 0.0f);
     AddFlatQuad(out, kPitLane, -kFieldHalfWidth, kRampLip, kFieldHalfWidth, kFieldEnd, 0.0f);
     AddRamp(out);
@@ -147,10 +148,7 @@ VrtWriter FrillHigh()
 VrtWriter NoMergeNear()
 {
     VrtWriter out;
-    const int gantry = out.Material(kGantry);
-    out.AddBox(gantry, At(-8.0f, 0.0f, 3.6f), Vector3(0.3f, 0.3f, 3.6f));
-    out.AddBox(gantry, At(8.0f, 0.0f, 3.6f), Vector3(0.3f, 0.3f, 3.6f));
-    out.AddBox(gantry, At(0.0f, 0.0f, 6.8f), Vector3(8.5f, 0.4f, 0.4f));
+    AddStartGantry(out, Vector3(0.0f, 0.0f, 0.0f), Vector3(1, 0, 0), Vector3(0, -1, 0), 8.0f, 6.8f, 2.6f);
     return out;
 }
 
@@ -180,6 +178,7 @@ VrtWriter MergeLess()
 {
     VrtWriter out;
     AddFlatQuad(out, kGrass, -80.0f, -60.0f, 80.0f, kFieldEnd + 40.0f, -kGroundDrop);
+    AddBoundary(out, -80.0f, -60.0f, 80.0f, kFieldEnd + 40.0f);
     AddFlatQuad(out, kRoad, -kRoadHalfWidth, kRunUpStart, kRoadHalfWidth, kRampStart, 0.0f);
     AddFlatQuad(out, kRoad, -kFieldHalfWidth, kRampLip, kFieldHalfWidth, kFieldEnd, 0.0f);
     AddRamp(out);

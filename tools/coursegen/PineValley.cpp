@@ -140,6 +140,7 @@ VrtWriter MergeCore()
     AddBand(out, kRoad, samples, -kRoadHalfWidth, kRoadHalfWidth, 0.0f);
     AddKerbs(out, samples, kRoadHalfWidth, kKerbWidth);
     AddGroundGrid(out, kGrass, kGrassX0, kGrassY0, kGrassX1, kGrassY1, 40.0f, -kGroundDrop);
+    AddBoundary(out, kGrassX0, kGrassY0, kGrassX1, kGrassY1);
     AddWall(out, samples, &RightWallOffset);
     AddWall(out, samples, &LeftWallOffset);
 
@@ -177,10 +178,7 @@ VrtWriter FrillHigh()
 VrtWriter NoMergeNear()
 {
     VrtWriter out;
-    const int gantry = out.Material(kGantry);
-    out.AddBox(gantry, At(kStartLineX, -8.5f, 3.6f), Vector3(0.3f, 0.3f, 3.6f));
-    out.AddBox(gantry, At(kStartLineX, 8.5f, 3.6f), Vector3(0.3f, 0.3f, 3.6f));
-    out.AddBox(gantry, At(kStartLineX, 0.0f, 6.8f), Vector3(0.4f, 9.0f, 0.4f));
+    AddStartGantry(out, Vector3(kStartLineX, 0.0f, 0.0f), Vector3(0, 1, 0), Vector3(-1, 0, 0), 8.5f, 6.8f, 4.6f);
     out.AddBox(out.Material(kBuilding), At(-90.0f, 36.0f, 3.0f), Vector3(50.0f, 4.0f, 3.0f));
     out.AddBox(out.Material(kRoof), At(-90.0f, 35.0f, 6.1f), Vector3(51.0f, 5.5f, 0.1f));
     return out;

@@ -12,6 +12,8 @@
 //   select item=N                     selects an owned car (its icon, 1066 in a room)
 //   kick name=NAME | seat N STATE     the owner's requests
 //   start                             the owner starts the race (1045)
+//   loaded                            the race has loaded here (1048)
+//   result seats=S,S,..               the race is over here, in that order (1122)
 //   state                             prints the room as this client's session holds it
 //   sleep ms=N                        keeps the network running for N ms
 //   quit
@@ -160,8 +162,10 @@ public:
     {
         Event("OnSlotByteChanged " + std::to_string(seat) + " " + std::to_string(ready));
     }
-    // The race's start.
+    // The race's start and end.
     void OnStartLoading() override { Event("OnStartLoading"); }
+    void OnBeginRace(std::uint32_t, std::uint32_t, int, const RaceRecord*) override { Event("OnBeginRace"); }
+    void OnEndRace() override { Event("OnEndRace"); }
     void OnRecv1046(int status) override { Event("OnRecv1046 " + std::to_string(status)); }
     // Chat, with the room's system lines.
     void OnChatMessage(int kind, const char16_t* sender, const char16_t* text) override
@@ -340,6 +344,22 @@ public:
             if (!session->IsRoomOwner())
                 return "not the owner";
             session->InitiateCourseLoading();
+            return "";
+        }
+        if (verb == "loaded") {
+            session->ReportLoaded();
+            return "";
+        }
+        if (verb == "result") {
+            int seats[kDriverSlotCount] = {};
+            int count = 0;
+            std::stringstream list(args.count("seats") ? args.at("seats") : std::string());
+            std::string seat;
+            while (count < kDriverSlotCount && std::getline(list, seat, ','))
+                seats[count++] = std::atoi(seat.c_str());
+            if (count == 0)
+                return "seats= needed";
+            session->EndRace(count, seats, 0, Price());
             return "";
         }
         if (verb == "state") {

@@ -524,7 +524,15 @@ bool Run(const Options& options, RaceDemoRegistration registerGame)
                 static int lapTime = 0;
                 static int lapShown = 0;
                 const RacerProgress* own = race->GetRace().Progress().Find(0);
-                const int lap = own ? own->lap : 0;
+                // A time attack's laps do not count towards a finish: each one the session
+                // answers runs the car's total time on.
+                static std::int32_t attackTotal = 0;
+                static int attackLap = 1;
+                if (own && own->totalTime != attackTotal) {
+                    attackTotal = own->totalTime;
+                    ++attackLap;
+                }
+                const int lap = options.timeAttack ? attackLap : own ? own->lap : 0;
                 lapTime = lap == lapShown ? lapTime + options.frameMs : 0;
                 lapShown = lap;
                 if (options.timeAttack && lapTime == 10000 && (lap == 2 || lap == 3))

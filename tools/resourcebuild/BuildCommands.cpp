@@ -1,11 +1,14 @@
 #include "tools/resourcebuild/BuildCommands.h"
 
+#include "core/DataCheck.h"
 #include "core/DataNode.h"
+#include "core/DataScramble.h"
 #include "core/DataSchema.h"
 #include "core/Error.h"
 #include "core/FileSystem.h"
 #include "core/Log.h"
 #include "core/MappedFile.h"
+#include "core/SafeFile.h"
 #include "core/Text.h"
 #include "device/SoundFile.h"
 #include "render/Image.h"
@@ -15,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -75,6 +79,32 @@ bool PreparePaths(BuildContext& context, const char* src, std::string output, Co
     return true;
 }
 
+// A data file copied as it stands, under its check line (core/DataCheck.h) so that the game can
+// tell a copy cut or changed after the build. A byte-order mark is left out (the readers skip it
+// anyway); a scrambled file is copied as it is, since its tag must stay in front.
+bool CopyDataFile(const char* source, const char* destination)
+{
+    MappedFile* map = OpenMappedFile(source);
+    if (!map)
+        return SafeCopyFile(source, destination);  // an empty file has nothing to check (or fails there)
+    std::string_view text(reinterpret_cast<const char*>(map->data), map->size);
+    if (text.substr(0, kScrambleTagLength) == std::string_view(kScrambleTag, kScrambleTagLength)) {
+        CloseMappedFile(map);
+        return SafeCopyFile(source, destination);
+    }
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
+    std::string built = MakeDataCheckLine(text);
+    built.append(text);
+    CloseMappedFile(map);
+    return WriteFileReplacing(destination, built.data(), built.size());
+}
+
+bool IsDataFileName(const std::string& path)
+{
+    return path.size() > 2 && path.compare(path.size() - 2, 2, ".g") == 0;
+}
+
 // A copy of the source, for "file" and "animation".
 BuildResult CopyCommand(BuildContext& context, int kind, const char* extension, const char* logWord)
 {
@@ -82,12 +112,16 @@ BuildResult CopyCommand(BuildContext& context, int kind, const char* extension, 
     CommandPaths paths;
     if (!src || !PreparePaths(context, src, extension ? ReplaceExtension(src, extension) : src, paths))
         return BuildResult::Failed;
-    if (IsUpToDate(kind, context, paths.source.c_str(), paths.destination.c_str()))
+    // A data file's copy is a data output: it follows the data format's generation.
+    const bool data = kind == kResourceFile && IsDataFileName(paths.destination);
+    if (IsUpToDate(data ? kResourceData : kind, context, paths.source.c_str(), paths.destination.c_str()))
         return BuildResult::UpToDate;
     LogInfo("%s: %s -> %s", logWord, paths.source.c_str(), paths.output.c_str());
-    if (!MakeParentDirectories(paths.destination) || !SafeCopyFile(paths.source.c_str(), paths.destination.c_str()))
+    if (!MakeParentDirectories(paths.destination))
         return BuildResult::Failed;
-    return BuildResult::Built;
+    const bool copied = data ? CopyDataFile(paths.source.c_str(), paths.destination.c_str())
+                             : SafeCopyFile(paths.source.c_str(), paths.destination.c_str());
+    return copied ? BuildResult::Built : BuildResult::Failed;
 }
 
 // Reads an image by its extension. Unlike Image::Load, which stands a checkerboard in for a
@@ -243,7 +277,11 @@ BuildResult BuildData(BuildContext& context)
                 SchemaFixup(&document, document.FirstChild(), type);
         }
     }
-    if (!MakeParentDirectories(paths.destination) || !document.SaveFile(paths.destination.c_str(), false))
+    // The check line lets the game tell a file cut or changed after the build from this one.
+    const std::string text = FormatDocument(&document);
+    const std::string built = MakeDataCheckLine(text) + text;
+    if (!MakeParentDirectories(paths.destination) ||
+        !WriteFileReplacing(paths.destination.c_str(), built.data(), built.size()))
         return BuildResult::Failed;
     return BuildResult::Built;
 }

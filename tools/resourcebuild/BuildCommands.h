@@ -8,7 +8,8 @@
 //     file         src                      the source copied unchanged
 //     animation    src *.vra                the animation text copied unchanged
 //     cubeTexture  src sky_%s.png, dest     six faces posx negx posy negy posz negz into one .tex
-//     data         src *.g                  the data file brought into line with its schema type
+//     data         src *.g                  the data file brought into line with its schema type,
+//                                           under its check line (core/DataCheck.h)
 //     mesh         src *.vrt                the text mesh export made into a .nod node file
 //     texture      src                      an image (png, bmp, tga, dds, tex) into a .tex
 //     movie        src *.avi                the movie converted into a .qvm
@@ -31,7 +32,7 @@
 // The generations of the outputs these commands write; raise one whenever its output changes.
 constexpr int kAnimationGeneration = 0;
 constexpr int kTextureGeneration = 0;  // textures, cube maps and movies
-constexpr int kDataGeneration = 1;
+constexpr int kDataGeneration = 2;  // 2: the check line
 
 BuildResult BuildFile(BuildContext& context);
 BuildResult BuildAnimation(BuildContext& context);

@@ -124,12 +124,15 @@
 //   begin race|records|short|none [at=MS]   what follows P_LOADED's P_SEAT_LOADED (to all
 //                          seats): P_BEGIN_RACE, P_BEGIN_RACE_WITH_RECORDS, P_BEGIN_RACE_SHORT or
 //                          nothing; the begin time is the server's clock plus MS (3000 unless
-//                          given; negative: a begin in the past).
+//                          given; negative: a begin in the past). In the scripted room the first
+//                          P_LOADED begins the race; a learned room begins once every player
+//                          seated in it has loaded (or left).
 //   clock offset=N         the server's clock (time-sync replies, begin times) runs N ms ahead of
 //                          its own millisecond clock (negative: behind).
 //   lap relay=sender|all   P_LAP's P_LAP_UPDATE to the sender only (the default) or to every
 //                          seated stream.
-//   endrace                P_END_RACE to all seats.
+//   endrace [room=R | conn=N]          P_END_RACE to all seats of the room (room R, or the room
+//                          stream N sits in; neither: the scripted room).
 //   raceending [conn=N] seats=S,.. [prize=P] [levelups=F,..] [driver=ID,LEVEL,EXP]
 //              [queens=I+I,..] [money=M]
 //                          P_RACE_ENDING with a record per seat in results order (the stream's
@@ -138,10 +141,11 @@
 //                          (default: the account's money plus the own prize), kept by the account.
 //   seatloaded [conn=N] seat=S         P_SEAT_LOADED of seat S to the stream's room.
 //   racevalue [conn=N] seat=S value=V  P_SEAT_RACE_VALUE (seat S watches seat V) to the stream's room.
-//   jump seat=S [flags=F] [mm=D]      P_JUMP for seat S (flags: bit 0 expired, bit 1 collision;
-//                          D millimetres, negative allowed) to all seats, as if S had jumped.
+//   jump seat=S [flags=F] [mm=D] [room=R | conn=N]   P_JUMP for seat S (flags: bit 0 expired,
+//                          bit 1 collision; D millimetres, negative allowed) to all seats of the
+//                          room (chosen as for endrace), as if S had jumped.
 //   By itself: P_TIME_SYNC -> P_TIME_SYNC_REPLY; P_CAR_STATE_RELAY -> P_CAR_STATE to the seats of
-//   the mask, never the sender (the report adds mask=); P_LAP -> P_LAP_UPDATE to the sender;
+//   the mask in the sender's room, never the sender (the report adds mask=); P_LAP -> P_LAP_UPDATE to the sender;
 //   P_JUMP to every seat, the sender too; P_RACE_RESULT -> P_RACE_ENDING with a reward per seat
 //   of the finishing order (base points 100 a place from the last, points four times that; the
 //   sender's reported repair charge, at most half its points, comes off its own prize, and its
@@ -370,6 +374,8 @@ private:
         std::uint32_t room = 0;         // a learned room's id; 0 the scripted room or none
         int seat = -1;
         bool zeroSeatPort = false;
+        bool loaded = false;            // P_LOADED since its room's last P_START_LOADING
+        bool racing = false;            // begun and neither reported its result nor was told the end
         // The community part: the player is online (lists sent, friends told).
         bool communityOnline = false;
     };
@@ -468,6 +474,12 @@ private:
     // To the seated streams of origin's room (null: the scripted room).
     void BroadcastSeated(std::uint16_t type, const std::vector<std::uint8_t>& body, const Stream* except,
                          const Stream* origin = nullptr);
+    // To the seated streams of a room (0: the scripted room).
+    void BroadcastToRoom(std::uint32_t room, std::uint16_t type, const std::vector<std::uint8_t>& body,
+                         const Stream* except);
+    // The room a race command names: room=R (a learned room, or 0), or the room of the stream
+    // conn=N sits in; neither: the scripted room. False for a room or stream that is not there.
+    bool CommandRoom(const Arguments& args, std::uint32_t& room);
     void SendUdpAck(const NetAddress& to);
     bool PeerClient(NetAddress& address);
     void PeerSend(const std::vector<std::uint8_t>& datagram, const NetAddress& to, std::uint32_t now);
@@ -551,6 +563,7 @@ private:
         RoomSeat seats[14];
         std::uint32_t latencies[14] = {};
         std::vector<std::string> banned;
+        bool loading = false;           // some have loaded; the race begins once all have
     };
     // A room message after the login; handled false for other types.
     bool OnRoomMessage(Stream& stream, std::uint16_t type, const std::uint8_t* body, std::uint32_t length,
@@ -565,6 +578,13 @@ private:
     void SeatStream(Room& room, int seat, Stream& stream, std::uint32_t carItem, bool owned, std::uint32_t carId);
     // The stream leaves its learned room (1016 to it, 1015 to the others, a new owner elected).
     void LeaveRoom(Stream& stream, bool kicked);
+    // A learned room some of whose players have loaded begins its race once every player seated
+    // in it has (the begin as "begin" sets it, to the whole room); false while some are loading.
+    bool BeginWhenLoaded(Room& room);
+    void SendBegin(std::uint32_t room);
+    // A result came from the stream: the rest of its room still racing is told the race is over
+    // (P_END_RACE); how many were.
+    int EndRaceAfterResult(Stream& stream);
     std::map<std::uint32_t, Room> rooms;
     std::uint32_t nextRoomId = 1;
     bool createRooms = true;

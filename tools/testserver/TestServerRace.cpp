@@ -167,10 +167,29 @@ void TestServer::BroadcastSeated(std::uint16_t type, const std::vector<std::uint
                                  const Stream* origin)
 {
     // Within the origin's room: a learned room, or the scripted one (room 0).
-    const std::uint32_t room = origin ? origin->room : 0;
+    BroadcastToRoom(origin ? origin->room : 0, type, body, except);
+}
+
+void TestServer::BroadcastToRoom(std::uint32_t room, std::uint16_t type, const std::vector<std::uint8_t>& body,
+                                 const Stream* except)
+{
     for (auto& s : streams)
         if (!s->closing && s->port == Port::Channel && s->seat >= 0 && s->room == room && s.get() != except)
             QueuePacket(*s, type, body);
+}
+
+bool TestServer::CommandRoom(const Arguments& args, std::uint32_t& room)
+{
+    room = 0;
+    if (auto it = args.find("room"); it != args.end())
+        return ParseNumber(it->second, &room) && (room == 0 || FindRoom(room) != nullptr);
+    if (args.count("conn")) {
+        const Stream* stream = FindStream(args);
+        if (!stream)
+            return false;
+        room = stream->room;
+    }
+    return true;
 }
 
 bool TestServer::OnRaceMessage(Stream& stream, std::uint16_t type, const std::uint8_t* body, std::uint32_t length,
@@ -189,10 +208,14 @@ bool TestServer::OnRaceMessage(Stream& stream, std::uint16_t type, const std::ui
             facts += " refused=owner";
             return true;
         }
-        if (matchStatus != 0)
+        if (matchStatus != 0) {
             QueuePacket(stream, kMatchStatus, {static_cast<std::uint8_t>(matchStatus)});
-        else
-            BroadcastSeated(kStartLoading, {1}, nullptr, &stream);
+            return true;
+        }
+        for (auto& s : streams)
+            if (!s->closing && s->port == Port::Channel && s->room == stream.room)
+                s->loaded = false;
+        BroadcastSeated(kStartLoading, {1}, nullptr, &stream);
         return true;
     case kTimeSync: {
         if (!need(4))
@@ -206,15 +229,16 @@ bool TestServer::OnRaceMessage(Stream& stream, std::uint16_t type, const std::ui
         if (!need(0))
             return false;
         BroadcastSeated(kSeatLoaded, {seat}, nullptr, &stream);
-        std::vector<std::uint8_t> begin;
-        PutU32(begin, ServerClock() + static_cast<std::uint32_t>(beginAtMs));
-        if (beginKind == "race" || beginKind == "records") {
-            PutU32(begin, 90000);
-            begin.push_back(0);
-            BroadcastSeated(beginKind == "race" ? kBeginRace : kBeginRaceWithRecords, begin, nullptr, &stream);
-        } else if (beginKind == "short") {
-            BroadcastSeated(kBeginRaceShort, begin, nullptr, &stream);
+        stream.loaded = true;
+        // A learned room waits for all its players, as a race server does: a begin sent to a game
+        // still loading would start its clock late.
+        if (Room* room = stream.room != 0 ? FindRoom(stream.room) : nullptr) {
+            room->loading = true;
+            if (!BeginWhenLoaded(*room))
+                facts += " waiting=yes";
+            return true;
         }
+        SendBegin(stream.room);
         return true;
     }
     case kCarStateRelay: {
@@ -224,8 +248,9 @@ bool TestServer::OnRaceMessage(Stream& stream, std::uint16_t type, const std::ui
         facts += " mask=" + std::to_string(mask);
         std::vector<std::uint8_t> state{seat};
         state.insert(state.end(), body + 4, body + length);
+        // Only the sender's own room: a seat number means nothing in another.
         for (auto& s : streams) {
-            if (s->closing || s->port != Port::Channel || s->seat < 0 || s.get() == &stream)
+            if (s->closing || s->port != Port::Channel || s->seat < 0 || s.get() == &stream || s->room != stream.room)
                 continue;
             if (mask & (1u << (s->seat & 31)))
                 QueuePacket(*s, kCarState, state);
@@ -297,6 +322,8 @@ bool TestServer::OnRaceMessage(Stream& stream, std::uint16_t type, const std::ui
         for (int n = 0; n < count; ++n)
             facts += (n ? "," : "") + std::to_string(body[1 + n]);
         facts += " drift=" + std::to_string(GetU16(body + 1 + count)) + " price=" + Hex(body + 3 + count, 8);
+        if (const int told = EndRaceAfterResult(stream))
+            facts += " ended=" + std::to_string(told);
         // Each place earns base points by its place; with every percentage at 100 the points are
         // four times the base. The sender's own repair charge (its reported price) is taken from
         // its prize, at most half the points; the account keeps the balance the prize makes.
@@ -342,6 +369,58 @@ bool TestServer::OnRaceMessage(Stream& stream, std::uint16_t type, const std::ui
     default:
         return true;
     }
+}
+
+bool TestServer::BeginWhenLoaded(Room& room)
+{
+    if (!room.loading)
+        return false;
+    for (auto& s : streams)
+        if (!s->closing && s->port == Port::Channel && s->room == room.id && s->seat >= 0 && !s->loaded)
+            return false;
+    room.loading = false;
+    // The next race is loaded anew.
+    for (auto& s : streams)
+        if (s->room == room.id)
+            s->loaded = false;
+    SendBegin(room.id);
+    return true;
+}
+
+void TestServer::SendBegin(std::uint32_t room)
+{
+    std::vector<std::uint8_t> begin;
+    PutU32(begin, ServerClock() + static_cast<std::uint32_t>(beginAtMs));
+    if (beginKind == "race" || beginKind == "records") {
+        PutU32(begin, 90000);
+        begin.push_back(0);
+        BroadcastToRoom(room, beginKind == "race" ? kBeginRace : kBeginRaceWithRecords, begin, nullptr);
+    } else if (beginKind == "short") {
+        BroadcastToRoom(room, kBeginRaceShort, begin, nullptr);
+    }
+    for (auto& s : streams)
+        if (!s->closing && s->port == Port::Channel && s->seat >= 0 && s->room == room)
+            s->racing = true;
+}
+
+int TestServer::EndRaceAfterResult(Stream& stream)
+{
+    // The first result ends the race for the whole room, as a race server does: a game whose
+    // driver has not finished (or never drove) ends with the order the others saw, and no game
+    // waits for a finish that does not come.
+    const bool first = stream.racing;
+    stream.racing = false;
+    if (!first)
+        return 0;
+    int told = 0;
+    for (auto& s : streams) {
+        if (s->closing || s->port != Port::Channel || s->room != stream.room || !s->racing)
+            continue;
+        s->racing = false;
+        QueuePacket(*s, kEndRace, {});
+        ++told;
+    }
+    return told;
 }
 
 void TestServer::SendUdpAck(const NetAddress& to)
@@ -631,8 +710,14 @@ void TestServer::RegisterRaceCommands()
         lapToAll = it->second == "all";
         return "";
     };
-    commands["endrace"] = [this](const Arguments&, const std::vector<std::string>&) -> std::string {
-        BroadcastSeated(kEndRace, {}, nullptr);
+    commands["endrace"] = [this](const Arguments& args, const std::vector<std::string>&) -> std::string {
+        std::uint32_t room = 0;
+        if (!CommandRoom(args, room))
+            return "no such room";
+        BroadcastToRoom(room, kEndRace, {}, nullptr);
+        for (auto& s : streams)
+            if (s->room == room)
+                s->racing = false;
         return "";
     };
     // raceending [conn=N] seats=S,S,.. [prize=P] [levelups=F,F,..] [driver=ID,LEVEL,EXP]
@@ -752,7 +837,10 @@ void TestServer::RegisterRaceCommands()
         std::vector<std::uint8_t> body = {static_cast<std::uint8_t>(seat), static_cast<std::uint8_t>(flags)};
         for (int shift = 0; shift < 32; shift += 8)
             body.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(millimetres) >> shift));
-        BroadcastSeated(kJump, body, nullptr);
+        std::uint32_t room = 0;
+        if (!CommandRoom(args, room))
+            return "no such room";
+        BroadcastToRoom(room, kJump, body, nullptr);
         return "";
     };
 }

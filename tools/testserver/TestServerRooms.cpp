@@ -240,6 +240,7 @@ void TestServer::LeaveRoom(Stream& stream, bool kicked)
     if (!room || stream.seat < 0 || stream.seat >= kSeatCount)
         return;
     const int seatIndex = stream.seat;
+    stream.racing = false;
     const int place = room->seats[seatIndex].grid;
     room->seats[seatIndex] = RoomSeat();
     room->seats[seatIndex].state = kSeatOpen;
@@ -255,6 +256,8 @@ void TestServer::LeaveRoom(Stream& stream, bool kicked)
     Report(std::string("room id=") + std::to_string(id) + (kicked ? " kicked=" : " left=") +
            std::to_string(seatIndex));
     BroadcastRoom(*room, kUserLeft, {static_cast<std::uint8_t>(seatIndex)}, nullptr);
+    // Those still loading no longer wait for the one who left.
+    BeginWhenLoaded(*room);
     bool anybody = false;
     for (const RoomSeat& seat : room->seats)
         anybody = anybody || (seat.state == kSeatTaken && seat.streamId != 0);

@@ -1,5 +1,7 @@
 #include "tools/ui_textures/UiTextures.h"
 
+#include "tools/ui_textures/ShopIcons.h"
+
 #include "core/FileSystem.h"
 #include "core/Log.h"
 
@@ -546,6 +548,30 @@ void DrawCurrencyImage(Image& image, bool cash)
     Paint(image, kIconSize, kIconSize, cash ? &CashColor : &MoneyColor);
 }
 
+// The steering wheel of the demonstration's control display (64 x 64): a dark rim, three spokes
+// and a yellow mark at the top, so its turn shows at a glance.
+constexpr int kSteeringSize = 64;
+
+Rgba SteeringColor(float x, float y)
+{
+    const float c = kSteeringSize * 0.5f;
+    const float dx = x - c;
+    const float dy = y - c;
+    const float d = std::sqrt(dx * dx + dy * dy);
+    const float outer = c - 2.0f;
+    const float inner = outer - 7.0f;
+    const Rgba rim{0.12f, 0.12f, 0.14f, 1.0f};
+    if (d > outer)
+        return {0.0f, 0.0f, 0.0f, 0.0f};
+    if (d >= inner)
+        return dy < -inner && std::fabs(dx) < 3.5f ? Rgba{1.0f, 0.82f, 0.1f, 1.0f} : rim;
+    if (d < 8.0f)
+        return {0.3f, 0.3f, 0.34f, 1.0f};
+    // The spokes: left, right and down from the hub.
+    const bool spoke = (std::fabs(dy) < 3.0f) || (dy > 0.0f && std::fabs(dx) < 3.0f);
+    return spoke ? rim : Rgba{0.0f, 0.0f, 0.0f, 0.0f};
+}
+
 // The mini-map's marker (32 x 32): a white disc with a dark rim and a point at the top, so a
 // marker turned to the car's heading shows which way it goes; the map tints it.
 constexpr int kMarkerSize = 32;
@@ -625,6 +651,10 @@ bool MakeUiTextures(const char* resourceDirectory, bool asSources)
     DrawSliderArrowImage(sliderArrow);
     Image marker;
     Paint(marker, kMarkerSize, kMarkerSize, &MarkerColor);
+    Image steering;
+    Paint(steering, kSteeringSize, kSteeringSize, &SteeringColor);
+    if (!Save(steering, folder + "/steering.tex", asSources))
+        return false;
     if (!Save(colorPicker, folder + "/ui_colorpicker.tex", asSources) ||
         !Save(sliderArrow, folder + "/SliderArrow.tex", asSources) || !Save(marker, folder + "/marker.tex", asSources))
         return false;
@@ -648,7 +678,7 @@ bool MakeUiTextures(const char* resourceDirectory, bool asSources)
     DrawDefaultCarIconImage(carIcon);
     if (!Save(carIcon, icons + "/defaultCarIcon.tex", asSources))
         return false;
-    return MakeSignTextures(folder, asSources);
+    return MakeSignTextures(folder, asSources) && MakeShopIcons(folder, asSources);
 }
 
 namespace {
@@ -915,3 +945,13 @@ bool MakeSignTextures(const std::string& interfaceFolder, bool asSources)
 }
 
 }  // namespace
+
+bool SaveUiPicture(const Image& image, const std::string& texPath, bool asSource)
+{
+    return Save(image, texPath, asSource);
+}
+
+bool MakeUiFolders(const std::string& path)
+{
+    return MakeFolders(path);
+}

@@ -75,6 +75,10 @@ void DrawSliderArrowImage(Image& image);
 // line for a name outside the list).
 std::vector<std::string> GetSignPictureNames();
 bool DrawSignImage(Image& image, const char* name);
-// Writes every picture above under a resource directory (the folders are made when missing);
-// false after a log line.
+// Writes every picture above, and the shops' pictures (ShopIcons.h), under a resource directory
+// (the folders are made when missing); false after a log line.
 bool MakeUiTextures(const char* resourceDirectory, bool asSources = false);
+// A picture written as a `.tex` file, or with asSource as the TGA file the resource build makes
+// that `.tex` from; and every missing folder along a path.
+bool SaveUiPicture(const Image& image, const std::string& texPath, bool asSource);
+bool MakeUiFolders(const std::string& path);

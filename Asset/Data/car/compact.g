@@ -9,7 +9,8 @@ nation sorvia
 icon icon.tex
 dynamicTexture compact.tex
 lifespan 1000
-# The shop price; parts priced in percent are a share of it. Default parts cost nothing.
+# The shop price, in money alone (an offline driver never holds cash); parts priced in
+# percent are a share of it. Default parts cost nothing.
 money 6000
 cash 0
 fuelConsumption 0.8
@@ -171,11 +172,15 @@ rim
         diameter 15
     # The 16-inch rim, the sample coupe's own: it needs the 16-inch wheel (one inch up).
     compactRim16
+        money 1100
+        cash 0
         folder Car/Sample
         meshBase rim
         diameter 16
 wheel
     compactWheel16
+        money 1200
+        cash 0
         inchUp 1
 brake
     compactBrake
@@ -220,13 +225,14 @@ exhaust
 muffler
     sampleMuffler
         text $part_sampleMuffler
-        money 50%
-        cash 50%
+        money 8%
+        cash 0
         mesh muffler.nod
         texture muffler.tex
 horn
     sampleHorn
-        money 12.5%
+        text $part_sampleHorn
+        money 5%
         refund 0
         sound sampleHorn
 toy
@@ -254,6 +260,7 @@ toy
 # Paints of the body: the stock yellow and a white.
 paint
     sunYellow
+        text $part_sunYellow
         money 400
         diffuse
             r 0.92
@@ -261,6 +268,7 @@ paint
             b 0.1
             a 1
     pearlWhite
+        text $part_pearlWhite
         money 500
         diffuse
             r 0.92

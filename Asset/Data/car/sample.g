@@ -23,9 +23,10 @@ carDecal
         type 2
         sponsor redArrow
 lifespan 1000
-# The shop price; parts priced in percent are a share of it. Default parts cost nothing.
+# The shop price, in money alone (an offline driver never holds cash); parts priced in
+# percent are a share of it. Default parts cost nothing.
 money 20000
-cash 10
+cash 0
 fuelConsumption 1.0
 body
     mesh body.nod
@@ -185,10 +186,14 @@ rim
         diameter 16
     # The 17-inch rim: it needs the 17-inch wheel (one inch up), which refits the tyre to it.
     sampleRim17
+        money 1400
+        cash 0
         meshBase rim17
         diameter 17
 wheel
     sampleWheel17
+        money 1600
+        cash 0
         inchUp 1
 brake
     sampleBrake
@@ -241,19 +246,20 @@ bonnet
         text $part_carbonBonnet
         locked true
         money 4000
-        cash 5
+        cash 0
 # Parts the car can take besides its defaults: twin tail pipes (their mouths "loc_boost1" and
 # "loc_boost2" are where boost flames burn), a horn, and a dice hanging from the roof on a chain.
 muffler
     sampleMuffler
         text $part_sampleMuffler
-        money 50%
-        cash 50%
+        money 8%
+        cash 0
         mesh muffler.nod
         texture muffler.tex
 horn
     sampleHorn
-        money 12.5%
+        text $part_sampleHorn
+        money 5%
         refund 0
         sound sampleHorn
 toy
@@ -281,6 +287,7 @@ toy
 # Paints of the body; an AI opponent's car gets one of the unlocked ones at random.
 paint
     pearlWhite
+        text $part_pearlWhite
         money 500
         diffuse
             r 0.92
@@ -288,6 +295,7 @@ paint
             b 0.9
             a 1
     racingRed
+        text $part_racingRed
         money 800
         diffuse
             r 0.78
@@ -295,6 +303,7 @@ paint
             b 0.1
             a 1
     midnightBlue
+        text $part_midnightBlue
         money 1200
         diffuse
             r 0.1

@@ -212,13 +212,14 @@ exhaust
 muffler
     sampleMuffler
         text $part_sampleMuffler
-        money 50%
-        cash 50%
+        money 8%
+        cash 0
         mesh muffler.nod
         texture muffler.tex
 horn
     sampleHorn
-        money 12.5%
+        text $part_sampleHorn
+        money 5%
         refund 0
         sound sampleHorn
 toy
@@ -246,6 +247,7 @@ toy
 # Paints of the body; an AI opponent's car gets one of the unlocked ones at random.
 paint
     pearlWhite
+        text $part_pearlWhite
         money 500
         diffuse
             r 0.92
@@ -253,6 +255,7 @@ paint
             b 0.9
             a 1
     racingRed
+        text $part_racingRed
         money 800
         diffuse
             r 0.78
@@ -260,6 +263,7 @@ paint
             b 0.1
             a 1
     midnightBlue
+        text $part_midnightBlue
         money 1200
         diffuse
             r 0.1

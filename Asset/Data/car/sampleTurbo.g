@@ -6,10 +6,11 @@ nation norland
 icon icon.tex
 dynamicTexture sample.tex
 lifespan 1000
-# The shop price; parts priced in percent are a share of it. Default parts cost nothing. The
-# dealer sells it only once an item unlocks it.
+# The shop price, in money alone (an offline driver never holds cash); parts priced in
+# percent are a share of it. Default parts cost nothing. The dealer sells it only once an item
+# unlocks it.
 money 26000
-cash 14
+cash 0
 locked true
 fuelConsumption 1.0
 body
@@ -213,13 +214,14 @@ exhaust
 muffler
     sampleMuffler
         text $part_sampleMuffler
-        money 50%
-        cash 50%
+        money 8%
+        cash 0
         mesh muffler.nod
         texture muffler.tex
 horn
     sampleHorn
-        money 12.5%
+        text $part_sampleHorn
+        money 5%
         refund 0
         sound sampleHorn
 toy
@@ -247,6 +249,7 @@ toy
 # Paints of the body; an AI opponent's car gets one of the unlocked ones at random.
 paint
     pearlWhite
+        text $part_pearlWhite
         money 500
         diffuse
             r 0.92
@@ -254,6 +257,7 @@ paint
             b 0.9
             a 1
     racingRed
+        text $part_racingRed
         money 800
         diffuse
             r 0.78
@@ -261,6 +265,7 @@ paint
             b 0.1
             a 1
     midnightBlue
+        text $part_midnightBlue
         money 1200
         diffuse
             r 0.1

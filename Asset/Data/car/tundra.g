@@ -10,10 +10,14 @@ nation norland
 icon icon.tex
 dynamicTexture tundra.tex
 lifespan 1200
-# The shop price; parts priced in percent are a share of it. Default parts cost nothing. The
-# dealer sells it only once an item unlocks it.
+# Wrestling the heavy estate tires its driver: strength lost every race frame (the other skills
+# fall to three fifths once it is spent).
+fatigueRate 1
+# The shop price, in money alone (an offline driver never holds cash); parts priced in
+# percent are a share of it. Default parts cost nothing. The dealer sells it only once an item
+# unlocks it.
 money 32000
-cash 16
+cash 0
 locked true
 fuelConsumption 1.4
 body
@@ -175,11 +179,15 @@ rim
     # The 19-inch rim (the sample coupe's 17-inch pattern): it needs the 19-inch wheel (one inch
     # up).
     tundraRim19
+        money 2000
+        cash 0
         folder Car/Sample
         meshBase rim17
         diameter 19
 wheel
     tundraWheel19
+        money 2400
+        cash 0
         inchUp 1
 brake
     tundraBrake
@@ -224,13 +232,14 @@ exhaust
 muffler
     sampleMuffler
         text $part_sampleMuffler
-        money 50%
-        cash 50%
+        money 8%
+        cash 0
         mesh muffler.nod
         texture muffler.tex
 horn
     sampleHorn
-        money 12.5%
+        text $part_sampleHorn
+        money 5%
         refund 0
         sound sampleHorn
 toy
@@ -258,6 +267,7 @@ toy
 # Paints of the body: the stock green and a dark grey.
 paint
     forestGreen
+        text $part_forestGreen
         money 600
         diffuse
             r 0.14
@@ -265,6 +275,7 @@ paint
             b 0.22
             a 1
     graphite
+        text $part_graphite
         money 900
         diffuse
             r 0.2

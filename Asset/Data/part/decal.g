@@ -1,10 +1,13 @@
 # Decals any car may carry: each is a texture drawn over a placement node of the car's own
-# (the car's "decal" section says where). They are listed in globalParts.g.
+# (the car's "decal" section says where). They are listed in globalParts.g. A decal's "money" is
+# paid for each location it is put on.
 stripe
     shape strip
+    money 400
     texture Car/Decal/stripe.tex
 numberPlate
     shape square
+    money 300
     texture Car/Decal/numberPlate.tex
 # The number decals of the tuning shop's digit picker: decal 121 + the number (0 to 9 here).
 number000

@@ -1,7 +1,11 @@
 # Engines, shared by every car that installs them ("part.engine.<engine>"). Units: rpm, kg,
-# kg m^2, N m; frictionCoeff in N m per rpm, displacement in cc.
+# kg m^2, N m; frictionCoeff in N m per rpm, displacement in cc. The tuning shop sells an engine
+# to the cars near its own car's class at "money" (a car's own engine comes with it free).
 sampleEngine
-    icon Interface/sample.tex
+    text $part_sampleEngine
+    icon Interface/Icon/engineFour.tex
+    money 6000
+    cash 0
     idleRPM 900
     peakRPM 5000
     redRPM 6500
@@ -25,9 +29,14 @@ sampleEngine
         point
             rpm 7000
             value 240
-# The turbocharged engine of the sample car's turbo version, named after that car.
+# The turbocharged engine of the sample car's turbo version, named after that car ("turbo": the
+# car counts as turbocharged with it).
 sampleTurbo
-    icon Interface/sample.tex
+    turbo
+    text $part_sampleTurbo
+    icon Interface/Icon/engineTurbo.tex
+    money 9500
+    cash 0
     idleRPM 900
     peakRPM 5000
     redRPM 6500
@@ -53,7 +62,10 @@ sampleTurbo
             value 330
 # The light hatchback's small engine: eager to rev, little torque.
 compactEngine
-    icon Car/Compact/icon.tex
+    text $part_compactEngine
+    icon Interface/Icon/engineThree.tex
+    money 3000
+    cash 0
     idleRPM 850
     peakRPM 5500
     redRPM 7000
@@ -79,7 +91,10 @@ compactEngine
             value 105
 # The heavy estate's big engine: a lot of torque low down, done by 6,000 rpm.
 tundraEngine
-    icon Car/Tundra/icon.tex
+    text $part_tundraEngine
+    icon Interface/Icon/engineSix.tex
+    money 12000
+    cash 0
     idleRPM 800
     peakRPM 4000
     redRPM 6000

@@ -3,6 +3,9 @@
 # over it. Both meshes are modelled in screen heights, x in units of three quarters of the screen
 # width, at the top of the screen.
 roomMirror01
+    text $part_roomMirror01
+    money 300
+    cash 0
     mask Car/Sample/roomMirrorMask.nod
     decoration Car/Sample/roomMirrorFrame.nod
 # A wide mirror for the shop: more of the road behind.

@@ -5,23 +5,13 @@
 // "Resource/"); the course is loaded on an offscreen GL device (Mesa), the car on Bullet. Prints
 // the lap length and the lap times; exits 1 when nothing was written.
 
+#include "tools/airecord/HeadlessData.h"
 #include "tools/airecord/ReferenceRecording.h"
 
-#include "core/DataRoot.h"
 #include "core/IdCatalog.h"
-#include "core/Log.h"
-#include "core/ResourceManager.h"
 #include "course/Course.h"
-#include "device/DisplaySettings.h"
-#include "platform/Window.h"
-#include "render/AnimationRegistry.h"
-#include "render/MaterialCache.h"
-#include "render/RenderDevice.h"
-#include "render/TextureCache.h"
-#include "world/ScenePhysics.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -31,33 +21,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: airecord <course name> <replay path>\n");
         return 2;
     }
-    AddLogHandler(new StderrLogHandler());
-    // Nothing is drawn: the device only loads the course's meshes.
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("LP_NUM_THREADS", "1", 0);
-    if (!StartVideo())
-        return 1;
-    DisplaySettings settings;
-    settings.fullscreen = false;
-    settings.windowWidth = 64;
-    settings.windowHeight = 64;
-    auto device = std::make_unique<RenderDevice>();
-    device->SetDisplaySettings(&settings);
-    device->EnumerateDisplayModes(32);
-    if (!device->CreateWindow(u"airecord", 32) || !device->CheckCapabilities()) {
-        std::fprintf(stderr, "airecord: no GL device\n");
-        return 1;
-    }
-    device->ResetTextureUnits();
-    gRenderDevice = device.get();
-    CreateResourceManager("Resource");
-    IdCatalog::Load("Data/id.g");
-    CreateDataRoot("Resource/Data");
-    RegisterStandardMaterialClass();
-    CreateAnimationRegistry();
-    device->CreateProgramCache();
-    CreateBuiltInTextures(*device);
-    bool ok = CreatePhysicsSdk();
+    HeadlessData data("airecord");
+    bool ok = data.Start();
     const std::string courseName = argv[1];
     const int courseId = IdCatalog::IdOf("course", courseName.c_str());
     std::unique_ptr<Course> course(ok ? CreateCourse(courseName.c_str()) : nullptr);
@@ -75,16 +40,5 @@ int main(int argc, char** argv)
         std::printf(" s\n");
     }
     course.reset();
-    ReleasePhysicsSdk();
-    ReleaseBuiltInTextures(*device);
-    device->ClearCaches();
-    device->DestroyProgramCache();
-    ClearMaterialClasses();
-    DestroyAnimationRegistry();
-    DestroyDataRoot();
-    DestroyResourceManager();
-    gRenderDevice = nullptr;
-    device.reset();
-    StopVideo();
     return ok ? 0 : 1;
 }

@@ -6,7 +6,8 @@
 //     coursegen textures <asset directory>  # Sky/ClearNoon/sky_*.png, clouds.tga,
 //                                             # Course/HarbourLoop/icon.png, Snapshot.png,
 //                                             # Course/JumpField/icon.png,
-//                                             # Course/PineValley/icon.png (run by the build)
+//                                             # Course/PineValley/icon.png,
+//                                             # Course/Common/*.tga (run by the build)
 //
 // The exports are committed; run the first form after changing the generator. Both forms write
 // the same bytes on every run.
@@ -17,6 +18,7 @@
 #include "tools/coursegen/HarbourLoop.h"
 #include "tools/coursegen/JumpField.h"
 #include "tools/coursegen/PineValley.h"
+#include "tools/coursegen/TracksidePictures.h"
 
 #include <cstdio>
 #include <cstring>
@@ -62,6 +64,7 @@ int main(int argc, char** argv)
         ok = ok && MakeDirectories(root, {"Course", "JumpField"}) && DrawJumpFieldIcon(root + "/Course/JumpField/icon.png");
         ok = ok && MakeDirectories(root, {"Course", "PineValley"}) &&
              DrawPineValleyIcon(root + "/Course/PineValley/icon.png");
+        ok = ok && DrawTracksidePictures(root);
     }
     RemoveLogHandlers();
     return ok ? 0 : 1;

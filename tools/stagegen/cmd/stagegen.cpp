@@ -11,11 +11,12 @@
 // driver stands), the race queens' places "gold1", "gold2", "silver1", "bronze1" on the floor in
 // front of the steps, and "trophy" (the point a winner's prop hangs from).
 //
-// The staff figure (Asset/Stage/Staff/figure.vrt): a low-poly person of six boxes standing at the
-// origin, facing -y, its meshes skinned to five bones ("hips", "chest", "head", "armR", "armL")
-// whose bind pose and motions are the .vra files beside it: "idle.vra" (breathing, looping) and
-// "wave.vra" (the right arm raised and waved). "hand" on the figure names the bone a prop
-// follows; "trophy.vrt" is such a prop, held at its "grip".
+// The staff figures (Asset/Stage/Staff/figure.vrt, the driver; queen.vrt, the race queen in a
+// skirt with long hair; engineer.vrt, in overalls and a cap): a low-poly person of boxes standing
+// at the origin, facing -y, its meshes skinned to five bones ("hips", "chest", "head", "armR",
+// "armL") whose bind pose and motions are the .vra files beside it, shared by all three:
+// "idle.vra" (breathing, looping) and "wave.vra" (the right arm raised and waved). "hand" on a
+// figure names the bone a prop follows; "trophy.vrt" is such a prop, held at its "grip".
 
 #include "core/FileSystem.h"
 #include "core/Log.h"
@@ -158,22 +159,53 @@ void BoxMesh(const Part& part, std::string& text, bool skinned)
     }
 }
 
-std::string FigureText()
+// A figure's look: the materials of its trousers (or skirt), its top and its skin, and what it
+// wears besides (a fourth material: hair, a cap).
+struct FigureLook {
+    const char* file;
+    const char* materials[4];
+    bool skirt;        // a flared skirt over shorter legs instead of trousers
+    bool cap;          // a cap on the head (the fourth material)
+    bool hair;         // long hair down the back of the head (the fourth material)
+};
+
+const FigureLook kFigureLooks[] = {
+    // The driver: dark trousers and a racing suit in the team's blue.
+    {"figure.vrt", {"material.stage.staffTrousers", "material.stage.staffSuit", "material.stage.staffSkin", nullptr}, false, false, false},
+    // The race queen: the team's white and red, a skirt and long hair.
+    {"queen.vrt", {"material.stage.queenSkirt", "material.stage.queenTop", "material.stage.staffSkin", "material.stage.queenHair"}, true, false, true},
+    // The engineer: orange overalls and a dark cap.
+    {"engineer.vrt", {"material.stage.engineerOveralls", "material.stage.engineerOveralls", "material.stage.staffSkin", "material.stage.engineerCap"}, false, true, false},
+};
+
+std::string FigureText(const FigureLook& look)
 {
-    const Part parts[] = {
-        {0, 0, Vector3{-0.17f, -0.1f, 0.0f}, Vector3{0.17f, 0.1f, 0.95f}},      // legs
-        {1, 1, Vector3{-0.2f, -0.12f, 0.95f}, Vector3{0.2f, 0.12f, 1.5f}},      // body
-        {2, 2, Vector3{-0.11f, -0.11f, 1.52f}, Vector3{0.11f, 0.11f, 1.78f}},   // head
-        {1, 3, Vector3{0.21f, -0.05f, 0.9f}, Vector3{0.31f, 0.05f, 1.47f}},     // right arm
-        {1, 4, Vector3{-0.31f, -0.05f, 0.9f}, Vector3{-0.21f, 0.05f, 1.47f}},   // left arm
-    };
-    std::string text = "3 ; version\n1 ; skinned\n3 ; materials\n";
-    text += "1\nmaterial.stage.staffTrousers\n1\nmaterial.stage.staffSuit\n1\nmaterial.stage.staffSkin\n";
+    std::vector<Part> parts;
+    if (look.skirt) {
+        parts.push_back({2, 0, Vector3{-0.13f, -0.08f, 0.0f}, Vector3{0.13f, 0.08f, 0.62f}});   // legs
+        parts.push_back({0, 0, Vector3{-0.22f, -0.15f, 0.6f}, Vector3{0.22f, 0.15f, 0.97f}});   // skirt
+    } else {
+        parts.push_back({0, 0, Vector3{-0.17f, -0.1f, 0.0f}, Vector3{0.17f, 0.1f, 0.95f}});     // legs
+    }
+    parts.push_back({1, 1, Vector3{-0.2f, -0.12f, 0.95f}, Vector3{0.2f, 0.12f, 1.5f}});          // body
+    parts.push_back({2, 2, Vector3{-0.11f, -0.11f, 1.52f}, Vector3{0.11f, 0.11f, 1.78f}});       // head
+    parts.push_back({1, 3, Vector3{0.21f, -0.05f, 0.9f}, Vector3{0.31f, 0.05f, 1.47f}});         // right arm
+    parts.push_back({1, 4, Vector3{-0.31f, -0.05f, 0.9f}, Vector3{-0.21f, 0.05f, 1.47f}});       // left arm
+    if (look.cap) {
+        parts.push_back({3, 2, Vector3{-0.12f, -0.12f, 1.74f}, Vector3{0.12f, 0.12f, 1.84f}});   // crown
+        parts.push_back({3, 2, Vector3{-0.1f, -0.24f, 1.74f}, Vector3{0.1f, -0.11f, 1.77f}});    // peak, forward
+    }
+    if (look.hair)
+        parts.push_back({3, 2, Vector3{-0.12f, 0.02f, 1.3f}, Vector3{0.12f, 0.13f, 1.8f}});      // down the back
+    const int materials = look.materials[3] ? 4 : 3;
+    std::string text = "3 ; version\n1 ; skinned\n" + std::to_string(materials) + " ; materials\n";
+    for (int m = 0; m < materials; ++m)
+        text += std::string("1\n") + look.materials[m] + "\n";
     text += "2 ; locators\n";
     // "root": the figure's own place, which goes onto the stage's locator.
     text += LocatorText("root", Vector3{0.0f, 0.0f, 0.0f}, nullptr);
     text += LocatorText("hand", Vector3{0.26f, 0.0f, 0.9f}, "armR");
-    text += std::to_string(std::size(parts)) + " ; meshes\n";
+    text += std::to_string(parts.size()) + " ; meshes\n";
     for (const Part& part : parts)
         BoxMesh(part, text, true);
     text += "0 ; sub nodes\n0 ; lights\n0 ; physics\n";
@@ -239,8 +271,12 @@ bool WriteStaff(const std::string& folder)
     trophy.AddBox(gold, Matrix4::Translation(Vector3{0.0f, 0.0f, 0.16f}), Vector3{0.015f, 0.015f, 0.08f});
     trophy.AddBox(gold, Matrix4::Translation(Vector3{0.0f, 0.0f, 0.32f}), Vector3{0.09f, 0.09f, 0.08f});
     trophy.AddLocator("grip", Matrix4::Translation(Vector3{0.0f, 0.0f, 0.12f}));
-    return WriteText(folder + "/figure.vrt", FigureText()) && WriteText(folder + "/idle.vra", MotionText(idle)) &&
-           WriteText(folder + "/wave.vra", MotionText(wave)) && trophy.Save(folder + "/trophy.vrt");
+    for (const FigureLook& look : kFigureLooks) {
+        if (!WriteText(folder + "/" + look.file, FigureText(look)))
+            return false;
+    }
+    return WriteText(folder + "/idle.vra", MotionText(idle)) && WriteText(folder + "/wave.vra", MotionText(wave)) &&
+           trophy.Save(folder + "/trophy.vrt");
 }
 
 }  // namespace

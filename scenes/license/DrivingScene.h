@@ -1,0 +1,107 @@
+#pragma once
+// DrivingScene: a scene that drives one car on a course outside a race (the licence tests), with
+// what it shows round that car besides the racing camera: the room mirror ("mirror" key, option
+// "roomMirror"), the reflection map of the car's body ("reflectionLevel"), the toy hanging in the
+// cockpit view, the drift display whose drifts satisfy the drift conditions, the corner signs, the
+// wrong-way warning, the pit-stop window and the control display of a demonstration. The derived
+// scene owns the run and the camera; it builds these once its car stands and drives them each
+// frame:
+//
+//     BuildHud(car, course, track, racingCamera);     // after the car is made
+//     ... each frame: UpdateMirror(); UpdateReflection(); UpdateToy(frameMs);
+//                     if (UpdateDrift(frameMs)) ...   // a drift condition became done
+//
+// Widgets it uses (a missing one is logged once and that aid goes without): "dirSignWin",
+// "reverseWarnWin", "reverseWarnText", "licensePitStopWin", "pitStopLabel", "pitStopTimeLabel",
+// "inputWin", "steeringWin", "accelMeter", "brakeMeter", and those of the drift display
+// (scenes/hud/DriftPointWidgetSet.h). The pieces are the race's (game/RaceRoomMirror.h,
+// game/RaceCarViews.h, scenes/hud/). Main thread only.
+
+#include "core/MathGeometry.h"
+#include "core/RefPtr.h"
+#include "scenes/ClientScene.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class Camera;
+class Car;
+class Course;
+class CourseTrack;
+class DriftPointWidgetSet;
+class Entity;
+class EnvironmentMap;
+class RacingCamera;
+class RoomMirror;
+class Widget;
+class WindowWidget;
+
+class DrivingScene : public ClientScene {
+public:
+    explicit DrivingScene(int flags);
+    ~DrivingScene() override;
+
+    void OnViewportChanged() override;
+    void DrawOverUi() override;
+
+    RoomMirror* GetRoomMirror() const { return roomMirror.get(); }
+    const EnvironmentMap* GetReflection() const { return reflection.get(); }
+    Entity* GetToyEntity() const { return toyEntity; }
+    DriftPointWidgetSet* GetDriftDisplay() const { return drift.get(); }
+
+protected:
+    static constexpr int kSignShowMs = 2000;       // a corner sign stays so long
+    static constexpr float kInputSteerScale = 2.5f; // the steering wheel turns so many times the car's wheels
+    static constexpr float kInputMeterHeight = 140.0f;   // UI units of a full pedal
+
+    // The aids round the car (it and the camera are the derived scene's; not owned).
+    void BuildHud(Car* car, Course* course, CourseTrack* track, RacingCamera* camera);
+    // Everything BuildHud made goes (before the car does).
+    void ReleaseHud();
+    // The reflection maps of the car's body: a dynamic cube map by "reflectionLevel" (1, 2, 3 renew
+    // 2, 4, 6 faces a frame), none at 0; another value is logged and gives none.
+    void CreateReflection();
+    void UpdateReflection();
+    // The "mirror" key flips "roomMirror"; the mirror shows with it on, in the views from the car
+    // and while "rearview" is not held, placed at the driver looking back.
+    void UpdateMirror();
+    // The car's toy hangs at the top of the cockpit view and swings with the car.
+    void UpdateToy(int frameMs);
+    // The drift display with the car's drift; a drift that ended well is offered to the drift
+    // conditions. True when one of them became done.
+    bool UpdateDrift(int frameMs);
+    // The corner sign of a passed gate (its texture), shown kSignShowMs.
+    void ShowSign(const std::string& texture);
+    void ShowWrongWay(bool show);
+    // The pit stop: begun ("Pit In ..."), its time, ended.
+    void ShowPitStop(bool stopped, bool left, float seconds);
+    // The demonstration's controls: the steering wheel turned, the pedals' meters filled.
+    void ShowInputs(float steering, float throttle, float brake);
+    // Timers of the display (the corner sign).
+    void TickHud(int frameMs);
+    bool IsWrongWayShown() const { return wrongWayShown; }
+
+private:
+    void OpenNamed(const char* name);
+    void CloseNamed(const char* name);
+
+    Car* hudCar = nullptr;                 // not owned
+    Course* hudCourse = nullptr;           // not owned
+    CourseTrack* hudTrack = nullptr;       // not owned
+    RacingCamera* hudCamera = nullptr;     // not owned
+    RefPtr<Camera> mirrorCamera;
+    std::unique_ptr<RoomMirror> roomMirror;
+    std::unique_ptr<EnvironmentMap> reflection;
+    Entity* toyEntity = nullptr;           // the environment's
+    bool toyHung = false;
+    std::unique_ptr<DriftPointWidgetSet> drift;
+    WindowWidget* signWindow = nullptr;
+    int signLeftMs = 0;
+    bool wrongWayShown = false;
+    Widget* steeringWheel = nullptr;
+    Widget* accelMeter = nullptr;
+    Widget* brakeMeter = nullptr;
+    Rect accelBase;                        // the meters' bounds as the UI data gives them
+    Rect brakeBase;
+};

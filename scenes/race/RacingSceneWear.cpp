@@ -1,0 +1,42 @@
+// The race scene and the selected owned car's wear: the local car starts with the durability and
+// the kilometres its wear word leaves, and the race's damage and distance go back to the garage.
+
+#include "scenes/race/RacingScene.h"
+
+#include "core/Log.h"
+#include "game/CarWearWord.h"
+#include "game/PartRules.h"
+#include "game/RaceSim.h"
+#include "net/GameSession.h"
+
+namespace {
+
+// Whether the player races an owned car of this race.
+bool RacesOwnedCar(const GameSession* session, const RaceSim& race, int slot, bool observer)
+{
+    return session && !observer && session->GetSelectedCarItemId() != 0 && race.HasRacer(slot);
+}
+
+}  // namespace
+
+void RacingScene::LoadCarWear()
+{
+    const GameSession* session = GetGameSession();
+    if (!RacesOwnedCar(session, *race, mySlot, observer))
+        return;
+    const std::uint32_t itemId = session->GetSelectedCarItemId();
+    const RaceCarWear start = WearFromWord(GetCarLifespan(int(session->GetSelectedCarId())), session->FindOwnedCarWear(itemId));
+    race->SetCarWear(mySlot, start.durability, start.lifespanKm);
+}
+
+void RacingScene::ReportCarWear()
+{
+    GameSession* session = GetGameSession();
+    if (!RacesOwnedCar(session, *race, mySlot, observer))
+        return;
+    const float durability = race->GetDurability(mySlot);
+    const float kilometres = race->GetLifespanLeft(mySlot);
+    const std::uint32_t itemId = session->GetSelectedCarItemId();
+    LogInfo("RacingScene: car wear reported; item=%u durability=%.1f km_left=%.1f", itemId, durability, kilometres);
+    session->ReportCarWear(itemId, WearWordAfterRace(GetCarLifespan(int(session->GetSelectedCarId())), durability, kilometres));
+}

@@ -1,0 +1,70 @@
+// A licence test as a newcomer meets it in the real program under Xvfb: the first test driven
+// to its medal (the computer drives the player's car through the play-through switch), then from
+// its menu the demonstration watched whole, its controls on the screen, then the player's own
+// ghost ticked and the test retried: the gold run drives beside the car as a ghost. Each
+// step's picture is kept in the run's folder "shots_licence/" for a person to look at.
+
+#include "tests/playthrough/GamePlayer.h"
+
+#include <gtest/gtest.h>
+
+using namespace playthrough;
+
+namespace {
+
+// The licence menu's buttons and boxes, from Asset/Data/ui.g (licenseMenuWin at 500, 196).
+constexpr Point kLicenseStart = ButtonCentre(212, 150, 170, 20, 120, 28);       // licenseSelectWin.licenseStartBtn
+constexpr Point kViewDemo = ButtonCentre(500, 196, 30, 282, 200, 28);           // licenseMenuWin.licenseViewDemo
+constexpr Point kRetry = ButtonCentre(500, 196, 30, 206, 200, 28);              // licenseMenuWin.licenseRetryMission
+constexpr Point kPlayerGhostBox = ButtonCentre(500, 196, 256, 170, 220, 24);    // licenseMenuWin.playerGhost
+constexpr Point kNameEdit = ButtonCentre(312, 280, 50, 80, 300, 22);            // sorvandaWin.nameEdit
+
+}  // namespace
+
+TEST(PlaythroughXvfbTest, TheLicenceDemonstrationIsWatchedAndTheBestRunDrivesBesideTheCar)
+{
+    if (!HasXServer())
+        GTEST_SKIP() << "needs an X server (the playthrough_xvfb test)";
+    const fs::path run = MakeRunDirectory("licence");
+    Player player(run, "shots_licence");
+    GameProcess& game = player.Game();
+    ASSERT_TRUE(game.WaitForLine("Client: first frame drawn; scene=logo", kStartTimeout)) << "the game did not start";
+    ASSERT_TRUE(player.SkipLogo(true)) << "no name window on a first start";
+    Player::Pause(1000);
+    ASSERT_TRUE(player.Click(kNameEdit));
+    ASSERT_TRUE(player.Type("tester"));
+    ASSERT_TRUE(player.Key(kKeyReturn));
+    ASSERT_TRUE(player.WaitForScene("license")) << "no licence centre after the name";
+    Player::Pause(1500);
+
+    // The first test to its medal; its menu follows the result.
+    ASSERT_TRUE(player.Click(kLicenseStart));
+    ASSERT_TRUE(game.WaitForLine("license_none01.qvr; viewing=0", kSceneTimeout))
+        << "the first test has no demonstration";
+    ASSERT_TRUE(game.WaitForLine("LicenseTestComplete(1, 3)", kLicenseTimeout)) << "the first test did not end in gold";
+    Player::Pause(7000);
+    EXPECT_TRUE(player.Keep("01_license_menu"));
+
+    // The demonstration, watched whole from the menu.
+    ASSERT_TRUE(player.Click(kViewDemo));
+    ASSERT_TRUE(game.WaitForLine("license_none01.qvr; viewing=1", kSceneTimeout))
+        << "the menu's demonstration did not start";
+    Player::Pause(6000);
+    EXPECT_TRUE(player.Keep("02_demonstration"));
+    ASSERT_TRUE(player.WaitForNth("EndTest(success=1", 2, kLicenseTimeout)) << "the demonstration did not drive the test through";
+    Player::Pause(7000);
+    EXPECT_TRUE(player.Keep("03_demonstration_menu"));
+
+    // The player's own ghost ticked (the demonstration's goes off with it: one at a time), the test
+    // again: the gold run drives beside the car.
+    ASSERT_TRUE(player.Click(kPlayerGhostBox));
+    Player::Pause(500);
+    EXPECT_TRUE(player.Keep("04_player_ghost_ticked"));
+    ASSERT_TRUE(player.Click(kRetry));
+    ASSERT_TRUE(game.WaitForLine("LicenseScene: ghosts; player=1 demo=0", kSceneTimeout)) << "the retry has no ghost";
+    Player::Pause(5000);
+    EXPECT_TRUE(player.Keep("05_retry_with_player_ghost"));
+    EXPECT_EQ(player.Faults(), "");
+    ASSERT_TRUE(player.Close());
+    ASSERT_TRUE(game.Wait(std::chrono::seconds(60)));
+}
