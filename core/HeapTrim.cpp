@@ -8,11 +8,15 @@
 
 namespace {
 
-// The settings: two arenas (the main thread and every other), the heap's top returned once
-// 128 KiB of it are free. (Mapping large blocks on their own would return them at once too, but
-// every unmap stops every thread for a TLB flush: the driver's per-frame buffers would pay it.)
+// Two arenas: the main thread's and one for every other thread (the data loader, the driver's
+// rasteriser threads, the mixer), rather than one per thread that ever allocated.
+//
+// The trim and mapping thresholds are left to the C library on purpose. Fixing either switches
+// off its own tuning of them, and the heap then gives its top back and takes it again on every
+// frame: with two arenas shared by the rasteriser's threads a race frame faulted in some 700
+// fresh pages and spent more time in the kernel than in the game. The trim after each load
+// returns what the load freed.
 constexpr int kArenas = 2;
-constexpr int kTrimThreshold = 128 * 1024;
 
 }  // namespace
 
@@ -20,7 +24,6 @@ void TuneHeap()
 {
 #if defined(__GLIBC__)
     mallopt(M_ARENA_MAX, kArenas);
-    mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
 #endif
 }
 

@@ -10,7 +10,7 @@
 //
 // Both only ask the C library (glibc's mallopt and malloc_trim); elsewhere they do nothing.
 
-// Few arenas, the heap's top given back early.
+// Few arenas (the thresholds stay the C library's own: see HeapTrim.cpp).
 void TuneHeap();
 // Gives the freed pages of every arena back to the system; returns whether any went.
 bool TrimHeap();

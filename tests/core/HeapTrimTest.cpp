@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -55,6 +56,58 @@ TEST(HeapTrimTest, AFreedBurstInTheMiddleOfTheHeapGoesBackToTheSystem)
     EXPECT_LT(after, before - 32 * 1024) << "before " << before << " kB, after " << after << " kB";
     for (char* block : blocks)
         std::free(block);
+}
+
+// The minor page faults of the process so far.
+long MinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// A frame's short-lived buffers (vertex arrays, sort scratch, strings), taken and freed again
+// and again, after a load has had a large block come and go: the heap keeps a frame's worth of
+// freed space at its top instead of handing it back and faulting fresh zeroed pages in for it on
+// the next frame (a megabyte is 256 faults a frame, and every page handed back stops the other
+// threads). Exits 0 when a frame faults in less than a quarter of its megabyte.
+[[noreturn]] void RunFramesAndExit()
+{
+    TuneHeap();
+    {
+        std::vector<char> load(8 * 1024 * 1024, 1);
+    }
+    constexpr int kFrames = 20;
+    constexpr int kBlocks = 64;
+    constexpr std::size_t kBlock = 16 * 1024;
+    char* blocks[kBlocks];
+    auto frame = [&] {
+        for (int i = 0; i < kBlocks; ++i) {
+            blocks[i] = static_cast<char*>(std::malloc(kBlock));
+            if (!blocks[i])
+                std::_Exit(2);
+            std::memset(blocks[i], i, kBlock);
+        }
+        for (int i = kBlocks - 1; i >= 0; --i)
+            std::free(blocks[i]);
+    };
+    frame();
+    const long before = MinorFaults();
+    for (int i = 0; i < kFrames; ++i)
+        frame();
+    const long faults = MinorFaults() - before;
+    std::fprintf(stderr, "%ld page faults over %d frames\n", faults, kFrames);
+    std::_Exit(faults < 64 * kFrames ? 0 : 1);
+}
+
+TEST(HeapTrimTest, AFramesShortLivedBuffersAreNotFaultedInEveryFrame)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer keeps its own heap";
+#endif
+    // In a fresh process: the heap this one has used would hold the frames' blocks in its holes.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RunFramesAndExit(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
