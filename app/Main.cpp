@@ -4,6 +4,7 @@
 #include "app/CrashHandler.h"
 #include "app/ErrorBox.h"
 #include "core/Clock.h"
+#include "core/HeapTrim.h"
 
 #include <cstdio>
 
@@ -16,6 +17,8 @@ CrashHandler gCrashHandler;
 
 int main()
 {
+    // Before any thread starts, so every thread shares the two arenas.
+    TuneHeap();
     // Log records reach standard output as they are made, also when it is a pipe.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     GetMilliseconds();

@@ -11,9 +11,18 @@
 //   full particle pools on every car (kept full), 4 + a shadow under every car, 5 + the cube map
 //   round the viewed car at reflection level 1 (2 faces a frame) and 6 at level 3 (6 faces; 7
 //   and 8 keep it), 7 + motion blur, 8 + screen glow, 9 the defaults together (looks, skid
-//   marks, the viewed car's shadow, reflection level 1, no blur, no glow). Name tags are the
-//   race scene's and are not drawn here.
-// Counters: "p95_ms" the 95th percentile of the frame, "looks_ms" the mean of the car looks'
+//   marks, the viewed car's shadow, reflection level 1, no blur, no glow), 10 the defaults and
+//   the room mirror as the race draws it over the frame (the sample car's glass and frame, the
+//   course's mirror meshes by "roomMirrorDetail", the sky and the other cars seen back from the
+//   first car's driver), 11 the defaults with every car's particle pools kept full (what a
+//   pile-up or a long burnout throws up). Name tags and the rest of the display are the race
+//   scene's and are not drawn here.
+// The detail options come from the environment: BENCH_DETAIL=<n> sets "graphicDetail" and
+// "roomMirrorDetail" to n before the course loads (1 and 1 unless set, the defaults), and
+// BENCH_PICTURES=<folder> writes each case's first frame there as
+// "race_frame_<case>_detail<n>.png" (the same frame at each level, for the eye).
+// Counters: "median_ms" the middle frame (steadier than the mean on a busy machine), "p95_ms"
+// the 95th percentile of the frame, "looks_ms" the mean of the car looks'
 // update alone (feature 1 on), "process_cpu_ms" the CPU of every thread of the process per frame
 // (llvmpipe shades on threads of its own), "allocations_per_frame" the heap allocations of the
 // drawing thread through new.
@@ -40,6 +49,10 @@
 #include "course/CourseTrack.h"
 #include "platform/Gl.h"
 #include "render/AnimationManager.h"
+#include "core/OptionCatalogue.h"
+#include "device/Screenshot.h"
+#include "game/RaceRoomMirror.h"
+#include "game/RoomMirror.h"
 #include "render/AnimationRegistry.h"
 #include "render/Camera.h"
 #include "render/Light.h"
@@ -80,8 +93,17 @@ enum Feature {
     kMotionBlur,
     kGlow,
     kDefaults,
+    kDefaultsMirror,
+    kDefaultsFullPools,
     kFeatureCount,
 };
+
+// The detail level of the run ("graphicDetail" and "roomMirrorDetail"), from BENCH_DETAIL.
+int DetailLevel()
+{
+    const char* value = std::getenv("BENCH_DETAIL");
+    return value && *value ? std::atoi(value) : 1;
+}
 
 struct Shared {
     RenderDevice* device = nullptr;
@@ -108,6 +130,8 @@ Shared* Prepare()
     CreateDataRoot((runDir + "/Resource/Data").c_str());
     RegisterStandardMaterialClass();
     CreateAnimationRegistry();
+    SetOption(kOptionGraphicDetail, DetailLevel());
+    SetOption(kOptionRoomMirrorDetail, DetailLevel());
     shared->device->CreateProgramCache();
     CreateBuiltInTextures(*shared->device);
     LoadParticleSettings();
@@ -124,6 +148,7 @@ class RaceView {
 public:
     ~RaceView()
     {
+        mirror.reset();
         reflection.reset();
         race.reset();
         if (env)
@@ -175,14 +200,14 @@ public:
         return true;
     }
 
-    void Configure(Feature feature)
+    bool Configure(Feature feature, Shared& shared)
     {
-        const bool defaults = feature == kDefaults;
+        const bool defaults = feature >= kDefaults;
         Entity* course = race->GetTrack()->GetCourseEntity();
         const int shadowLevel = defaults ? 1 : feature >= kShadowsForAll ? 2 : 0;
         SetupRaceCarLooks(*race, 0, shadowLevel, course ? course->GetSceneNode() : nullptr);
         updateLooks = feature >= kCarLooks;
-        fullPools = feature >= kFullPools && !defaults;
+        fullPools = (feature >= kFullPools && !defaults) || feature == kDefaultsFullPools;
         if (feature >= kSkidRings) {
             // Full rings: 260 cross-sections a wheel, 0.3 m apart, a gap every 40.
             for (int i = 0; i < kCars; ++i) {
@@ -217,6 +242,42 @@ public:
         glow = !defaults && feature >= kGlow;
         if (blur || glow)
             env->ResizeScreenFilters(kViewport);
+        if (feature == kDefaultsMirror)
+            return AddMirror(shared);
+        return true;
+    }
+
+    // The room mirror of the race: the sample car's glass and frame, the course's mirror meshes
+    // and sky, every car put into it each frame, the eye at the first car's driver.
+    bool AddMirror(Shared& shared)
+    {
+        mirrorCamera = RefPtr<Camera>::Adopt(
+            new Camera(Vector3(), Vector3(0.0f, -1.0f, 0.0f), Vector3(0.0f, 0.0f, 1.0f), Matrix4::Identity()));
+        mirror = std::make_unique<RoomMirror>(mirrorCamera.Get());
+        mirror->SetLight(env->GetLight());
+        static const std::vector<Node*> kNoSky;
+        const CourseTrack* track = race->GetTrack();
+        if (!LoadCarRoomMirror(*mirror, race->GetCar(0), shared.course->GetRoomMirrorMeshes(),
+                               track ? track->GetSkyNodes() : kNoSky))
+            return false;
+        mirror->Layout(kWidth, kHeight, float(kWidth), float(kHeight));
+        mirror->SetOwnSlot(0);
+        mirror->SetEnabled(true);
+        return mirror->IsEnabled();
+    }
+
+    void DrawMirror()
+    {
+        if (!PlaceRoomMirrorCamera(mirrorCamera.Get(), race->GetCar(0)))
+            return;
+        for (int slot = 0; slot < kCars; ++slot)
+            SetRoomMirrorCar(*mirror, slot, race->GetCar(slot));
+        // Over the frame, in the interface's projection, as the race draws it.
+        gl.MatrixMode(GL_PROJECTION);
+        gl.LoadMatrixf(Matrix4::Ortho(0.0f, float(kWidth), 0.0f, float(kHeight), -1.0f, 1.0f).m);
+        gl.MatrixMode(GL_MODELVIEW);
+        gl.LoadIdentity();
+        mirror->Draw();
     }
 
     bool Frame(double& looksMs)
@@ -224,13 +285,16 @@ public:
         if (updateLooks) {
             const auto start = std::chrono::steady_clock::now();
             if (fullPools) {
-                // Kept full: what the frame's step let fade is thrown up again.
+                // Kept full: what the frame's step let fade is thrown up again, on the road
+                // behind each car (between the first car and the chase camera).
                 for (int i = 0; i < kCars; ++i) {
                     Car* car = race->GetCar(i);
                     Vector3 position, velocity;
                     Quaternion orientation;
                     if (car && car->GetParticles() && GetCarFrame(car, position, orientation, velocity))
-                        car->GetParticles()->Emit(kSurfaceSand, position, CarParticles::kPoolSize, velocity, Vector3());
+                        car->GetParticles()->Emit(kSurfaceSand,
+                                                  position + orientation.RotateVector(Vector3(0.0f, -3.0f, -0.3f)),
+                                                  CarParticles::kPoolSize, velocity, Vector3());
                 }
             }
             race->UpdateCars(16);
@@ -252,6 +316,8 @@ public:
             env->ApplyMotionBlur(*camera, kViewport, Vector3(0.0f, 0.0f, -0.4f), 0.8f, 0);
         if (glow)
             env->ApplyScreenGlow(camera.Get(), kViewport);
+        if (mirror)
+            DrawMirror();
         gl.Finish();
         return gl.GetError() == GL_NO_ERROR;
     }
@@ -260,6 +326,8 @@ public:
     std::unique_ptr<RaceSim> race;
     RefPtr<Camera> camera;
     std::unique_ptr<EnvironmentMap> reflection;
+    RefPtr<Camera> mirrorCamera;
+    std::unique_ptr<RoomMirror> mirror;
     int reflectionLevel = 0;
     bool updateLooks = false;
     bool fullPools = false;
@@ -279,9 +347,19 @@ void BM_RaceFrame(benchmark::State& state)
         state.SkipWithError("the race could not start");
         return;
     }
-    view.Configure(static_cast<Feature>(state.range(0)));
+    if (!view.Configure(static_cast<Feature>(state.range(0)), *shared)) {
+        state.SkipWithError("the room mirror could not be set up");
+        return;
+    }
     double looksMs = 0.0;
     view.Frame(looksMs);   // the first frame makes the caches
+    if (const char* folder = std::getenv("BENCH_PICTURES")) {
+        std::vector<std::uint8_t> rgba;
+        const std::string file = std::string(folder) + "/race_frame_" + std::to_string(state.range(0)) + "_detail" +
+                                 std::to_string(DetailLevel()) + ".png";
+        if (ReadFramebufferRgba(0, 0, kWidth, kHeight, rgba))
+            WriteRgbaPngFile(file.c_str(), kWidth, kHeight, rgba.data());
+    }
     looksMs = 0.0;
     std::vector<double> frames;
     frames.reserve(4096);
@@ -301,6 +379,7 @@ void BM_RaceFrame(benchmark::State& state)
     if (!frames.empty()) {
         std::sort(frames.begin(), frames.end());
         state.counters["p95_ms"] = frames[std::min(frames.size() - 1, frames.size() * 95 / 100)];
+        state.counters["median_ms"] = frames[frames.size() / 2];
     }
     if (!ok)
         state.SkipWithError("GL error");
@@ -337,8 +416,9 @@ void BM_CarParticles(benchmark::State& state)
             cars[std::size_t(i)]->Update(0.016f);
             for (int kind = 0; kind < kParticleKindCount; ++kind) {
                 const CarParticles::Pool& pool = cars[std::size_t(i)]->GetPool(kind);
-                groups[std::size_t(i * kParticleKindCount + kind)].Build(pool, view);
-                built += pool.count;
+                DrawParticleGroup& group = groups[std::size_t(i * kParticleKindCount + kind)];
+                group.Build(pool, view, 1, 1.0f, 1.0f, 1.0f);
+                built += group.GetSpriteCount();
             }
         }
     }

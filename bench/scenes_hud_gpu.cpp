@@ -3,9 +3,12 @@
 // own camera with twelve racers' markers, on Mesa under SDL's offscreen driver (or the display
 // SDL_VIDEODRIVER names).
 //
-// BM_MiniMapGpu: one mini-map draw. Counters: gpu_us (GL_TIME_ELAPSED around the draw, read back
-// after each draw, when the driver has GL_ARB_timer_query), finish_us (the same draw's CPU time
-// from the call to the end of glFinish, always), timer_query (1 when gpu_us comes from the timer).
+// BM_MiniMapGpu: one mini-map draw with twelve cars, inside the interface's batch as the window
+// manager draws it. Counters: gpu_us (GL_TIME_ELAPSED around the draw, read back after each draw,
+// when the driver has GL_ARB_timer_query), finish_us (the same draw's CPU time from the call to
+// the end of glFinish, always), timer_query (1 when gpu_us comes from the timer), and per draw
+// gl_calls (every GL call the interface's code makes), draws (glDrawArrays and glBegin) and
+// quads (those the batch took).
 //
 // BM_RoomMirrorGpu: one room mirror draw as the race makes it: the sample car's mirror glass and
 // frame, the first course's mirror meshes (by "roomMirrorDetail", default 1), eleven cars (the
@@ -35,6 +38,7 @@
 #include "render/MaterialCache.h"
 #include "render/RenderDevice.h"
 #include "render/TextureCache.h"
+#include "render/UiBatch.h"
 #include "scenes/hud/MiniMapWidget.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/ClassFactory.h"
@@ -45,6 +49,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -183,15 +188,31 @@ void BM_MiniMapGpu(benchmark::State& state)
         map->SetSelectedSlot(0);
         windows.Draw();
         DrawTimer timer(shared->timerQuery);
+        ui_test::GlRecorder recorder(ui_test::GlRecorder::Mode::Forward);
+        std::uint64_t calls = 0, draws = 0;
+        long quads = 0;
         int frame = 0;
+        TakeUiBatchCounts();
         for (auto _ : state) {
             ++frame;
             for (int slot = 0; slot < kRacers; ++slot)
                 map->SetMarkerPose(slot, Vector3(float(slot * 5 + frame % 10), float(slot * 3), 0.0f),
                                    Vector3(0.0f, 1.0f, 0.0f));
-            timer.Time([&] { map->DrawContent(); });
+            recorder.ResetCount();
+            timer.Time([&] {
+                BeginUiBatch();
+                map->DrawContent();
+                EndUiBatch();
+            });
+            calls += recorder.CallCount();
+            draws += recorder.CallCountOf("DrawArrays") + recorder.CallCountOf("Begin");
+            quads += TakeUiBatchCounts().quads;
         }
         timer.Report(state);
+        const double frames = double(std::max(frame, 1));
+        state.counters["gl_calls"] = double(calls) / frames;
+        state.counters["draws"] = double(draws) / frames;
+        state.counters["quads"] = double(quads) / frames;
         windows.Clear();
         DestroyGameSession();
     }

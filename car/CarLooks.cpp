@@ -29,6 +29,9 @@ namespace {
 
 constexpr float kBrakeLit = 0.01f;          // brake pedal above which the brake light shows
 constexpr float kAboveGround = 0.01f;       // m: smoke and marks start this far off the road
+// Particles one smoking wheel throws up in one frame at most: a long frame (a hitch, a load)
+// or a smoke factor far above the usual would otherwise throw a frame's worth of seconds at once.
+constexpr int kMaxParticlesPerWheelFrame = 4;
 constexpr float kGhostOpacity = 0.5f;
 constexpr float kShadowLeft = -4.0f;        // the projected shadow's box, m
 constexpr float kShadowRight = 4.0f;
@@ -192,8 +195,9 @@ void Car::UpdateEffects(int ms)
     if (particles)
         particles->Update(float(ms) * 0.001f);
     const float owed = smokeFactor * float(ms) * 0.001f + smokeRemainder;
-    const int count = int(owed);
-    smokeRemainder = owed - float(count);
+    const int whole = int(owed);
+    smokeRemainder = owed - float(whole);
+    const int count = std::min(whole, kMaxParticlesPerWheelFrame);
 
     const Matrix4 world = entity ? entity->GetWorldMatrix() : Matrix4::Identity();
     const Quaternion orientation = entity ? entity->GetOrientation() : Quaternion::Identity();

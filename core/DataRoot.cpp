@@ -10,6 +10,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -24,6 +25,9 @@ DataNode* gDataRoot = nullptr;
 bool gDataReloadEnabled = false;
 // The paths of the files whose text is not what the build wrote, as the last tree read them.
 std::vector<std::string> gDamagedFiles;
+// The root a thread builds; it becomes the global one when the thread is joined.
+std::thread gRootLoader;
+DataNode* gLoadingRoot = nullptr;
 
 struct DirectoryId {
     dev_t device;
@@ -149,6 +153,29 @@ DataNode* CreateDataRoot(const char* directory)
     return gDataRoot;
 }
 
+void BeginDataRootLoad(const char* directory)
+{
+    if (gRootLoader.joinable())
+        return;
+    DestroyDataRoot();
+    const std::string name = directory ? directory : kDataRootDirectory;
+    gRootLoader = std::thread([name] {
+        DataNode* root = DataNode::ConstructRoot(gDataRootStorage, name.c_str());
+        root->LoadDirectory();
+        gLoadingRoot = root;
+    });
+}
+
+DataNode* FinishDataRootLoad(const char* directory)
+{
+    if (!gRootLoader.joinable())
+        return CreateDataRoot(directory);
+    gRootLoader.join();
+    gDataRoot = gLoadingRoot;
+    gLoadingRoot = nullptr;
+    return gDataRoot;
+}
+
 DataNode* GetDataRoot()
 {
     return gDataRoot;
@@ -176,6 +203,10 @@ std::string DamagedDataFileList()
 
 void DestroyDataRoot()
 {
+    // A build still running writes into the same storage and the damaged list: it is waited for
+    // and freed with it.
+    if (gRootLoader.joinable())
+        FinishDataRootLoad();
     gDamagedFiles.clear();
     if (gDataRoot) {
         gDataRoot->~DataNode();

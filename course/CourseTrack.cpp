@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "core/MathUtil.h"
+#include "core/OptionCatalogue.h"
 #include "course/Course.h"
 #include "device/Audio.h"
 #include "device/Sound.h"
@@ -594,9 +595,15 @@ void CourseTrack::LoadAnimations(const Course& course)
 
 void CourseTrack::LoadSky(const Course& course)
 {
+    // At the lowest detail the dome's cube map is taken at its vertices: the sky covers a third
+    // of the picture, and a cube map lookup per pixel is the dearest thing a software
+    // rasteriser draws there.
+    const bool vertexShaded = GetOption(kOptionGraphicDetail) <= 0;
     for (const SkyElement& element : course.GetSkyElements()) {
         auto* sky = new SkyElem();
         LoadInto(*sky, element.mesh);
+        if (vertexShaded)
+            sky->ShadeCubeMapsAtVertices();
         if (element.dynamic) {
             auto* turn = new SkyAnim();
             turn->Init(sky, element.rotationSpeed);

@@ -129,6 +129,20 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
     gEngineHooks = new EngineHooks;
     device.SetHooks(gEngineHooks);
     device.CreateProgramCache();
+    // The data is read on a thread of its own while the window and its driver come up, which
+    // takes far longer and needs none of it.
+    const char* dataDirectory = dataRootDirectory ? dataRootDirectory : kDataRootDirectory;
+    BeginDataRootLoad(dataDirectory);
+    struct FreeOnFailure {
+        ~FreeOnFailure()
+        {
+            // Start-up stopped before the data was taken: the thread is waited for and what
+            // it built is freed, as though it had never started.
+            if (!taken)
+                DestroyDataRoot();
+        }
+        bool taken = false;
+    } freeOnFailure;
     if (!StartVideo())
         return false;
     gEngine.videoStarted = true;
@@ -174,7 +188,8 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
     const std::uint32_t multisamplePhysicsMs = timer.Lap();
 
     // The data root, its type schema and the ID catalog.
-    DataNode* root = CreateDataRoot(dataRootDirectory ? dataRootDirectory : kDataRootDirectory);
+    DataNode* root = FinishDataRootLoad(dataDirectory);
+    freeOnFailure.taken = true;
     gEngine.dataRootCreated = true;
     SetSchemaRoot(root);
     InitSchema();

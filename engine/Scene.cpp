@@ -140,9 +140,21 @@ void Scene::Draw()
     gl.MatrixMode(GL_MODELVIEW);
     {
         ProfileScope section("Scene::Ortho");
-        DrawUnderUi();
-        if (windowManager)
+        // Each layer of the interface a section of its own, its GL work waited for at its end
+        // while the profiler asks for it.
+        {
+            ProfileScope layer("Scene::DrawUnderUi");
+            DrawUnderUi();
+            if (gFrameProfiler)
+                gFrameProfiler->WaitForGl();
+        }
+        if (windowManager) {
+            ProfileScope layer("WindowManager::Draw");
             windowManager->Draw();
+            if (gFrameProfiler)
+                gFrameProfiler->WaitForGl();
+        }
+        ProfileScope layer("Scene::DrawOverUi");
         DrawOverUi();
         if (gFrameProfiler)
             gFrameProfiler->WaitForGl();

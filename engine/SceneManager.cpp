@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/DataNode.h"
+#include "core/HeapTrim.h"
 #include "core/Log.h"
 #include "device/InputEvent.h"
 #include "engine/Scene.h"
@@ -121,6 +122,8 @@ void SceneManager::PerformSwitch()
     LogInfo("SceneManager: scene switch times; name=%s release_ms=%u sweep_ms=%u load_ms=%u at_ms=%u", name.c_str(),
             releaseMs, sweepMs, loadMs, timer.LastMark());
     firstFrameDue = true;
+    // What the load built and threw away goes back to the system (the scene runs on far less).
+    TrimHeap();
     switchEnd = timer.LastMark();
 }
 
@@ -135,6 +138,7 @@ void SceneManager::Render()
     if (loadingScreen && loadingScreen->IsLoading()) {
         PerformSwitch();
         loadingScreen->EndLoading();
+        TrimHeap();   // and so does the loading screen's context
         if (gRenderDevice) {
             if (Window* window = gRenderDevice->GetWindow())
                 window->MakeCurrent();

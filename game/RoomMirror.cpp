@@ -98,6 +98,12 @@ void RoomMirror::SetCar(int slot, Node* root, const Vector3& position, const Qua
         cars[slot] = env->CreateEntity(1);
         cars[slot]->SetNode(root);
         carNodes[slot] = root;
+        // The tree's bounds may be cached in the world (the main view asked first), so only
+        // their size is taken: a sphere of the whole diagonal round the car's origin holds the
+        // car wherever in its box the origin lies.
+        const BoundingBox bounds = root->GetWorldBounds(Matrix4::Identity());
+        const bool empty = !(bounds.max.x >= bounds.min.x);
+        carRadii[slot] = empty ? 0.0f : (bounds.max - bounds.min).Length();
     }
     cars[slot]->SetPosition(position);
     cars[slot]->SetOrientation(orientation);
@@ -169,9 +175,22 @@ void RoomMirror::Layout(int viewportWidth, int viewportHeight, float screenWidth
 
 void RoomMirror::ShowCars()
 {
-    for (int slot = 0; slot < kCars; ++slot)
-        if (carNodes[slot])
-            carNodes[slot]->SetVisible(slot != ownSlot);
+    const Frustum* frustum = camera ? &camera->GetFrustum() : nullptr;
+    for (int slot = 0; slot < kCars; ++slot) {
+        if (!carNodes[slot])
+            continue;
+        bool shown = slot != ownSlot;
+        if (shown && frustum) {
+            const Sphere sphere{camera->GetViewMatrix().TransformPoint(cars[slot]->GetPosition()), carRadii[slot]};
+            shown = frustum->TestSphere(sphere) != kFrustumOutside;
+        }
+        carNodes[slot]->SetVisible(shown);
+    }
+}
+
+bool RoomMirror::IsCarShown(int slot) const
+{
+    return slot >= 0 && slot < kCars && carNodes[slot] && carNodes[slot]->IsVisible();
 }
 
 void RoomMirror::Draw()

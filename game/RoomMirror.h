@@ -57,8 +57,11 @@ public:
     // The mirrored picture in the rectangle, the frame over it. The cars' nodes show as ShowCars
     // sets them while the mirror draws and are left as they were found.
     void Draw();
-    // The cars' nodes as the next picture shows them: the own slot's hidden.
+    // The cars' nodes as the next picture shows them: the own slot's hidden, and so is every car
+    // wholly outside the mirror's view (it would cost its whole tree's walk and its particles).
     void ShowCars();
+    // Whether the slot's car shows in the next picture (after ShowCars).
+    bool IsCarShown(int slot) const;
 
     // The scissor rectangle in window pixels {x0, y0, x1, y1} for the mirror mesh's box (its model
     // bounds) in a viewport; empty boxes give an empty rectangle.
@@ -74,6 +77,7 @@ private:
     Entity* course = nullptr;       // of env; null until the first load
     Entity* cars[kCars] = {};       // of env
     Node* carNodes[kCars] = {};     // the cars' root nodes (not owned: their entities hold them)
+    float carRadii[kCars] = {};     // m, round each car's origin: its bounds' whole diagonal
     Node* mirrorMesh = nullptr;     // one reference each; may be null
     Node* frameMesh = nullptr;
     int rect[4] = {};               // x0, y0, x1, y1, window pixels, y up

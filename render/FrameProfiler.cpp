@@ -179,7 +179,10 @@ void FrameProfiler::AccumulateFrame()
                 total += ms;
             std::sort(frameTimes.begin(), frameTimes.end());
             average.meanFrameMs = total / frames;
-            average.p95FrameMs = frameTimes[std::min(frameTimes.size() - 1, (frameTimes.size() * 95) / 100)];
+            const std::size_t n = frameTimes.size();
+            average.medianFrameMs = n % 2 ? frameTimes[n / 2] : (frameTimes[n / 2 - 1] + frameTimes[n / 2]) * 0.5;
+            average.p95FrameMs = frameTimes[std::min(n - 1, (n * 95) / 100)];
+            average.p99FrameMs = frameTimes[std::min(n - 1, (n * 99) / 100)];
             average.worstFrameMs = frameTimes.back();
             averageReady = true;
         }

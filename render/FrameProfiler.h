@@ -46,7 +46,9 @@ struct FrameAverage {
     };
     int frames = 0;                  // frames in the run
     double meanFrameMs = 0.0;        // EndFrame to EndFrame
+    double medianFrameMs = 0.0;      // the middle frame (the mean of the two middle ones)
     double p95FrameMs = 0.0;         // the 95th percentile of the same
+    double p99FrameMs = 0.0;         // the 99th
     double worstFrameMs = 0.0;
     std::vector<Row> rows;           // in the order they first appeared
 };

@@ -122,14 +122,29 @@ void RenderDevice::UseUiProgram()
 
 void RenderDevice::LoadEnginePrograms()
 {
-    for (int i = 0; i < kEngineProgramCount; ++i)
-        enginePrograms[i].reset(LoadProgramPair(kEngineProgramFiles[i][0], kEngineProgramFiles[i][1]));
+    ReleaseEnginePrograms();
+    engineProgramsWanted = true;
+    GetEngineProgram(kProgramUiDt);
 }
 
 void RenderDevice::ReleaseEnginePrograms()
 {
-    for (std::unique_ptr<ProgramPair>& pair : enginePrograms)
-        pair.reset();
+    for (int i = 0; i < kEngineProgramCount; ++i) {
+        enginePrograms[i].reset();
+        engineProgramTried[i] = false;
+    }
+    engineProgramsWanted = false;
+}
+
+ProgramPair* RenderDevice::GetEngineProgram(EngineProgram which)
+{
+    if (which < 0 || which >= kEngineProgramCount)
+        return nullptr;
+    if (engineProgramsWanted && !engineProgramTried[which]) {
+        engineProgramTried[which] = true;
+        enginePrograms[which].reset(LoadProgramPair(kEngineProgramFiles[which][0], kEngineProgramFiles[which][1]));
+    }
+    return enginePrograms[which].get();
 }
 
 // ---- Textures and materials ----

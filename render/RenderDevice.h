@@ -83,22 +83,26 @@ public:
     // cache, never half a pair.
     ProgramPair* LoadProgramPair(const char* vertexFile, const char* fragmentFile);
     void UseProgram(ProgramPair* pair);
-    // Loads the eight engine program pairs in their fixed order (null ones without programs).
+    // Makes the eight engine program pairs available, the interface's at once and each other
+    // on its first request (null ones without programs): compiling a program costs a software
+    // rasteriser half a megabyte and milliseconds of start-up, and most scenes never blur, glow
+    // or cast stencil shadows.
     void LoadEnginePrograms();
-    // Frees the engine's pairs (their programs stay in the cache).
+    // Frees the engine's pairs (their programs stay in the cache); none is loaded again until
+    // the next LoadEnginePrograms.
     void ReleaseEnginePrograms();
-    ProgramPair* GetEngineProgram(EngineProgram which) const { return enginePrograms[which].get(); }
-    ProgramPair* GetGlowProgram() const { return GetEngineProgram(kProgramGlow); }
-    ProgramPair* GetShadowVolumeProgram() const { return GetEngineProgram(kProgramShadowVolume); }
-    ProgramPair* GetScreenGlowProgram(int i) const
+    ProgramPair* GetEngineProgram(EngineProgram which);
+    ProgramPair* GetGlowProgram() { return GetEngineProgram(kProgramGlow); }
+    ProgramPair* GetShadowVolumeProgram() { return GetEngineProgram(kProgramShadowVolume); }
+    ProgramPair* GetScreenGlowProgram(int i)
     {
         return GetEngineProgram(i == 0 ? kProgramScreenGlowReduce : kProgramScreenGlowBlur);
     }
-    ProgramPair* GetMotionBlurProgram(int i) const
+    ProgramPair* GetMotionBlurProgram(int i)
     {
         return GetEngineProgram(i == 0 ? kProgramMotionBlur2 : kProgramMotionBlur);
     }
-    ProgramPair* GetScreenLuminanceProgram() const { return GetEngineProgram(kProgramScreenLuminance); }
+    ProgramPair* GetScreenLuminanceProgram() { return GetEngineProgram(kProgramScreenLuminance); }
 
     // ---- Textures and materials ----
 
@@ -205,6 +209,8 @@ private:
 
     std::unique_ptr<ProgramCache> programCache;   // null outside start-up .. shut-down
     std::unique_ptr<ProgramPair> enginePrograms[kEngineProgramCount];
+    bool engineProgramTried[kEngineProgramCount] = {};   // loaded, or found not loadable
+    bool engineProgramsWanted = false;                          // between Load and Release
 
     ResourceCache<Texture> textureCache;
     ResourceCache<Texture> registeredTextures;

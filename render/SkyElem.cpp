@@ -1,8 +1,24 @@
 #include "render/SkyElem.h"
 
+#include "core/DataNode.h"
+#include "core/Log.h"
 #include "core/MathUtil.h"
+#include "platform/Gl.h"
 #include "render/Camera.h"
+#include "render/Image.h"
+#include "render/Mesh.h"
+#include "render/MeshBuilder.h"
+#include "render/MeshDrawable.h"
 #include "render/RenderQueue.h"
+#include "render/StandardMaterial.h"
+#include "render/Texture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <utility>
+#include <vector>
 
 void SkyElem::Submit(RenderQueue& queue, const Matrix4& parentWorld)
 {
@@ -13,6 +29,211 @@ void SkyElem::Submit(RenderQueue& queue, const Matrix4& parentWorld)
     Matrix4 rotationOnly = camera->GetViewMatrix();
     rotationOnly.SetTranslation(Vector3(0.0f, 0.0f, 0.0f));
     Node::Submit(queue, rotationOnly);
+}
+
+// ---- The sky at the lowest detail ----
+
+namespace {
+
+// One texel of a face's level 0 as r, g, b, a in 0..1.
+Color Texel(const Image& image, int face, int column, int row)
+{
+    const int width = image.info.width;
+    const int height = image.info.height;
+    column = std::clamp(column, 0, width - 1);
+    row = std::clamp(row, 0, height - 1);
+    const int bytes = BytesPerPixel(image.info.format);
+    const std::uint8_t* texel =
+        image.GetFaceData(face) + (static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
+                                   static_cast<std::size_t>(column)) * static_cast<std::size_t>(bytes);
+    // Stored B, G, R (, A).
+    return Color{texel[2] / 255.0f, texel[1] / 255.0f, texel[0] / 255.0f, bytes == 4 ? texel[3] / 255.0f : 1.0f};
+}
+
+Color Mix(const Color& a, const Color& b, float t)
+{
+    return Color{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+std::uint32_t PackRgba(const Color& c)
+{
+    auto byte = [](float v) { return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    // Memory order r, g, b, a.
+    return byte(c.r) | (byte(c.g) << 8) | (byte(c.b) << 16) | (byte(c.a) << 24);
+}
+
+// A mesh's triangles (a triangle list; other primitives are not subdivided) split at the
+// midpoints of their edges, each new vertex pushed out to the mean distance of its edge's ends
+// from the dome's centre.
+void Subdivide(std::vector<Vector3>& positions, std::vector<std::uint16_t>& indices)
+{
+    std::map<std::pair<std::uint16_t, std::uint16_t>, std::uint16_t> midpoints;
+    auto midpoint = [&](std::uint16_t a, std::uint16_t b) -> std::uint16_t {
+        const auto key = std::minmax(a, b);
+        const auto found = midpoints.find(key);
+        if (found != midpoints.end())
+            return found->second;
+        const Vector3 pa = positions[a];
+        const Vector3 pb = positions[b];
+        Vector3 m = (pa + pb) * 0.5f;
+        const float length = m.Length();
+        if (length > 0.0f)
+            m = m * ((pa.Length() + pb.Length()) * 0.5f / length);
+        const auto index = static_cast<std::uint16_t>(positions.size());
+        positions.push_back(m);
+        midpoints.emplace(key, index);
+        return index;
+    };
+    std::vector<std::uint16_t> finer;
+    finer.reserve(indices.size() * 4);
+    for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
+        const std::uint16_t a = indices[i], b = indices[i + 1], c = indices[i + 2];
+        const std::uint16_t ab = midpoint(a, b), bc = midpoint(b, c), ca = midpoint(c, a);
+        const std::uint16_t triangles[12] = {a, ab, ca, ab, b, bc, ca, bc, c, ab, bc, ca};
+        finer.insert(finer.end(), triangles, triangles + 12);
+    }
+    indices.swap(finer);
+}
+
+// The still emissive cube map of a material, or null.
+const TextureStage* StillEmissiveCubeMap(const Material* material)
+{
+    const auto* standard = dynamic_cast<const StandardMaterial*>(material);
+    if (!standard || standard->GetEmissiveStage() < 0)
+        return nullptr;
+    const TextureStage* stage = standard->GetStage(standard->GetEmissiveStage());
+    if (!stage || stage->type != TextureStage::kCubeMap || stage->translateX || stage->translateY || stage->rotate ||
+        stage->scaleX || stage->scaleY)
+        return nullptr;
+    return stage;
+}
+
+// An unlit material coloured by its vertices, in the given layer.
+Material* VertexColouredMaterial(int layer)
+{
+    auto* material = new StandardMaterial();
+    DataNode root("__none__");
+    root.ParseTextf("material ( prt vertex, layer %s )", RenderQueue::GetLayerName(layer));
+    material->Load(root.FirstChild());
+    return material;
+}
+
+// The mesh of positions coloured by the cube map, in the mesh's primitive mode.
+Mesh* ColouredMesh(const Mesh& mesh, const Image& cube, int subdivisions)
+{
+    const VertexFormat& format = mesh.GetFormat();
+    const VertexFormat::Attribute& position = format.GetAttribute(kSlotPosition);
+    if (!position.enabled || position.type != GL_FLOAT || position.components < 3 || mesh.GetVertexCount() == 0)
+        return nullptr;
+    std::vector<Vector3> positions;
+    positions.reserve(mesh.GetVertexCount());
+    for (std::uint32_t v = 0; v < mesh.GetVertexCount(); ++v) {
+        float xyz[3];
+        std::memcpy(xyz, mesh.GetVertexData() + format.GetAttribOffset(kSlotPosition, v), sizeof xyz);
+        positions.emplace_back(xyz[0], xyz[1], xyz[2]);
+    }
+    std::vector<std::uint16_t> indices(mesh.GetIndexData(), mesh.GetIndexData() + mesh.GetIndexCount());
+    const bool triangles = mesh.GetPrimitiveMode() == kPrimitiveTriangles && !indices.empty();
+    for (int level = 0; triangles && level < subdivisions; ++level) {
+        // Room for the midpoints in 16-bit indices: at most one new vertex per index.
+        if (positions.size() + indices.size() > 0xFFFF)
+            break;
+        Subdivide(positions, indices);
+    }
+    MeshBuilder builder;
+    for (const Vector3& p : positions) {
+        builder.SetColor(PackRgba(SampleCubeImage(cube, p)));
+        builder.AddVertex(p.x, p.y, p.z);
+    }
+    for (const std::uint16_t index : indices)
+        builder.AddIndex(index);
+    auto* coloured = new Mesh;
+    if (!builder.Build(*coloured, mesh.GetPrimitiveMode())) {
+        coloured->Release();
+        return nullptr;
+    }
+    return coloured;
+}
+
+int ShadeNode(Node& node)
+{
+    int changed = 0;
+    for (int i = 0; i < node.GetMeshCount(); ++i) {
+        MeshDrawable* drawable = node.GetMesh(i);
+        const Mesh* mesh = drawable ? drawable->GetMesh() : nullptr;
+        const TextureStage* stage = mesh ? StillEmissiveCubeMap(drawable->GetMaterial()) : nullptr;
+        if (!stage)
+            continue;
+        Image* cube = LoadEngineImage(stage->mapName.c_str());
+        const bool readable = cube && cube->info.faces == kCubeFaces && !IsCompressedFormat(cube->info.format) &&
+                              BytesPerPixel(cube->info.format) >= 3;
+        Mesh* coloured = readable ? ColouredMesh(*mesh, *cube, SkyElem::kVertexShadingSubdivisions) : nullptr;
+        if (cube)
+            cube->Release();
+        if (!coloured) {
+            LogWarning("SkyElem: the sky keeps its cube map; map=%s", stage->mapName.c_str());
+            continue;
+        }
+        Material* material = VertexColouredMaterial(drawable->GetMaterial()->GetLayer());
+        drawable->SetMesh(coloured);
+        drawable->SetMaterial(material);
+        coloured->Release();
+        material->Release();
+        ++changed;
+    }
+    for (int i = 0; i < node.GetChildCount(); ++i)
+        if (Node* child = node.GetChild(i))
+            changed += ShadeNode(*child);
+    return changed;
+}
+
+}  // namespace
+
+Color SampleCubeImage(const Image& image, const Vector3& d)
+{
+    const Color white{1.0f, 1.0f, 1.0f, 1.0f};
+    if (image.info.faces != kCubeFaces || IsCompressedFormat(image.info.format) ||
+        BytesPerPixel(image.info.format) < 3 || image.info.width < 1 || image.info.height < 1)
+        return white;
+    const float ax = std::fabs(d.x), ay = std::fabs(d.y), az = std::fabs(d.z);
+    // GL's face table: the major axis picks the face, sc and tc run across it.
+    int face;
+    float sc, tc, ma;
+    if (ax >= ay && ax >= az) {
+        face = d.x >= 0.0f ? 0 : 1;
+        sc = d.x >= 0.0f ? -d.z : d.z;
+        tc = -d.y;
+        ma = ax;
+    } else if (ay >= az) {
+        face = d.y >= 0.0f ? 2 : 3;
+        sc = d.x;
+        tc = d.y >= 0.0f ? d.z : -d.z;
+        ma = ay;
+    } else {
+        face = d.z >= 0.0f ? 4 : 5;
+        sc = d.z >= 0.0f ? d.x : -d.x;
+        tc = -d.y;
+        ma = az;
+    }
+    if (!(ma > 0.0f))
+        return white;
+    const float s = (sc / ma + 1.0f) * 0.5f;
+    const float t = (tc / ma + 1.0f) * 0.5f;
+    // Bilinear between the four nearest texel centres, the edges clamped within the face.
+    const float x = s * float(image.info.width) - 0.5f;
+    const float y = t * float(image.info.height) - 0.5f;
+    const int x0 = int(std::floor(x));
+    const int y0 = int(std::floor(y));
+    const float fx = x - float(x0);
+    const float fy = y - float(y0);
+    const Color bottom = Mix(Texel(image, face, x0, y0), Texel(image, face, x0 + 1, y0), fx);
+    const Color top = Mix(Texel(image, face, x0, y0 + 1), Texel(image, face, x0 + 1, y0 + 1), fx);
+    return Mix(bottom, top, fy);
+}
+
+int SkyElem::ShadeCubeMapsAtVertices()
+{
+    return ShadeNode(*this);
 }
 
 SkyAnim::~SkyAnim() = default;

@@ -19,11 +19,32 @@
 
 class SkyElem : public Node {
 public:
+    // Midpoint subdivisions of a dome whose cube map is taken at its vertices: each halves the
+    // spacing of the colours, so the horizon's gradient keeps its curve.
+    static constexpr int kVertexShadingSubdivisions = 1;
+
     Node* CreateInstance() const override { return new SkyElem(); }
     // Submits the subtree under the camera's view matrix without its translation; parentWorld
     // is not used. Without a camera in the queue nothing is submitted.
     void Submit(RenderQueue& queue, const Matrix4& parentWorld) override;
+
+    // The sky for the lowest detail: every mesh of the subtree coloured by a still emissive cube
+    // map (the dome) gets, in place of that map, its colour taken at each vertex (after
+    // kVertexShadingSubdivisions subdivisions) and an unlit vertex-coloured material in the
+    // same layer, so that drawing it reads no texture at all. The gradient between the vertices
+    // is linear. Meshes whose map cannot be read on the CPU (compressed, missing) or moves
+    // (animated transforms) keep their map. Returns the meshes changed.
+    int ShadeCubeMapsAtVertices();
 };
+
+class Image;
+struct Color;
+struct Vector3;
+
+// The colour a cube map image (six uncompressed faces, level 0) gives in a direction, as GL's
+// cube map lookup with bilinear filtering within the face finds it; white for an image that is
+// not such a cube map or a zero direction.
+Color SampleCubeImage(const Image& image, const Vector3& direction);
 
 class SkyAnim : public Animation {
 public:

@@ -90,6 +90,7 @@ public:
     const Color& GetColor(int i) const { return colors[i]; }
     int GetDiffuseStage() const { return diffuseStage; }
     int GetDiffuseColorIndex() const { return diffuseColor; }
+    int GetEmissiveStage() const { return emissiveStage; }   // -1 without one
     float GetShininess() const { return shininess; }
     float GetReflection() const { return reflection; }
     bool IsPlanarReflection() const { return planarReflection; }

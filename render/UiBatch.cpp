@@ -4,6 +4,7 @@
 #include "render/RenderDevice.h"
 #include "render/VertexFormat.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -16,13 +17,19 @@ struct UiVertex {
     float r, g, b, a;
 };
 
-// Consecutive quads of one state.
+// Quads of one state drawn with one call. While gathering, a run collects the quads that may
+// join it; first is set when the runs are laid out for drawing.
 struct Run {
     int textureUnits;
     unsigned texture;
-    int first;   // vertex index
+    int first;   // vertex index in the laid-out array
     int count;   // vertices
+    float box[4];  // x0, y0, x1, y1 round its quads
 };
+
+// A quad joins the latest run of its state when no later run reaches over its box (which would
+// change the order of what lands on the same pixels); the runs looked back over are capped.
+constexpr int kMaxRunsLookedBack = 32;
 
 // A frame of a busy screen holds a few thousand quads; past this the gathered runs are drawn
 // early rather than growing the array without end.
@@ -33,7 +40,9 @@ struct Batch {
     bool declared = false;     // a state was declared since the last flush
     int textureUnits = 0;      // the declared state
     unsigned texture = 0;
-    std::vector<UiVertex> vertices;
+    std::vector<UiVertex> vertices;   // four a quad, in the order they came
+    std::vector<int> quadRuns;        // the run of each quad
+    std::vector<UiVertex> laidOut;    // the vertices run by run, for drawing
     std::vector<Run> runs;
     float modelview[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     UiBatchCounts counts;
@@ -61,12 +70,38 @@ void ApplyState(int textureUnits, unsigned texture)
         BindQuadTexture(texture);
 }
 
-// Draws the gathered runs and empties the array (its storage stays).
+// Whether two boxes {x0, y0, x1, y1} share a point (touching counts: a pixel on the edge may
+// belong to either).
+bool Overlap(const float a[4], const float b[4])
+{
+    return a[0] <= b[2] && b[0] <= a[2] && a[1] <= b[3] && b[1] <= a[3];
+}
+
+// Puts the quads in the order of their runs, each run's quads in the order they came.
+void LayOutRuns(Batch& batch)
+{
+    int first = 0;
+    for (Run& run : batch.runs) {
+        run.first = first;
+        first += run.count;
+        run.count = 0;
+    }
+    batch.laidOut.resize(batch.vertices.size());
+    for (std::size_t quad = 0; quad < batch.quadRuns.size(); ++quad) {
+        Run& run = batch.runs[static_cast<std::size_t>(batch.quadRuns[quad])];
+        for (int corner = 0; corner < 4; ++corner)
+            batch.laidOut[static_cast<std::size_t>(run.first + run.count + corner)] = batch.vertices[quad * 4 + std::size_t(corner)];
+        run.count += 4;
+    }
+}
+
+// Draws the gathered runs and empties the arrays (their storage stays).
 void DrawRuns()
 {
     Batch& batch = gBatch;
     if (batch.runs.empty())
         return;
+    LayOutRuns(batch);
     // Mesh drawing may have left arrays on (pointing into its buffers) and its buffer bound:
     // the quads are read from client memory with only their own three arrays.
     VertexFormat::DisableArrays();
@@ -75,7 +110,7 @@ void DrawRuns()
     gl.MatrixMode(GL_MODELVIEW);
     gl.PushMatrix();
     gl.LoadIdentity();
-    const UiVertex* base = batch.vertices.data();
+    const UiVertex* base = batch.laidOut.data();
     const GLsizei stride = sizeof(UiVertex);
     gl.EnableClientState(GL_VERTEX_ARRAY);
     gl.VertexPointer(2, GL_FLOAT, stride, &base->x);
@@ -134,6 +169,7 @@ void DrawRuns()
     gl.DisableClientState(GL_VERTEX_ARRAY);
     gl.PopMatrix();
     batch.vertices.clear();
+    batch.quadRuns.clear();
     batch.runs.clear();
 }
 
@@ -213,18 +249,17 @@ bool AddUiBatchQuad(const float xy[8], const float* uv, const float rgba[4], con
     }
     if (batch.vertices.size() + 4 > kMaxVertices)
         DrawRuns();
-    const int first = static_cast<int>(batch.vertices.size());
-    if (!batch.runs.empty() && batch.runs.back().textureUnits == batch.textureUnits &&
-        batch.runs.back().texture == batch.texture)
-        batch.runs.back().count += 4;
-    else
-        batch.runs.push_back(Run{batch.textureUnits, batch.texture, first, 4});
     const bool textured = batch.textureUnits > 0;
+    float box[4] = {1e30f, 1e30f, -1e30f, -1e30f};
     for (int i = 0; i < 4; ++i) {
         const float x = xy[i * 2], y = xy[i * 2 + 1];
         UiVertex vertex;
         vertex.x = m[0] * x + m[4] * y + m[12];
         vertex.y = m[1] * x + m[5] * y + m[13];
+        box[0] = std::min(box[0], vertex.x);
+        box[1] = std::min(box[1], vertex.y);
+        box[2] = std::max(box[2], vertex.x);
+        box[3] = std::max(box[3], vertex.y);
         vertex.u = textured ? uv[i * 2] : 0.0f;
         vertex.v = textured ? uv[i * 2 + 1] : 0.0f;
         vertex.r = rgba[0];
@@ -233,6 +268,29 @@ bool AddUiBatchQuad(const float xy[8], const float* uv, const float rgba[4], con
         vertex.a = rgba[3];
         batch.vertices.push_back(vertex);
     }
+    // The latest run of the state, unless a later run reaches over the quad.
+    int target = -1;
+    const int last = static_cast<int>(batch.runs.size()) - 1;
+    for (int r = last; r >= 0 && r > last - kMaxRunsLookedBack; --r) {
+        const Run& run = batch.runs[static_cast<std::size_t>(r)];
+        if (run.textureUnits == batch.textureUnits && run.texture == batch.texture) {
+            target = r;
+            break;
+        }
+        if (Overlap(run.box, box))
+            break;
+    }
+    if (target < 0) {
+        batch.runs.push_back(Run{batch.textureUnits, batch.texture, 0, 0, {box[0], box[1], box[2], box[3]}});
+        target = last + 1;
+    }
+    Run& run = batch.runs[static_cast<std::size_t>(target)];
+    run.count += 4;
+    run.box[0] = std::min(run.box[0], box[0]);
+    run.box[1] = std::min(run.box[1], box[1]);
+    run.box[2] = std::max(run.box[2], box[2]);
+    run.box[3] = std::max(run.box[3], box[3]);
+    batch.quadRuns.push_back(target);
     ++batch.counts.quads;
     return true;
 }

@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "core/MathUtil.h"
 #include "core/Matrix.h"
+#include "core/OptionCatalogue.h"
 #include "device/RenderTarget.h"
 #include "game/CarStats.h"
 #include "platform/Gl.h"
@@ -120,7 +121,10 @@ void CarWidget::Eval(DataNode* node)
         return;
     int rect[4];
     GetScreenRect(rect);
-    env->ResizeScreenFilters(rect);
+    // The filters' buffers (a copy of the screen and two half-size targets) only when a filter
+    // may run: the showroom draws neither blur nor glow itself.
+    if (GetOption(kOptionMotionBlur) > 0 || GetOption(kOptionScreenGlow))
+        env->ResizeScreenFilters(rect);
     if (!reflectionTarget && rect[2] > rect[0] && rect[3] > rect[1]) {
         const int width = NextPowerOfTwo(rect[2] - rect[0]);
         const int height = NextPowerOfTwo(rect[3] - rect[1]);

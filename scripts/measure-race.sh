@@ -5,37 +5,57 @@
 #   1. from the program's start to the garage with a profile, START_RUNS times (3 unless set):
 #      the game's own start-up lines ("Client: start-up phase", "SceneManager: scene switch
 #      times", "LogoScene: offline start times", "SceneManager: first frame of scene");
-#   2. a quick race of 8 cars (the player's car on the autopilot and seven AI cars) from the
-#      garage's main menu: the frame profiler's sections averaged over FRAMES racing frames (600
-#      unless set), as the race logs them with the developer's setting "raceProfileFrames".
-# Each run's whole output stays in build/measure-race/ (start<N>.txt, race.txt).
+#   2. quick races from the garage's main menu (the player's car on the autopilot, the rest AI
+#      cars) on each course of COURSES and each car count of CARS: the racing frames' mean, median
+#      and 99th percentile over FRAMES frames (600 unless set), then the frame profiler's sections
+#      averaged over as many frames with the drawing waiting for the GL, as the race logs them
+#      with the developer's setting "raceProfileFrames"; the game's peak resident memory in the
+#      garage and at the end of each race;
+#   3. the floor beside them: a bare window of the same size cleared and swapped FRAMES times
+#      (bench_bare_window --frames), three times, on the same X server.
+# A table of the frame times closes the output. Each run's whole output stays in
+# build/measure-race/ (start<N>.txt, race-<course>-<cars>.txt, bare<N>.txt).
 #
 #   ./scripts/measure-race.sh              # builds first when the game is not built
 #   FRAMES=1200 START_RUNS=5 ./scripts/measure-race.sh
+#   COURSES="harbourLoop" CARS="8" ./scripts/measure-race.sh
 #   RACE=0 ./scripts/measure-race.sh       # the starts alone
-#   WHOLE_RACE=1 ./scripts/measure-race.sh # also the race to its results: its "frame times" line
+#   SHOTS=1 ./scripts/measure-race.sh      # and a screenshot of each race (shot-<course>-<cars>.png)
+#   MAPS=1 ./scripts/measure-race.sh       # and the game's memory map at each race's end
+#   WHOLE_RACE=1 ./scripts/measure-race.sh # also each race to its results: its "frame times" line
 #                                          # covers every frame of the race, without the profiler
+#   GAME_DIR=/tmp/old/run BARE=/tmp/old/bench_bare_window OUT=/tmp/old/measure ./scripts/measure-race.sh
+#                                          # another build's run directory (a build to compare)
+#   GAME_WRAP="heaptrack -o /tmp/race" ./scripts/measure-race.sh   # the game started under a tool
+#                                          # (its memory figures are then the tool's and the game's)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-[ -x build/run/tarvenne ] && [ -x build/run/profile ] || ./scripts/build.sh
+gameDir=${GAME_DIR:-$root/build/run}
+bare=${BARE:-$root/build/bench/bench_bare_window}
+if [ -z "${GAME_DIR:-}" ]; then
+  [ -x "$gameDir/tarvenne" ] && [ -x "$gameDir/profile" ] && [ -x "$bare" ] ||
+    { ./scripts/build.sh && cmake --build build --target bench_bare_window; }
+fi
 
 frames=${FRAMES:-600}
 startRuns=${START_RUNS:-3}
+courses=${COURSES:-harbourLoop pineValley}
+carCounts=${CARS:-2 8 12}
 export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
 export SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null TARVENNE_AUTOPILOT=1
 for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "measure-race.sh: $tool is missing" >&2; exit 1; }
 done
 
-out="$root/build/measure-race"
+out=${OUT:-$root/build/measure-race}
 rm -rf "$out"
 mkdir -p "$out/run"
-ln -s "$root/build/run/Resource" "$out/run/Resource"
+ln -s "$gameDir/Resource" "$out/run/Resource"
 cd "$out/run"
 # A player with a profile and the sample car (the garage's way in on a later start).
-"$root/build/run/profile" new tester >/dev/null
-"$root/build/run/profile" give-car car.sample >/dev/null
+"$gameDir/profile" new tester >/dev/null
+"$gameDir/profile" give-car car.sample >/dev/null
 
 # The X server of this measure, on a display of its own, ended with the script.
 displayFile=$(mktemp)
@@ -75,9 +95,16 @@ click() {
   xdotool mousemove --window "$id" "$1" "$2" click 1
   sleep 0.4
 }
+# The game's process (under a wrapper, the wrapper's child).
+game_pid() {
+  if [ -n "${GAME_WRAP:-}" ]; then pgrep -x tarvenne -P "$game" 2>/dev/null || echo "$game"; else echo "$game"; fi
+}
+# The game's peak resident memory so far, in MB.
+peak_mb() { awk '/^VmHWM:/ { printf "%.1f", $2 / 1024 }' "/proc/$(game_pid)/status"; }
 # Starts the game with its output in $1 and passes the logo (Space) to the garage's first frame.
 start_to_garage() {
-  "$root/build/run/tarvenne" >"$1" 2>&1 &
+  # shellcheck disable=SC2086  # GAME_WRAP is a command prefix, split as words
+  ${GAME_WRAP:-} "$gameDir/tarvenne" >"$1" 2>&1 &
   game=$!
   wait_line "Client: first frame drawn; scene=logo" 90 "$1"
   local deadline=$((SECONDS + 60)) id
@@ -91,10 +118,14 @@ start_to_garage() {
 # Ends the game as closing its window does (SDL takes SIGTERM as the request to quit): it quits
 # normally and saves its settings. (A background job ignores SIGINT.)
 stop_game() {
-  kill -TERM "$game"
+  # Under a wrapper the game is the wrapper's child: it is asked to quit first.
+  if [ -n "${GAME_WRAP:-}" ]; then pkill -TERM -x tarvenne -P "$game" 2>/dev/null || true; fi
+  kill -TERM "$game" 2>/dev/null || true
   wait "$game" || true
   game=
 }
+
+echo "== The machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg) at the start"
 
 # The first start saves this machine's graphics profile; the measured starts come after it.
 start_to_garage "$out/first.txt"
@@ -104,34 +135,100 @@ echo "raceProfileFrames $frames" >>clientconfig.g
 echo "== From the program's start to the garage (a profile, settings saved; ms) =="
 for n in $(seq "$startRuns"); do
   start_to_garage "$out/start$n.txt"
-  [ "$n" -lt "$startRuns" ] && stop_game
-  echo "-- start $n"
+  sleep 2
+  echo "-- start $n (peak resident in the garage: $(peak_mb) MB)"
+  stop_game
   grep -E "Client: start-up phase|EngineStartUp: times|Client: first frame drawn|SceneManager: scene switch times|LogoScene: offline start times|SceneManager: first frame of scene" \
     "$out/start$n.txt" | sed 's/^/  /'
 done
-if [ "${RACE:-1}" = 0 ]; then
+
+declare -a table=()
+courseIndex() {
+  case "$1" in
+    harbourLoop) echo 0 ;;
+    pineValley) echo 1 ;;
+    *) echo "measure-race.sh: no way to choose the course $1" >&2; return 1 ;;
+  esac
+}
+courseId() {
+  case "$1" in
+    harbourLoop) echo 1 ;;
+    pineValley) echo 2 ;;
+  esac
+}
+
+# One quick race of $2 cars on the course $1, measured; its output in race-$1-$2.txt.
+race() {
+  local course=$1 cars=$2 log="$out/race-$1-$2.txt" steps
+  steps=$(courseIndex "$course")
+  start_to_garage "$log"
+  local garageMb
+  sleep 2
+  garageMb=$(peak_mb)
+  click 108 476                                 # mainMenu.quickRaceBtn
+  wait_line "Created channel; chanId=1" 60 "$log"
+  sleep 1
+  for _ in $(seq "$steps"); do click 706 226; done               # rightCourseSelectBtn
+  for _ in $(seq 11); do click 330 452; done    # numAIsSpin's left arrow: one opponent
+  for _ in $(seq $((cars - 2))); do click 388 452; done           # its right arrow
+  click 796 726                                 # newChannelWin.startBtn
+  wait_line "QuickRace: mode=3" 60 "$log"
+  grep -F "QuickRace: mode=3" "$log" | grep -q "opponents=$((cars - 1)) course=$(courseId "$course") " ||
+    { echo "measure-race.sh: the race is not $cars cars on $course: $(grep -F 'QuickRace: mode=3' "$log")" >&2; return 1; }
+  wait_line "RacingScene: frame profile;" 600 "$log"
+  if [ "${WHOLE_RACE:-0}" = 1 ]; then
+    wait_line "RacingScene: frame times" 900 "$log"
+  fi
+  local raceMb
+  raceMb=$(peak_mb)
+  # The game's memory map at the end of the race, for a look at what holds it.
+  if [ "${MAPS:-0}" = 1 ]; then cp "/proc/$(game_pid)/smaps" "$out/smaps-$course-$cars.txt"; fi
+  if [ "${SHOTS:-0}" = 1 ]; then
+    # The game's own screenshot (the Print key) of a racing frame, HUD and all.
+    xdotool windowfocus "$(window)" key Print 2>/dev/null || true
+    sleep 2
+    local shot
+    shot=$(ls -t Screen/*.png 2>/dev/null | head -n 1)
+    [ -n "$shot" ] && cp "$shot" "$out/shot-$course-$cars.png"
+  fi
   stop_game
-  exit 0
+  echo "== A race frame: $cars cars on $course, 1024 x 768, llvmpipe on $LP_NUM_THREADS threads, $frames racing frames =="
+  echo "  peak resident: garage $garageMb MB, race $raceMb MB"
+  grep -E "QuickRace: mode=|RacingScene: racing frame times|RacingScene: frame profile|RacingScene: frame times" "$log" |
+    sed 's/^/  /'
+  local line
+  line=$(grep -F "RacingScene: racing frame times" "$log" | head -n 1)
+  table+=("$(printf '%-12s %4s %8s %8s %8s %9s' "$course" "$cars" \
+    "$(sed -n 's/.* mean_ms=\([0-9.]*\).*/\1/p' <<<"$line")" \
+    "$(sed -n 's/.* median_ms=\([0-9.]*\).*/\1/p' <<<"$line")" \
+    "$(sed -n 's/.* p99_ms=\([0-9.]*\).*/\1/p' <<<"$line")" "$raceMb")")
+}
+
+if [ "${RACE:-1}" != 0 ]; then
+  for course in $courses; do
+    for cars in $carCounts; do
+      race "$course" "$cars"
+      echo "  (load now: $(cut -d' ' -f1-3 /proc/loadavg))"
+    done
+  done
 fi
 
-# The race: the main menu's quick race, seven opponents in the room, start.
-sleep 2
-click 108 476                                 # mainMenu.quickRaceBtn
-wait_line "Created channel; chanId=1" 60 "$out/start$startRuns.txt"
-sleep 1
-for _ in $(seq 11); do click 330 452; done    # numAIsSpin's left arrow: one opponent
-for _ in $(seq 6); do click 388 452; done     # its right arrow: seven
-click 796 726                                 # newChannelWin.startBtn
-wait_line "QuickRace: mode=3" 60 "$out/start$startRuns.txt"
-grep -F "QuickRace: mode=3" "$out/start$startRuns.txt" | grep -q "opponents=7" ||
-  { echo "measure-race.sh: the race has not seven opponents" >&2; exit 1; }
-wait_line "RacingScene: frame profile;" 600 "$out/start$startRuns.txt"
-if [ "${WHOLE_RACE:-0}" = 1 ]; then
-  wait_line "RacingScene: frame times" 600 "$out/start$startRuns.txt"
-fi
-stop_game
-cp "$out/start$startRuns.txt" "$out/race.txt"
+echo "== The floor: a bare window cleared and swapped, 1024 x 768, $frames frames =="
+for n in 1 2 3; do
+  "$bare" --frames "$frames" >"$out/bare$n.txt" 2>&1 || true
+  grep -F "BareWindow: frame times" "$out/bare$n.txt" | sed 's/^/  /'
+done
+line=$(grep -hF "BareWindow: frame times" "$out"/bare*.txt | sort -t= -k3 -n | sed -n 2p)
 
-echo "== A race frame: 8 cars, 1024 x 768, llvmpipe on $LP_NUM_THREADS threads, $frames racing frames =="
-grep -E "QuickRace: mode=|RacingScene: frame profile|RacingScene: frame times" "$out/race.txt" | sed 's/^/  /'
+if [ ${#table[@]} -gt 0 ]; then
+  echo "== Racing frame times (ms; $frames frames each) and the race's peak resident memory (MB) =="
+  printf '%-12s %4s %8s %8s %8s %9s\n' course cars mean median p99 peak_mb
+  printf '%s\n' "${table[@]}"
+  printf '%-12s %4s %8s %8s %8s %9s\n' "bare window" "-" \
+    "$(sed -n 's/.* mean_ms=\([0-9.]*\).*/\1/p' <<<"$line")" \
+    "$(sed -n 's/.* median_ms=\([0-9.]*\).*/\1/p' <<<"$line")" \
+    "$(sed -n 's/.* p99_ms=\([0-9.]*\).*/\1/p' <<<"$line")" \
+    "$(sed -n 's/.* peak_rss_mb=\([0-9.]*\).*/\1/p' <<<"$line")"
+fi
+echo "== The machine's load at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "(the settings: $out/run/clientconfig.g)"

@@ -7,6 +7,7 @@
 #include "device/InputSystem.h"
 #include "platform/Gl.h"
 #include "platform/Window.h"
+#include "render/FrameProfiler.h"
 #include "render/RenderDevice.h"
 #include "render/UiBatch.h"
 #include "ui/AnchorGrid.h"
@@ -508,7 +509,17 @@ void WindowManager::Draw()
         DrawWindow(overlay);
         EndUiBatch();
         gl.PopAttrib();
+        // The attributes brought back the texture units' switches as they were before the
+        // windows; the device's record of them is made to agree, whatever the last quads used.
+        if (gRenderDevice)
+            gRenderDevice->ResetTextureUnits();
         clipStack.clear();
+        // The windows' quads and the draws that took them, for the profile.
+        if (gFrameProfiler && gFrameProfiler->IsEnabled()) {
+            const UiBatchCounts counts = TakeUiBatchCounts();
+            gFrameProfiler->AddValue("UiBatch: quads", 1, float(counts.quads));
+            gFrameProfiler->AddValue("UiBatch: draws", 1, float(counts.draws));
+        }
     }
 
     if (cursorControl)

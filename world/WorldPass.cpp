@@ -7,10 +7,12 @@
 #include "device/RenderTarget.h"
 #include "platform/Gl.h"
 #include "render/Camera.h"
+#include "render/FrameProfiler.h"
 #include "render/Light.h"
 #include "render/Node.h"
 #include "render/RenderDevice.h"
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -75,6 +77,17 @@ void PopMatrices()
     gl.PopMatrix();
     gl.MatrixMode(GL_MODELVIEW);
     gl.PopMatrix();
+}
+
+// Ends the pass's stage before (its GL work waited for while the profiler asks for it) and
+// opens the next one (none for null): a stage's rasterising shows in its own section.
+void NextStage(std::optional<ProfileScope>& stage, const char* name)
+{
+    if (stage && gFrameProfiler)
+        gFrameProfiler->WaitForGl();
+    stage.reset();
+    if (name)
+        stage.emplace(name);
 }
 
 void SetLinearClamped(GLuint texture)
@@ -226,6 +239,8 @@ void WorldPass::Draw(Camera& camera, const std::int32_t* viewport)
     }
 
     // Opaque world.
+    std::optional<ProfileScope> stage;
+    NextStage(stage, "WorldPass: opaque");
     renderQueue.Flush(RenderQueue::kOpaque, RenderQueue::kSortMaterial);
     const bool alphaToCoverage = device && device->GetCapabilities().multisample;
     gl.Enable(GL_ALPHA_TEST);
@@ -238,6 +253,7 @@ void WorldPass::Draw(Camera& camera, const std::int32_t* viewport)
         gl.Disable(GL_SAMPLE_ALPHA_TO_COVERAGE_ARB);
 
     // The sky never occludes: no depth writes, at the far end of the depth range.
+    NextStage(stage, "WorldPass: sky");
     gl.DepthMask(GL_FALSE);
     gl.DepthRange(kSkyDepthNear, 1.0);
     renderQueue.Flush(RenderQueue::kSkyOpaque, RenderQueue::kSortNone);
@@ -247,6 +263,7 @@ void WorldPass::Draw(Camera& camera, const std::int32_t* viewport)
     gl.DepthRange(0.0, 1.0);
 
     // Decals and the transparent world.
+    NextStage(stage, "WorldPass: decals, glass and ghosts");
     renderQueue.Flush(RenderQueue::kDecal, RenderQueue::kSortMaterial);
     renderQueue.Flush(RenderQueue::kInside, RenderQueue::kSortDepth);
     gl.DepthMask(GL_TRUE);
@@ -267,9 +284,11 @@ void WorldPass::Draw(Camera& camera, const std::int32_t* viewport)
     gl.DepthFunc(GL_LESS);
     gl.DepthMask(GL_FALSE);
 
+    NextStage(stage, "WorldPass: outside and particles");
     renderQueue.Flush(RenderQueue::kOutside, RenderQueue::kSortDepth);
     renderQueue.Flush(RenderQueue::kParticle, RenderQueue::kSortDepth);
 
+    NextStage(stage, "WorldPass: shadows and the rest");
     if (shadows) {
         CollectShadowCasters();
         DrawShadowVolumes(view.TransformVector(light->GetToLight()));
@@ -338,6 +357,7 @@ void WorldPass::Draw(Camera& camera, const std::int32_t* viewport)
     gl.MatrixMode(GL_PROJECTION);
     gl.PopMatrix();
     gl.MatrixMode(GL_MODELVIEW);
+    NextStage(stage, nullptr);
 }
 
 void WorldPass::ReleaseScreenFilters()

@@ -3,13 +3,75 @@
 // the game as the floor the game's start-up is measured against. It prints one line once the
 // first swap returned (as the game prints its first-frame line after its first drawn frame),
 // then closes.
+//
+// With "--frames N" it goes on clearing and swapping N frames more, as a game's frame does at
+// the least, and prints their times (one end of a swap to the next) and its peak resident memory:
+// the floor the race's frame times are set beside (scripts/measure-race.sh).
 #include <SDL2/SDL.h>
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 
-int main(int, char**)
+namespace {
+
+// Peak resident memory in kB, from /proc/self/status; 0 when it cannot be read.
+long PeakResidentKb()
 {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return 0;
+    char line[256];
+    long kb = 0;
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1)
+            break;
+    std::fclose(status);
+    return kb;
+}
+
+void TimeFrames(SDL_Window* window, int count)
+{
+    std::vector<double> frames;
+    frames.reserve(static_cast<std::size_t>(count));
+    auto last = std::chrono::steady_clock::now();
+    for (int i = 0; i < count; ++i) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        SDL_GL_SwapWindow(window);
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+        }
+        const auto now = std::chrono::steady_clock::now();
+        frames.push_back(std::chrono::duration<double, std::milli>(now - last).count());
+        last = now;
+    }
+    if (frames.empty())
+        return;
+    double total = 0.0;
+    for (const double ms : frames)
+        total += ms;
+    std::sort(frames.begin(), frames.end());
+    const std::size_t n = frames.size();
+    const double median = n % 2 ? frames[n / 2] : (frames[n / 2 - 1] + frames[n / 2]) * 0.5;
+    std::printf("BareWindow: frame times; frames=%zu mean_ms=%.2f median_ms=%.2f p99_ms=%.2f worst_ms=%.2f "
+                "peak_rss_mb=%.1f\n",
+                n, total / double(n), median, frames[std::min(n - 1, n * 99 / 100)], frames.back(),
+                double(PeakResidentKb()) / 1024.0);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    int frames = 0;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--frames") == 0)
+            frames = std::max(0, std::atoi(argv[i + 1]));
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::printf("BareWindow: video not started; %s\n", SDL_GetError());
         return 1;
@@ -35,6 +97,8 @@ int main(int, char**)
     SDL_GL_SwapWindow(window);
     std::printf("BareWindow: first frame drawn; ms=%u\n", SDL_GetTicks());
     std::fflush(stdout);
+    if (frames > 0)
+        TimeFrames(window, frames);
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
     SDL_Quit();

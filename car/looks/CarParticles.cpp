@@ -9,9 +9,11 @@
 #include "render/Camera.h"
 #include "render/RenderDevice.h"
 #include "render/RenderQueue.h"
+#include "render/VertexFormat.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -199,46 +201,77 @@ int CarParticles::GetTotalCount() const
 
 // ---- Drawing ----
 
-void DrawParticleGroup::Build(const CarParticles::Pool& pool, const Matrix4& view)
+namespace {
+
+// Whether a particle is one of the ones a thinned cloud keeps: chosen by its spin, which it
+// keeps for life, so the same particles stay from frame to frame.
+bool Kept(const CarParticle& p, int stride)
 {
-    sprites.resize(static_cast<std::size_t>(pool.count));
+    if (stride <= 1)
+        return true;
+    std::uint32_t bits;
+    std::memcpy(&bits, &p.spin, sizeof bits);
+    bits = (bits ^ (bits >> 16)) * 0x45d9f3bu;
+    bits ^= bits >> 16;
+    return bits % static_cast<std::uint32_t>(stride) == 0;
+}
+
+}  // namespace
+
+float DrawParticleGroup::Build(const CarParticles::Pool& pool, const Matrix4& view, int stride, float alphaScale,
+                               float projectionX, float projectionY)
+{
+    vertices.clear();
     float sum = 0.0f;
+    float cover = 0.0f;
     for (int i = 0; i < pool.count; ++i) {
         const CarParticle& p = pool.particles[i];
-        Sprite& s = sprites[static_cast<std::size_t>(i)];
-        s.position = view.TransformPointProjective(p.position);
-        s.radius = p.radius;
-        s.angle = p.angle;
-        s.r = p.r;
-        s.g = p.g;
-        s.b = p.b;
-        s.a = p.alpha;
-        sum += s.position.z;
+        if (!Kept(p, stride))
+            continue;
+        const Vector3 eye = view.TransformPointProjective(p.position);
+        const float c = std::cos(p.angle) * p.radius;
+        const float n = std::sin(p.angle) * p.radius;
+        const float alpha = std::min(1.0f, p.alpha * alphaScale);
+        const float corners[4][4] = {{-c + n, -n - c, 0.0f, 0.0f},
+                                     {c + n, n - c, 1.0f, 0.0f},
+                                     {c - n, n + c, 1.0f, 1.0f},
+                                     {-c - n, -n + c, 0.0f, 1.0f}};
+        for (const auto& corner : corners)
+            vertices.push_back(Vertex{eye.x + corner[0], eye.y + corner[1], eye.z, corner[2], corner[3], p.r, p.g,
+                                      p.b, alpha});
+        sum += eye.z;
+        // The quad's share of the screen (2 r wide and high, a quarter of the unit square of
+        // normalised device coordinates a side), in front of the eye only.
+        if (eye.z < 0.0f)
+            cover += p.radius * p.radius * projectionX * projectionY / (eye.z * eye.z);
     }
-    depth = pool.count > 0 ? sum / float(pool.count) : 0.0f;
+    const int sprites = GetSpriteCount();
+    depth = sprites > 0 ? sum / float(sprites) : 0.0f;
+    return cover;
 }
 
 void DrawParticleGroup::Draw()
 {
-    if (sprites.empty() || !material || !material->Apply(&params, nullptr))
+    if (vertices.empty() || !material || !material->Apply(&params, nullptr))
         return;
     gl.PushMatrix();
     gl.LoadIdentity();
-    gl.Begin(GL_QUADS);
-    for (const Sprite& s : sprites) {
-        const float c = std::cos(s.angle) * s.radius;
-        const float n = std::sin(s.angle) * s.radius;
-        gl.Color4f(s.r, s.g, s.b, s.a);
-        gl.TexCoord2f(0.0f, 0.0f);
-        gl.Vertex3f(s.position.x - c + n, s.position.y - n - c, s.position.z);
-        gl.TexCoord2f(1.0f, 0.0f);
-        gl.Vertex3f(s.position.x + c + n, s.position.y + n - c, s.position.z);
-        gl.TexCoord2f(1.0f, 1.0f);
-        gl.Vertex3f(s.position.x + c - n, s.position.y + n + c, s.position.z);
-        gl.TexCoord2f(0.0f, 1.0f);
-        gl.Vertex3f(s.position.x - c - n, s.position.y - n + c, s.position.z);
-    }
-    gl.End();
+    // The quads are read from client memory with only their own three arrays.
+    VertexFormat::DisableArrays();
+    if (gl.BindBufferARB)
+        gl.BindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+    const Vertex* base = vertices.data();
+    const GLsizei stride = sizeof(Vertex);
+    gl.EnableClientState(GL_VERTEX_ARRAY);
+    gl.VertexPointer(3, GL_FLOAT, stride, &base->x);
+    gl.EnableClientState(GL_COLOR_ARRAY);
+    gl.ColorPointer(4, GL_FLOAT, stride, &base->r);
+    gl.EnableClientState(GL_TEXTURE_COORD_ARRAY);
+    gl.TexCoordPointer(2, GL_FLOAT, stride, &base->u);
+    gl.DrawArrays(GL_QUADS, 0, static_cast<GLsizei>(vertices.size()));
+    gl.DisableClientState(GL_TEXTURE_COORD_ARRAY);
+    gl.DisableClientState(GL_COLOR_ARRAY);
+    gl.DisableClientState(GL_VERTEX_ARRAY);
     gl.PopMatrix();
 }
 
@@ -249,8 +282,6 @@ CarParticleElem::CarParticleElem()
         const ParticleTypeSettings& s = GetParticleTypeSettings(kind);
         if (gRenderDevice && !s.material.empty())
             groups[kind].material = RefPtr<Material>::Adopt(gRenderDevice->GetMaterial(s.material.c_str()));
-        // Room for a full pool now, so that no frame grows it later.
-        groups[kind].sprites.reserve(CarParticles::kPoolSize);
     }
 }
 
@@ -259,15 +290,38 @@ CarParticleElem::~CarParticleElem() = default;
 void CarParticleElem::Submit(RenderQueue& queue, const Matrix4& parentWorld)
 {
     Node::Submit(queue, parentWorld);
+    drawnCount = 0;
     Camera* camera = queue.GetCamera();
     if (!IsVisible() || !particles || !camera)
         return;
+    int total = 0;
+    for (int kind = 0; kind < kParticleKindCount; ++kind)
+        if (groups[kind].material)
+            total += particles->GetPool(kind).count;
+    if (total == 0)
+        return;
+    const Matrix4& view = camera->GetViewMatrix();
+    const float projectionX = std::fabs(camera->GetProjection().m[0]);
+    const float projectionY = std::fabs(camera->GetProjection().m[5]);
+    // About kMaxDrawnSprites of them, then fewer again while their quads would cover more than
+    // kMaxScreenCover screens.
+    int stride = (total + kMaxDrawnSprites - 1) / kMaxDrawnSprites;
+    for (int pass = 0; pass < 2; ++pass) {
+        float cover = 0.0f;
+        for (int kind = 0; kind < kParticleKindCount; ++kind) {
+            DrawParticleGroup& group = groups[kind];
+            if (group.material)
+                cover += group.Build(particles->GetPool(kind), view, stride, float(stride), projectionX, projectionY);
+        }
+        if (cover <= kMaxScreenCover || pass == 1)
+            break;
+        stride *= static_cast<int>(std::ceil(cover / kMaxScreenCover));
+    }
     for (int kind = 0; kind < kParticleKindCount; ++kind) {
         DrawParticleGroup& group = groups[kind];
-        const CarParticles::Pool& pool = particles->GetPool(kind);
-        if (pool.count == 0 || !group.material)
+        if (!group.material || group.vertices.empty())
             continue;
-        group.Build(pool, camera->GetViewMatrix());
+        drawnCount += group.GetSpriteCount();
         queue.Add(group.material->GetLayer(), &group, identity.m, group.material.Get(), group.depth);
     }
 }

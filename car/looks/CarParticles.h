@@ -100,28 +100,38 @@ private:
     Pool pools[kParticleKindCount];
 };
 
-// One pool's sprites in eye space, drawn with the kind's material.
+// One pool's sprites in eye space, drawn with the kind's material as one array of quads.
 class DrawParticleGroup : public Drawable {
 public:
-    struct Sprite {
-        Vector3 position;  // eye space
-        float radius;
-        float angle;
+    struct Vertex {
+        float x, y, z;     // eye space
+        float u, v;
         float r, g, b, a;
     };
 
-    // Rebuilds the sprites from the pool under the view matrix (no allocation once grown).
-    void Build(const CarParticles::Pool& pool, const Matrix4& view);
+    // Rebuilds the quads from the pool's particles under the view matrix: every one with a
+    // stride of 1, otherwise about one in stride, each particle kept or left the same way from
+    // frame to frame, its alpha times alphaScale (at most 1) so that the thinned cloud keeps its
+    // density. projectionX and projectionY are the projection's x and y scale; returns the
+    // share of the screen the quads cover, overlaps counted. No allocation once grown.
+    float Build(const CarParticles::Pool& pool, const Matrix4& view, int stride, float alphaScale, float projectionX,
+                float projectionY);
     void Draw() override;
+    int GetSpriteCount() const { return static_cast<int>(vertices.size() / 4); }
 
     RefPtr<Material> material;
-    std::vector<Sprite> sprites;
-    float depth = 0.0f;        // average eye-space z
+    std::vector<Vertex> vertices;   // four a sprite, in drawing order
+    float depth = 0.0f;             // average eye-space z
     MaterialParams params;
 };
 
 class CarParticleElem : public Node {
 public:
+    // What one view draws of a car's particles at most, however many fly: a crash or a long
+    // burnout thins the cloud (its alpha raised to keep its density) rather than the frame rate.
+    static constexpr int kMaxDrawnSprites = 400;
+    static constexpr float kMaxScreenCover = 3.0f;   // the quads' area, in whole screens
+
     CarParticleElem();
     ~CarParticleElem() override;
 
@@ -129,11 +139,15 @@ public:
     void SetParticles(const CarParticles* store) { particles = store; }
     const CarParticles* GetParticles() const { return particles; }
 
-    // One group per pool with particles and a material, in the material's layer.
+    // One group per pool with particles and a material, in the material's layer, within the
+    // caps above.
     void Submit(RenderQueue& queue, const Matrix4& parentWorld) override;
+    // The sprites the last Submit queued, over every pool.
+    int GetDrawnCount() const { return drawnCount; }
 
 private:
     const CarParticles* particles = nullptr;
     DrawParticleGroup groups[kParticleKindCount];
     Matrix4 identity;
+    int drawnCount = 0;
 };

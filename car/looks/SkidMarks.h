@@ -13,7 +13,12 @@
 //     node->AddChild(marks);            // submitted with the car, world coordinates
 //
 // The points are world positions: the node must hang under a parent whose world matrix is the
-// camera's view alone. Main thread only.
+// camera's view alone.
+//
+// The strips and caps are laid out in a vertex buffer of the mark's own, made again only when a
+// point was added since the last draw (a wheel that rolls leaves it as it is), and drawn from
+// it with one call a strip and one for all the caps. Main thread only; the buffer goes with the
+// mark, which must therefore be released while its GL context is current.
 
 #include "core/Quaternion.h"
 #include "core/RefPtr.h"
@@ -21,8 +26,11 @@
 #include "render/Drawable.h"
 #include "render/Material.h"
 #include "render/Node.h"
+#include "render/VertexFormat.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class SkidMarks : public Node, public Drawable {
 public:
@@ -47,6 +55,25 @@ public:
     void Submit(RenderQueue& queue, const Matrix4& parentWorld) override;
     void Draw() override;
 
+    // One corner of the drawing.
+    struct Vertex {
+        float x, y, z;
+        float u, v;
+        float r, g, b, a;
+    };
+    // A run of vertices drawn with one call.
+    struct Run {
+        int first;
+        int count;
+    };
+    // Lays the strips and caps out again when points were added since the last layout; true
+    // when it did. Draw calls it.
+    bool Layout();
+    const std::vector<Vertex>& GetVertices() const { return vertices; }
+    // The body's quad strips, and the caps (four vertices each) after them.
+    const std::vector<Run>& GetStrips() const { return strips; }
+    const Run& GetCaps() const { return caps; }
+
     float GetWidth() const { return width; }
     int GetTail() const { return tail; }
     int GetHead() const { return head; }
@@ -57,7 +84,9 @@ public:
     float GetAlphaAt(int offsetFromTail) const;
 
 private:
-    void DrawQuad(const Point& a, const Point& b, float alphaA, float alphaB, bool turned);
+    void AddCap(const Point& a, const Point& b, float alphaA, float alphaB, bool turned);
+    // The buffer holds the vertices; false without one (no GL).
+    bool Upload();
 
     float width;
     int tail = 0;
@@ -70,4 +99,13 @@ private:
     RefPtr<Material> headMaterial;
     RefPtr<Material> bodyMaterial;
     MaterialParams params;
+
+    bool changed = true;             // a point was added since the last layout
+    std::vector<Vertex> vertices;    // the strips, then the caps
+    std::vector<Run> strips;
+    Run caps{0, 0};
+    VertexFormat format;             // of Vertex, in the buffer
+    unsigned buffer = 0;             // GL buffer name, 0 = none yet
+    std::size_t bufferBytes = 0;     // its size
+    bool uploaded = false;           // the buffer holds the last layout
 };

@@ -8,6 +8,7 @@
 #include "platform/Gl.h"
 #include "render/Camera.h"
 #include "render/Font.h"
+#include "render/FrameProfiler.h"
 #include "render/Node.h"
 #include "render/NodeFileLoad.h"
 #include "render/UiBatch.h"
@@ -205,6 +206,10 @@ void MiniMapWidget::DrawContent()
 {
     if (!HasMarker(selectedSlot))
         return;
+    FlushUiBatch();
+    if (gFrameProfiler)
+        gFrameProfiler->WaitForGl();
+    ProfileScope section("MiniMapWidget::DrawContent");
     if (!PushClip(kClipInset, kClipInset, kClipInset, kClipInset))
         return;
     const Vector3 followed = markers[selectedSlot].position;
@@ -255,7 +260,8 @@ void MiniMapWidget::DrawContent()
         const Record& r = records[i];
         WidgetDrawable* drawable = GetMarkerDrawable(r.slot);
         const float cy = r.y + 3.0f;
-        FlushUiBatch();
+        // The batch takes each quad through the modelview of its moment: the turned marker
+        // joins the others' draw.
         gl.PushMatrix();
         gl.Translatef(r.x, cy, 0.0f);
         gl.Rotatef(r.angle, 0.0f, 0.0f, 1.0f);
@@ -267,7 +273,6 @@ void MiniMapWidget::DrawContent()
             const float halfHeight = 0.9f * r.h * scale;
             drawable->Draw(Rect(r.x - halfWidth, cy - halfHeight, r.x + halfWidth, cy + halfHeight));
         }
-        FlushUiBatch();
         gl.PopMatrix();
         if (markerFont) {
             char16_t text[4];
@@ -281,4 +286,6 @@ void MiniMapWidget::DrawContent()
         }
     }
     PopClip();
+    if (gFrameProfiler)
+        gFrameProfiler->WaitForGl();
 }

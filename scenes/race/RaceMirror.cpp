@@ -15,6 +15,7 @@
 #include "game/RaceRoomMirror.h"
 #include "game/RoomMirror.h"
 #include "render/Camera.h"
+#include "render/FrameProfiler.h"
 #include "render/RenderDevice.h"
 #include "world/SceneEnv.h"
 
@@ -99,5 +100,8 @@ void RacingScene::DrawOverUi()
     ClientScene::DrawOverUi();
     if (!roomMirror || (hud && hud->IsShowingResults()))
         return;
+    if (gFrameProfiler)
+        gFrameProfiler->WaitForGl();
+    ProfileScope section("RoomMirror::Draw");
     roomMirror->Draw();
 }

@@ -201,12 +201,14 @@ private:
     static constexpr std::uint32_t kLongFrameMs = 250;   // a frame this long is logged
     bool frameTimesLogged = false;
 
-    // The frame profiler's sections averaged over "raceProfileFrames" racing frames, logged once
-    // ("RacingScene: frame profile"; RacingSceneProfile.cpp); a run still going ends with the scene.
+    // The racing frames' times, then the frame profiler's sections, each over "raceProfileFrames"
+    // racing frames, logged once ("RacingScene: racing frame times", "RacingScene: frame
+    // profile"; RacingSceneProfile.cpp); a run still going ends with the scene.
     void UpdateFrameProfile();
     void EndFrameProfile();
     int frameProfileSettled = 0;       // racing frames seen before the run
     bool frameProfileRunning = false;
+    bool frameProfileWaits = false;    // the second run: the sections wait for the GL
     bool frameProfileLogged = false;
 
     bool BuildRace();

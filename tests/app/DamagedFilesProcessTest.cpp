@@ -378,8 +378,10 @@ const BadFile kBadFiles[] = {
      [](const fs::path& run) { EXPECT_EQ(LogCount(run, CutLine("Data/partImages.g")), 1); }},
     {"the AI players cut mid-word", "Data/ai.g", [](const fs::path& run) { CutMidWord(run, "Data/ai.g"); },
      "reason=cut short: ", [](const fs::path& run) { EXPECT_EQ(LogCount(run, CutLine("Data/ai.g")), 1); }},
-    {"a shader that is a FIFO", "Shader/Basic.vp", [](const fs::path& run) { MakeFifo(run / "Resource/Shader/Basic.vp"); },
-     "FileSystem: not a regular file, refused; path=Resource/Shader/Basic.vp", nullptr},
+    // The interface's program, which the first frame needs (the screen filters' are read only
+    // when a filter first runs).
+    {"a shader that is a FIFO", "Shader/UI_DT.vfp", [](const fs::path& run) { MakeFifo(run / "Resource/Shader/UI_DT.vfp"); },
+     "FileSystem: not a regular file, refused; path=Resource/Shader/UI_DT.vfp", nullptr},
     {"a font that is a FIFO", "Font/DejaVuSans.ttf",
      [](const fs::path& run) { MakeFifo(run / "Resource/Font/DejaVuSans.ttf"); }, "Failed to load font Font/DejaVuSans.ttf.",
      [](const fs::path& run) {

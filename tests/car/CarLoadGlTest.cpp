@@ -22,6 +22,8 @@
 #include "render/Material.h"
 #include "render/MeshDrawable.h"
 #include "render/Node.h"
+#include "render/Camera.h"
+#include "render/RenderQueue.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tools/coursegen/VrtWriter.h"
 #include "car/ClientSimulator.h"
@@ -458,6 +460,131 @@ TEST_F(CarLoadGlTest, SmokingWheelsThrowUpParticlesAtTheSmokeFactor)
     }
     EXPECT_EQ(counts, (std::vector<int>{0, 0, 2}));
     EXPECT_NEAR(car.GetSmokeRemainder(), 0.2f, 1e-4f);
+}
+
+TEST_F(CarLoadGlTest, ALongFrameThrowsUpNoMoreThanFourParticlesAWheel)
+{
+    auto data = Data();
+    Car car;
+    ASSERT_TRUE(car.Load(data->installed, false));
+    ASSERT_NE(car.GetParticles(), nullptr);
+    CarVisualState state = car.GetLatestState();
+    for (int i = 0; i < 4; ++i) {
+        state.surface[i] = kSurfaceRoad;
+        state.effects.smokeFlags[i] = i < 2 ? 1 : 0;
+    }
+    car.PushState(state);
+    car.PushState(state);
+    car.InterpolateState(1.0f);
+    // Two seconds owe 50 particles a wheel; the frame throws four from each smoking one.
+    car.Update(2000);
+    EXPECT_EQ(car.GetParticles()->GetTotalCount(), 8);
+    EXPECT_LT(car.GetSmokeRemainder(), 1.0f) << "what the cap left out is not owed to later frames";
+}
+
+// A view of a car's particles: a store with every kind thrown up on sand, drawn by the car's
+// particle node through a camera `distance` m in front of the cloud.
+class CarParticleDrawTest : public CarLoadGlTest {
+protected:
+    void SetUp() override
+    {
+        CarLoadGlTest::SetUp();
+        LoadParticleSettings();
+        for (int kind = 0; kind < kParticleKindCount; ++kind) {
+            saved[kind] = GetParticleTypeSettings(kind);
+            savedRatio[kind] = GetSurfaceParticleRatio(kSurfaceSand, kind);
+            ParticleTypeSettings faint = saved[kind];
+            faint.alphaInitial = 0.05f;
+            faint.alphaRate = 0.0f;
+            faint.radiusInitial = 0.5f;
+            faint.radiusRate = 0.0f;
+            faint.velocity = 0.0f;
+            SetParticleTypeSettings(kind, faint);
+            SetSurfaceParticleRatio(kSurfaceSand, kind, 1.0f);
+        }
+    }
+    void TearDown() override
+    {
+        for (int kind = 0; kind < kParticleKindCount; ++kind) {
+            SetParticleTypeSettings(kind, saved[kind]);
+            SetSurfaceParticleRatio(kSurfaceSand, kind, savedRatio[kind]);
+        }
+        CarLoadGlTest::TearDown();
+    }
+
+    // The quads the node queues, every group's vertices one after another.
+    std::vector<DrawParticleGroup::Vertex> Drawn(CarParticleElem& elem, float distance)
+    {
+        Camera* camera = new Camera(Vector3(0.0f, -distance, 0.5f), Vector3(0.0f, 1.0f, 0.0f), Vector3(0.0f, 0.0f, 1.0f),
+                                    Matrix4::Perspective(0.785f, 4.0f / 3.0f, 0.1f, 500.0f));
+        RenderQueue queue;
+        queue.SetCamera(camera);
+        queue.Reset();
+        elem.Submit(queue, camera->GetViewMatrix());
+        std::vector<DrawParticleGroup::Vertex> vertices;
+        for (int layer = 0; layer < RenderQueue::kLayerCount; ++layer) {
+            const RenderQueueEntry* entries = queue.GetEntries(layer);
+            for (int i = 0; i < queue.GetCount(layer); ++i)
+                if (const auto* group = dynamic_cast<const DrawParticleGroup*>(entries[i].drawable))
+                    vertices.insert(vertices.end(), group->vertices.begin(), group->vertices.end());
+        }
+        EXPECT_EQ(int(vertices.size()), 4 * elem.GetDrawnCount());
+        camera->Release();
+        return vertices;
+    }
+
+    ParticleTypeSettings saved[kParticleKindCount];
+    float savedRatio[kParticleKindCount] = {};
+};
+
+TEST_F(CarParticleDrawTest, AFewParticlesAreAllDrawnAsTheyAre)
+{
+    CarParticles store;
+    store.Emit(kSurfaceSand, Vector3(), 50, Vector3(), Vector3(0.0f, 1.0f, 0.0f));
+    ASSERT_EQ(store.GetTotalCount(), 200);
+    CarParticleElem elem;
+    elem.SetParticles(&store);
+    const std::vector<DrawParticleGroup::Vertex> drawn = Drawn(elem, 30.0f);
+    EXPECT_EQ(elem.GetDrawnCount(), 200);
+    for (const DrawParticleGroup::Vertex& v : drawn)
+        ASSERT_FLOAT_EQ(v.a, 0.05f);
+}
+
+TEST_F(CarParticleDrawTest, FullPoolsAreThinnedTheSameWayEveryFrameTheirDensityKept)
+{
+    CarParticles store;
+    store.Emit(kSurfaceSand, Vector3(), CarParticles::kPoolSize, Vector3(), Vector3(0.0f, 1.0f, 0.0f));
+    ASSERT_EQ(store.GetTotalCount(), 4 * CarParticles::kPoolSize);
+    CarParticleElem elem;
+    elem.SetParticles(&store);
+    const std::vector<DrawParticleGroup::Vertex> drawn = Drawn(elem, 30.0f);
+    // One in ten drawn, each ten times as opaque.
+    EXPECT_GT(elem.GetDrawnCount(), CarParticleElem::kMaxDrawnSprites * 3 / 4);
+    EXPECT_LT(elem.GetDrawnCount(), CarParticleElem::kMaxDrawnSprites * 5 / 4);
+    for (const DrawParticleGroup::Vertex& v : drawn)
+        ASSERT_FLOAT_EQ(v.a, 0.5f);
+    // The next frame keeps the same particles, though the pool's order changes as they die.
+    const std::vector<DrawParticleGroup::Vertex> again = Drawn(elem, 30.0f);
+    ASSERT_EQ(again.size(), drawn.size());
+    EXPECT_EQ(std::memcmp(again.data(), drawn.data(), drawn.size() * sizeof(DrawParticleGroup::Vertex)), 0);
+}
+
+TEST_F(CarParticleDrawTest, ACloudThatWouldCoverTheScreenManyTimesOverIsThinnedFurther)
+{
+    CarParticles store;
+    store.Emit(kSurfaceSand, Vector3(), 100, Vector3(), Vector3(0.0f, 1.0f, 0.0f));
+    CarParticleElem elem;
+    elem.SetParticles(&store);
+    // From 10 m each metre-wide quad covers about a hundredth of the screen: the 400 of them
+    // would cover it four times over, so about one in two is drawn, twice as opaque.
+    const std::vector<DrawParticleGroup::Vertex> near = Drawn(elem, 10.0f);
+    EXPECT_LT(elem.GetDrawnCount(), 260);
+    EXPECT_GT(elem.GetDrawnCount(), 140);
+    for (const DrawParticleGroup::Vertex& v : near)
+        ASSERT_FLOAT_EQ(v.a, 0.1f) << "the thinned cloud is as dense as the whole";
+    // From 30 m all of them.
+    Drawn(elem, 30.0f);
+    EXPECT_EQ(elem.GetDrawnCount(), 400);
 }
 
 TEST_F(CarLoadGlTest, AContactRaisesTheSimulatorsEventsAndSparksAndSlipstreamQuietsTheWind)

@@ -67,6 +67,43 @@ TEST(DataRootTest, MirrorsTheDirectoryTree)
     EXPECT_EQ(GetDataRoot(), nullptr);
 }
 
+TEST(DataRootTest, RootBuiltOnAThreadIsTheSameTree)
+{
+    const std::string directory = FixturePath("root");
+    std::string direct;
+    CaptureReports("root/broken.g", [&] { direct = Dump(CreateDataRoot(directory.c_str())); });
+
+    // The old root goes at once, the new one only when the build is waited for; a second start
+    // while one runs changes nothing; the file's errors are still reported under its path.
+    DataNode* root = nullptr;
+    const std::vector<std::string> reports = CaptureReports("root/broken.g", [&] {
+        BeginDataRootLoad(directory.c_str());
+        EXPECT_EQ(GetDataRoot(), nullptr);
+        BeginDataRootLoad(FixturePath("none").c_str());
+        root = FinishDataRootLoad(directory.c_str());
+    });
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(GetDataRoot(), root);
+    EXPECT_EQ(root->NameString(), directory);
+    EXPECT_EQ(Dump(root), direct);
+    EXPECT_FLOAT_EQ(root->GetFloat("car.gt.wheel.radius", 0), 0.33f);
+    EXPECT_EQ(reports, (std::vector<std::string>{"2: Syntax error.  Expecting newline, got ')'"}));
+
+    // Nodes made on the loader thread are freed on this one; without a start, the build is done
+    // in place.
+    DestroyDataRoot();
+    CaptureReports("root/broken.g", [&] { root = FinishDataRootLoad(directory.c_str()); });
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(Dump(root), direct);
+
+    // Freeing the root while a build runs waits for it and frees that too.
+    CaptureReports("root/broken.g", [&] {
+        BeginDataRootLoad(directory.c_str());
+        DestroyDataRoot();
+    });
+    EXPECT_EQ(GetDataRoot(), nullptr);
+}
+
 TEST(DataRootTest, ReloadFileReadsTheSourceData)
 {
     ASSERT_EQ(std::system("rm -rf ../Asset && mkdir -p ../Asset/Data/car"), 0);

@@ -9,7 +9,9 @@
 #include "device/Screenshot.h"
 #include "render/Camera.h"
 #include "render/Light.h"
+#include "render/MeshDrawable.h"
 #include "render/Program.h"
+#include "render/StandardMaterial.h"
 #include "world/PhysicsActor.h"
 
 #include <gtest/gtest.h>
@@ -188,6 +190,23 @@ TEST_F(HarbourLoopTest, AFrameFromCameraOneShowsSkyRoadAndFog)
     const int fog[3] = {184, 204, 224};
     for (int c = 0; c < 3; ++c)
         EXPECT_LE(std::abs(int(far[c]) - fog[c]), 30) << "channel " << c << " is " << int(far[c]);
+}
+
+TEST_F(HarbourLoopTest, AtTheLowestDetailTheDomeReadsNoTexture)
+{
+    // The fixture's track is at detail 2: its dome takes the cube map per pixel.
+    auto domeProgram = [](const CourseTrack& shown) {
+        const auto* dome = dynamic_cast<const StandardMaterial*>(shown.GetSkyNodes().at(0)->GetMesh(0)->GetMaterial());
+        return dome ? dome->GetProgramFile() : std::string();
+    };
+    EXPECT_EQ(domeProgram(*track), "Shader/Sky_ET.vfp");
+    DeclareConfigInt("graphicDetail", 1)->SetInt(0);
+    std::unique_ptr<CourseTrack> low(course->CreateTrack(env, false, true, &animations));
+    ASSERT_NE(low, nullptr);
+    EXPECT_EQ(domeProgram(*low), "Shader/UI.vfp") << "its colours at the vertices";
+    EXPECT_EQ(low->GetSkyNodes().at(1)->GetMesh(0)->GetMaterial()->GetName(), "material.sky.clearNoon.clouds")
+        << "the clouds keep their picture";
+    EXPECT_TRUE(log.Errors().empty()) << log.All();
 }
 
 }  // namespace

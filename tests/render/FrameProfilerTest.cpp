@@ -209,9 +209,31 @@ TEST_F(FrameProfilerTest, AveragedRunGivesThe95thPercentileFrame)
     ASSERT_NE(average, nullptr);
     EXPECT_EQ(average->frames, 40);
     EXPECT_DOUBLE_EQ(average->meanFrameMs, 20.5);
+    EXPECT_DOUBLE_EQ(average->medianFrameMs, 20.5) << "an even count takes the mean of the two middle frames";
     EXPECT_DOUBLE_EQ(average->p95FrameMs, 39.0);
+    EXPECT_DOUBLE_EQ(average->p99FrameMs, 40.0);
     EXPECT_DOUBLE_EQ(average->worstFrameMs, 40.0);
     EXPECT_TRUE(average->rows.empty());
+}
+
+TEST_F(FrameProfilerTest, AveragedRunGivesTheMiddleAnd99thPercentileFrames)
+{
+    // 201 frames: 1 ms to 200 ms once each, then one of 500 ms; listed out of order.
+    profiler.SetEnabled(false);
+    profiler.StartAveraging(201);
+    profiler.EndFrame(1024, 768);
+    gNow += 500000;
+    profiler.EndFrame(1024, 768);
+    for (int ms = 200; ms >= 1; --ms) {
+        gNow += static_cast<std::uint64_t>(ms) * 1000;
+        profiler.EndFrame(1024, 768);
+    }
+    const FrameAverage* average = profiler.TakeAverage();
+    ASSERT_NE(average, nullptr);
+    EXPECT_EQ(average->frames, 201);
+    EXPECT_DOUBLE_EQ(average->medianFrameMs, 101.0) << "an odd count takes the middle frame";
+    EXPECT_DOUBLE_EQ(average->p99FrameMs, 199.0);
+    EXPECT_DOUBLE_EQ(average->worstFrameMs, 500.0);
 }
 
 // Asking again starts the run over; asking for no frames cancels it; the overlay keeps

@@ -7,13 +7,21 @@
 #include "core/DataRoot.h"
 #include "core/MathUtil.h"
 #include "render/Camera.h"
+#include "render/Image.h"
 #include "render/Material.h"
 #include "render/Mesh.h"
+#include "render/MeshBuilder.h"
+#include "render/MeshDrawable.h"
 #include "render/RenderQueue.h"
+#include "render/StandardMaterial.h"
+#include "render/Texture.h"
+#include "render/TextureCache.h"
 #include "tests/render/RenderTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -241,4 +249,213 @@ TEST(SkyAnim, TurnsItsNodeAndWrapsAfterPi)
     EXPECT_NEAR(anim.GetAngle(), 3.5f - kTwoPi, 1e-5f);
     EXPECT_FALSE(anim.IsFinished());
     clouds->Release();
+}
+
+// ---- The sky at the lowest detail: the cube map taken at the dome's vertices ----
+
+// A smooth colour for every direction that tells the axes apart: a face turned or mirrored
+// would show colours far from it.
+Color TestSkyColour(const Vector3& direction)
+{
+    const Vector3 d = direction.Normalized();
+    return Color{0.5f + 0.4f * d.x, 0.5f + 0.4f * d.y, 0.5f + 0.4f * d.z, 1.0f};
+}
+
+// The direction of texel (column, row) of face f as GL's cube map lookup finds it.
+Vector3 TexelDirection(int face, int column, int row, int size)
+{
+    const float s = (float(column) + 0.5f) / float(size) * 2.0f - 1.0f;
+    const float t = (float(row) + 0.5f) / float(size) * 2.0f - 1.0f;
+    switch (face) {
+    case 0: return Vector3(1, -t, -s);
+    case 1: return Vector3(-1, -t, s);
+    case 2: return Vector3(s, 1, t);
+    case 3: return Vector3(s, -1, -t);
+    case 4: return Vector3(s, -t, 1);
+    default: return Vector3(-s, -t, -1);
+    }
+}
+
+// A cube map image of TestSkyColour, size x size texels a face, stored B, G, R.
+void MakeTestSky(Image& image, int size)
+{
+    std::vector<std::uint8_t> texels;
+    for (int face = 0; face < kCubeFaces; ++face)
+        for (int row = 0; row < size; ++row)
+            for (int column = 0; column < size; ++column) {
+                const Color c = TestSkyColour(TexelDirection(face, column, row, size));
+                texels.push_back(std::uint8_t(std::lround(c.b * 255.0f)));
+                texels.push_back(std::uint8_t(std::lround(c.g * 255.0f)));
+                texels.push_back(std::uint8_t(std::lround(c.r * 255.0f)));
+            }
+    ImageInfo info;
+    info.SetDefaults();
+    info.format = IF_RGB;
+    info.width = info.height = size;
+    info.faces = kCubeFaces;
+    info.data = texels.data();
+    image.CopyFrom(info);
+}
+
+TEST(SampleCubeImage, FindsTheFaceAndTexelGlWouldFind)
+{
+    Image sky;
+    MakeTestSky(sky, 32);
+    const Vector3 directions[] = {
+        Vector3(1, 0, 0),   Vector3(-1, 0, 0),     Vector3(0, 1, 0),    Vector3(0, -1, 0),
+        Vector3(0, 0, 1),   Vector3(0, 0, -1),     Vector3(1, 0.5f, -0.3f), Vector3(-0.2f, 0.9f, 0.4f),
+        Vector3(0.3f, -0.4f, -0.8f), Vector3(0.6f, 0.6f, 0.55f), Vector3(-0.7f, -0.2f, 0.69f),
+    };
+    for (const Vector3& d : directions) {
+        const Color expected = TestSkyColour(d);
+        const Color got = SampleCubeImage(sky, d * 3.0f);  // any length
+        EXPECT_NEAR(got.r, expected.r, 0.03f) << d.x << " " << d.y << " " << d.z;
+        EXPECT_NEAR(got.g, expected.g, 0.03f) << d.x << " " << d.y << " " << d.z;
+        EXPECT_NEAR(got.b, expected.b, 0.03f) << d.x << " " << d.y << " " << d.z;
+    }
+    // Not a cube map, or no direction: white.
+    Image flat;
+    flat.MakeCheckerboard();
+    EXPECT_EQ(SampleCubeImage(flat, Vector3(1, 0, 0)).g, 1.0f);
+    EXPECT_EQ(SampleCubeImage(sky, Vector3(0, 0, 0)).r, 1.0f);
+}
+
+class SkyVertexShadingTest : public GlTest {
+protected:
+    static constexpr int kSkySize = 16;
+
+    void SetUp() override
+    {
+        GlTest::SetUp();
+        device->CreateProgramCache();
+        device->SetPassMode(RenderDevice::kPassNormal);
+        Image sky;
+        MakeTestSky(sky, kSkySize);
+        ASSERT_TRUE(sky.info.SaveTex("Resource/Test/testSky.tex"));
+    }
+    void TearDown() override
+    {
+        device->ResetTextureUnits();
+        device->GetTextureCache().Clear();
+        device->DestroyProgramCache();
+        VertexFormat::ResetArrays();
+        GlTest::TearDown();
+    }
+
+    // A sphere of radius 20 as the course's dome is made: rings from the nadir to the zenith,
+    // wound counter-clockwise seen from the middle, with the material of text.
+    static SkyElem* MakeDome(const char* materialText)
+    {
+        constexpr int kSegments = 24, kRings = 12;
+        MeshBuilder builder;
+        for (int ring = 0; ring <= kRings; ++ring)
+            for (int segment = 0; segment <= kSegments; ++segment) {
+                const float elevation = -kPi / 2.0f + kPi * float(ring) / kRings;
+                const float azimuth = 2.0f * kPi * float(segment) / kSegments;
+                builder.AddVertex(20.0f * std::cos(elevation) * std::cos(azimuth),
+                                  20.0f * std::cos(elevation) * std::sin(azimuth), 20.0f * std::sin(elevation));
+            }
+        for (int ring = 0; ring < kRings; ++ring)
+            for (int segment = 0; segment < kSegments; ++segment) {
+                const auto a = std::uint16_t(ring * (kSegments + 1) + segment);
+                const auto b = std::uint16_t(a + 1);
+                const auto d = std::uint16_t(a + kSegments + 1);
+                const auto c = std::uint16_t(d + 1);
+                for (const std::uint16_t i : {a, c, b, a, d, c})
+                    builder.AddIndex(i);
+            }
+        auto* mesh = new Mesh;
+        EXPECT_TRUE(builder.Build(*mesh, kPrimitiveTriangles));
+        DataNode root("__none__");
+        EXPECT_TRUE(root.ParseText(materialText));
+        auto* material = new StandardMaterial;
+        material->Load(root.FirstChild());
+        auto* dome = new SkyElem();
+        dome->AddMesh(mesh, material);
+        mesh->Release();
+        material->Release();
+        return dome;
+    }
+
+    // The dome seen from its middle along direction; the picture's RGBA bytes.
+    std::vector<std::uint8_t> Draw(SkyElem& dome, const Vector3& direction)
+    {
+        const Vector3 up = std::fabs(direction.z) > 0.9f ? Vector3(0, 1, 0) : Vector3(0, 0, 1);
+        auto* camera = new Camera(Vector3(), direction, up, Matrix4::Perspective(1.2f, 1.0f, 0.5f, 100.0f));
+        gl.Viewport(0, 0, kSize, kSize);
+        gl.ClearColor(0, 0, 0, 1);
+        gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        gl.Disable(GL_DEPTH_TEST);
+        gl.Disable(GL_CULL_FACE);
+        gl.Disable(GL_BLEND);
+        gl.MatrixMode(GL_PROJECTION);
+        gl.LoadMatrixf(camera->GetProjection().m);
+        gl.MatrixMode(GL_MODELVIEW);
+        RenderQueue queue;
+        queue.SetCamera(camera);
+        queue.Reset();
+        dome.Submit(queue, Matrix4::Identity());
+        queue.Flush(RenderQueue::kSkyOpaque, RenderQueue::kSortNone);
+        std::vector<std::uint8_t> rgba;
+        EXPECT_TRUE(ReadFramebufferRgba(0, 0, kSize, kSize, rgba));
+        camera->Release();
+        return rgba;
+    }
+};
+
+constexpr char kCubeSky[] = "material ( layer skyOpaque, emissive ( texture ( map Test/testSky.tex, type cube ) ) )";
+
+TEST_F(SkyVertexShadingTest, TheDomeShadedAtItsVerticesLooksAsItsCubeMapDoes)
+{
+    SkyElem* mapped = MakeDome(kCubeSky);
+    SkyElem* shaded = MakeDome(kCubeSky);
+    ASSERT_EQ(shaded->ShadeCubeMapsAtVertices(), 1);
+    const auto* material = dynamic_cast<const StandardMaterial*>(shaded->GetMesh(0)->GetMaterial());
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->GetStageCount(), 0) << "the shaded sky reads no texture";
+    EXPECT_TRUE(material->HasVertexColors());
+    EXPECT_EQ(material->GetLayer(), RenderQueue::kSkyOpaque);
+    EXPECT_EQ(material->GetProgramFile(), "Shader/UI.vfp");
+
+    for (const Vector3& direction : {Vector3(1, 0, 0), Vector3(-1, 0.3f, 0.2f), Vector3(0, 1, 0.4f),
+                                     Vector3(0.2f, -1, -0.3f), Vector3(0, 0.01f, 1), Vector3(0.3f, 0, -1)}) {
+        const std::vector<std::uint8_t> expected = Draw(*mapped, direction.Normalized());
+        const std::vector<std::uint8_t> got = Draw(*shaded, direction.Normalized());
+        ASSERT_EQ(expected.size(), got.size());
+        int worst = 0;
+        for (std::size_t i = 0; i < got.size(); i += 4)
+            for (int c = 0; c < 3; ++c)
+                worst = std::max(worst, std::abs(int(got[i + c]) - int(expected[i + c])));
+        EXPECT_LE(worst, 6) << "looking along " << direction.x << " " << direction.y << " " << direction.z;
+        EXPECT_GT(int(got[4 * (kSize / 2 * kSize + kSize / 2)]), 0) << "the dome was drawn";
+    }
+    mapped->Release();
+    shaded->Release();
+}
+
+TEST_F(SkyVertexShadingTest, MapsTheCpuCannotReadOrThatMoveAreKept)
+{
+    struct Case {
+        const char* material;
+        const char* log;   // the line a refusal logs, or null
+    };
+    const Case cases[] = {
+        {"material ( layer skyOpaque, emissive ( texture ( map Test/noSuchSky.tex, type cube ) ) )",
+         "the sky keeps its cube map; map=Test/noSuchSky.tex"},
+        {"material ( layer skyOpaque, emissive ( texture ( map Test/testSky.tex, type cube, rotate ( 'time(0.1)' ) ) ) )",
+         nullptr},
+        {"material ( layer skyTransparent, prt noShade, diffuse ( texture ( map Test/testSky.tex ) ) )", nullptr},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        SkyElem* dome = MakeDome(c.material);
+        Material* before = dome->GetMesh(0)->GetMaterial();
+        EXPECT_EQ(dome->ShadeCubeMapsAtVertices(), 0) << c.material;
+        EXPECT_EQ(dome->GetMesh(0)->GetMaterial(), before) << c.material;
+        if (c.log)
+            EXPECT_TRUE(log.Contains(c.log)) << c.material;
+        else
+            EXPECT_FALSE(log.Contains("keeps its cube map")) << c.material;
+        dome->Release();
+    }
 }

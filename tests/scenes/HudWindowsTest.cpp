@@ -23,7 +23,11 @@
 #include "ui/WidgetDrawable.h"
 #include "ui/WindowManager.h"
 
+#include "render/UiBatch.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include <cstdio>
 #include <cstring>
@@ -698,6 +702,34 @@ TEST_F(HudWindowsTest, TheMiniMapDrawsNothingWithoutAFollowedMarker)
     GlRecorder calls;
     map->DrawContent();
     EXPECT_GT(calls.Calls().size(), 0u);   // the followed marker at least
+}
+
+// Twelve cars apart from one another: their circles, each turned as its car is, go to GL in one
+// draw.
+TEST_F(HudWindowsTest, TwelveMarkersApartTakeOneDrawForTheirCircles)
+{
+    WindowWidget* window = LoadWindow<WindowWidget>(
+        "window ( id miniMapWin, bounds ( x 0, y 0, width 200, height 200 ), miniMap ( id miniMapWidget, "
+        "bounds ( x 0, y 0, width 200, height 200 ), myCircle ( color \"#FFD020FF\" ), "
+        "otherCircle ( color \"#E0E0E0FF\" ) ) )");
+    ASSERT_NE(window, nullptr);
+    auto* map = dynamic_cast<MiniMapWidget*>(window->FindWidget("miniMapWidget"));
+    ASSERT_NE(map, nullptr);
+    for (int slot = 0; slot < 12; ++slot) {
+        map->SetMarker(slot, slot);
+        // A ring of cars 14 m from the followed one, each heading its own way.
+        const float angle = float(slot) * 0.5236f;
+        const Vector3 place = slot == 0 ? Vector3() : Vector3(14.0f * std::cos(angle), 14.0f * std::sin(angle), 0.0f);
+        map->SetMarkerPose(slot, place, Vector3(std::cos(angle * 3.0f), std::sin(angle * 3.0f), 0.0f));
+    }
+    map->SetSelectedSlot(0);
+    GlRecorder calls;
+    BeginUiBatch();
+    map->DrawContent();
+    EndUiBatch();
+    EXPECT_EQ(calls.Count("DrawArrays"), 1);
+    EXPECT_EQ(calls.Primitives().size(), 12u);
+    EXPECT_EQ(calls.Count("PushMatrix"), calls.Count("PopMatrix"));
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -62,6 +64,14 @@ TEST(RoomMirrorTest, AnInvalidRecordOrAMirrorWithoutGlassLeavesItOff)
     camera->Release();
 }
 
+// The mirror's camera at the origin looking along +y, with the mirror's projection.
+Camera* MirrorCamera()
+{
+    const int rect[4] = {230, 652, 537, 729};
+    return new Camera(Vector3(), Vector3(0.0f, 1.0f, 0.0f), Vector3(0.0f, 0.0f, 1.0f),
+                      RoomMirror::MirrorProjection(rect, 0.5f));
+}
+
 TEST(RoomMirrorTest, TheOwnCarIsNeverShown)
 {
     // The mirror's scene is a physics scene of its own.
@@ -69,12 +79,12 @@ TEST(RoomMirrorTest, TheOwnCarIsNeverShown)
     if (ownSdk) {
         ASSERT_TRUE(CreatePhysicsSdk());
     }
-    Camera* camera = new Camera(Vector3(), Vector3(0.0f, 1.0f, 0.0f), Vector3(0.0f, 0.0f, 1.0f), Matrix4::Identity());
+    Camera* camera = MirrorCamera();
     {
         RoomMirror mirror(camera);
         Node* nodes[3] = {new Node(), new Node(), new Node()};
         for (int slot = 0; slot < 3; ++slot)
-            mirror.SetCar(slot, nodes[slot], Vector3(float(slot), 2.0f, 0.0f), Quaternion());
+            mirror.SetCar(slot, nodes[slot], Vector3(float(slot), 20.0f, 0.0f), Quaternion());
         mirror.SetOwnSlot(1);
         mirror.ShowCars();
         EXPECT_TRUE(nodes[0]->IsVisible());
@@ -90,6 +100,50 @@ TEST(RoomMirrorTest, TheOwnCarIsNeverShown)
         mirror.RemoveCar(0);
         EXPECT_EQ(mirror.GetCarEntity(0), nullptr);
         mirror.SetCar(12, nodes[0], Vector3(), Quaternion());   // not a racing seat
+        for (Node* node : nodes)
+            node->Release();
+    }
+    camera->Release();
+    if (ownSdk)
+        ReleasePhysicsSdk();
+}
+
+TEST(RoomMirrorTest, CarsOutsideTheMirrorsViewAreNotDrawnInIt)
+{
+    const bool ownSdk = !GetPhysicsSdk();
+    if (ownSdk) {
+        ASSERT_TRUE(CreatePhysicsSdk());
+    }
+    Camera* camera = MirrorCamera();
+    {
+        RoomMirror mirror(camera);
+        // The view is 20 degrees high and about 80 wide, 0.1 to 250 m along +y.
+        const struct {
+            Vector3 position;
+            bool shown;
+        } cases[] = {
+            {Vector3(0.0f, 30.0f, 0.0f), true},      // straight behind the driver
+            {Vector3(15.0f, 40.0f, 1.0f), true},     // off to the side, within the wide view
+            {Vector3(0.0f, -10.0f, 0.0f), false},    // ahead of the driver: behind the mirror's eye
+            {Vector3(60.0f, 20.0f, 0.0f), false},    // far out to the side
+            {Vector3(0.0f, 40.0f, 30.0f), false},    // above the view
+            {Vector3(0.0f, 400.0f, 0.0f), false},    // beyond the far plane
+        };
+        std::vector<Node*> nodes;
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            nodes.push_back(new Node());
+            mirror.SetCar(int(i), nodes.back(), cases[i].position, Quaternion());
+        }
+        mirror.SetOwnSlot(11);
+        mirror.ShowCars();
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            EXPECT_EQ(nodes[i]->IsVisible(), cases[i].shown) << i;
+            EXPECT_EQ(mirror.IsCarShown(int(i)), cases[i].shown) << i;
+        }
+        // A car that drives into the view shows again.
+        mirror.SetCar(2, nodes[2], Vector3(0.0f, 20.0f, 0.0f), Quaternion());
+        mirror.ShowCars();
+        EXPECT_TRUE(nodes[2]->IsVisible());
         for (Node* node : nodes)
             node->Release();
     }

@@ -87,23 +87,25 @@ protected:
         PrepareDevice();
         if (HasFatalFailure())
             return;
-        DataNode* root = hooks.Load(std::string(kShared) + kWindow);
+        DataNode* root = hooks.Load(std::string(kShared) + WindowText());
         window = new WindowWidget();
         WindowManager* manager = hooks.GetWindowManager();
         ASSERT_TRUE(manager->LoadTopLevelWindow(root->FindChild("window"), window));
         manager->ApplyHinges();
         window->SetPosition(0, 0);
-        auto* scroller = dynamic_cast<ScrollWindowWidget*>(window->FindWidget("scroller"));
-        ASSERT_NE(scroller, nullptr);
-        scroller->ScrollBy(20.0f);
-        // The pointer over the button: with glow targets it glows.
-        window->RequireChild("lit", lit);
-        ASSERT_NE(lit, nullptr);
-        lit->SetState(Widget::kStateOver);
+        // The mixed window's scroll box scrolled, and the pointer over its button: with glow
+        // targets it glows.
+        if (auto* scroller = dynamic_cast<ScrollWindowWidget*>(window->FindWidget("scroller")))
+            scroller->ScrollBy(20.0f);
+        lit = dynamic_cast<ButtonWidget*>(window->FindWidget("lit"));
+        if (lit)
+            lit->SetState(Widget::kStateOver);
         DrawFrame(true);  // opens the window, renders the glyphs and uses the programs once
     }
     // Sets the device up as the frames are drawn (before the window is loaded).
     virtual void PrepareDevice() {}
+    // The window drawn.
+    virtual std::string WindowText() const { return kWindow; }
 
     // One frame, RGBA rows bottom-up: through the window manager
     // (batched), or the window drawn straight in the state the manager sets (each quad on its
@@ -139,8 +141,9 @@ protected:
         return rgba;
     }
 
-    // Draws the window quad by quad and batched, and compares the pictures pixel by pixel.
-    void ExpectTheSamePicture()
+    // Draws the window quad by quad and batched, and compares the pictures pixel by pixel; the
+    // batched frame's counts.
+    UiBatchCounts ExpectTheSamePicture()
     {
         EXPECT_FALSE(IsUiBatching());
         const std::vector<std::uint8_t> single = DrawFrame(false);
@@ -148,8 +151,11 @@ protected:
         const std::vector<std::uint8_t> batched = DrawFrame(true);
         const UiBatchCounts counts = TakeUiBatchCounts();
         EXPECT_FALSE(IsUiBatching());
-        ASSERT_EQ(single.size(), static_cast<std::size_t>(kWidth) * kHeight * 4);
-        ASSERT_EQ(batched.size(), single.size());
+        EXPECT_EQ(single.size(), static_cast<std::size_t>(kWidth) * kHeight * 4);
+        if (batched.size() != single.size()) {
+            ADD_FAILURE() << "the two frames differ in size";
+            return counts;
+        }
 
         int differing = 0;
         int firstX = -1, firstY = -1;
@@ -166,10 +172,10 @@ protected:
         int lit = 0;
         for (std::size_t i = 0; i < single.size(); i += 4)
             lit += single[i] != 128 || single[i + 1] != 128 || single[i + 2] != 128;
-        EXPECT_GT(lit, kWidth * kHeight / 2);
-        EXPECT_GT(counts.quads, 100);
+        EXPECT_GT(lit, kWidth * kHeight / 8);
         EXPECT_LT(counts.draws * 3, counts.quads);
         EXPECT_TRUE(log.Errors().empty()) << log.All();
+        return counts;
     }
 
     FontResources fonts{"ui_batch"};
@@ -207,14 +213,42 @@ protected:
     }
 };
 
+// Eight rows as the race's standings show them: a numbered plate, a name and an icon each.
+class UiBatchRowsGlTest : public UiBatchShaderGlTest {
+protected:
+    std::string WindowText() const override
+    {
+        std::string text = "window ( id rows, popup modeless, bounds ( x 0, y 0, width 256, height 160 )";
+        for (int row = 0; row < 8; ++row) {
+            const std::string y = std::to_string(4 + row * 19);
+            const std::string n = std::to_string(row + 1);
+            text += ", label ( id no" + n + ", bounds ( x 4, y " + y + ", width 22, height 17 ), background ( color \"#2060C0FF\" ), text " + n + " )";
+            text += ", label ( id name" + n + ", bounds ( x 30, y " + y + ", width 120, height 17 ), text \"Driver " + n + "\" )";
+            text += ", label ( id icon" + n + ", bounds ( x 160, y " + y + ", width 30, height 17 ), image ( ref sampleImage ) )";
+        }
+        return text + " )";
+    }
+};
+
 TEST_F(UiBatchGlTest, TheBatchedFrameIsThePictureOfQuadsDrawnOneByOne)
 {
-    ExpectTheSamePicture();
+    ASSERT_NE(window->FindWidget("scroller"), nullptr);
+    ASSERT_NE(lit, nullptr);
+    EXPECT_GT(ExpectTheSamePicture().quads, 100);
 }
 
 TEST_F(UiBatchShaderGlTest, TheBatchedFrameIsThePictureOfQuadsDrawnOneByOne)
 {
-    ExpectTheSamePicture();
+    ASSERT_NE(lit, nullptr);
+    EXPECT_GT(ExpectTheSamePicture().quads, 100);
+}
+
+TEST_F(UiBatchRowsGlTest, RowsThatDoNotOverlapAreDrawnARunAKindNotARunARow)
+{
+    const UiBatchCounts counts = ExpectTheSamePicture();
+    EXPECT_GT(counts.quads, 8 * 3);
+    // The plates, the glyphs and the icons.
+    EXPECT_LE(counts.draws, 3);
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ TEST_F(UiBatchTest, CornersAreTakenThroughTheModelviewOfTheirTime)
     }
 }
 
-TEST_F(UiBatchTest, RunsOfOneStateAreDrawnTogetherInTheOrderTheirQuadsCame)
+TEST_F(UiBatchTest, RunsOfOneStateAreDrawnTogetherAndQuadsOnTheSamePixelsKeepTheirOrder)
 {
     GlRecorder recorder;
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -87,20 +87,20 @@ TEST_F(UiBatchTest, RunsOfOneStateAreDrawnTogetherInTheOrderTheirQuadsCame)
     AddUiBatchQuad(kCorners, nullptr, kGreen, identity);
     SetUiBatchState(1, 6);
     AddUiBatchQuad(shifted, kCoordinates, kRed, identity);
+    // Over the first flat quad, clear of the texture-6 quad since: it joins the flat run.
     SetUiBatchState(0, 0);
     AddUiBatchQuad(kCorners, nullptr, kRed, identity);
+    // Over that flat quad: after it, in the texture-6 run.
     SetUiBatchState(1, 6);
     AddUiBatchQuad(kCorners, kCoordinates, kRed, identity);
     EXPECT_EQ(recorder.Count("DrawArrays"), 0);  // nothing reaches GL before the flush
     FlushUiBatch();
 
     const auto draws = recorder.Of("DrawArrays");
-    ASSERT_EQ(draws.size(), 5u);
+    ASSERT_EQ(draws.size(), 3u);
     EXPECT_EQ(draws[0].args, (std::vector<float>{GL_QUADS, 0, 8}));
-    EXPECT_EQ(draws[1].args, (std::vector<float>{GL_QUADS, 8, 4}));
-    EXPECT_EQ(draws[2].args, (std::vector<float>{GL_QUADS, 12, 4}));
-    EXPECT_EQ(draws[4].args, (std::vector<float>{GL_QUADS, 20, 4}));
-    // Texture 6 stays bound across the flat run after it.
+    EXPECT_EQ(draws[1].args, (std::vector<float>{GL_QUADS, 8, 8}));
+    EXPECT_EQ(draws[2].args, (std::vector<float>{GL_QUADS, 16, 8}));
     const auto binds = recorder.Of("BindTexture");
     ASSERT_EQ(binds.size(), 2u);
     EXPECT_EQ(binds[0].args[1], 5);
@@ -110,17 +110,39 @@ TEST_F(UiBatchTest, RunsOfOneStateAreDrawnTogetherInTheOrderTheirQuadsCame)
     EXPECT_EQ(quads[0].xy, std::vector<float>(kCorners, kCorners + 8));
     EXPECT_EQ(quads[1].xy, std::vector<float>(shifted, shifted + 8));
     EXPECT_EQ(quads[1].color, std::vector<float>(kGreen, kGreen + 4));
-    EXPECT_EQ(quads[2].color, std::vector<float>(kGreen, kGreen + 4));
+    EXPECT_EQ(quads[2].color, std::vector<float>(kGreen, kGreen + 4));   // the flat run: green, then red
     EXPECT_EQ(quads[3].color, std::vector<float>(kRed, kRed + 4));
+    EXPECT_EQ(quads[3].xy, std::vector<float>(kCorners, kCorners + 8));
+    EXPECT_EQ(quads[4].xy, std::vector<float>(shifted, shifted + 8));     // the texture-6 run
+    EXPECT_EQ(quads[5].xy, std::vector<float>(kCorners, kCorners + 8));
     // The flat run reads no texture coordinates; the textured runs do.
     EXPECT_EQ(recorder.Count("TexCoord2f"), 16);
 
     // The flush forgot the state: the next quad is the caller's to draw.
     EXPECT_FALSE(AddUiBatchQuad(kCorners, nullptr, kRed, identity));
     EndUiBatch();
-    EXPECT_EQ(recorder.Count("DrawArrays"), 5);
+    EXPECT_EQ(recorder.Count("DrawArrays"), 3);
     // The modelview is left as it was found.
     EXPECT_EQ(recorder.Count("PushMatrix"), recorder.Count("PopMatrix"));
+
+    // A quad of an earlier state that a later run reaches over starts a run of its own.
+    GlRecorder again;
+    BeginUiBatch();
+    SetUiBatchState(1, 5);
+    AddUiBatchQuad(kCorners, kCoordinates, kRed, identity);
+    SetUiBatchState(0, 0);
+    AddUiBatchQuad(kCorners, nullptr, kGreen, identity);
+    SetUiBatchState(1, 5);
+    AddUiBatchQuad(kCorners, kCoordinates, kGreen, identity);
+    EndUiBatch();
+    const auto ordered = again.Of("DrawArrays");
+    ASSERT_EQ(ordered.size(), 3u);
+    EXPECT_EQ(ordered[2].args, (std::vector<float>{GL_QUADS, 8, 4}));
+    const auto drawn = again.Primitives();
+    ASSERT_EQ(drawn.size(), 3u);
+    EXPECT_EQ(drawn[2].color, std::vector<float>(kGreen, kGreen + 4));
+    EXPECT_EQ(drawn[1].color, std::vector<float>(kGreen, kGreen + 4));
+    EXPECT_EQ(drawn[0].color, std::vector<float>(kRed, kRed + 4));
 }
 
 TEST_F(UiBatchTest, OnlyTheOutermostBatchDrawsAndNothingIsGatheredOutsideOne)
