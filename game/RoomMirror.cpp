@@ -9,6 +9,7 @@
 #include "render/Camera.h"
 #include "render/Node.h"
 #include "render/NodeFileLoad.h"
+#include "render/RenderDevice.h"
 #include "ui/UiDrawing.h"
 #include "world/Entity.h"
 #include "world/SceneEnv.h"
@@ -155,6 +156,15 @@ Matrix4 RoomMirror::MirrorProjection(const int r[4], float range)
     // Left and right change places, as in a mirror.
     projection.m[0] = -projection.m[0];
     return projection;
+}
+
+void RoomMirror::LayoutOnScreen(const std::int32_t virtualScreen[4])
+{
+    if (!gRenderDevice)
+        return;
+    const std::int32_t* viewport = gRenderDevice->GetViewport();
+    Layout(viewport[2] - viewport[0], viewport[1] - viewport[3], float(virtualScreen[2] - virtualScreen[0]),
+           float(virtualScreen[1] - virtualScreen[3]));
 }
 
 void RoomMirror::Layout(int viewportWidth, int viewportHeight, float screenWidth, float screenHeight)

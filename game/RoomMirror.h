@@ -17,6 +17,7 @@
 #include "core/MathGeometry.h"
 #include "core/Quaternion.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,9 @@ public:
     bool IsEnabled() const { return enabled; }
     // The rectangle and the camera's projection for a viewport (pixels) and screen (UI units).
     void Layout(int viewportWidth, int viewportHeight, float screenWidth, float screenHeight);
+    // The same for the render device's viewport and a scene's virtual screen (left, top, right,
+    // bottom); nothing without a render device.
+    void LayoutOnScreen(const std::int32_t virtualScreen[4]);
     // The mirrored picture in the rectangle, the frame over it. The cars' nodes show as ShowCars
     // sets them while the mirror draws and are left as they were found.
     void Draw();

@@ -1,6 +1,7 @@
 #include "scenes/hud/DriftPointWidgetSet.h"
 
 #include "scenes/ClientScene.h"
+#include "scenes/hud/HudLookup.h"
 
 #include "core/Log.h"
 #include "device/Sound.h"
@@ -9,33 +10,6 @@
 #include "ui/UiContext.h"
 #include "ui/WindowManager.h"
 #include "ui/WindowWidget.h"
-
-namespace {
-
-template <class T>
-bool Find(WindowManager& windows, const char* name, T*& out)
-{
-    out = dynamic_cast<T*>(windows.FindWidget(name));
-    if (!out)
-        LogError("Could not find widget '%s'", name);
-    return out != nullptr;
-}
-
-void Play(Widget* widget)
-{
-    AnimationManager* animations = GetUiAnimationManager();
-    if (widget && widget->GetAnimation() && animations)
-        animations->Play(widget->GetAnimation(), true);
-}
-
-void Stop(Widget* widget)
-{
-    AnimationManager* animations = GetUiAnimationManager();
-    if (widget && widget->GetAnimation() && animations)
-        animations->Stop(widget->GetAnimation());
-}
-
-}  // namespace
 
 DriftPointWidgetSet::~DriftPointWidgetSet()
 {
@@ -48,10 +22,10 @@ DriftPointWidgetSet::~DriftPointWidgetSet()
 bool DriftPointWidgetSet::Init(WindowManager& windows)
 {
     ready = false;
-    if (!Find(windows, "driftPointWin", pointWin) || !Find(windows, "driftingWin", driftingWin) ||
-        !Find(windows, "totalDriftPoint", total) || !Find(windows, "driftPointPlus", plus) ||
-        !Find(windows, "driftStart", start) || !Find(windows, "driftPoint", point) ||
-        !Find(windows, "driftSucceed", succeed) || !Find(windows, "driftFailed", failed))
+    if (!FindHudWidget(windows, "driftPointWin", pointWin) || !FindHudWidget(windows, "driftingWin", driftingWin) ||
+        !FindHudWidget(windows, "totalDriftPoint", total) || !FindHudWidget(windows, "driftPointPlus", plus) ||
+        !FindHudWidget(windows, "driftStart", start) || !FindHudWidget(windows, "driftPoint", point) ||
+        !FindHudWidget(windows, "driftSucceed", succeed) || !FindHudWidget(windows, "driftFailed", failed))
         return false;
     Start(windows);
     return true;
@@ -101,9 +75,9 @@ int DriftPointWidgetSet::Update(float totalPoints, float current)
         manager->OpenWindow(driftingWin);
         lingerMs = 0;
         if (running == 0) {
-            Stop(driftingWin);
+            StopHudAnimation(driftingWin);
             start->SetVisible(true);
-            Play(start);
+            PlayHudAnimation(start);
         }
         point->SetTextF(u"%1.0f!", double(current));
         running = int(current);
@@ -111,9 +85,9 @@ int DriftPointWidgetSet::Update(float totalPoints, float current)
     }
     if (current == -1.0f && running != 0) {
         running = 0;
-        Play(driftingWin);
-        Stop(succeed);
-        Play(failed);
+        PlayHudAnimation(driftingWin);
+        StopHudAnimation(succeed);
+        PlayHudAnimation(failed);
         point->SetText(u"Oops");
         lingerMs = kLingerMs;
         if (failedSound)
@@ -125,11 +99,11 @@ int DriftPointWidgetSet::Update(float totalPoints, float current)
         plus->SetTextF(u"+%d", gained);
         lingerMs = kLingerMs;
         running = 0;
-        Play(driftingWin);
-        Stop(failed);
-        Play(succeed);
-        Play(plus);
-        Play(total);
+        PlayHudAnimation(driftingWin);
+        StopHudAnimation(failed);
+        PlayHudAnimation(succeed);
+        PlayHudAnimation(plus);
+        PlayHudAnimation(total);
         if (succeedSound)
             Sound::Play(succeedSound);
         return gained;

@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "game/Dashboard.h"
 #include "game/RaceSim.h"
+#include "scenes/hud/HudLookup.h"
 #include "ui/GaugeWidgets.h"
 #include "ui/LabelWidget.h"
 #include "ui/WidgetDrawable.h"
@@ -17,27 +18,14 @@ const float GaugePanel::kTyreColours[4][4] = {
     {0.891089f, 0.168317f, 0.0f, 1.0f},
 };
 
-namespace {
-
-template <class T>
-bool Find(WindowManager& windows, const char* name, T*& out)
-{
-    out = dynamic_cast<T*>(windows.FindWidget(name));
-    if (!out)
-        LogError("Could not find widget '%s'", name);
-    return out != nullptr;
-}
-
-}  // namespace
-
 bool GaugePanel::Init(WindowManager& windows)
 {
     RaceDashboardWidget* dial = nullptr;
-    if (!Find(windows, "dashboard", dial) || !Find(windows, "gasGauge", gasGauge) ||
-        !Find(windows, "damageGauge", damageGauge) || !Find(windows, "frontLeftTire", tyres[0]) ||
-        !Find(windows, "frontRightTire", tyres[1]) || !Find(windows, "backLeftTire", tyres[2]) ||
-        !Find(windows, "backRightTire", tyres[3]) || !Find(windows, "accelMeter", accelMeter) ||
-        !Find(windows, "brakeMeter", brakeMeter))
+    if (!FindHudWidget(windows, "dashboard", dial) || !FindHudWidget(windows, "gasGauge", gasGauge) ||
+        !FindHudWidget(windows, "damageGauge", damageGauge) || !FindHudWidget(windows, "frontLeftTire", tyres[0]) ||
+        !FindHudWidget(windows, "frontRightTire", tyres[1]) || !FindHudWidget(windows, "backLeftTire", tyres[2]) ||
+        !FindHudWidget(windows, "backRightTire", tyres[3]) || !FindHudWidget(windows, "accelMeter", accelMeter) ||
+        !FindHudWidget(windows, "brakeMeter", brakeMeter))
         return false;
     dashboard = dial;
     pedalBottom[0] = accelMeter->GetBounds().min.y;

@@ -167,11 +167,8 @@ void DrivingScene::OnChatMessage(int kind, const char16_t* sender, const char16_
 void DrivingScene::OnViewportChanged()
 {
     ClientScene::OnViewportChanged();
-    if (!roomMirror || !gRenderDevice)
-        return;
-    const std::int32_t* viewport = gRenderDevice->GetViewport();
-    roomMirror->Layout(viewport[2] - viewport[0], viewport[1] - viewport[3], float(virtualScreen[2] - virtualScreen[0]),
-                       float(virtualScreen[1] - virtualScreen[3]));
+    if (roomMirror)
+        roomMirror->LayoutOnScreen(virtualScreen);
 }
 
 void DrivingScene::DrawOverUi()

@@ -10,6 +10,7 @@
 #include "net/GameSession.h"
 #include "game/Dashboard.h"
 #include "scenes/hud/GaugePanel.h"
+#include "scenes/hud/HudLookup.h"
 #include "scenes/hud/MiniMapWidget.h"
 #include "scenes/hud/RankWindow.h"
 #include "scenes/hud/ResultsWindow.h"
@@ -28,14 +29,6 @@ constexpr float kMsToKmh = 3.6f;
 const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 const float kRed[4] = {1.0f, 0.0f, 0.0f, 1.0f};
 
-template <class T>
-bool Find(WindowManager& windows, const char* name, T*& out)
-{
-    out = dynamic_cast<T*>(windows.FindWidget(name));
-    if (!out)
-        LogError("Could not find widget '%s'", name);
-    return out != nullptr;
-}
 
 }  // namespace
 
@@ -60,10 +53,10 @@ bool RaceHud::Build(WindowManager& manager, RaceSim& sim, const Course* course, 
     windows = &manager;
     race = &sim;
     observer = isObserver;
-    if (!Find(manager, "rankWin", rank) || !Find(manager, "resultsWin", results) ||
-        !Find(manager, "miniMapWidget", miniMap) || !Find(manager, "currentLapTime", lapTime) ||
-        !Find(manager, "totalTime", totalTime) || !Find(manager, "zeroToHundred", zeroTo) ||
-        !Find(manager, "zeroToHundredTitle", zeroToTitle) || !Find(manager, "gasPumpImg", gasPump) ||
+    if (!FindHudWidget(manager, "rankWin", rank) || !FindHudWidget(manager, "resultsWin", results) ||
+        !FindHudWidget(manager, "miniMapWidget", miniMap) || !FindHudWidget(manager, "currentLapTime", lapTime) ||
+        !FindHudWidget(manager, "totalTime", totalTime) || !FindHudWidget(manager, "zeroToHundred", zeroTo) ||
+        !FindHudWidget(manager, "zeroToHundredTitle", zeroToTitle) || !FindHudWidget(manager, "gasPumpImg", gasPump) ||
         !panel.Init(manager) || !BuildPanels(manager))
         return false;
     if (!chat.Init(manager))

@@ -10,6 +10,7 @@
 #include "game/DrivingControls.h"
 #include "game/RaceSim.h"
 #include "render/AnimationManager.h"
+#include "scenes/hud/HudLookup.h"
 #include "ui/GaugeWidgets.h"
 #include "ui/LabelWidget.h"
 #include "ui/UiContext.h"
@@ -26,28 +27,6 @@ const float kRed[4] = {1.0f, 0.0f, 0.0f, 1.0f};
 constexpr std::uint32_t kPitTimeShownMs = 3000;    // the time stood stays so long after the stop
 constexpr std::uint32_t kLastLapShownMs = 4000;
 
-template <class T>
-bool Find(WindowManager& windows, const char* name, T*& out)
-{
-    out = dynamic_cast<T*>(windows.FindWidget(name));
-    if (!out)
-        LogError("Could not find widget '%s'", name);
-    return out != nullptr;
-}
-
-void Play(Widget* widget)
-{
-    AnimationManager* animations = GetUiAnimationManager();
-    if (widget && widget->GetAnimation() && animations)
-        animations->Play(widget->GetAnimation(), true);
-}
-
-void Stop(Widget* widget)
-{
-    AnimationManager* animations = GetUiAnimationManager();
-    if (widget && widget->GetAnimation() && animations)
-        animations->Stop(widget->GetAnimation());
-}
 
 // The table's text, or the game's own English where the table lacks the key.
 const char16_t* Text(const char* key, const char16_t* fallback)
@@ -70,21 +49,21 @@ enum : int {
 
 bool RaceHud::BuildPanels(WindowManager& manager)
 {
-    if (!Find(manager, "boosterWin", boosterWin) || !Find(manager, "boosterMeterWin", boosterMeterWin) ||
-        !Find(manager, "boosterPan", boosterPan) || !Find(manager, "boosterEmpty", boosterEmpty) ||
-        !Find(manager, "boosterTimer", boosterTimer) || !Find(manager, "boosterOverHeated", boosterOverHeated) ||
-        !Find(manager, "boosterGauge", boosterGauge) || !Find(manager, "pitStopWin", pitStopWin) ||
-        !Find(manager, "pitStopLabel", pitStopLabel) || !Find(manager, "pitStopTimeLabel", pitStopTimeLabel) ||
-        !Find(manager, "pitStopTroubleLabel", pitStopTroubleLabel) || !Find(manager, "inputWin", inputWin) ||
-        !Find(manager, "steeringWin", steeringWin) || !Find(manager, "myLapTimeWin", myLapTimeWin) ||
-        !Find(manager, "myLapTime", myLapTime))
+    if (!FindHudWidget(manager, "boosterWin", boosterWin) || !FindHudWidget(manager, "boosterMeterWin", boosterMeterWin) ||
+        !FindHudWidget(manager, "boosterPan", boosterPan) || !FindHudWidget(manager, "boosterEmpty", boosterEmpty) ||
+        !FindHudWidget(manager, "boosterTimer", boosterTimer) || !FindHudWidget(manager, "boosterOverHeated", boosterOverHeated) ||
+        !FindHudWidget(manager, "boosterGauge", boosterGauge) || !FindHudWidget(manager, "pitStopWin", pitStopWin) ||
+        !FindHudWidget(manager, "pitStopLabel", pitStopLabel) || !FindHudWidget(manager, "pitStopTimeLabel", pitStopTimeLabel) ||
+        !FindHudWidget(manager, "pitStopTroubleLabel", pitStopTroubleLabel) || !FindHudWidget(manager, "inputWin", inputWin) ||
+        !FindHudWidget(manager, "steeringWin", steeringWin) || !FindHudWidget(manager, "myLapTimeWin", myLapTimeWin) ||
+        !FindHudWidget(manager, "myLapTime", myLapTime))
         return false;
     // The knob is the mouse's: with the mouse steering its gauge opens under the wheel.
     const DataNode* config = GetInputConfig();
     mouseSteering = config && config->Find("steer.mouse") != nullptr;
     if (mouseSteering) {
-        if (!Find(manager, "steerGaugeWin", steerGaugeWin) || !Find(manager, "steerGauge", steerGauge) ||
-            !Find(manager, "steerKnob", steerKnob))
+        if (!FindHudWidget(manager, "steerGaugeWin", steerGaugeWin) || !FindHudWidget(manager, "steerGauge", steerGauge) ||
+            !FindHudWidget(manager, "steerKnob", steerKnob))
             return false;
         const Rect& knob = steerKnob->GetBounds();
         const Rect& gauge = steerGauge->GetBounds();
@@ -158,17 +137,17 @@ void RaceHud::UpdateBooster()
         // The blinks first: a stopped blink leaves its widget as it was, then the sign is set.
         if (changed & kSignEmpty) {
             if (signs & kSignEmpty)
-                Play(boosterEmpty);
+                PlayHudAnimation(boosterEmpty);
             else
-                Stop(boosterEmpty);
+                StopHudAnimation(boosterEmpty);
         }
         if (changed & kSignCharging) {
             if (signs & kSignCharging) {
-                Play(boosterTimer);
-                Play(boosterPan);
+                PlayHudAnimation(boosterTimer);
+                PlayHudAnimation(boosterPan);
             } else {
-                Stop(boosterTimer);
-                Stop(boosterPan);
+                StopHudAnimation(boosterTimer);
+                StopHudAnimation(boosterPan);
             }
         }
         boosterPan->SetVisible((signs & kSignIcon) != 0);
@@ -191,7 +170,7 @@ void RaceHud::UpdatePitWindow()
         // The car stands in its pit: the crew is at work.
         pitStops = pit.stops;
         pitStopLabel->SetText(Text("str_pit_in", u"Pit In ..."));
-        Stop(pitStopTimeLabel);
+        StopHudAnimation(pitStopTimeLabel);
         pitStopTroubleLabel->SetVisible(false);
         pitStopTimeLabel->SetVisible(true);
         pitExtraShown = false;
@@ -214,7 +193,7 @@ void RaceHud::UpdatePitWindow()
         // Done: the time stood stays a moment.
         pitLeaves = pit.leaves;
         pitStopTroubleLabel->SetVisible(false);
-        Play(pitStopTimeLabel);
+        PlayHudAnimation(pitStopTimeLabel);
         pitClosing = true;
         pitCloseAt = deviceNow + kPitTimeShownMs;
     }
@@ -234,7 +213,7 @@ void RaceHud::ShowLastLap(std::int32_t lapMs)
         return;
     myLapTime->SetTimeText(lapMs);
     ShowWindow(myLapTimeWin, true);
-    Play(myLapTimeWin);
+    PlayHudAnimation(myLapTimeWin);
     lastLapClosing = true;
     lastLapCloseAt = deviceNow + kLastLapShownMs;
 }

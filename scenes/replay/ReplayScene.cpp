@@ -1447,11 +1447,8 @@ void ReplayScene::LoadRoomMirror()
 
 void ReplayScene::LayoutRoomMirror()
 {
-    if (!roomMirror || !gRenderDevice)
-        return;
-    const std::int32_t* viewport = gRenderDevice->GetViewport();
-    roomMirror->Layout(viewport[2] - viewport[0], viewport[1] - viewport[3], float(virtualScreen[2] - virtualScreen[0]),
-                       float(virtualScreen[1] - virtualScreen[3]));
+    if (roomMirror)
+        roomMirror->LayoutOnScreen(virtualScreen);
 }
 
 void ReplayScene::UpdateMirrorCamera()
