@@ -26,7 +26,7 @@ namespace {
 
 constexpr Point kMainMenuQuickRace = ButtonCentre(16, 220, 12, 56, 160, 32);   // mainMenu.quickRaceBtn
 constexpr Point kRoomStart = ButtonCentre(216, 8, 520, 16, 120, 36);           // newChannelWin.startBtn
-constexpr Point kRaceMenuExit = ButtonCentre(362, 264, 50, 90, 200, 32);       // raceMenuWin.raceMenuExit
+constexpr Point kRaceMenuExit = ButtonCentre(362, 224, 50, 90, 200, 32);       // raceMenuWin.raceMenuExit
 
 // The heading turn from one orientation to another, radians: positive to the left
 // (anticlockwise seen from above), negative to the right.
@@ -108,8 +108,10 @@ TEST(DrivingXvfbTest, LeftTurnsTheCarLeftAndRightRightAndTheLogStaysClean)
         ASSERT_TRUE(player.Hold(kKeyLeft, true));
         Player::Pause(1000);
         ASSERT_TRUE(player.Hold(kKeyLeft, false));
-        ASSERT_TRUE(player.Hold(kKeyRight, true));
         EXPECT_TRUE(player.Keep("01_after_left"));
+        // The wheel back straight and the car's turn settled before the other way.
+        Player::Pause(1000);
+        ASSERT_TRUE(player.Hold(kKeyRight, true));
         Player::Pause(1000);
         ASSERT_TRUE(player.Hold(kKeyRight, false));
         EXPECT_TRUE(player.Keep("02_after_right"));

@@ -49,7 +49,7 @@ constexpr Point kCreateRoomOk = ButtonCentre(216 + 262, 8 + 174, 110, 16, 130, 3
 constexpr Point kRoomStart = ButtonCentre(216, 8, 520, 16, 120, 36);              // newChannelWin.startBtn
 constexpr Point kResultsContinue = ButtonCentre(192, 134 + 8, 508, 10, 116, 30);  // resultsWin's bottom row.continueBtn
 constexpr Point kRewardContinue = ButtonCentre(16, 130, 852, 8, 124, 28);         // rewardWin.rewardContinueBtn
-constexpr Point kRaceMenuExit = ButtonCentre(362, 264, 50, 90, 200, 32);          // raceMenuWin.raceMenuExit
+constexpr Point kRaceMenuExit = ButtonCentre(362, 224, 50, 90, 200, 32);          // raceMenuWin.raceMenuExit
 
 // Alice's car stands this long after the start signal before the computer drives it: she
 // finishes that much later, within the 15 s Carol's game waits after its own finish (the

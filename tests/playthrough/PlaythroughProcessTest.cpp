@@ -44,7 +44,7 @@ constexpr Point kConfirmExitOk = ButtonCentre(312, 300, 100, 16, 90, 28);       
 constexpr Point kRoomStart = ButtonCentre(216, 8, 520, 16, 120, 36);              // newChannelWin.startBtn
 constexpr Point kWatchReplay = ButtonCentre(192, 134, 500, 458, 130, 28);         // resultsWin.watchReplayBtn
 constexpr Point kResultsContinue = ButtonCentre(192, 134 + 8, 508, 10, 116, 30);  // resultsWin's bottom row.continueBtn
-constexpr Point kRaceMenuExit = ButtonCentre(362, 264, 50, 90, 200, 32);          // raceMenuWin.raceMenuExit
+constexpr Point kTimeAttackMenuExit = ButtonCentre(362, 264, 50, 50, 200, 32);    // timeAttackMenuWin.timeAttackMenuExit
 constexpr Point kReplayMenuBack = ButtonCentre(392, 254, 30, 18, 180, 30);        // replayMenuWin.exitBtn
 constexpr Point kReplayFaster = ButtonCentre(112, 8, 696, 40, 32, 24);            // controlWin.fasterBtn
 constexpr Point kRoomLeave = ButtonCentre(216, 8, 656, 16, 120, 36);              // newChannelWin.leaveRoomBtn
@@ -478,12 +478,12 @@ TEST(PlaythroughXvfbTest, TheDealersTestDriveComesBackToTheDealerAndTheMainMenu)
     EXPECT_TRUE(player.Keep("01_dealer"));
     ASSERT_TRUE(player.Click(kDealerTestDrive));
     ASSERT_TRUE(player.WaitForScene("racing")) << "the test drive did not start";
-    // A test drive is a time attack: laps go on until the driver leaves by the race's menu.
+    // A test drive is a time attack: laps go on until the driver leaves by the time attack's menu.
     ASSERT_TRUE(game.WaitForLine("OnTimeAttackLapUpdate(", kRaceTimeout)) << "no lap of the test drive";
     Player::Pause(1500);
     ASSERT_TRUE(player.Key(kKeyEscape));
     Player::Pause(800);
-    ASSERT_TRUE(player.Click(kRaceMenuExit));
+    ASSERT_TRUE(player.Click(kTimeAttackMenuExit));
     ASSERT_TRUE(player.WaitForScene("newGarage", 2)) << "no way back from the test drive";
     // Back at the dealer, with the main menu beside it: its quick race sets up a room.
     Player::Pause(3000);

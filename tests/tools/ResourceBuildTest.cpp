@@ -616,7 +616,7 @@ TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
     expected.insert("Sound/menu02.ogg");
     expected.insert("Sound/license_success.ogg");
     expected.insert("Sound/license_fail.ogg");
-    for (const char* folder : {"Car/Sample", "Car/Compact", "Car/Tundra", "Course/HarbourLoop", "Course/JumpField", "Course/PineValley",
+    for (const char* folder : {"Car/Sample", "Car/Compact", "Car/Tundra", "Car/Dashboard", "Course/HarbourLoop", "Course/JumpField", "Course/PineValley",
                                "Course/NightCity",
                                "Sky/ClearNoon", "Stage/Garage",
                                "Stage/Podium", "Stage/Staff"}) {
