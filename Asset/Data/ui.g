@@ -1974,6 +1974,16 @@ client
             label ( id brakeMeter, bounds ( x 228, y 22, width 32, height 0 ), background ( color "#E04040FF" ), text "" )
             label ( id accelMeterTitle, bounds ( x 160, y 2, width 56, height 18 ), align center, font default_small, text "${str_license_throttle}" )
             label ( id brakeMeterTitle, bounds ( x 216, y 2, width 56, height 18 ), align center, font default_small, text "${str_license_brake}" )
+        # With the mouse steering: the knob on its gauge shows where the mouse holds the wheel.
+        window
+            id steerGaugeWin
+            popup modeless
+            passthruMouseEvent
+            bounds ( x 216, y 212, width 180, height 30 )
+            background
+                color "#10182880"
+            label ( id steerGauge, bounds ( x 6, y 9, width 168, height 12 ), image ( file Interface/steergauge.tex ) )
+            label ( id steerKnob, bounds ( x 82, y 3, width 16, height 24 ), image ( file Interface/steerknob.tex ) )
         # Driving the wrong way: the warning pops up until the car turns or is put back.
         window
             id reverseWarnWin

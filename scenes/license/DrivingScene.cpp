@@ -85,6 +85,8 @@ void DrivingScene::BuildHud(Car* car, Course* course, CourseTrack* track, Racing
             accelBase = accelMeter->GetBounds();
         if (brakeMeter)
             brakeBase = brakeMeter->GetBounds();
+        // With the mouse steering, the knob on its gauge shows where the mouse holds the wheel.
+        steerKnob.Build(*windowManager, GetInputConfig());
     }
     for (const char* id : {"dirSignWin", "reverseWarnWin", "reverseWarnText", "licensePitStopWin", "inputWin"})
         if (!windowManager || !windowManager->FindWidget(id))
@@ -335,6 +337,7 @@ void DrivingScene::ShowInputs(float steering, float throttle, float brake)
 
 void DrivingScene::TickHud(int frameMs)
 {
+    steerKnob.Update(GetRacingAxisValue(kAxisSteer));
     if (signLeftMs <= 0)
         return;
     signLeftMs -= frameMs;

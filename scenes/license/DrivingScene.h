@@ -22,6 +22,7 @@
 #include "core/RefPtr.h"
 #include "net/session/CommunityListener.h"
 #include "scenes/ClientScene.h"
+#include "scenes/hud/SteerKnob.h"
 #include "scenes/race/RaceChat.h"
 
 #include <cstdint>
@@ -108,6 +109,7 @@ private:
     int signLeftMs = 0;
     bool wrongWayShown = false;
     Widget* steeringWheel = nullptr;
+    SteerKnob steerKnob;
     Widget* accelMeter = nullptr;
     Widget* brakeMeter = nullptr;
     Rect accelBase;                        // the meters' bounds as the UI data gives them

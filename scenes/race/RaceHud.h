@@ -24,6 +24,7 @@
 #include "game/RaceFlow.h"
 #include "scenes/hud/DriftPointWidgetSet.h"
 #include "scenes/hud/GaugePanel.h"
+#include "scenes/hud/SteerKnob.h"
 #include "scenes/race/RaceChat.h"
 
 #include <cstdint>
@@ -96,7 +97,7 @@ public:
     // The last lap's time shows for a moment ("myLapTimeWin").
     void ShowLastLap(std::int32_t lapMs);
     // Mouse steering: the knob under the steering gauge follows the steering axis.
-    bool IsMouseSteering() const { return mouseSteering; }
+    bool IsMouseSteering() const { return steerKnob.IsMouseSteering(); }
     // The steering wheel turns by the car's steering times this (the wheel's lock).
     static constexpr float kSteerWheelScale = 2.5f;
     int GetDriftScore() const { return driftScore; }
@@ -162,13 +163,7 @@ private:
     // The controls: the steering wheel, and with mouse steering the knob on its gauge.
     WindowWidget* inputWin = nullptr;
     Widget* steeringWin = nullptr;
-    WindowWidget* steerGaugeWin = nullptr;
-    Widget* steerGauge = nullptr;
-    Widget* steerKnob = nullptr;
-    bool mouseSteering = false;
-    float knobCentre = 0.0f;           // the knob's rest: its centre, half travel and half width
-    float knobTravel = 0.0f;
-    float knobHalfWidth = 0.0f;
+    SteerKnob steerKnob;
     // The last lap.
     WindowWidget* myLapTimeWin = nullptr;
     LabelWidget* myLapTime = nullptr;

@@ -59,21 +59,8 @@ bool RaceHud::BuildPanels(WindowManager& manager)
         !FindHudWidget(manager, "myLapTime", myLapTime))
         return false;
     // The knob is the mouse's: with the mouse steering its gauge opens under the wheel.
-    const DataNode* config = GetInputConfig();
-    mouseSteering = config && config->Find("steer.mouse") != nullptr;
-    if (mouseSteering) {
-        if (!FindHudWidget(manager, "steerGaugeWin", steerGaugeWin) || !FindHudWidget(manager, "steerGauge", steerGauge) ||
-            !FindHudWidget(manager, "steerKnob", steerKnob))
-            return false;
-        const Rect& knob = steerKnob->GetBounds();
-        const Rect& gauge = steerGauge->GetBounds();
-        knobHalfWidth = (knob.max.x - knob.min.x) * 0.5f;
-        knobCentre = (gauge.min.x + gauge.max.x) * 0.5f;
-        knobTravel = (gauge.max.x - gauge.min.x) * 0.5f - knobHalfWidth;
-        manager.OpenWindow(steerGaugeWin);
-    } else if (WindowWidget* gaugeWin = manager.FindWindow("steerGaugeWin")) {
-        manager.CloseWindow(gaugeWin);
-    }
+    if (!steerKnob.Build(manager, GetInputConfig()))
+        return false;
     boosterShown = -1;
     boosterGaugeShown = -1.0f;
     ShowWindow(boosterWin, false);
@@ -100,12 +87,7 @@ void RaceHud::UpdateInputGauges(const RaceSimGauges* gauges)
     if (!steeringWin)
         return;
     steeringWin->SetRotation(gauges ? gauges->steering * kSteerWheelScale : 0.0f);
-    if (mouseSteering && steerKnob) {
-        const float axis = std::clamp(GetRacingAxisValue(kAxisSteer), -1.0f, 1.0f);
-        Rect& bounds = steerKnob->GetBounds();
-        const float left = knobCentre - knobTravel * axis - knobHalfWidth;
-        steerKnob->SetBounds(left, bounds.min.y, left + knobHalfWidth * 2.0f, bounds.max.y);
-    }
+    steerKnob.Update(GetRacingAxisValue(kAxisSteer));
 }
 
 void RaceHud::UpdateBooster()
