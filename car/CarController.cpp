@@ -163,6 +163,9 @@ int RunRaceFrame(SceneEnv& env, CarController* const* controllers, int count, in
         cars.Start();
         for (int i = 0; i < count; ++i) {
             controllers[i]->Step(t, step, &env);
+            // What the car makes of the step: its drift score, the blow-off and backfire flags.
+            if (Car* car = controllers[i]->GetCar())
+                car->OnSimulationStep(step);
             if (hooks)
                 hooks->AfterStep(*controllers[i], t);
         }

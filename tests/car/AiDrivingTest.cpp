@@ -164,6 +164,26 @@ protected:
 
 }  // namespace
 
+// The race's frame lets each car score its step: a drift under way when the car stops sliding
+// joins the car's banked total, which is what the race pays at its end.
+TEST_F(AiDrivingTest, TheRaceFrameScoresEachCarsDrift)
+{
+    Car& car = AddCar();
+    line = ReferenceLine{};
+    AiController& ai = MakeAi(car);
+    ai.SetMainLine(OvalLine(env, *car.GetParams()));
+    ai.SetControlMode(kControlHeld);
+    ai.SetActive(true);
+    SetDriftSurfaceMask(true, 0xFFFFFFFFu);
+    car.SetBankedDriftPoints(0.0f);
+    car.SetDriftPoints(50.0f);
+    std::vector<CarController*> list{&ai};
+    ASSERT_GT(RunRaceFrame(*env, list.data(), 1, kDefaultStepMs, nullptr), 0);
+    EXPECT_FLOAT_EQ(car.GetBankedDriftPoints(), 50.0f);
+    EXPECT_FLOAT_EQ(car.GetDriftPoints(), 0.0f);
+    SetDriftSurfaceMask(false, 0u);
+}
+
 TEST_F(AiDrivingTest, HeldAtTheStartItRevsAtRandomAndStaysPut)
 {
     Car& car = AddCar();
