@@ -441,7 +441,9 @@ TEST(PlaythroughXvfbTest, AGameKilledAfterTheRaceStartsAgainWithAnUndamagedProfi
     // The paint bought just before the kill is kept, and paid for.
     EXPECT_EQ(after.paints.size(), before.paints.size() + 1) << "the purchase before the kill was lost";
     EXPECT_TRUE(after.paints.count(kPearlWhite) && after.paints.count(kRacingRed));
-    EXPECT_EQ(after.money + 500, before.money);
+    // The paint the car did not come with: racing red costs 800, pearl white 500.
+    const std::uint32_t price = before.paints.count(kPearlWhite) != 0 ? 800u : 500u;
+    EXPECT_EQ(after.money + price, before.money);
     EXPECT_EQ(after.licenseStates, before.licenseStates);
     EXPECT_EQ(after.cars, before.cars);
     EXPECT_EQ(after.bestLaps, before.bestLaps);
