@@ -1,7 +1,7 @@
 // The main loop, one frame, and the window procedure of the client.
 
 #include "app/Client.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "app/LauncherBridge.h"
 #include "app/ScreenshotKey.h"
 #include "game/DrivingControls.h"
@@ -16,7 +16,7 @@
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "net/Network.h"
-#include "net/OfflineRules.h"
+#include "game/session/OfflineRules.h"
 #include "platform/Window.h"
 #include "render/FrameProfiler.h"
 #include "render/RenderDevice.h"

@@ -15,7 +15,7 @@
 // millisecond clock and whose midnight comes from their wall clock; tests inject both. Main
 // thread only.
 
-#include "net/SessionTimers.h"
+#include "game/session/SessionTimers.h"
 
 #include <cstdint>
 #include <ctime>

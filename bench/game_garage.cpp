@@ -14,7 +14,7 @@
 #include "game/SessionGarageRules.h"
 #include "net/Cipher.h"
 #include "net/ClientChannelConn.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "net/GarageMessages.h"
 #include "net/Network.h"
 #include "platform/NetSocket.h"

@@ -10,7 +10,7 @@
 #include "net/Cipher.h"
 #include "net/ClientChannelConn.h"
 #include "net/ClientLoginConn.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "net/Network.h"
 #include "platform/NetSocket.h"
 

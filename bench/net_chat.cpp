@@ -8,7 +8,7 @@
 #include "net/Cipher.h"
 #include "net/ClientChannelConn.h"
 #include "net/CommunityMessages.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "platform/NetSocket.h"
 
 #include "core/Rc4.h"

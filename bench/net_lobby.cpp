@@ -8,7 +8,7 @@
 
 #include "bench/AllocationCount.h"
 #include "core/PacketBuffer.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 
 #include <benchmark/benchmark.h>
 

@@ -13,7 +13,7 @@
 #include "net/Cipher.h"
 #include "net/ClientChannelConn.h"
 #include "net/ClientUdpConn.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "net/Network.h"
 #include "platform/NetSocket.h"
 

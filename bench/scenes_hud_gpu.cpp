@@ -32,7 +32,7 @@
 #include "render/Camera.h"
 #include "render/Node.h"
 #include "render/NodeFileLoad.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "platform/Gl.h"
 #include "render/AnimationRegistry.h"
 #include "render/MaterialCache.h"

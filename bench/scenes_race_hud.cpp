@@ -15,7 +15,7 @@
 // DashboardCreate: both dials built from a car's ranges (the marks of both scales).
 #include "bench/AllocationCount.h"
 #include "core/DataNode.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "game/Dashboard.h"
 #include "scenes/hud/ResultsWindow.h"
 #include "scenes/race/RaceHud.h"

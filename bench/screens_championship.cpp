@@ -11,7 +11,7 @@
 #include "core/StringTable.h"
 #include "game/CarStats.h"
 #include "game/Championships.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "screens/champ/ChampRaceListWindow.h"
 #include "screens/champ/ChampionshipListWidget.h"
 #include "screens/champ/ChampionshipListWindow.h"

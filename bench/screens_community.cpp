@@ -10,7 +10,7 @@
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"
 #include "core/StringTable.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "screens/community/CommunityWindow.h"
 #include "screens/staff/AgencyListWindow.h"
 #include "screens/staff/DriverWindow.h"

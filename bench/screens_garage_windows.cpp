@@ -10,7 +10,7 @@
 #include "core/IdCatalog.h"
 #include "core/ResourceManager.h"
 #include "game/CarStats.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "render/MaterialCache.h"
 #include "render/RenderDevice.h"
 #include "screens/MyCarListWindow.h"

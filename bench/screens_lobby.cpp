@@ -9,7 +9,7 @@
 #include "core/DataNode.h"
 #include "core/IdCatalog.h"
 #include "core/StringTable.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "screens/ChannelListWidget.h"
 #include "screens/NewChannelListWindow.h"
 #include "screens/NewChannelWindow.h"

@@ -15,7 +15,7 @@
 #include "device/Audio.h"
 #include "game/CustomMusic.h"
 #include "game/DrivingControls.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "platform/AudioDevice.h"
 #include "screens/CustomMusicWindow.h"
 #include "screens/OptionWindow.h"

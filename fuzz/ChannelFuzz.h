@@ -12,7 +12,7 @@
 #include "core/Rc4.h"
 #include "fuzz/NetStreamFuzz.h"
 #include "net/Cipher.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "net/Network.h"
 #include "platform/NetSocket.h"
 

@@ -13,7 +13,7 @@
 // Runs in a scratch directory of its own: the downloads write under "save/".
 
 #include "fuzz/ChannelFuzz.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "net/Network.h"
 #include "net/RaceMessages.h"
 

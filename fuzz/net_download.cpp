@@ -10,7 +10,7 @@
 
 #include "core/FileSystem.h"
 #include "fuzz/ChannelFuzz.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "net/Network.h"
 
 #include <cstddef>

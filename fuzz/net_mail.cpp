@@ -10,7 +10,7 @@
 
 #include "fuzz/ChannelFuzz.h"
 #include "net/CommunityMessages.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "net/GarageMessages.h"
 #include "net/Network.h"
 

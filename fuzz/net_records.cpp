@@ -10,7 +10,7 @@
 #include "core/PacketBuffer.h"
 #include "net/ProtocolFields.h"
 #include "net/ProtocolRecords.h"
-#include "net/SessionHelpers.h"
+#include "game/session/SessionHelpers.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -9,7 +9,7 @@
 // pump. The clock stays below the registration's give-up, so the connection lives throughout.
 
 #include "net/ClientUdpConn.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "net/Network.h"
 #include "platform/NetSocket.h"
 

@@ -8,7 +8,7 @@
 //
 // Main thread only.
 
-#include "net/session/RoomModel.h"
+#include "game/session/RoomModel.h"
 
 class GameCarIconMaker final : public CarIconMaker {
 public:

@@ -6,7 +6,7 @@
 #include "game/Championships.h"
 #include "game/PartRules.h"
 #include "game/ProfileTables.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 
 #include <algorithm>
 

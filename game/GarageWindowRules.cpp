@@ -1,7 +1,7 @@
 #include "game/GarageWindowRules.h"
 
 #include "game/PartRules.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 #include "core/Log.h"
 #include "game/GameDataHelpers.h"
 #include "game/PartRules.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 
 #include <cstdlib>
 #include <cstring>

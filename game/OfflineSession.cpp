@@ -14,9 +14,9 @@
 #include "core/StringTable.h"
 #include "core/Text.h"
 #include "core/Random.h"
-#include "net/GameSession.h"
-#include "net/OfflineRules.h"
-#include "net/session/CommunityModel.h"
+#include "game/session/GameSession.h"
+#include "game/session/OfflineRules.h"
+#include "game/session/CommunityModel.h"
 #include "game/LicenseRewards.h"
 #include "net/RaceMessages.h"
 

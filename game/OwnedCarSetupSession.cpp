@@ -2,7 +2,7 @@
 // whose records share names with the session's wire records).
 #include "game/CarStats.h"
 
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 
 bool GetOwnedCarSetup(std::uint32_t itemId, int& carId, std::int32_t (&parts)[kSpecPartTypes],
                       std::uint32_t (&decals)[kSpecDecalSlots][2])

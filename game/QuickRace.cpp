@@ -6,7 +6,7 @@
 #include "game/AiOpponents.h"
 #include "game/OfflineSession.h"
 #include "game/RaceRewards.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 
 #include <algorithm>
 #include <vector>

@@ -5,7 +5,7 @@
 #include "game/CarStats.h"
 #include "game/DataDigests.h"
 #include "game/PartRules.h"
-#include "net/session/GarageRules.h"
+#include "game/session/GarageRules.h"
 
 namespace {
 

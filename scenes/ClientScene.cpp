@@ -6,7 +6,7 @@
 #include "core/OptionCatalogue.h"
 #include "device/InputSystem.h"
 #include "engine/SceneManager.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "ui/AnchorGrid.h"
 #include "ui/EditWidget.h"
 #include "ui/TextFocus.h"

@@ -18,7 +18,7 @@
 // (SetClientQuitHook, SetLauncherModeQuery). Main thread only.
 
 #include "engine/Scene.h"
-#include "net/session/SessionListeners.h"
+#include "game/session/SessionListeners.h"
 #include "ui/Widget.h"
 
 class Widget;

@@ -8,7 +8,7 @@
 #include "core/StringTable.h"
 #include "core/Text.h"
 #include "game/GameDataHelpers.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "screens/RoomRules.h"
 #include "ui/CardWidget.h"
 #include "ui/ImageDrawable.h"

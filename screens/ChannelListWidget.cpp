@@ -2,7 +2,7 @@
 
 #include "core/DataNode.h"
 #include "core/Log.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "screens/ChannelListItemWidget.h"
 #include "screens/PlayerListItemWidget.h"
 #include "ui/UiContext.h"

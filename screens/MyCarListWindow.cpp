@@ -6,7 +6,7 @@
 #include "core/IdCatalog.h"
 #include "core/Log.h"
 #include "game/CarStats.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "ui/ButtonWidget.h"
 #include "ui/ImageDrawable.h"
 

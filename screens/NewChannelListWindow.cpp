@@ -9,7 +9,7 @@
 #include "engine/SceneManager.h"
 #include "game/AbuseFilter.h"
 #include "game/PartRules.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "screens/ChannelListWidget.h"
 #include "screens/GarageHost.h"
 #include "screens/RoomRules.h"

@@ -11,7 +11,7 @@
 #include "engine/SceneManager.h"
 #include "game/OfflineSession.h"
 #include "game/QuickRace.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "net/Network.h"
 #include "game/CarStats.h"
 #include "core/ConfigValue.h"

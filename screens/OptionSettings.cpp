@@ -12,7 +12,7 @@
 #include "device/GlDevice.h"
 #include "engine/SceneManager.h"
 #include "game/DrivingControls.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "render/RenderDevice.h"
 #include "ui/CheckWidget.h"
 #include "ui/LabelWidget.h"

@@ -20,7 +20,7 @@
 // While a capture runs the scene manager ignores the mouse and the keyboard; hiding or
 // destroying the window ends the capture. Main thread only.
 
-#include "net/session/CommunityListener.h"
+#include "game/session/CommunityListener.h"
 #include "ui/WindowWidget.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include "core/StringTable.h"
 #include "core/Text.h"
 #include "game/CarStats.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "screens/RoomRules.h"
 #include "ui/GaugeWidgets.h"
 #include "ui/ImageDrawable.h"

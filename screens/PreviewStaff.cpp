@@ -8,7 +8,7 @@
 #include "engine/SceneManager.h"
 #include "game/PartRules.h"
 #include "game/Staff.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "render/Locator.h"
 #include "render/Node.h"
 #include "world/Entity.h"

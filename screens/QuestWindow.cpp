@@ -8,7 +8,7 @@
 #include "core/StringTable.h"
 #include "core/Text.h"
 #include "game/GameDataHelpers.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "screens/RewardWidget.h"
 #include "ui/LabelWidget.h"
 #include "ui/ListWidget.h"

@@ -4,7 +4,7 @@
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"
 #include "core/Log.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "net/ProtocolRecords.h"
 #include "ui/ImageDrawable.h"
 #include "ui/TextDrawable.h"

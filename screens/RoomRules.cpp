@@ -2,7 +2,7 @@
 
 #include "core/Log.h"
 #include "game/AbuseFilter.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 #include "device/InputEvent.h"
 #include "engine/SceneManager.h"
 #include "game/QuickRace.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "net/Network.h"
 #include "scenes/replay/ReplayScene.h"
 #include "render/Camera.h"

@@ -8,7 +8,7 @@
 #include "core/StringTable.h"
 #include "core/Text.h"
 #include "engine/SceneManager.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "render/AnimationManager.h"
 #include "screens/GameWindows.h"
 #include "screens/RewardWidget.h"

@@ -24,11 +24,11 @@
 // A definition without one of the windows the scene needs stops the loading with Error "Could
 // not find widget '<id>'". Main thread only.
 
-#include "net/session/CommunityListener.h"
-#include "net/session/GarageListener.h"
-#include "net/session/ProgressListener.h"
-#include "net/session/RaceListener.h"
-#include "net/session/RoomListener.h"
+#include "game/session/CommunityListener.h"
+#include "game/session/GarageListener.h"
+#include "game/session/ProgressListener.h"
+#include "game/session/RaceListener.h"
+#include "game/session/RoomListener.h"
 #include "scenes/ClientScene.h"
 #include "screens/GarageHost.h"
 

@@ -4,7 +4,7 @@
 #include "core/Log.h"
 #include "core/StringTable.h"
 #include "device/InputEvent.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "render/AnimationManager.h"
 #include "ui/LabelWidget.h"
 #include "ui/UiContext.h"

@@ -6,7 +6,7 @@
 #include "core/StringTable.h"
 #include "core/Text.h"
 #include "game/DrivingControls.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "ui/ButtonWidget.h"
 #include "ui/EditWidget.h"
 #include "ui/ImageDrawable.h"

@@ -20,7 +20,7 @@
 
 #include "core/MathGeometry.h"
 #include "core/RefPtr.h"
-#include "net/session/CommunityListener.h"
+#include "game/session/CommunityListener.h"
 #include "scenes/ClientScene.h"
 #include "scenes/hud/SteerKnob.h"
 #include "scenes/race/RaceChat.h"

@@ -18,7 +18,7 @@
 #include "game/GameDataHelpers.h"
 #include "game/LicenseRewards.h"
 #include "game/OfflineSession.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "render/Camera.h"
 #include "render/RenderDevice.h"
 #include "screens/garage/LicenseMissions.h"

@@ -13,7 +13,7 @@
 #include "game/CarStatCache.h"
 #include "game/GameDataHelpers.h"
 #include "game/LicenseRewards.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "net/Network.h"
 #include "net/ProtocolFields.h"
 #include "platform/Gl.h"

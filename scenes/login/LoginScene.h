@@ -22,7 +22,7 @@
 // out; without servers or cars the scene still loads (logged) and "login" does nothing.
 // Main thread only.
 
-#include "net/session/GarageListener.h"
+#include "game/session/GarageListener.h"
 #include "platform/NetSocket.h"
 #include "scenes/ClientScene.h"
 

@@ -18,7 +18,7 @@
 #include "game/LicenseRewards.h"
 #include "game/OfflineProfile.h"
 #include "game/OfflineSession.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "net/Network.h"
 #include "net/ProtocolFields.h"
 #include "engine/SceneManager.h"

@@ -32,7 +32,7 @@
 // windows ("loginWaitingWin", "loginErrorWin"): they matter only when a login starts while it is
 // the current scene. Main thread only.
 
-#include "net/session/GarageListener.h"
+#include "game/session/GarageListener.h"
 #include "scenes/ClientScene.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 
 #include "game/NameTag.h"
 #include "game/RaceCarViews.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "render/RenderDevice.h"
 
 namespace {

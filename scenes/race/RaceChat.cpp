@@ -2,7 +2,7 @@
 
 #include "core/Log.h"
 #include "core/Text.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "ui/EditWidget.h"
 #include "ui/ListWidget.h"
 #include "ui/WindowManager.h"

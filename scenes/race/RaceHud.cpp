@@ -7,7 +7,7 @@
 #include "course/Course.h"
 #include "device/Sound.h"
 #include "game/RaceSim.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "game/Dashboard.h"
 #include "scenes/hud/GaugePanel.h"
 #include "scenes/hud/HudLookup.h"

@@ -16,7 +16,7 @@
 #include "course/CourseTrack.h"
 #include "game/DrivingControls.h"
 #include "game/RaceCarViews.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "render/Camera.h"
 #include "render/Font.h"
 #include "render/Node.h"

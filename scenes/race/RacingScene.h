@@ -33,7 +33,7 @@
 #include "game/OpeningTour.h"
 #include "game/RacingCamera.h"
 #include "render/RaceCamera.h"
-#include "net/session/CommunityListener.h"
+#include "game/session/CommunityListener.h"
 #include "scenes/ClientScene.h"
 
 #include <memory>

@@ -6,7 +6,7 @@
 #include "scenes/race/RacingScene.h"
 
 #include "core/OptionCatalogue.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "net/Network.h"
 #include "ui/KeyMessage.h"
 #include "ui/ListWidget.h"

@@ -15,7 +15,7 @@
 #include "device/Sound.h"
 #include "game/DrivingControls.h"
 #include "game/ReplaySaves.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "net/Network.h"
 #include "scenes/hud/RankWindow.h"
 #include "scenes/hud/ResultsWindow.h"

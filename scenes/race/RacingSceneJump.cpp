@@ -11,7 +11,7 @@
 
 #include "core/Log.h"
 #include "core/StringTable.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "ui/WindowManager.h"
 #include "ui/WindowWidget.h"
 

@@ -4,7 +4,7 @@
 #include "scenes/race/RacingScene.h"
 
 #include "core/Log.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "scenes/race/RewardWindow.h"
 #include "ui/WindowManager.h"
 

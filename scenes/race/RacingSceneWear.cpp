@@ -7,7 +7,7 @@
 #include "game/CarWearWord.h"
 #include "game/PartRules.h"
 #include "game/RaceSim.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 
 namespace {
 

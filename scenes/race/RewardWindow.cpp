@@ -14,7 +14,7 @@
 #include "core/StringTable.h"
 #include "course/Course.h"
 #include "game/RaceRewards.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "ui/GaugeWidgets.h"
 #include "ui/LabelWidget.h"
 

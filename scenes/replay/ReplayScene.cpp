@@ -19,7 +19,7 @@
 #include "world/SceneEnv.h"
 #include "render/AnimationManager.h"
 #include "ui/Widget.h"
-#include "net/session/ReplayNames.h"
+#include "game/session/ReplayNames.h"
 #include "game/RaceSim.h"
 #include "scenes/hud/DriftPointWidgetSet.h"
 #include "scenes/hud/MiniMapWidget.h"

@@ -1,7 +1,7 @@
 #include "scenes/replay/ReplaySessionLink.h"
 
 #include "core/FileSystem.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 
 namespace replay_session {
 

@@ -7,7 +7,7 @@
 #include "core/StringTable.h"
 #include "game/ChampionshipRace.h"
 #include "game/Championships.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "ui/ClassFactory.h"
 #include "ui/LabelWidget.h"
 

@@ -8,7 +8,7 @@
 #include "game/CarStats.h"
 #include "game/ChampionshipRace.h"
 #include "game/Championships.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "screens/champ/ChampRaceListWindow.h"
 #include "screens/champ/ChampionshipListWidget.h"
 #include "ui/LabelWidget.h"

@@ -6,7 +6,7 @@
 #include "core/Text.h"
 #include "engine/SceneManager.h"
 #include "game/GameDataHelpers.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "net/ProtocolFields.h"
 #include "screens/GarageHost.h"
 #include "ui/CheckWidget.h"

@@ -4,7 +4,7 @@
 #include "core/Text.h"
 #include "game/GameDataHelpers.h"
 #include "net/ProtocolRecords.h"
-#include "net/SessionHelpers.h"
+#include "game/session/SessionHelpers.h"
 #include "ui/LabelWidget.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 #include "core/Text.h"
 #include "game/CarStats.h"
 #include "game/PartRules.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "screens/CarWidget.h"
 #include "screens/GarageHost.h"
 #include "screens/MyCarListWindow.h"

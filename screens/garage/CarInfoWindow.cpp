@@ -4,7 +4,7 @@
 #include "core/Text.h"
 #include "game/CarStats.h"
 #include "game/PartRules.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "screens/garage/CarFiguresTable.h"
 #include "screens/garage/GarageWindowText.h"
 #include "ui/CardWidget.h"

@@ -3,8 +3,8 @@
 #include "core/DataNode.h"
 #include "core/IdCatalog.h"
 #include "core/Text.h"
-#include "net/GameSession.h"
-#include "net/SessionHelpers.h"
+#include "game/session/GameSession.h"
+#include "game/session/SessionHelpers.h"
 #include "ui/ButtonWidget.h"
 #include "ui/UiContext.h"
 

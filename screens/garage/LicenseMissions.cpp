@@ -6,7 +6,7 @@
 #include "core/Text.h"
 #include "core/TextUtf.h"
 #include "game/GameDataHelpers.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 
 #include <cctype>
 #include <cstring>

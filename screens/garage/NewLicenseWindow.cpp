@@ -12,7 +12,7 @@
 #include "engine/SceneManager.h"
 #include "game/GameDataHelpers.h"
 #include "game/LicenseRewards.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "screens/CarWidget.h"
 #include "screens/GarageHost.h"
 #include "screens/garage/GarageWindowText.h"

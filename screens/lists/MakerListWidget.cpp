@@ -7,7 +7,7 @@
 #include "core/StringTable.h"
 #include "engine/SceneManager.h"
 #include "game/PartRules.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "screens/lists/ShopData.h"
 #include "ui/AnchorGrid.h"
 #include "ui/ButtonWidget.h"

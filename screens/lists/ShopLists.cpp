@@ -11,7 +11,7 @@
 #include "core/Text.h"
 #include "game/CarStats.h"
 #include "game/PartRules.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "screens/lists/ShopData.h"
 #include "ui/ButtonWidget.h"
 #include "ui/CompositeDrawable.h"

@@ -8,7 +8,7 @@
 #include "core/Text.h"
 #include "game/PartRules.h"
 #include "game/RaceRewards.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "ui/LabelWidget.h"
 #include "ui/ListWidget.h"
 #include "ui/TabbedWindowWidget.h"

@@ -8,7 +8,7 @@
 #include "core/Text.h"
 #include "engine/SceneManager.h"
 #include "game/PartRules.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "net/ProtocolFields.h"
 #include "screens/GarageHost.h"
 #include "screens/PreviewWidget.h"

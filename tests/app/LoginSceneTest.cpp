@@ -15,7 +15,7 @@
 #include "core/StringTable.h"
 #include "engine/SceneManager.h"
 #include "game/CarStatCache.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "net/Network.h"
 #include "scenes/ClientScene.h"
 #include "scenes/login/LoginScene.h"

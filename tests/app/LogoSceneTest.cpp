@@ -12,7 +12,7 @@
 #include "game/LicenseRewards.h"
 #include "game/OfflineProfile.h"
 #include "game/OfflineSession.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "core/DataRoot.h"
 #include "core/ResourceManager.h"
 #include "device/Audio.h"

@@ -13,7 +13,7 @@
 
 #include "core/ConfigValue.h"
 #include "game/CarStatCache.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "net/Network.h"
 #include "tests/app/GarageSceneFixture.h"
 #include "tests/support/LogCapture.h"

@@ -1,6 +1,6 @@
 #include "app/Client.h"
 #include "app/WindowTimers.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "core/ConfigValue.h"
 #include "game/AbuseFilter.h"
 #include "game/SlashCommandTable.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "net/ProtocolFields.h"
 
 #include <cstring>

@@ -10,7 +10,7 @@
 #include "game/DataDigests.h"
 #include "game/PartRules.h"
 #include "game/SessionGarageRules.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "net/Network.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestServer.h"

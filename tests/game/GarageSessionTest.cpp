@@ -7,7 +7,7 @@
 #include "core/ResourceManager.h"
 #include "game/CarStats.h"
 #include "game/SessionGarageRules.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "render/MaterialCache.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/support/LogCapture.h"

@@ -13,8 +13,8 @@
 #include "game/OfflineSession.h"
 #include "game/ProfileTables.h"
 #include "game/SessionGarageRules.h"
-#include "net/GameSession.h"
-#include "net/OfflineRules.h"
+#include "game/session/GameSession.h"
+#include "game/session/OfflineRules.h"
 
 #include <unistd.h>
 

@@ -13,9 +13,9 @@
 #include "game/ProfileTables.h"
 #include "game/RaceRewards.h"
 #include "game/SessionGarageRules.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "net/Network.h"
-#include "net/OfflineRules.h"
+#include "game/session/OfflineRules.h"
 #include "core/DataNode.h"
 #include "core/Text.h"
 

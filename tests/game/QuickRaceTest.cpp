@@ -14,8 +14,8 @@
 #include "game/ProfileTables.h"
 #include "game/RaceRewards.h"
 #include "game/SessionGarageRules.h"
-#include "net/GameSession.h"
-#include "net/OfflineRules.h"
+#include "game/session/GameSession.h"
+#include "game/session/OfflineRules.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 
 #include "RulesTestSupport.h"
 #include "core/ConfigValue.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "render/MaterialCache.h"
 #include "tests/render/RenderTestSupport.h"
 

@@ -3,7 +3,7 @@
 // the three fastest to the listening scene.
 
 #include "core/Clock.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "net/Network.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestServer.h"

@@ -13,7 +13,7 @@
 #include "net/Cipher.h"
 #include "net/ClientChannelConn.h"
 #include "net/ClientLoginConn.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "net/Network.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestServer.h"

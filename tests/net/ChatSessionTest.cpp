@@ -13,7 +13,7 @@
 #include "core/StringTable.h"
 #include "net/ClientChannelConn.h"
 #include "net/CommunityMessages.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "net/GarageMessages.h"
 #include "net/Network.h"
 #include "platform/NetSocket.h"

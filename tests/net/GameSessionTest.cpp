@@ -6,10 +6,10 @@
 #include "core/IdCatalog.h"
 #include "core/ResourceManager.h"
 #include "course/Course.h"
-#include "net/GameSession.h"
-#include "net/OfflineRules.h"
+#include "game/session/GameSession.h"
+#include "game/session/OfflineRules.h"
 #include "core/StringTable.h"
-#include "net/SessionTimers.h"
+#include "game/session/SessionTimers.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"
 #include "core/ResourceManager.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "net/GarageMessages.h"
 #include "net/Network.h"
 #include "tests/net/WireTestFixture.h"

@@ -9,9 +9,9 @@
 #include "core/ResourceManager.h"
 #include "core/StringTable.h"
 #include "course/Course.h"
-#include "net/GameSession.h"
-#include "net/session/CommunityModel.h"
-#include "net/session/GarageRules.h"
+#include "game/session/GameSession.h"
+#include "game/session/CommunityModel.h"
+#include "game/session/GarageRules.h"
 #include "render/Texture.h"
 #include "tests/support/LogCapture.h"
 

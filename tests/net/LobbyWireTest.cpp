@@ -7,7 +7,7 @@
 #include "core/IdCatalog.h"
 #include "core/ResourceManager.h"
 #include "net/ClientChannelConn.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "net/Network.h"
 #include "tests/net/WireTestFixture.h"
 #include "tests/support/LogCapture.h"

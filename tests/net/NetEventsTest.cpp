@@ -3,7 +3,7 @@
 // placed and nothing breaks.
 
 #include "car/CarSnapshot.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "net/NetEvents.h"
 #include "net/Network.h"
 #include "tests/support/LogCapture.h"

@@ -8,7 +8,7 @@
 #include "core/ResourceManager.h"
 #include "core/PacketBuffer.h"
 #include "net/ClientChannelConn.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "net/Network.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestServer.h"

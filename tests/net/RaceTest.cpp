@@ -9,7 +9,7 @@
 #include "core/ResourceManager.h"
 #include "net/ClientChannelConn.h"
 #include "net/ClientUdpConn.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "net/Network.h"
 #include "net/RaceMessages.h"
 #include "tests/net/WireTestFixture.h"

@@ -3,8 +3,8 @@
 // folder's replays, and the texts the lists show of a path.
 
 #include "core/FileSystem.h"
-#include "net/session/GarageModel.h"
-#include "net/session/ReplayNames.h"
+#include "game/session/GarageModel.h"
+#include "game/session/ReplayNames.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>

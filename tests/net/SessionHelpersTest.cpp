@@ -6,7 +6,7 @@
 #include "core/IdCatalog.h"
 #include "core/ResourceManager.h"
 #include "net/ProtocolRecords.h"
-#include "net/SessionHelpers.h"
+#include "game/session/SessionHelpers.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>

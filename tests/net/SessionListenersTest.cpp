@@ -3,8 +3,8 @@
 // of domains nobody listens to go nowhere without harm.
 
 #include "core/ConfigValue.h"
-#include "net/GameSession.h"
-#include "net/session/SessionListeners.h"
+#include "game/session/GameSession.h"
+#include "game/session/SessionListeners.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -4,13 +4,13 @@
 
 #include "core/FileSystem.h"
 #include "net/GarageMessages.h"
-#include "net/session/CommunityModel.h"
-#include "net/session/GarageModel.h"
-#include "net/session/OfflineModel.h"
-#include "net/session/ProgressModel.h"
-#include "net/session/RaceModel.h"
-#include "net/session/RoomModel.h"
-#include "net/session/SessionListeners.h"
+#include "game/session/CommunityModel.h"
+#include "game/session/GarageModel.h"
+#include "game/session/OfflineModel.h"
+#include "game/session/ProgressModel.h"
+#include "game/session/RaceModel.h"
+#include "game/session/RoomModel.h"
+#include "game/session/SessionListeners.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -4,9 +4,9 @@
 // rows here.
 
 #include "core/Clock.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "net/Network.h"
-#include "net/OfflineRules.h"
+#include "game/session/OfflineRules.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestServer.h"
 

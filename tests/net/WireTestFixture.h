@@ -19,7 +19,7 @@
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"
 #include "core/ResourceManager.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "net/Network.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestServer.h"

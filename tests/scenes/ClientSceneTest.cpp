@@ -7,7 +7,7 @@
 #include "core/Error.h"
 #include "device/InputSystem.h"
 #include "engine/SceneManager.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "render/Font.h"
 #include "scenes/ClientScene.h"
 #include "scenes/GameScenes.h"

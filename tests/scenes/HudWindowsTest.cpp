@@ -5,7 +5,7 @@
 
 #include "core/DataNode.h"
 #include "core/StringTable.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "scenes/hud/DebugWindow.h"
 #include "scenes/hud/DriftPointWidgetSet.h"
 #include "scenes/hud/MiniMapWidget.h"

@@ -6,7 +6,7 @@
 
 #include "core/DataNode.h"
 #include "game/RaceSim.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "game/Dashboard.h"
 #include "scenes/hud/MiniMapWidget.h"
 #include "scenes/hud/RankWindow.h"

@@ -6,7 +6,7 @@
 #include "core/DataNode.h"
 #include "core/StringTable.h"
 #include "game/RaceRewards.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "scenes/race/RewardPodium.h"
 #include "scenes/race/RewardWindow.h"
 #include "tests/support/LogCapture.h"

@@ -6,7 +6,7 @@
 #include "core/ResourceManager.h"
 #include "game/GarageWindowRules.h"
 #include "game/PartRules.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>

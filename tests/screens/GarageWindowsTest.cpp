@@ -9,7 +9,7 @@
 #include "core/Text.h"
 #include "game/CarStats.h"
 #include "net/ProtocolRecords.h"
-#include "net/SessionHelpers.h"
+#include "game/session/SessionHelpers.h"
 #include "screens/CarWidget.h"
 #include "screens/GarageHost.h"
 #include "screens/MyCarListWindow.h"

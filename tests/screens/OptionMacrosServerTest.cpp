@@ -7,8 +7,8 @@
 
 #include "core/Clock.h"
 #include "net/Network.h"
-#include "net/session/ConnectionListener.h"
-#include "net/session/SessionListeners.h"
+#include "game/session/ConnectionListener.h"
+#include "game/session/SessionListeners.h"
 #include "tests/support/TestServer.h"
 #include "ui/EditWidget.h"
 #include "ui/LabelWidget.h"

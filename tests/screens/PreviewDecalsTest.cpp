@@ -11,7 +11,7 @@
 #include "core/StringTable.h"
 #include "device/InputEvent.h"
 #include "game/CarStats.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "render/Camera.h"
 #include "render/Material.h"
 #include "render/MaterialCache.h"

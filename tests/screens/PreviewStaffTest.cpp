@@ -6,7 +6,7 @@
 #include "core/IdCatalog.h"
 #include "core/ResourceManager.h"
 #include "game/Staff.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "render/AnimationRegistry.h"
 #include "render/Locator.h"
 #include "render/MaterialCache.h"

@@ -5,7 +5,7 @@
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"
 #include "core/ResourceManager.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "screens/NewChannelWindow.h"
 #include "screens/RoomRules.h"
 #include "tests/support/LogCapture.h"

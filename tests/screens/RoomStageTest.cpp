@@ -7,7 +7,7 @@
 #include "core/IdCatalog.h"
 #include "core/ResourceManager.h"
 #include "core/StringTable.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "render/Locator.h"
 #include "render/MaterialCache.h"
 #include "render/Node.h"

@@ -9,7 +9,7 @@
 #include "core/OptionCatalogue.h"
 #include "core/ResourceManager.h"
 #include "core/StringTable.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "net/Network.h"
 #include "screens/CustomMusicWindow.h"
 #include "screens/OptionWindow.h"

@@ -8,7 +8,7 @@
 #include "core/IdCatalog.h"
 #include "core/ResourceManager.h"
 #include "core/StringTable.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "render/Font.h"
 #include "screens/lists/MakerListWidget.h"
 #include "screens/lists/NewListWindow.h"

@@ -54,7 +54,7 @@ expect fail "ui includes engine" ui/Planted.h '#include "engine/Scene.h"' 'ui (r
 expect fail "world includes tests" world/Planted.h '#include "tests/support/LogCapture.h"' 'world (rank 5) includes'
 expect pass "game includes car, course, net and ui" game/Planted.h '#include "car/Car.h"
 #include "course/Course.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "ui/Widget.h"'
 expect fail "the car's looks include no game" car/looks/Planted.h '#include "game/PresentationData.h"' 'car/looks/Planted.h:1: car/looks (rank 5.5) includes "game/PresentationData.h" (rank 6)'
 expect fail "the car's looks know nothing of the car" car/looks/Planted.cpp '#include "car/Car.h"' 'car/looks/Planted.cpp:1: car/looks (rank 5.5) includes "car/Car.h" (rank 6)'

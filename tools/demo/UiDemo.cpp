@@ -12,7 +12,7 @@
 #include "engine/EngineStartUp.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "net/Network.h"
 #include "scenes/debug/DebugScene.h"
 #include "platform/Gl.h"

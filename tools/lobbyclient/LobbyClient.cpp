@@ -31,7 +31,7 @@
 #include "core/ResourceManager.h"
 #include "core/StringTable.h"
 #include "core/Text.h"
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 #include "net/Network.h"
 #include "platform/NetSocket.h"
 

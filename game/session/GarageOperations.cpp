@@ -1,7 +1,7 @@
 // The garage model's operations: cars, the selection, parts, items, staff and drivers, with
 // their requests and the answers that change the model. Online a request is one channel message
 // and the answer arrives later at the same update method an offline request calls at once.
-#include "net/session/GarageModel.h"
+#include "game/session/GarageModel.h"
 
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
@@ -9,12 +9,12 @@
 #include "core/Log.h"
 #include "net/GarageMessages.h"
 #include "net/Network.h"
-#include "net/OfflineRules.h"
-#include "net/session/GarageRules.h"
-#include "net/session/OfflineModel.h"
-#include "net/session/RoomModel.h"
-#include "net/session/SessionListeners.h"
-#include "net/session/WideCopy.h"
+#include "game/session/OfflineRules.h"
+#include "game/session/GarageRules.h"
+#include "game/session/OfflineModel.h"
+#include "game/session/RoomModel.h"
+#include "game/session/SessionListeners.h"
+#include "game/session/WideCopy.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "net/session/GarageRules.h"
+#include "game/session/GarageRules.h"
 
 namespace {
 GarageRules* gRules = nullptr;

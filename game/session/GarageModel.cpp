@@ -1,10 +1,10 @@
-#include "net/session/GarageModel.h"
+#include "game/session/GarageModel.h"
 
 #include "core/FileSystem.h"
 #include "core/Log.h"
 #include "core/OptionCatalogue.h"
 #include "core/Text.h"
-#include "net/session/WideCopy.h"
+#include "game/session/WideCopy.h"
 
 #include <cstdio>
 #include <cstring>

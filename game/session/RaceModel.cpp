@@ -1,13 +1,13 @@
-#include "net/session/RaceModel.h"
+#include "game/session/RaceModel.h"
 
 #include "core/FileSystem.h"
 #include "core/Log.h"
 #include "core/SafeFile.h"
 #include "net/Network.h"
-#include "net/session/GarageModel.h"
-#include "net/session/OfflineModel.h"
-#include "net/session/RoomModel.h"
-#include "net/session/SessionListeners.h"
+#include "game/session/GarageModel.h"
+#include "game/session/OfflineModel.h"
+#include "game/session/RoomModel.h"
+#include "game/session/SessionListeners.h"
 
 #include <algorithm>
 #include <cstdio>

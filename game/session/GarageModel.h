@@ -23,7 +23,7 @@
 
 #include "car/CarGrade.h"
 #include "net/ProtocolRecords.h"
-#include "net/SessionHelpers.h"
+#include "game/session/SessionHelpers.h"
 
 #include <cstddef>
 #include <cstdint>

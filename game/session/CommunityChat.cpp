@@ -1,7 +1,7 @@
 // The chat side of CommunityModel: the history, the chat input and its slash commands, whispers,
 // invitations, following, "where" and the chat macros.
 
-#include "net/session/CommunityModel.h"
+#include "game/session/CommunityModel.h"
 
 #include "core/Clock.h"
 #include "core/DataNode.h"
@@ -12,12 +12,12 @@
 #include "core/Text.h"
 #include "net/Network.h"
 #include "net/ProtocolFields.h"
-#include "net/SessionHelpers.h"
-#include "net/session/GarageModel.h"
-#include "net/session/OfflineModel.h"
-#include "net/session/RoomModel.h"
-#include "net/session/SessionListeners.h"
-#include "net/session/WideCopy.h"
+#include "game/session/SessionHelpers.h"
+#include "game/session/GarageModel.h"
+#include "game/session/OfflineModel.h"
+#include "game/session/RoomModel.h"
+#include "game/session/SessionListeners.h"
+#include "game/session/WideCopy.h"
 
 #include <cstdlib>
 #include <string>

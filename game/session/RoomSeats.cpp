@@ -1,6 +1,6 @@
 // RoomModel: the lobby, the room's membership and seats, its settings and the course cycle.
 
-#include "net/session/RoomModel.h"
+#include "game/session/RoomModel.h"
 
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
@@ -8,7 +8,7 @@
 #include "core/Log.h"
 #include "core/Random.h"
 #include "course/Course.h"
-#include "net/session/WideCopy.h"
+#include "game/session/WideCopy.h"
 #include "render/Texture.h"
 
 #include <algorithm>

@@ -20,12 +20,12 @@
 // and after it went away, nobody does (every domain's events reach the empty interfaces).
 // Main thread only.
 
-#include "net/session/CommunityListener.h"
-#include "net/session/ConnectionListener.h"
-#include "net/session/GarageListener.h"
-#include "net/session/ProgressListener.h"
-#include "net/session/RaceListener.h"
-#include "net/session/RoomListener.h"
+#include "game/session/CommunityListener.h"
+#include "game/session/ConnectionListener.h"
+#include "game/session/GarageListener.h"
+#include "game/session/ProgressListener.h"
+#include "game/session/RaceListener.h"
+#include "game/session/RoomListener.h"
 
 // What the session holds of a scene; the domain interfaces are found from it.
 class SessionListener {

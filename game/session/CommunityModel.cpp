@@ -1,7 +1,7 @@
 // The community side of CommunityModel: friends, mutes and club members, the club, mail and
 // profiles, online and offline.
 
-#include "net/session/CommunityModel.h"
+#include "game/session/CommunityModel.h"
 
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
@@ -10,11 +10,11 @@
 #include "core/Text.h"
 #include "net/Network.h"
 #include "net/ProtocolFields.h"
-#include "net/session/GarageModel.h"
-#include "net/session/OfflineModel.h"
-#include "net/session/RoomModel.h"
-#include "net/session/SessionListeners.h"
-#include "net/session/WideCopy.h"
+#include "game/session/GarageModel.h"
+#include "game/session/OfflineModel.h"
+#include "game/session/RoomModel.h"
+#include "game/session/SessionListeners.h"
+#include "game/session/WideCopy.h"
 
 #include <algorithm>
 #include <cstring>

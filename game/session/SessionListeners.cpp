@@ -1,4 +1,4 @@
-#include "net/session/SessionListeners.h"
+#include "game/session/SessionListeners.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "net/session/ReplayNames.h"
+#include "game/session/ReplayNames.h"
 
 #include "core/FileSystem.h"
 #include "core/Text.h"

@@ -1,4 +1,4 @@
-#include "net/session/RoomModel.h"
+#include "game/session/RoomModel.h"
 
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
@@ -6,7 +6,7 @@
 #include "core/Log.h"
 #include "core/MathCurve.h"
 #include "course/Course.h"
-#include "net/session/WideCopy.h"
+#include "game/session/WideCopy.h"
 #include "platform/NetSocket.h"
 #include "render/Texture.h"
 

@@ -1,6 +1,6 @@
 // The game session's licence results and quest progress: quest states and marks, rewards applied
 // to the garage, licence records and best times, and the reports to the channel server.
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
@@ -9,7 +9,7 @@
 #include "core/StringTable.h"
 #include "core/Text.h"
 #include "net/Network.h"
-#include "net/OfflineRules.h"
+#include "game/session/OfflineRules.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "net/OfflineRules.h"
+#include "game/session/OfflineRules.h"
 
 namespace {
 

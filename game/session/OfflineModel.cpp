@@ -1,4 +1,4 @@
-#include "net/session/OfflineModel.h"
+#include "game/session/OfflineModel.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "net/session/ProgressModel.h"
+#include "game/session/ProgressModel.h"
 
 #include "core/DataNode.h"
 #include "core/DataRoot.h"

@@ -1,11 +1,11 @@
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 
 #include "core/Log.h"
 #include "core/StringTable.h"
 #include "core/OptionCatalogue.h"
 #include "net/Network.h"
-#include "net/OfflineRules.h"
-#include "net/SessionTimers.h"
+#include "game/session/OfflineRules.h"
+#include "game/session/SessionTimers.h"
 
 #include "course/Course.h"
 

@@ -2,14 +2,14 @@
 // course cycle. The state is RoomModel's; this turns requests into messages (or, offline, into
 // their answers) and tells the listeners.
 
-#include "net/GameSession.h"
+#include "game/session/GameSession.h"
 
 #include "core/Log.h"
 #include "core/Random.h"
 #include "core/StringTable.h"
 #include "core/Text.h"
 #include "net/Network.h"
-#include "net/session/GarageRules.h"
+#include "game/session/GarageRules.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "net/SessionHelpers.h"
+#include "game/session/SessionHelpers.h"
 
 #include "core/Base64.h"
 #include "car/CarGrade.h"
