@@ -105,8 +105,8 @@ bool ReadNumber(const DataNode* node, const char* key, long long low, long long 
 
 // A key of the profile's root (or of one of its records): a value outside its range is refused
 // (one line) and the fallback taken.
-long long Scalar(const DataNode* node, const char* key, long long low, long long high, long long fallback,
-                 Refusals& refusals)
+long long Bounded(const DataNode* node, const char* key, long long low, long long high, long long fallback,
+                  Refusals& refusals)
 {
     long long value = fallback;
     if (ReadNumber(node, key, low, high, fallback, value))
@@ -166,7 +166,7 @@ std::vector<const DataNode*> ListEntries(const DataNode* list, const char* listN
         if (entries.size() < static_cast<std::size_t>(max))
             entries.push_back(child);
     }
-    const long long count = Scalar(list, "count", kIntLow, kIntHigh, present, refusals);
+    const long long count = Bounded(list, "count", kIntLow, kIntHigh, present, refusals);
     if (count != present) {
         LogWarning("OfflineProfile: list count unlike its entries; list=%s count=%lld entries=%lld", listName, count,
                    present);
@@ -297,7 +297,7 @@ void ReadStats(const DataNode* node, PlayerInfoStat& stats, Refusals& refusals)
                              &stats.numGold, &stats.numSilver, &stats.numBronze, &stats.numWinT,
                              &stats.numGoldT, &stats.numOut, &stats.jackpotPoint};
     for (std::size_t i = 0; i < std::size(words); ++i)
-        *words[i] = static_cast<std::int32_t>(Scalar(node, kStatKeys[i], kIntLow, kIntHigh, 0, refusals));
+        *words[i] = static_cast<std::int32_t>(Bounded(node, kStatKeys[i], kIntLow, kIntHigh, 0, refusals));
     SafeStrcpy(stats.last10, kLastTenSize, node->GetString("last10", ""));
 }
 
@@ -630,10 +630,10 @@ int OfflineProfile::ReadTree(const DataNode& file, ProfileData& data, ProfileTab
     PlayerInfo& info = data.info;
     Utf8ToWide(info.name, kPlayerNameSize, file.GetString("name", "name"));
     info.licenseLevel = static_cast<std::uint32_t>(LicenseIdFromName(file.GetString("license", "beginner")));
-    info.money = static_cast<std::uint32_t>(Scalar(&file, "money", 0, kIntHigh, 0, refusals));
+    info.money = static_cast<std::uint32_t>(Bounded(&file, "money", 0, kIntHigh, 0, refusals));
     info.cash = 0;
-    info.eventStatus = static_cast<std::uint32_t>(Scalar(&file, "eventStatus", kWordLow, kWordHigh, 0, refusals));
-    info.garageSlots = static_cast<std::uint32_t>(Scalar(&file, "garageSlots", 0, kMaxGarageSlots, 1, refusals));
+    info.eventStatus = static_cast<std::uint32_t>(Bounded(&file, "eventStatus", kWordLow, kWordHigh, 0, refusals));
+    info.garageSlots = static_cast<std::uint32_t>(Bounded(&file, "garageSlots", 0, kMaxGarageSlots, 1, refusals));
     ReadStats(file.FindChild("playerInfoStat"), info.stats, refusals);
 
     const int course = IdCatalog::IdOf("course", file.GetString("course", kDefaultCourse));
@@ -677,12 +677,12 @@ int OfflineProfile::ReadTree(const DataNode& file, ProfileData& data, ProfileTab
     }
     badDrivers.Say(refusals);
 
-    data.currentCar = static_cast<std::uint32_t>(Scalar(&file, "currentCar", kWordLow, kWordHigh, 0, refusals));
-    data.itemCounter = static_cast<std::uint32_t>(Scalar(&file, "itemId", kWordLow, kWordHigh, 1, refusals));
+    data.currentCar = static_cast<std::uint32_t>(Bounded(&file, "currentCar", kWordLow, kWordHigh, 0, refusals));
+    data.itemCounter = static_cast<std::uint32_t>(Bounded(&file, "itemId", kWordLow, kWordHigh, 1, refusals));
     MendItemCounter(data, file.FindChild("itemId") != nullptr, refusals);
-    data.numAis = static_cast<std::int32_t>(Scalar(&file, "numAis", kIntLow, kIntHigh, 3, refusals));
-    data.difficulty = static_cast<std::int32_t>(Scalar(&file, "difficulty", kIntLow, kIntHigh, 2, refusals));
-    data.aiCarLimit = static_cast<std::int32_t>(Scalar(&file, "aiCarLimit", kIntLow, kIntHigh, 1, refusals));
+    data.numAis = static_cast<std::int32_t>(Bounded(&file, "numAis", kIntLow, kIntHigh, 3, refusals));
+    data.difficulty = static_cast<std::int32_t>(Bounded(&file, "difficulty", kIntLow, kIntHigh, 2, refusals));
+    data.aiCarLimit = static_cast<std::int32_t>(Bounded(&file, "aiCarLimit", kIntLow, kIntHigh, 1, refusals));
 
     ReadCommunity(file, "friends", "friend", data.friends, refusals);
     ReadCommunity(file, "mutes", "mute", data.mutes, refusals);
