@@ -21,7 +21,7 @@
 #include <ctime>
 #include <vector>
 
-// The timers of the main window; 2 to 4 are the game session's (net/SessionTimers.h).
+// The timers of the main window; 2 to 4 are the game session's (game/session/SessionTimers.h).
 constexpr int kTimerFrame = 1;        // 25 ms, while a modal size/move loop runs
 
 constexpr std::uint32_t kFrameTimerMs = 25;

@@ -1,5 +1,5 @@
 #pragma once
-// GameCarIconMaker: the race room's car icon maker (net/session/RoomModel.h) that draws each
+// GameCarIconMaker: the race room's car icon maker (game/session/RoomModel.h) that draws each
 // seat's car on the render device (game/CarIcon.h). The client gives one to the session's room
 // at start-up, once the device runs.
 //

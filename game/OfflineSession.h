@@ -19,7 +19,7 @@ class OfflineRules;
 struct RaceRecord;
 struct RewardRecord;
 
-// The game's offline rules for the session (net/OfflineRules.h): laps go to RecordOfflineLap,
+// The game's offline rules for the session (game/session/OfflineRules.h): laps go to RecordOfflineLap,
 // race ends to EndOfflineRace. The application installs it with SetOfflineRules.
 OfflineRules* GetGameOfflineRules();
 

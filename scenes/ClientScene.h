@@ -1,7 +1,7 @@
 #pragma once
 // ClientScene: the base of every scene that lives beside the game session (logo, login, garage,
 // licence tests, race, replay). It is a Scene and a listener of the session
-// (net/session/SessionListeners.h): it hears the connection events itself, and a scene adds the
+// (game/session/SessionListeners.h): it hears the connection events itself, and a scene adds the
 // domain listeners it cares about (GarageListener, RoomListener, RaceListener,
 // CommunityListener, ProgressListener), overriding only the events it wants.
 //

@@ -22,7 +22,7 @@
 #include <cstdlib>
 #include <string>
 
-// The chat's sender of system lines (net/GameSession.h).
+// The chat's sender of system lines (game/session/GameSession.h).
 const char16_t* GetSystemSenderName();
 
 namespace {

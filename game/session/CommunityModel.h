@@ -2,7 +2,7 @@
 // CommunityModel: chat and the community as the session knows them and works them: the chat
 // history and its colours, the chat input with its flood guard and slash commands, whispers,
 // invitations, following and the "where" query, the chat macros, the friends, mutes and club
-// lists, the player's club, mail and profiles. The game session holds one (net/GameSession.h),
+// lists, the player's club, mail and profiles. The game session holds one (game/session/GameSession.h),
 // hands it what the servers send and calls its requests; it tells the community listeners
 // (and, for messages, the connection listener) after. Online the requests go through
 // net/Network.h; offline it answers them itself, so the screens see the same events.

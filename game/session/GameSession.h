@@ -1,11 +1,11 @@
 #pragma once
 // GameSession: the client's model of everything the servers have told it, and of the same things
 // when the game runs offline, and the scene that is told about every change. It composes one
-// model per domain, which hold the state (net/session/): the player and the garage
+// model per domain, which hold the state (game/session/): the player and the garage
 // (GarageModel), the lobby and the race room (RoomModel), the race and its files (RaceModel),
 // chat and the community (CommunityModel), quest and licence progress (ProgressModel) and the
 // offline race settings (OfflineModel). Its operations are thin calls into them: each changes a
-// model and then tells the listening scene's domain (net/session/SessionListeners.h). New
+// model and then tells the listening scene's domain (game/session/SessionListeners.h). New
 // operations belong in their domain's model, with a call here only where the network or the
 // scenes name them on the session.
 //
@@ -440,7 +440,7 @@ public:
     {
         return progress.GetLicenseRecords(category);
     }
-    // Licence results and quests (net/GameSessionProgress.cpp) --------------------------------------
+    // Licence results and quests (game/session/GameSessionProgress.cpp) --------------------------------------
     // Whether the quest's key waits for the quest window (a watched state reached, not yet seen).
     bool IsQuestUnmarked(std::uint32_t key) const { return progress.IsQuestUnmarked(key); }
     void ClearQuestMark(std::uint32_t key) { progress.ClearQuestMark(key); }
@@ -637,7 +637,7 @@ public:
     void MakeReplayFileName(char* out, std::size_t size) const;
     // A lap of the local player (nothing for an observer): online to the server; offline the
     // listener hears it (in time attack also as the best-run time) and the offline rules
-    // (net/OfflineRules.h) record it.
+    // (game/session/OfflineRules.h) record it.
     void ReportLap(int lap, std::uint32_t time);
     // The best laps of the selected car on the room's course: online 1168 asks the server (its
     // 1169 reaches OnRecv1169); offline the three best laps of the car's class go to OnRecv1169

@@ -2,15 +2,15 @@
 // GarageModel: the player and the garage as the session knows them: the account's player (name,
 // login id, introduction, licence, statistics), the selected car, the owned cars and parts, the
 // staff and drivers, the shop's items, the balances, the driving aids, and the player's replay
-// folder with the paths of the files in it. The game session holds one (net/GameSession.h) and
+// folder with the paths of the files in it. The game session holds one (game/session/GameSession.h) and
 // attaches the room, the mode and the listeners to it.
 //
-// The garage's requests (net/session/GarageOperations.cpp) have one shape: online each sends one
+// The garage's requests (game/session/GarageOperations.cpp) have one shape: online each sends one
 // channel message (net/Network.h) and the answer arrives later at an update method
 // (OnBuyCarResult, OnBuyPartsResult...); offline the request hands out item ids itself (the
 // counter holds the next one) and calls that same update method at once, so the listener hears
 // the same event either way. Only a result of 0 changes the model. What the model needs of the
-// game's rules and car statistics comes through GarageRules (net/session/GarageRules.h).
+// game's rules and car statistics comes through GarageRules (game/session/GarageRules.h).
 //
 //     garage.SetPlayerInfo(info);               // channel packet 1059, the offline profile
 //     garage.SpendMoney(price);                 // never below 0

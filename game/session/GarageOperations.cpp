@@ -33,7 +33,7 @@ constexpr int kStaffDriver = 1;
 // Renewals answered with this code renewed.
 constexpr std::uint8_t kRenewed = 7;
 
-// Offline the profile keeps the change (net/OfflineRules.h).
+// Offline the profile keeps the change (game/session/OfflineRules.h).
 void NoteOfflineChange(bool offline)
 {
     if (offline)

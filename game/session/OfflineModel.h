@@ -1,7 +1,7 @@
 #pragma once
 // OfflineModel: whether the game runs without servers, and the settings of an offline race
 // (how many AI opponents, how hard they drive, which cars they may take). The game session
-// holds one (net/GameSession.h); the offline race screens set it and the race reads it.
+// holds one (game/session/GameSession.h); the offline race screens set it and the race reads it.
 //
 //     offline.Start();
 //     offline.SetAiCount(5);      // 0..11, clamped

@@ -2,7 +2,7 @@
 // ProgressModel: the player's progress as the session knows it: the state groups (quest and
 // event states, one digit per item), quest marks, the rewards waiting for the garage, the
 // licence mission being driven and the licence test records by category. The game session holds
-// one (net/GameSession.h), tells it what the servers send and tells the progress listeners after.
+// one (game/session/GameSession.h), tells it what the servers send and tells the progress listeners after.
 //
 //     progress.SetStateGroups(groups);          // channel packet 1134, the offline profile
 //     int state = progress.GetGroupState(3, 2);

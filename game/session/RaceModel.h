@@ -2,7 +2,7 @@
 // RaceModel: a race as the session knows it: which seats have loaded, the last car state
 // applied for each seat (so that late and doubled states are dropped), and the files of time
 // attack: the last run the server may ask for, the uploads, and the best runs fetched before a
-// race to race against. The game session holds one (net/GameSession.h) and hands it the race
+// race to race against. The game session holds one (game/session/GameSession.h) and hands it the race
 // messages; it tells the race listeners itself about the transfers it runs.
 //
 //     if (race.AcceptCarState(seat, state.stamp))   // newer than the last one applied

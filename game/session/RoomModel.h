@@ -3,7 +3,7 @@
 // game mode, the room the player is in (its settings, its title, its fourteen seats, who owns it
 // and which seat is the player's), the courses by id, and the tables that turn a course, a car
 // grade and a stage into a lap count and a performance into the grade range a room admits. The
-// game session holds one (net/GameSession.h), tells it what the servers send and tells the room
+// game session holds one (game/session/GameSession.h), tells it what the servers send and tells the room
 // listeners after.
 //
 //     RoomModel room;                          // reads the courses and "channel"

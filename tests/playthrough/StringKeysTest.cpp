@@ -184,7 +184,7 @@ KeyUses CollectMadeKeys(const DataNode& root)
     if (const DataNode* types = catalogue ? catalogue->FindChild("partType") : nullptr) {
         for (const DataNode* type = types->FirstChild(); type; type = type->Next()) {
             const std::string name = type->Value("");
-            AddKey(keys, "part_" + name, "part_%s (screens/shop, net/GameSessionProgress.cpp)");
+            AddKey(keys, "part_" + name, "part_%s (screens/shop, game/session/GameSessionProgress.cpp)");
             AddKey(keys, "part_" + name + "_desc", "part_%s_desc (game/PartDescription.cpp)");
         }
         // The boosters and consumables: their description and short name.
