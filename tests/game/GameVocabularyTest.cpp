@@ -1,8 +1,7 @@
 // The game's vocabulary has one home: part types (car/PartTypes.h), the table sizes per part type
 // and decal location (car/PartCounts.h), reward kinds, game modes and staff types
 // (net/RecordKinds.h). A source that declares its own number for one of them drifts from the
-// others the day one changes (the paint's part type was once declared nine times under six names),
-// so the sources are scanned for such declarations.
+// others the day one changes, so the sources are scanned for such declarations.
 
 #include <gtest/gtest.h>
 
