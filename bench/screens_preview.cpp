@@ -95,8 +95,8 @@ void PickAmong144Decals(benchmark::State& state)
         return;
     constexpr int kVertices = 100;
     std::vector<RefPtr<Mesh>> meshes;
-    DecalPickTarget targets[kDecalPickSlots];
-    for (int slot = 0; slot < kDecalPickSlots; ++slot) {
+    DecalPickTarget targets[kDecalSlotCount];
+    for (int slot = 0; slot < kDecalSlotCount; ++slot) {
         std::vector<float> positions;
         std::vector<std::uint16_t> indices;
         for (int v = 0; v < kVertices; ++v) {
@@ -117,7 +117,7 @@ void PickAmong144Decals(benchmark::State& state)
         desc.box = BoundingBox{Vector3{-0.1f, -0.1f, 0.0f}, Vector3{0.1f, 0.1f, 0.0f}};
         auto mesh = RefPtr<Mesh>::Adopt(new Mesh);
         mesh->Init(desc);
-        const float angle = 6.2831853f * float(slot) / float(kDecalPickSlots);
+        const float angle = 6.2831853f * float(slot) / float(kDecalSlotCount);
         targets[slot] = {mesh.Get(), Matrix4::Translation(Vector3{0.6f * std::cos(angle), 0.4f * std::sin(angle),
                                                                   -0.5f - 0.001f * float(slot)})};
         meshes.push_back(mesh);

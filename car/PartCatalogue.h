@@ -15,55 +15,11 @@
 // Everything is looked up in the ID catalog and the data root as they are at the call.
 
 #include "car/CarPhysicsData.h"
+#include "car/PartTypes.h"
 
 #include <cstdint>
 
 class DataNode;
-
-// Part types the code names.
-enum PartType : int {
-    kPartTire = 1,
-    kPartRim = 2,
-    kPartEngine = 5,
-    kPartClutch = 6,
-    kPartTransmission = 7,
-    kPartMuffler = 9,
-    kPartSuspension = 10,
-    kPartAntiRoll = 11,
-    kPartApronBack = 12,
-    kPartApronFront = 13,
-    kPartBonnet = 14,
-    kPartHeadlight = 15,
-    kPartTaillight = 16,
-    kPartMirror = 17,
-    kPartSkirt = 18,
-    kPartWing = 19,
-    kPartMesh20 = 20,
-    kPartPaint = 21,
-    kPartForcedInduction = 22,
-    kPartRevLimit = 23,
-    kPartExhaust = 24,
-    kPartIntake = 25,
-    kPartBrake = 26,
-    kPartEngineFriction = 27,
-    kPartTorqueBoost = 28,
-    kPartFlywheel = 29,
-    kPartLsd = 30,
-    kPartHorn = 31,
-    kPartMesh32 = 32,
-    kPartRoomMirror = 33,
-    kPartDashboard = 34,
-    kPartDriver = 35,
-    kPartRocket = 36,
-    kPartDecal = 37,
-    kPartEcu = 38,
-    kPartTireCompound = 39,
-    kPartMassHarden40 = 40,
-    kPartMassHarden41 = 41,
-    kPartSpringLength = 42,
-    kPartInchUp = 43,
-    kPartToy = 44,
-};
 
 // The catalogue ids of the car's default parts, per part type, from the children of the car's
 // "defaultParts" (a part type name, then a part name): 0 where the car names none, -1 where the

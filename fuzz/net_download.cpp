@@ -12,6 +12,7 @@
 #include "fuzz/ChannelFuzz.h"
 #include "game/session/GameSession.h"
 #include "net/Network.h"
+#include "net/RecordKinds.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -99,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     ChannelServer server;
     if (server.Open()) {
-        session.SetGameMode(GameSession::kTimeAttackMode);
+        session.SetGameMode(kGameModeTimeAttack);
         session.StartBestDownloads();
         ForEachRecord(data + 1, size - 1, [&server](std::uint16_t type, const std::uint8_t* body, std::size_t length) {
             return server.Send(type, body, length);

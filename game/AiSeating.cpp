@@ -1,5 +1,6 @@
 #include "game/AiSeating.h"
 
+#include "car/PartTypes.h"
 #include "core/IdCatalog.h"
 #include "core/Log.h"
 #include "core/Random.h"
@@ -11,8 +12,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr int kPaintPartType = 21;
 
 std::vector<int> Candidates(int carLimit, int playerCarId)
 {
@@ -80,9 +79,9 @@ std::vector<RoomSlot> ChooseAiCar(const RoomSlot& playerSeat, int aiCount, int c
                 seat.carId = static_cast<std::uint32_t>(
                     candidates[static_cast<std::size_t>(GlobalRandom().RandomIntBelow(0, static_cast<int>(candidates.size())))]);
         }
-        const int paint = GetRandomCarPart(static_cast<int>(seat.carId), kPaintPartType, false);
+        const int paint = GetRandomCarPart(static_cast<int>(seat.carId), kPartPaint, false);
         if (paint != 0)
-            seat.parts[kPaintPartType] = static_cast<std::uint32_t>(paint);
+            seat.parts[kPartPaint] = static_cast<std::uint32_t>(paint);
         if (player) {
             SafeWcscpy(seat.name, kPlayerNameSize, player->name);
             seat.driverId = static_cast<std::uint32_t>(player->driverId);

@@ -50,9 +50,9 @@ Texture* RenderCarIcon(std::uint32_t carId, const std::int32_t* parts, const std
     auto data = std::make_unique<CarPhysicsData>();
     std::int32_t installed[kPartTypeCount] = {};
     DecalEntry entries[kDecalSlotCount] = {};
-    for (int type = 0; parts && type < kPartTypeCount && type < kCarIconPartTypes; ++type)
+    for (int type = 0; parts && type < kPartTypeCount && type < kPartTypeCount; ++type)
         installed[type] = parts[type];
-    for (int slot = 0; decals && slot < kDecalSlotCount && slot < kCarIconDecalSlots; ++slot)
+    for (int slot = 0; decals && slot < kDecalSlotCount && slot < kDecalSlotCount; ++slot)
         entries[slot] = DecalEntry{decals[slot][0], decals[slot][1]};
     data->Load(int(carId), installed, entries);
     if (data->installed.carId != int(carId)) {

@@ -11,14 +11,14 @@
 // The room's seats take their icons through GameCarIconMaker (game/CarIconMaker.h). Main thread,
 // with the GL context current and the physics SDK running.
 
+#include "car/PartCounts.h"
+
 #include <cstdint>
 
 class Texture;
 
 constexpr int kCarIconWidth = 256;    // pixels
 constexpr int kCarIconHeight = 64;
-constexpr int kCarIconPartTypes = 45;     // part ids by part type
-constexpr int kCarIconDecalSlots = 144;   // decal id and location by decal location
 constexpr const char* kDefaultCarIconPath = "Interface/Icon/defaultCarIcon.tex";
 
 // The icon of car carId with these installed parts (null: the car's default parts) and decals

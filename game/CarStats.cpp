@@ -15,7 +15,7 @@
 #include <map>
 #include <memory>
 
-static_assert(kSpecPartTypes == kPartTypeCount && kSpecDecalSlots == kDecalSlotCount, "car setup sizes");
+static_assert(kPartTypeCount == kPartTypeCount && kDecalSlotCount == kDecalSlotCount, "car setup sizes");
 
 namespace {
 
@@ -99,7 +99,7 @@ CarSpec::CarSpec(std::uint32_t id, bool isItem, int partType, int partId)
     itemId = id;
 }
 
-CarSpec CarSpec::FromSetup(int carId, const std::int32_t (&parts)[kSpecPartTypes], const std::uint32_t (*decals)[2],
+CarSpec CarSpec::FromSetup(int carId, const std::int32_t (&parts)[kPartTypeCount], const std::uint32_t (*decals)[2],
                            std::uint32_t item)
 {
     CarSpec spec;
@@ -110,7 +110,7 @@ CarSpec CarSpec::FromSetup(int carId, const std::int32_t (&parts)[kSpecPartTypes
     return spec;
 }
 
-void CarSpec::Load(int id, const std::int32_t (&parts)[kSpecPartTypes], const std::uint32_t (*decals)[2], bool bare)
+void CarSpec::Load(int id, const std::int32_t (&parts)[kPartTypeCount], const std::uint32_t (*decals)[2], bool bare)
 {
     if (!gRenderDevice) {
         LogError("CarSpec: no render device to build the car; carId=%d", id);

@@ -17,6 +17,8 @@
 //
 // Building a car makes its nodes and materials: it needs the render device. Main thread only.
 
+#include "car/PartCounts.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -44,10 +46,6 @@ struct CarStat {
     int nation = 0;
 };
 
-// The part types and decal locations of a car's setup.
-constexpr int kSpecPartTypes = 45;
-constexpr int kSpecDecalSlots = 144;
-
 class CarSpec {
 public:
     CarSpec() = default;
@@ -57,7 +55,7 @@ public:
     CarSpec(std::uint32_t id, bool isItem, int partType = 0, int partId = 0);
     // A car id with its installed part ids (one per part type) and decals ({part id, flag} per
     // location; null: none).
-    static CarSpec FromSetup(int carId, const std::int32_t (&parts)[kSpecPartTypes],
+    static CarSpec FromSetup(int carId, const std::int32_t (&parts)[kPartTypeCount],
                              const std::uint32_t (*decals)[2] = nullptr, std::uint32_t itemId = 0);
 
     bool Loaded() const { return loaded; }
@@ -97,7 +95,7 @@ public:
     int drivetrain = 1;
 
 private:
-    void Load(int carId, const std::int32_t (&parts)[kSpecPartTypes], const std::uint32_t (*decals)[2], bool bare);
+    void Load(int carId, const std::int32_t (&parts)[kPartTypeCount], const std::uint32_t (*decals)[2], bool bare);
 
     bool loaded = false;
 };
@@ -120,8 +118,8 @@ const CarStat* FindCarStat(int carId);
 
 // The garage's setup of an owned car (the game session's MakeCarSetup): its car id, part ids and
 // decals; false when the garage holds no such car.
-bool GetOwnedCarSetup(std::uint32_t itemId, int& carId, std::int32_t (&parts)[kSpecPartTypes],
-                      std::uint32_t (&decals)[kSpecDecalSlots][2]);
+bool GetOwnedCarSetup(std::uint32_t itemId, int& carId, std::int32_t (&parts)[kPartTypeCount],
+                      std::uint32_t (&decals)[kDecalSlotCount][2]);
 
 // The owned-car-stat map.
 const CarStat* FindOwnedCarStat(std::uint32_t itemId);

@@ -2,6 +2,7 @@
 
 #include "game/Championships.h"
 
+#include "car/PartTypes.h"
 #include "core/IdCatalog.h"
 #include "core/Log.h"
 #include "core/Random.h"
@@ -14,8 +15,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr int kPaintPartType = 21;
 
 // The catalogue's cars the championship admits whose grade lies in the range around the
 // player's car's grade.
@@ -75,9 +74,9 @@ std::vector<RoomSlot> ChooseChampionshipAiCar(const RoomSlot& playerSeat, int ai
         }
         seat.skill = random.RandomFloat(def->skillMin, def->skillMax);
         seat.aggressiveness = random.RandomFloat(def->aggressiveMin, def->aggressiveMax);
-        const int paint = GetRandomCarPart(static_cast<int>(seat.carId), kPaintPartType, false);
+        const int paint = GetRandomCarPart(static_cast<int>(seat.carId), kPartPaint, false);
         if (paint != 0)
-            seat.parts[kPaintPartType] = static_cast<std::uint32_t>(paint);
+            seat.parts[kPartPaint] = static_cast<std::uint32_t>(paint);
         if (ai) {
             SafeWcscpy(seat.name, kPlayerNameSize, ai->name);
             seat.driverId = static_cast<std::uint32_t>(ai->driverId);

@@ -1,5 +1,6 @@
 #include "game/ChampionshipRace.h"
 
+#include "car/PartTypes.h"
 #include "core/Log.h"
 #include "core/Text.h"
 #include "game/AiOpponents.h"
@@ -7,16 +8,14 @@
 #include "game/PartRules.h"
 #include "game/ProfileTables.h"
 #include "game/session/GameSession.h"
+#include "net/RecordKinds.h"
 
 #include <algorithm>
 
 namespace {
 
 constexpr int kPlayerLimit = 10;
-constexpr int kPaintPartType = 21;
 constexpr std::uint32_t kGradeRangeMax = 1000000;
-constexpr int kCarReward = 3;
-constexpr int kPartReward = 4;
 
 int RaceCount(const ChampionshipDef& def)
 {
@@ -87,7 +86,7 @@ bool StartChampionshipRace(int championship, int raceIndex)
         session->LeaveChannel();
     ChannelSettings settings;
     SafeWcscpy(settings.title, kRoomTitleSize, u"test drive");
-    settings.gameMode = kChampionshipRaceMode;
+    settings.gameMode = kGameModeQuickRace;
     settings.playerLimit = kPlayerLimit;
     settings.roomFlagA = 1;
     settings.roomFlagB = 1;
@@ -97,7 +96,7 @@ bool StartChampionshipRace(int championship, int raceIndex)
     settings.gradeMin = 0;
     settings.gradeMax = kGradeRangeMax;
     session->CreateChannel(settings);
-    session->SetGameMode(kChampionshipRaceMode);
+    session->SetGameMode(kGameModeQuickRace);
     session->SetAiCount(def->aiCount);
     session->SetChampionshipRace(championship, raceIndex);
     session->SetCourse(static_cast<std::uint32_t>(def->courses[static_cast<std::size_t>(raceIndex)]));
@@ -151,11 +150,11 @@ std::vector<RewardRecord> MakeChampionshipFinishRewards(const ChampionshipDef& d
         }
         RewardRecord reward = entry.record;
         reward.reason = kChampionshipRewardReason;
-        if (reward.kind == kPartReward) {
+        if (reward.kind == kRewardPart) {
             reward.payload[0] = static_cast<std::int32_t>(next++);
-        } else if (reward.kind == kCarReward) {
+        } else if (reward.kind == kRewardCar) {
             reward.payload[1] = static_cast<std::int32_t>(next++);
-            const int paint = GetRandomCarPart(reward.payload[0], kPaintPartType, false);
+            const int paint = GetRandomCarPart(reward.payload[0], kPartPaint, false);
             if (paint != 0) {
                 if (static_cast<int>(rewards.size()) + 2 > kMaxChampionshipFinishRewards) {
                     LogError("Too many rewards (during championship rewards); champ Id=%d", def.id);
@@ -163,11 +162,11 @@ std::vector<RewardRecord> MakeChampionshipFinishRewards(const ChampionshipDef& d
                 }
                 rewards.push_back(reward);
                 RewardRecord coat;
-                coat.kind = kPartReward;
+                coat.kind = kRewardPart;
                 coat.reason = kChampionshipRewardReason;
                 coat.payload[0] = static_cast<std::int32_t>(next++);
                 coat.payload[1] = reward.payload[0];
-                coat.payload[2] = kPaintPartType;
+                coat.payload[2] = kPartPaint;
                 coat.payload[3] = paint;
                 coat.payload[4] = reward.payload[1];   // fitted to the car won
                 rewards.push_back(coat);

@@ -13,13 +13,14 @@
 // Championship indices are those of the definitions (game/Championships.h); the medals live in
 // the profile's tables (game/ProfileTables.h). Main thread only.
 
+#include "net/RecordKinds.h"
+
 #include <vector>
 
 struct ChampionshipDef;
 struct RewardRecord;
 
 constexpr int kChampionshipRewardReason = 20;   // the garage shows them after the race
-constexpr int kChampionshipRaceMode = 3;
 constexpr int kMaxChampionshipFinishRewards = 10;
 
 // The medal of a championship from its stored race medals (0 none, 1 bronze .. 3 gold).

@@ -2,6 +2,7 @@
 
 #include "car/CarDataNames.h"
 #include "car/CarGrade.h"
+#include "car/PartTypes.h"
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr int kUnknownPartType = 45;
 constexpr int kUnknownLicense = 6;
 constexpr int kRewardSource = 0;  // the source word of a championship's rewards
 constexpr int kPartStateStored = 2;
@@ -184,7 +184,7 @@ bool FillPartPayload(RewardRecord& record, const DataNode* node, bool unlock)
     const char* typeName = node->GetString("type", "");
     int type = IdCatalog::IdOf("partType", typeName);
     if (type < 0)
-        type = kUnknownPartType;
+        type = kNoPartType;
     const int part = IdCatalog::IdOf(typeName, node->GetString("id", ""));
     int car = 0;
     if (unlock) {
@@ -192,7 +192,7 @@ bool FillPartPayload(RewardRecord& record, const DataNode* node, bool unlock)
         car = id > 0 ? id : 0;
     }
     int repeat = 0;
-    if (!unlock && (type == 36 || type == 38 || type == 39)) {
+    if (!unlock && IsGlobalPartType(type)) {
         const DataNode* root = GetDataRoot();
         const DataNode* data = root ? root->FindPathf("part.%s.%s", typeName, node->GetString("id", "")) : nullptr;
         repeat = data ? data->GetInt("repeat", 0) : 0;

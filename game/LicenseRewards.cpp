@@ -8,6 +8,7 @@
 #include "game/GameDataHelpers.h"
 #include "game/PartRules.h"
 #include "game/session/GameSession.h"
+#include "net/RecordKinds.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -100,27 +101,27 @@ void ReadMedals(const DataNode& owner, std::vector<LicenseReward>& list, int lic
 bool Append(const LicenseReward& reward, RewardRecord* out, int& count, int missionId, const char* phase,
             const LicenseRewardContext& context)
 {
-    const bool car = reward.words.kind == 3;
+    const bool car = reward.words.kind == kRewardCar;
     if (count >= kMaxLicenseRewards || (car && count >= kMaxLicenseRewards - 1)) {
         LogError("Too many rewards (during %s rewards); questId=%d", phase, missionId);
         return false;
     }
     RewardRecord r = reward.words;
     const auto next = [&context]() { return context.nextItemId ? std::int32_t(context.nextItemId()) : 0; };
-    if (r.kind == 4)
+    if (r.kind == kRewardPart)
         r.payload[0] = next();
     out[count++] = r;
     if (car) {
         r.payload[1] = next();
         out[count - 1] = r;
-        const int paint = GetRandomCarPart(r.payload[0], kCarPaintPartType, false);
+        const int paint = GetRandomCarPart(r.payload[0], kPartPaint, false);
         if (paint > 0) {
             RewardRecord part;
-            part.kind = 4;
+            part.kind = kRewardPart;
             part.reason = r.reason;
             part.payload[0] = next();
             part.payload[1] = r.payload[0];
-            part.payload[2] = kCarPaintPartType;
+            part.payload[2] = kPartPaint;
             part.payload[3] = paint;
             part.payload[4] = r.payload[1];
             out[count++] = part;

@@ -20,7 +20,6 @@ constexpr int kMaxLicenseRewards = 10;
 constexpr int kLicenseMissionCapacity = 200;   // mission ids 0..199
 constexpr int kLicenseCount = 6;
 constexpr std::int32_t kMissionRewardReason = 2;
-constexpr int kCarPaintPartType = 21;
 
 // The data files the tables are read from, under "Data/".
 constexpr const char* kLicenseDataFiles[] = {"licenseReward.g", "license.g"};

@@ -32,6 +32,7 @@
 
 #include "net/GarageMessages.h"
 #include "net/ProtocolRecords.h"
+#include "net/RecordKinds.h"
 
 #include <cstdint>
 #include <memory>
@@ -56,7 +57,7 @@ constexpr int kMaxUnlockedItems = kMaxOwnedParts;
 struct ProfileData {
     PlayerInfo info;                    // name, licence id, money, slots, event status, statistics
     std::uint32_t courseId = 1;
-    std::uint32_t gameMode = 1;         // 1 race, 2 time attack
+    std::uint32_t gameMode = kGameModeRace;   // or kGameModeTimeAttack
     std::vector<OwnedCar> cars;
     std::vector<OwnedPart> parts;
     std::vector<StaffItem> staff;

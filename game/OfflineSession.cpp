@@ -16,6 +16,7 @@
 #include "core/Random.h"
 #include "game/session/GameSession.h"
 #include "game/session/OfflineRules.h"
+#include "net/RecordKinds.h"
 #include "game/session/CommunityModel.h"
 #include "game/LicenseRewards.h"
 #include "net/RaceMessages.h"
@@ -139,14 +140,11 @@ void SeatAiOpponents()
 
 namespace {
 
-// The game mode of an offline quick race, which may end in a jackpot present.
-constexpr std::uint32_t kQuickRaceMode = 3;
-
 // The installed driver's record, or null.
 const DriverInfo* InstalledDriver(const GameSession& session)
 {
     for (const StaffItem& member : session.GetStaffList()) {
-        if (member.staffType != 1 || !member.isInstalled)
+        if (member.staffType != kStaffDriver || !member.isInstalled)
             continue;
         for (const DriverInfo& driver : session.GetDrivers())
             if (driver.driverId == member.itemId)
@@ -174,7 +172,7 @@ std::int32_t TotalAttraction(const GameSession& session)
 float SessionAiDifficultyFactor()
 {
     const GameSession* session = GetGameSession();
-    if (!session || session->GetGameMode() != kQuickRaceMode || session->IsChampionshipRace())
+    if (!session || session->GetGameMode() != kGameModeQuickRace || session->IsChampionshipRace())
         return 1.0f;
     return GetQuickRaceDifficultyFactor(static_cast<int>(session->GetAiDifficulty()));
 }
@@ -189,10 +187,10 @@ void NumberRewardItems(GameSession& session, RewardRecord* rewards, int count)
     std::vector<std::pair<std::uint32_t, std::uint32_t>> cars;   // car id, item id, won here
     for (int n = 0; n < count; ++n) {
         std::int32_t* p = rewards[n].payload;
-        if (rewards[n].kind == 3) {
+        if (rewards[n].kind == kRewardCar) {
             p[1] = static_cast<std::int32_t>(next++);
             cars.emplace_back(static_cast<std::uint32_t>(p[0]), static_cast<std::uint32_t>(p[1]));
-        } else if (rewards[n].kind == 4) {
+        } else if (rewards[n].kind == kRewardPart) {
             p[0] = static_cast<std::int32_t>(next++);
             if (p[1] != 0 && p[4] == 0) {
                 for (auto car = cars.rbegin(); car != cars.rend(); ++car) {
@@ -303,7 +301,7 @@ void EndOfflineRace(int count, const int* seats, int driftScore, const Price& ba
     if (myPosition >= 0)
         SettleChampionshipRace(myPosition);
     session->OnRaceEnding(ending);
-    if (session->GetGameMode() == kQuickRaceMode && GlobalRandom().RandomInt(1, 20) == 1) {
+    if (session->GetGameMode() == kGameModeQuickRace && GlobalRandom().RandomInt(1, 20) == 1) {
         std::vector<RewardRecord> rewards;
         DrawJackpot(rewards, TotalAttraction(*session));
         GiveOfflineRewards(rewards);

@@ -4,17 +4,17 @@
 
 #include "game/session/GameSession.h"
 
-bool GetOwnedCarSetup(std::uint32_t itemId, int& carId, std::int32_t (&parts)[kSpecPartTypes],
-                      std::uint32_t (&decals)[kSpecDecalSlots][2])
+bool GetOwnedCarSetup(std::uint32_t itemId, int& carId, std::int32_t (&parts)[kPartTypeCount],
+                      std::uint32_t (&decals)[kDecalSlotCount][2])
 {
     GameSession* session = GetGameSession();
     OwnedCarSetup setup;
     if (!session || itemId == 0 || !session->MakeCarSetup(true, itemId, setup))
         return false;
     carId = static_cast<int>(setup.carId);
-    for (int type = 0; type < kSpecPartTypes; ++type)
+    for (int type = 0; type < kPartTypeCount; ++type)
         parts[type] = static_cast<std::int32_t>(setup.parts[type]);
-    for (int slot = 0; slot < kSpecDecalSlots; ++slot) {
+    for (int slot = 0; slot < kDecalSlotCount; ++slot) {
         decals[slot][0] = setup.decals[slot].decalId;
         decals[slot][1] = setup.decals[slot].location;
     }

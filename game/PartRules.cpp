@@ -141,11 +141,6 @@ const char* StaffTypeName(int staffType)
     return staffType >= 0 && staffType < kStaffTypeCount ? kNames[staffType] : nullptr;
 }
 
-bool IsGlobalPartType(int partType)
-{
-    return partType == kPartRocket || partType == kPartEcu || partType == kPartTireCompound;
-}
-
 int PartTypeIdFromName(const char* name)
 {
     const int id = name ? IdCatalog::IdOf("partType", name) : -1;

@@ -17,8 +17,9 @@
 // Every lookup that misses logs one line and answers with the neutral value (null, 0, a fresh
 // price), so that a screen can still show the item. Main thread only.
 
-#include "car/PartCounts.h"
+#include "car/PartTypes.h"
 #include "net/ProtocolFields.h"
+#include "net/RecordKinds.h"
 
 #include <cstdint>
 #include <string>
@@ -31,18 +32,9 @@ constexpr int kNoDecalLocation = kDecalSlotCount;
 // The garage offers extensions below this number only.
 constexpr int kGarageSlotExtensionLimit = 15;
 
-// Staff types.
-enum StaffType : int {
-    kStaffRaceQueen = 0,
-    kStaffDriver = 1,
-    kStaffEngineer = 2,
-    kStaffTypeCount = 3,
-};
 // "raceQueen", "driver", "engineer"; null otherwise.
 const char* StaffTypeName(int staffType);
 
-// Part types 36, 38 and 39, whose parts are global whatever the car.
-bool IsGlobalPartType(int partType);
 // The id of a part type name; kNoPartType when unknown.
 int PartTypeIdFromName(const char* name);
 // The id of a decal location name; kNoDecalLocation when unknown.

@@ -80,12 +80,12 @@ bool SetupOfflineRace(int gameMode, bool opponents, int courseId = kQuickRaceCou
 
 bool SetupQuickRace(int courseId)
 {
-    return SetupOfflineRace(kQuickRaceMode, true, courseId);
+    return SetupOfflineRace(kGameModeQuickRace, true, courseId);
 }
 
 bool SetupTimeAttack(int courseId)
 {
-    if (!SetupOfflineRace(kTimeAttackMode, false, courseId))
+    if (!SetupOfflineRace(kGameModeTimeAttack, false, courseId))
         return false;
     // The player's own best lap is the ghost.
     GetGameSession()->SetTestDriveStatus(1);
@@ -94,5 +94,5 @@ bool SetupTimeAttack(int courseId)
 
 bool SetupJumpContest()
 {
-    return SetupOfflineRace(kQuickRaceMode, true, kJumpContestCourse);
+    return SetupOfflineRace(kGameModeQuickRace, true, kJumpContestCourse);
 }

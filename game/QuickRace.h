@@ -10,11 +10,11 @@
 //
 // Main thread only.
 
+#include "net/RecordKinds.h"
+
 constexpr int kQuickRaceCourse = 1;
-constexpr int kQuickRaceMode = 3;
 constexpr int kQuickRaceDefaultOpponents = 3;   // when the session names none
 
-constexpr int kTimeAttackMode = 2;
 constexpr int kJumpContestCourse = 4;   // "course.jumpField"
 
 // False (logged) without a session or without any car in the catalogue. courseId: the course to

@@ -121,7 +121,7 @@ bool BoosterRefill::Run(int frameMs, int rate, int minRate, int& amount, int cap
     return false;
 }
 
-void DriverAbilities::RollMood(MersenneTwister& random)
+void DriverAbilities::RollDriverMood(MersenneTwister& random)
 {
     const int r = random.RandomInt(1, 10);
     mood = r == 1 ? 0 : r < 8 ? 1 : r < 10 ? 2 : 3;

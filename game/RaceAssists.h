@@ -68,7 +68,7 @@ struct DriverAbilities {
     std::int32_t effective[kCount] = {};
     int mood = 1;                 // 0 bad .. 3 best
     // The day's mood from the generator (1..10): it shifts the abilities by the condition.
-    void RollMood(MersenneTwister& random);
+    void RollDriverMood(MersenneTwister& random);
     // Fatigue: strength falls by amount; at 0 the other abilities drop to 0.3 of their base, at
     // 10 or below to 0.6, above 10 they stay.
     void ApplyFatigue(std::int32_t amount);

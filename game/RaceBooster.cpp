@@ -17,7 +17,7 @@ BoosterRecord MakeBoosterRecord(const RocketSpec& rocket, std::int32_t partId)
     return record;
 }
 
-bool RaceBooster::Setup(bool allowed, std::int32_t partId, const RocketSpec* rocket)
+bool RaceBooster::SetupBooster(bool allowed, std::int32_t partId, const RocketSpec* rocket)
 {
     hasRecord = false;
     phase = 0;
@@ -45,7 +45,7 @@ float RaceBooster::GetGauge() const
     return record.capacity > 0 ? float(charge) / float(record.capacity) : 0.0f;
 }
 
-bool RaceBooster::Fire(BoosterOutput& out, bool racing)
+bool RaceBooster::FireBooster(BoosterOutput& out, bool racing)
 {
     if (!hasRecord || !racing)
         return false;
@@ -73,7 +73,7 @@ bool RaceBooster::Fire(BoosterOutput& out, bool racing)
     return true;
 }
 
-void RaceBooster::End(BoosterOutput& out)
+void RaceBooster::EndBooster(BoosterOutput& out)
 {
     if (!hasRecord || phase == 0)
         return;
@@ -122,7 +122,7 @@ BoosterDisplay RaceBooster::Update(BoosterOutput& out, std::int32_t frameMs, boo
             out.SetSecondPhase(record.phase2Value, record.thrust2);
         }
         if (phase == 2 && elapsed > charge) {
-            End(out);
+            EndBooster(out);
             return shown;
         }
         out.SetGauge(record.capacity > 0 ? float(std::max(charge - elapsed, 0)) / float(record.capacity) : 0.0f);

@@ -7,12 +7,14 @@
 // and the one use of the part in a race.
 //
 //   RaceBooster booster;
-//   if (booster.Setup(allowed, partId, rocket)) ...      // at load: the car's rocket block
+//   if (booster.SetupBooster(allowed, partId, rocket)) ...      // at load: the car's rocket block
 //   booster.OnCountdownEnd();                           // ready at the start
-//   each frame: if (turboPressed) booster.Fire(out, racing); if (turboReleased) booster.End(out);
+//   each frame: if (turboPressed) booster.FireBooster(out, racing); if (turboReleased) booster.EndBooster(out);
 //               BoosterDisplay shown = booster.Update(out, frameMs, racing, clock, lastRefillMs);
 //
 // Main thread only.
+
+#include "car/PartTypes.h"
 
 #include <cstdint>
 
@@ -20,7 +22,6 @@ struct RocketSpec;
 
 constexpr float kBoosterThrustScale = 400.0f;    // the car data's torque to the first thrust (x 4 x 100)
 constexpr std::int32_t kBoosterBlinkMs = 200;    // the icon hides so long after each refilled second
-constexpr int kBoosterPartType = 36;            // the booster part's type in a seat's parts
 
 // The booster of one race, from the car's rocket block (part type 36).
 struct BoosterRecord {
@@ -78,7 +79,7 @@ public:
     // The record, when the player races (not an observer), the room allows boosters (option byte
     // D), the own seat races a car and has a booster part installed (partId above 0) and the car
     // has a rocket block; else none. The charge is full, the gauge 1.0. False without a record.
-    bool Setup(bool allowed, std::int32_t partId, const RocketSpec* rocket);
+    bool SetupBooster(bool allowed, std::int32_t partId, const RocketSpec* rocket);
     // The same from a record made elsewhere (tests, the licence scene).
     void SetRecord(const BoosterRecord& value);
     void SetBlur(const BoosterBlur& value) { blur = value; }
@@ -88,10 +89,10 @@ public:
     // A press of "turbo" in Racing or Finished (racing true): fires when ready and idle; the
     // first burn uses the part up. A press while empty or not ready plays the denied sound. True
     // when a burn started.
-    bool Fire(BoosterOutput& out, bool racing);
+    bool FireBooster(BoosterOutput& out, bool racing);
     // Ends a burn (the release of "turbo", or the charge spent): at least the two phases' time
     // comes off the charge; the ready delay runs again and the scene's blur comes back.
-    void End(BoosterOutput& out);
+    void EndBooster(BoosterOutput& out);
     // Once a frame: the ready delay (not for an observer), the burn's phases and the window.
     BoosterDisplay Update(BoosterOutput& out, std::int32_t frameMs, bool racing, bool observer, std::int32_t clockMs,
                           std::int32_t lastRefillMs);

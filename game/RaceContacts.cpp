@@ -62,7 +62,7 @@ void RaceContacts::RemoveRacer(int index)
         flags.erase(flags.begin() + index);
 }
 
-void RaceContacts::Handle(const std::vector<ContactPairInfo>& pairs, const RaceWorld& world, int localSlot,
+void RaceContacts::HandleContacts(const std::vector<ContactPairInfo>& pairs, const RaceWorld& world, int localSlot,
                           bool observer, RaceModeEvents* events, int viewSlot)
 {
     Prune();

@@ -6,7 +6,7 @@
 // it (the server hears of collisions), and shows each car's sparks.
 //
 //   RaceContacts contacts;
-//   after each physics step: contacts.Handle(env->GetContactPairs(), world, localSlot, observer, events);
+//   after each physics step: contacts.HandleContacts(env->GetContactPairs(), world, localSlot, observer, events);
 //   recording a car: record.flags |= contacts.TakeFlags(index);
 //
 // Main thread only.
@@ -49,7 +49,7 @@ public:
     void Clear();
     // One step's contact pairs. Pairs without a car of the race are skipped. The local car takes
     // its collision damage here; the viewed car's hard touches jolt the wheel.
-    void Handle(const std::vector<ContactPairInfo>& pairs, const RaceWorld& world, int localSlot, bool observer,
+    void HandleContacts(const std::vector<ContactPairInfo>& pairs, const RaceWorld& world, int localSlot, bool observer,
                 RaceModeEvents* events, int viewSlot = -1);
     // The event flags racer index collected since the last call, then cleared.
     std::uint32_t TakeFlags(int index);

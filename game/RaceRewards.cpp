@@ -1,12 +1,14 @@
 #include "game/RaceRewards.h"
 
 #include "car/CarGrade.h"
+#include "car/PartTypes.h"
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"
 #include "core/Log.h"
 #include "core/Random.h"
 #include "game/PartRules.h"
+#include "net/RecordKinds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +22,6 @@ namespace {
 RewardTables gTables;
 
 // The part type of a car's paint (car/PartCatalogue.h).
-constexpr int kPaintPartType = 21;
 
 std::int32_t Truncate(double value)
 {
@@ -386,19 +387,19 @@ void DrawJackpot(std::vector<RewardRecord>& out, double moneyMultiplier)
             continue;
         for (RewardRecord reward : bonus.rewards) {
             reward.reason = kJackpotRewardReason;
-            if (reward.kind == 1)
+            if (reward.kind == kRewardMoney)
                 reward.payload[0] = Truncate(reward.payload[0] * moneyMultiplier);
             out.push_back(reward);
-            if (reward.kind != 3)
+            if (reward.kind != kRewardCar)
                 continue;
-            const int paint = GetRandomCarPart(reward.payload[0], kPaintPartType, false);
+            const int paint = GetRandomCarPart(reward.payload[0], kPartPaint, false);
             if (paint == 0)
                 continue;
             RewardRecord part;
-            part.kind = 4;
+            part.kind = kRewardPart;
             part.reason = kJackpotRewardReason;
             part.payload[1] = reward.payload[0];
-            part.payload[2] = kPaintPartType;
+            part.payload[2] = kPartPaint;
             part.payload[3] = paint;
             out.push_back(part);
         }

@@ -47,7 +47,7 @@ public:
     void ConsumePart(std::int32_t partId) override
     {
         if (run.contactOwner)
-            run.contactOwner->OnPartUsed(kBoosterPartType, partId);
+            run.contactOwner->OnPartUsed(kPartRocket, partId);
     }
     void PlayDenied() override { Sound::PlayOnce("sound.gasWarning"); }
     float gauge = 1.0f;
@@ -91,7 +91,7 @@ bool RaceRun::Start(RaceRunSetup setup)
     boosterRate = 0;
     // The day's mood of the local player's driver.
     if (setup.localSlot >= 0)
-        driver.RollMood(GlobalRandom());
+        driver.RollDriverMood(GlobalRandom());
     localSlot = setup.localSlot;
     viewSlot = setup.viewSlot;
     autopilotAfterMs = setup.localAutopilot ? -1 : setup.localAutopilotAfterMs;
@@ -194,7 +194,7 @@ bool RaceRun::Start(RaceRunSetup setup)
     world.SetupCollisionRules(setup.carsCollide, setup.teamMatesCollide);
     // The local player's booster from the car's rocket block.
     if (Car* local = world.GetCar(world.IndexOfSlot(localSlot)))
-        booster.Setup(setup.boostersAllowed, setup.boosterPartId, &local->GetRocket());
+        booster.SetupBooster(setup.boostersAllowed, setup.boosterPartId, &local->GetRocket());
     world.SetStepHooks(this);
     pits.assign(std::size_t(world.GetCarCount()), PitRecord{});
     slip.assign(std::size_t(world.GetCarCount()), 0.0f);
@@ -439,7 +439,7 @@ int RaceRun::Simulate(int frameMs)
 void RaceRun::AfterPhysics(std::uint32_t timeMs)
 {
     if (SceneEnv* env = world.GetEnv())
-        contacts.Handle(env->GetContactPairs(), world, localSlot, localSlot < 0, this, viewSlot);
+        contacts.HandleContacts(env->GetContactPairs(), world, localSlot, localSlot < 0, this, viewSlot);
     if (replay && (raceMode || jumpMode) && timeMs % kReplayIntervalMs == 0) {
         // A jump contest records the car on the course, the jumper.
         std::uint32_t mask = 0;
@@ -560,6 +560,19 @@ void RaceRun::TrackRacer(int index, RacerProgress& racer, std::uint32_t timeMs)
     racer.position = drawn;
 }
 
+void RaceRun::ApplyCatchUp(int index, const RacerProgress& local, float localToGo)
+{
+    const RacerProgress* racer = progress.Find(world.GetSlot(index));
+    Car* car = world.GetCar(index);
+    if (!racer || racer == &local || !car || !car->GetSimulator() || tables.catchUpCurve.empty())
+        return;
+    const float factor = tables.CatchUp(progress.DistanceToGo(*racer) - localToGo);
+    catchUp[std::size_t(index)] = factor;
+    world.GetController(index)->SetSkillFactor(factor);
+    car->GetSimulator()->rules.ruleTorqueFactor = std::clamp(factor * torqueBase[std::size_t(index)], 0.0f, 100.0f);
+    car->GetSimulator()->rules.ruleGripFactor = std::clamp(frictionBase[std::size_t(index)] * factor, 0.1f, 10.0f);
+}
+
 void RaceRun::UpdateAssists(int frameMs)
 {
     const RacerProgress* local = progress.Find(localSlot);
@@ -573,17 +586,8 @@ void RaceRun::UpdateAssists(int frameMs)
         return;
     }
     const float localToGo = progress.DistanceToGo(*local);
-    for (int i = 0; i < world.GetCarCount(); ++i) {
-        const RacerProgress* racer = progress.Find(world.GetSlot(i));
-        Car* car = world.GetCar(i);
-        if (!racer || racer == local || !car || !car->GetSimulator() || tables.catchUpCurve.empty())
-            continue;
-        const float factor = tables.CatchUp(progress.DistanceToGo(*racer) - localToGo);
-        catchUp[std::size_t(i)] = factor;
-        world.GetController(i)->SetSkillFactor(factor);
-        car->GetSimulator()->rules.ruleTorqueFactor = std::clamp(factor * torqueBase[std::size_t(i)], 0.0f, 100.0f);
-        car->GetSimulator()->rules.ruleGripFactor = std::clamp(frictionBase[std::size_t(i)] * factor, 0.1f, 10.0f);
-    }
+    for (int i = 0; i < world.GetCarCount(); ++i)
+        ApplyCatchUp(i, *local, localToGo);
     const int localIndex = world.IndexOfSlot(localSlot);
     Car* car = world.GetCar(localIndex);
     if (!car || !car->GetSimulator())
@@ -794,7 +798,7 @@ void RaceRun::OnReportLap(int lap, std::int32_t lapMs)
 {
     // The ghost judges the lap before the session hears of it (offline it answers at once).
     if (timeAttack)
-        attack.OnLap(lapMs, localUser);
+        attack.OnTimeAttackLap(lapMs, localUser);
     if (owner)
         owner->OnReportLap(lap, lapMs);
 }
@@ -843,9 +847,9 @@ void RaceRun::SetTurbo(bool down)
     const bool released = !down && turboDown;
     turboDown = down;
     if (pressed)
-        booster.Fire(*boostOutput, started);
+        booster.FireBooster(*boostOutput, started);
     else if (released)
-        booster.End(*boostOutput);
+        booster.EndBooster(*boostOutput);
 }
 
 RefuelReport RaceRun::UpdateLocalRefuel(Refuel& refuel, std::int32_t stepMs)

@@ -232,6 +232,9 @@ private:
     // A ghost whose time ran out becomes solid again once no other car is within 25 m.
     void EndGhosts();
     void UpdateAssists(int frameMs);
+    // Another car's handicap by how far it lies behind or ahead of the local car (localToGo:
+    // the local car's distance to go): its skill, torque and grip follow the catch-up curve.
+    void ApplyCatchUp(int index, const RacerProgress& local, float localToGo);
     // The game mode's own factors on the local car (time attack, jump contest).
     void ApplyModeRules(ClientSimulator& simulator);
     // A racer's pit: the lane's modes at its gate, and its stop (fuel, booster, tyres).

@@ -241,7 +241,7 @@ bool RaceRunSim::Start(const RaceSimSetup& setup)
         // The decals the seat's car wears (bought in the part shop) come with it.
         DecalEntry decals[kDecalSlotCount] = {};
         bool anyDecal = false;
-        for (int slot = 0; slot < kDecalSlotCount && slot < kRaceSimDecalSlots; ++slot) {
+        for (int slot = 0; slot < kDecalSlotCount && slot < kDecalSlotCount; ++slot) {
             decals[slot] = DecalEntry{entry.decals[slot][0], entry.decals[slot][1]};
             anyDecal = anyDecal || entry.decals[slot][0] != 0;
         }
@@ -299,7 +299,7 @@ bool RaceRunSim::Start(const RaceSimSetup& setup)
         if (entry.local) {
             runSetup.fatigueRate = GetCarFatigueRate(entry.carId);
             runSetup.localUser = user;
-            runSetup.boosterPartId = entry.parts[kBoosterPartType];
+            runSetup.boosterPartId = entry.parts[kPartRocket];
         }
     }
     if (runSetup.racers.empty()) {

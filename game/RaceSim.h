@@ -11,6 +11,7 @@
 //
 // Main thread only.
 
+#include "car/PartCounts.h"
 #include "game/JumpContest.h"
 #include "game/PitService.h"
 #include "game/RaceBooster.h"
@@ -32,16 +33,14 @@ class Course;
 class CourseTrack;
 class SceneEnv;
 
-constexpr int kRaceSimPartTypes = 45;   // part types of a car
-constexpr int kRaceSimDecalSlots = 144;  // decal locations of a car
 constexpr int kRaceSimNameSize = 17;    // a racer's name, terminated
 
 struct RaceSimRacer {
     int slot = 0;
     int team = -1;
     int carId = 0;
-    std::int32_t parts[kRaceSimPartTypes] = {};   // 0 everywhere: the car's default parts
-    std::uint32_t decals[kRaceSimDecalSlots][2] = {};   // per location the decal's id (0 none) and key
+    std::int32_t parts[kPartTypeCount] = {};   // 0 everywhere: the car's default parts
+    std::uint32_t decals[kDecalSlotCount][2] = {};   // per location the decal's id (0 none) and key
     bool local = false;                           // the player at this client
     // A player at another client: the car follows the states its game sends (OnRemoteState).
     bool remote = false;

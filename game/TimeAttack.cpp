@@ -116,7 +116,7 @@ void TimeAttack::Record(const CarStateRecord& state)
     buffers[recordIndex].push_back(state);
 }
 
-bool TimeAttack::OnLap(std::int32_t lapMs, const ReplayUser& carUser)
+bool TimeAttack::OnTimeAttackLap(std::int32_t lapMs, const ReplayUser& carUser)
 {
     bool replaced = false;
     std::vector<CarStateRecord>& lap = buffers[recordIndex];

@@ -10,7 +10,7 @@
 //   attack.LoadGhost(1, myBestPath); attack.LoadGhost(2, carBestPath); attack.SetGhostMode(mode);
 //   attack.StartLap();                                  // at the start signal
 //   every 100 ms: attack.Record(localCarState);
-//   a lap done: attack.OnLap(lapMs, name);
+//   a lap done: attack.OnTimeAttackLap(lapMs, name);
 //   each frame: if (attack.SampleGhost(msIntoLap, state)) ... move the shown ghost car
 //   at the exit: attack.SaveLastLap(path, info, user); attack.AppendLap(raceReplay);
 //
@@ -95,7 +95,7 @@ public:
     // this lap was reported anywhere: a new best becomes the player's ghost (slot 1, with one
     // user named name and the car of carUser); else a lap better than the second best is kept
     // as the last lap. The next lap records from empty. True when the ghost was replaced.
-    bool OnLap(std::int32_t lapMs, const ReplayUser& carUser);
+    bool OnTimeAttackLap(std::int32_t lapMs, const ReplayUser& carUser);
 
     // The state of the shown ghost msIntoLap into its lap: between the recorded states, held on
     // the last one past its end. False without a shown ghost or without states.

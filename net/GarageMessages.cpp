@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "core/PacketBuffer.h"
 #include "net/Connection.h"
+#include "net/RecordKinds.h"
 
 #include <cstddef>
 
@@ -145,7 +146,7 @@ bool DecodeStaffUpdate(Connection& connection, StaffUpdate& update)
     update.count = ReadCount(in, in.ReadUint8(), kMaxStaffUpdates, "staff", "P_STAFF_UPDATE");
     for (int n = 0; n < update.count; ++n) {
         ReadStaffItem(update.staff[n], in);
-        update.hasDriver[n] = update.staff[n].staffType == 1;
+        update.hasDriver[n] = update.staff[n].staffType == kStaffDriver;
         update.drivers[n] = DriverInfo();
         if (update.hasDriver[n])
             ReadDriverInfo(update.drivers[n], in);

@@ -3,6 +3,7 @@
 #include "core/DataNode.h"
 #include "core/Log.h"
 #include "core/PacketBuffer.h"
+#include "net/RecordKinds.h"
 
 #include <algorithm>
 #include <cstring>
@@ -470,15 +471,15 @@ void ReadRewardRecord(RewardRecord& reward, PacketBuffer& buffer)
     reward.value = buffer.ReadUint8();
     std::int32_t* payload = reward.payload;
     switch (reward.kind) {
-    case 1:
+    case kRewardMoney:
         payload[0] = static_cast<std::int32_t>(buffer.ReadUint32());
         break;
-    case 2:
-    case 8:
+    case kRewardLicense:
+    case kRewardUpgradePoint:
         payload[0] = buffer.ReadUint8();
         break;
-    case 3:
-    case 5: {
+    case kRewardCar:
+    case kRewardCarUnlock: {
         OwnedCar car;
         ReadOwnedCar(car, buffer);
         const std::uint32_t words[] = {car.carId, car.itemId, car.partState, car.flag};
@@ -486,8 +487,8 @@ void ReadRewardRecord(RewardRecord& reward, PacketBuffer& buffer)
             payload[i] = static_cast<std::int32_t>(words[i]);
         break;
     }
-    case 4:
-    case 6: {
+    case kRewardPart:
+    case kRewardPartUnlock: {
         OwnedPart part;
         ReadOwnedPart(part, buffer);
         const std::uint32_t words[] = {part.itemId, part.carId, part.partType, part.partId,
@@ -496,7 +497,7 @@ void ReadRewardRecord(RewardRecord& reward, PacketBuffer& buffer)
             payload[i] = static_cast<std::int32_t>(words[i]);
         break;
     }
-    case 7:
+    case kRewardQuest:
         payload[0] = buffer.ReadUint8();
         payload[1] = buffer.ReadUint8();
         break;

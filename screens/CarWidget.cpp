@@ -2,6 +2,7 @@
 
 #include "car/Car.h"
 #include "car/CarPhysicsData.h"
+#include "car/PartTypes.h"
 #include "core/DataNode.h"
 #include "core/Log.h"
 #include "core/MathUtil.h"
@@ -37,8 +38,6 @@ constexpr int kFadeLead = 500;
 constexpr float kTurnPerMs = 0.0001f;
 // The floor quad (2 x 2) is scaled to cover -20..20.
 constexpr float kFloorScale = 20.0f;
-// Part type 35 (the driver figure) never shows in a car widget.
-constexpr int kHiddenPartType = 35;
 
 Vector3 BodyCentre(Car* car)
 {
@@ -185,7 +184,7 @@ void CarWidget::SetCar(const CarPhysicsData& data)
         actor->SetGravityEnabled(false);
     entity->SetShadowMode(1);
     newCar->AttachToEntity(entity);
-    newCar->SetPartVisible(kHiddenPartType, false);
+    newCar->SetPartVisible(kPartDriver, false);
     car = newCar.release();
     Vector3 direction = BodyCentre(car) - cameraPosition;
     if (direction.Length() > 0.0f)

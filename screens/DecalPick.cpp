@@ -64,12 +64,12 @@ bool MayCover(const BoundingBox& box, const Matrix4& modelViewProjection, float 
 
 }  // namespace
 
-int PickDecalSlot(const DecalPickTarget targets[kDecalPickSlots], const Matrix4& viewProjection, float width,
+int PickDecalSlot(const DecalPickTarget targets[kDecalSlotCount], const Matrix4& viewProjection, float width,
                   float height, float x, float y)
 {
     int picked = -1;
     float nearest = kDecalPickFarDepth;
-    for (int slot = 0; slot < kDecalPickSlots; ++slot) {
+    for (int slot = 0; slot < kDecalSlotCount; ++slot) {
         const Mesh* mesh = targets[slot].mesh;
         if (!mesh || mesh->GetVertexCount() < 3)
             continue;

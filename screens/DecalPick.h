@@ -4,18 +4,18 @@
 // vertices; a location whose first triangle faces away from the viewer never counts; of those
 // that do, the nearest (the smallest of each box's largest depth) wins.
 //
-//     DecalPickTarget targets[kDecalPickSlots] = {};      // mesh null: no location there
+//     DecalPickTarget targets[kDecalSlotCount] = {};      // mesh null: no location there
 //     targets[1] = {mesh, carPlacement};                  // the mesh's model matrix
 //     int slot = PickDecalSlot(targets, projection * view, width, height, x, y);   // -1: none
 //
 // Widget coordinates: x to the right, y upwards from the widget's bottom-left corner, in the
 // units of width and height (the projection's -1..1 spread over them).
 
+#include "car/PartCounts.h"
 #include "core/Matrix.h"
 
 class Mesh;
 
-constexpr int kDecalPickSlots = 144;   // the decal locations of a car
 constexpr float kDecalPickFarDepth = 1000.0f;
 
 struct DecalPickTarget {
@@ -24,5 +24,5 @@ struct DecalPickTarget {
 };
 
 // The slot under (x, y), or -1.
-int PickDecalSlot(const DecalPickTarget targets[kDecalPickSlots], const Matrix4& viewProjection, float width,
+int PickDecalSlot(const DecalPickTarget targets[kDecalSlotCount], const Matrix4& viewProjection, float width,
                   float height, float x, float y);

@@ -120,7 +120,7 @@ void NewChannelListWindow::Show()
     if (session)
         session->SetLocation(0);
     EnsureDriver();
-    const bool race = session && session->GetGameMode() == kRoomTypeRace;
+    const bool race = session && session->GetGameMode() == kGameModeRace;
     if (quickIndividualButton)
         quickIndividualButton->SetEnabled(race);
     if (quickTeamButton)
@@ -327,7 +327,7 @@ void NewChannelListWindow::PrepareCreateWindow()
     const std::u16string title = LookupStringf("channel_%s_class", CarGradeName(5));
     const char16_t* carText = SelectedCarText(*session);
     WindowManager* windows = Windows();
-    if (session->GetGameMode() == kRoomTypeTimeAttack) {
+    if (session->GetGameMode() == kGameModeTimeAttack) {
         taTitleEdit->SetText(title.c_str());
         taCarLabel->SetText(carText);
         SetChecked(taPrivateCheck, false);
@@ -379,7 +379,7 @@ bool NewChannelListWindow::CreateChannel()
         return false;
     }
     const std::uint32_t type = session->GetGameMode();
-    const bool timeAttack = type == kRoomTypeTimeAttack;
+    const bool timeAttack = type == kGameModeTimeAttack;
     RoomCreation input;
     input.raceType = static_cast<int>(type);
     input.privateRoom = timeAttack ? taPrivateCheck->isChecked : privateCheck->isChecked;

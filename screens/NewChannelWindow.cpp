@@ -1,5 +1,7 @@
 #include "screens/NewChannelWindow.h"
 
+#include "car/PartCounts.h"
+#include "car/PartTypes.h"
 #include "core/Clock.h"
 #include "core/DataNode.h"
 #include "core/IdCatalog.h"
@@ -56,8 +58,7 @@ struct ItemKind {
     char letter;
     int partType;
 };
-constexpr ItemKind kItemKinds[] = {{'B', 36}, {'G', 38}, {'T', 39}};
-constexpr int kNoItemType = 45;
+constexpr ItemKind kItemKinds[] = {{'B', kPartRocket}, {'G', kPartEcu}, {'T', kPartTireCompound}};
 
 template <class T>
 T* Optional(Widget* window, const char* name)
@@ -183,8 +184,8 @@ void NewChannelWindow::FillSettings()
 void NewChannelWindow::ChooseAidSpins()
 {
     const GameSession* session = GetGameSession();
-    const bool quick = !session || session->IsOffline() || session->GetGameMode() == kRoomTypeQuickRace;
-    const bool timeAttack = session && session->GetGameMode() == kRoomTypeTimeAttack;
+    const bool quick = !session || session->IsOffline() || session->GetGameMode() == kGameModeQuickRace;
+    const bool timeAttack = session && session->GetGameMode() == kGameModeTimeAttack;
     SpinWidget* const* chosen = quick ? quickAidSpins : timeAttack ? timeAttackAidSpins : raceAidSpins;
     std::copy(chosen, chosen + 4, aidSpins);
 }
@@ -348,13 +349,13 @@ void NewChannelWindow::Show()
         if (GarageHost* host = FindGarageHost())
             host->OpenCarChangeWindow(0);
     }
-    const bool quick = session && (session->IsOffline() || session->GetGameMode() == kRoomTypeQuickRace);
+    const bool quick = session && (session->IsOffline() || session->GetGameMode() == kGameModeQuickRace);
     if (normalSettingsWin)
         normalSettingsWin->SetVisible(quick);
     if (itemSettingsWin)
-        itemSettingsWin->SetVisible(session && !quick && session->GetGameMode() == kRoomTypeRace);
+        itemSettingsWin->SetVisible(session && !quick && session->GetGameMode() == kGameModeRace);
     if (timeAttackSettingsWin)
-        timeAttackSettingsWin->SetVisible(session && session->GetGameMode() == kRoomTypeTimeAttack);
+        timeAttackSettingsWin->SetVisible(session && session->GetGameMode() == kGameModeTimeAttack);
     // An online room's rules and watchers say nothing about a race against the computer.
     for (Widget* label : {static_cast<Widget*>(unlimitedLabel), static_cast<Widget*>(collisionLabel),
                           static_cast<Widget*>(itemSlotDesc), static_cast<Widget*>(observerLabel)})
@@ -516,7 +517,7 @@ void NewChannelWindow::Refresh()
     }
     RefreshStage();
     const bool owner = session->IsRoomOwner();
-    const bool race = session->GetGameMode() == kRoomTypeRace;
+    const bool race = session->GetGameMode() == kGameModeRace;
     if (leftCourseButton)
         leftCourseButton->SetVisible(owner);
     if (rightCourseButton)
@@ -966,7 +967,7 @@ void NewChannelWindow::OnPopupMessage(const char* item)
 
 bool NewChannelWindow::ParseItemValue(const char* value, int& partType, int& partId)
 {
-    partType = kNoItemType;
+    partType = kNoPartType;
     partId = 0;
     if (!value || std::strcmp(value, "N0") == 0)
         return true;
@@ -1013,7 +1014,7 @@ void NewChannelWindow::UpdateItemList()
         return;
     for (const ItemKind& kind : kItemKinds) {
         // The booster only where the room allows it.
-        if (kind.partType == 36 && !session->GetRoomFlagD())
+        if (kind.partType == kPartRocket && !session->GetRoomFlagD())
             continue;
         std::vector<OwnedPart> owned;
         session->ListOwnedItems(static_cast<std::uint32_t>(kind.partType), owned);
@@ -1037,7 +1038,7 @@ void NewChannelWindow::UpdateItemList()
     // The stored choices: unknown, no longer owned or used up is no item; one kind in both
     // slots keeps the first.
     std::string stored[2];
-    int types[2] = {kNoItemType, kNoItemType};
+    int types[2] = {kNoPartType, kNoPartType};
     const char* keys[2] = {"itemSlot1", "itemSlot2"};
     for (int n = 0; n < 2; ++n) {
         ConfigValue* config = GetConfigValue(keys[n]);
@@ -1045,19 +1046,19 @@ void NewChannelWindow::UpdateItemList()
         int type = 0, id = 0;
         if (!ParseItemValue(value.c_str(), type, id)) {
             LogError("NewChannelWindow: an item choice that is no item; %s=%s", keys[n], value.c_str());
-            type = kNoItemType;
+            type = kNoPartType;
         }
         bool offered = false;
         for (const auto& choice : itemChoices)
             offered = offered || choice.second == value;
-        if (type != kNoItemType && offered) {
+        if (type != kNoPartType && offered) {
             stored[n] = value;
             types[n] = type;
         }
     }
-    if (types[0] != kNoItemType && types[0] == types[1]) {
+    if (types[0] != kNoPartType && types[0] == types[1]) {
         stored[1].clear();
-        types[1] = kNoItemType;
+        types[1] = kNoPartType;
     }
     if (itemSlot1Spin) {
         itemSlot1Spin->Clear();

@@ -13,6 +13,7 @@
 #include "game/GarageWindowRules.h"
 #include "game/PartRules.h"
 #include "game/session/GameSession.h"
+#include "net/RecordKinds.h"
 #include "game/session/SessionHelpers.h"
 #include "screens/GarageHost.h"
 #include "screens/MyCarListWindow.h"
@@ -465,7 +466,7 @@ bool NewGarageWindow::HandleAction(Widget* source, DataNode* action)
                 manager->CloseTopModal();
             const int type = panel->staffType;
             const int id = panel->selection;
-            if (session && type >= 0 && type <= 2 && !session->IsStaffInstalled(type, id))
+            if (session && type >= 0 && type < kStaffTypeCount && !session->IsStaffInstalled(type, id))
                 session->InstallStaff(type, id);
             panel->Refresh(false, false);
             return true;
@@ -483,7 +484,7 @@ bool NewGarageWindow::HandleAction(Widget* source, DataNode* action)
     if (word == "clickDecal" || word == "removeDecal") {
         // A slot outside the 144 decal locations is nobody's.
         const long slot = arg1 ? std::strtol(arg1->Name(), nullptr, 10) : -1;
-        if (slot < 0 || slot >= kSpecDecalSlots) {
+        if (slot < 0 || slot >= kDecalSlotCount) {
             LogError("NewGarageWindow: decal slot out of range; action=%s slot=%ld", word.c_str(), slot);
             return true;
         }

@@ -88,8 +88,8 @@ int PlayerListItemWidget::SeatCarPower(const RoomSlot& slot)
     if (slot.carId == 0)
         return 0;
     if (CanBuildCars()) {
-        std::int32_t parts[kSpecPartTypes] = {};
-        for (int n = 0; n < kSpecPartTypes; ++n)
+        std::int32_t parts[kPartTypeCount] = {};
+        for (int n = 0; n < kPartTypeCount; ++n)
             parts[n] = static_cast<std::int32_t>(slot.parts[n]);
         const CarSpec spec = CarSpec::FromSetup(static_cast<int>(slot.carId), parts);
         if (spec.Loaded())
@@ -189,7 +189,7 @@ DataNode* PlayerListItemWidget::GetPopupAction()
         return nullptr;
     const RoomSlot& slot = session->GetRoomSlots()[seat];
     if (session->IsRoomOwner()) {
-        if (seat == session->GetOwnerSlot() || session->GetGameMode() == kRoomTypeTimeAttack)
+        if (seat == session->GetOwnerSlot() || session->GetGameMode() == kGameModeTimeAttack)
             return nullptr;
         if (slot.state == kSlotTaken)
             return ownerPopup;

@@ -9,6 +9,7 @@
 #include "game/PartRules.h"
 #include "game/Staff.h"
 #include "game/session/GameSession.h"
+#include "net/RecordKinds.h"
 #include "render/Locator.h"
 #include "render/Node.h"
 #include "world/Entity.h"
@@ -63,7 +64,7 @@ void PreviewWidget::ShowStaff(const char* place)
     static const char* const kPlaceFormats[3] = {"racing_girl%02d", "driver%02d", "engineer%02d"};
     int used[3] = {};
     for (const StaffItem& member : session->GetStaffList()) {
-        if (member.staffType < 0 || member.staffType > 2)
+        if (member.staffType < 0 || member.staffType >= kStaffTypeCount)
             continue;
         char locator[32];
         std::snprintf(locator, sizeof locator, kPlaceFormats[member.staffType], ++used[member.staffType]);

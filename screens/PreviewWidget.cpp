@@ -3,6 +3,7 @@
 #include "car/Car.h"
 #include "car/CarPhysicsData.h"
 #include "car/PartCatalogue.h"
+#include "car/PartTypes.h"
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "core/FileSystem.h"
@@ -54,8 +55,6 @@ constexpr float kDefaultHeightMax = 1.5f;
 constexpr float kTargetLift = 0.7f;       // the target stands this far above the stage's centre
 constexpr float kPositionFactor = 0.65f;
 constexpr float kOrbitRate = 0.01f;       // radians per unit of right-button drag
-// Part type 35 (the driver figure) never shows on the stage.
-constexpr int kHiddenPartType = 35;
 const char* const kWheelLocators[4] = {"loc_fl", "loc_fr", "loc_bl", "loc_br"};
 
 Vector3 LocatorPosition(const Locator* locator)
@@ -63,10 +62,7 @@ Vector3 LocatorPosition(const Locator* locator)
     return locator->transform.TransformPoint(Vector3{0.0f, 0.0f, 0.0f});
 }
 
-static_assert(kPreviewPartTypes == kPartTypeCount, "the preview's part types are the car's");
-static_assert(kDecalPickSlots == kDecalSlotCount, "the preview's decal locations are the car's");
 
-constexpr int kDecalPartType = 37;
 // The car parts that carry decal locations.
 const char* const kDecalCarriers[] = {"body", "apronBack", "apronFront", "bonnet", "headlight",
                                       "taillight", "mirror", "skirt", "wing", "muffler"};
@@ -345,7 +341,7 @@ void PreviewWidget::ShowCar(const CarPhysicsData& data)
         actor->SetGravityEnabled(false);
     entity->SetShadowMode(1);
     newCar->AttachToEntity(entity);
-    newCar->SetPartVisible(kHiddenPartType, false);
+    newCar->SetPartVisible(kPartDriver, false);
     newCar->SetSoundEnabled(false);
     car = newCar.release();
 
@@ -389,8 +385,8 @@ void PreviewWidget::ShowCar(const CarPhysicsData& data)
 
 // --- Decal locations -------------------------------------------------------------------------------
 
-void PreviewWidget::ShowCarWithParts(int carId, const std::int32_t parts[kPreviewPartTypes],
-                                     const std::uint32_t decals[kDecalPickSlots][2])
+void PreviewWidget::ShowCarWithParts(int carId, const std::int32_t parts[kPartTypeCount],
+                                     const std::uint32_t decals[kDecalSlotCount][2])
 {
     DecalEntry entries[kDecalSlotCount];
     for (int slot = 0; slot < kDecalSlotCount; ++slot)
@@ -404,8 +400,8 @@ void PreviewWidget::ShowCarWithParts(int carId, const std::int32_t parts[kPrevie
     ShowCar(data);
 }
 
-void PreviewWidget::ShowCarWithDecalSlots(int carId, const std::int32_t parts[kPreviewPartTypes],
-                                          const std::uint32_t decals[kDecalPickSlots][2], const char* emptyTexture)
+void PreviewWidget::ShowCarWithDecalSlots(int carId, const std::int32_t parts[kPartTypeCount],
+                                          const std::uint32_t decals[kDecalSlotCount][2], const char* emptyTexture)
 {
     if (!emptyTexture) {
         ShowCarWithParts(carId, parts, decals);
@@ -419,8 +415,8 @@ void PreviewWidget::ShowCarWithDecalSlots(int carId, const std::int32_t parts[kP
     PlaceDecalSlots(carId, parts, decals, emptyTexture);
 }
 
-void PreviewWidget::PlaceDecalSlots(int carId, const std::int32_t parts[kPreviewPartTypes],
-                                    const std::uint32_t decals[kDecalPickSlots][2], const char* emptyTexture)
+void PreviewWidget::PlaceDecalSlots(int carId, const std::int32_t parts[kPartTypeCount],
+                                    const std::uint32_t decals[kDecalSlotCount][2], const char* emptyTexture)
 {
     const char* carName = IdCatalog::NameOf("car", carId);
     const DataNode* root = GetDataRoot();
@@ -442,7 +438,7 @@ void PreviewWidget::PlaceDecalSlots(int carId, const std::int32_t parts[kPreview
     };
     std::vector<Carrier> carriers;
     for (int type = 0; type < kPartTypeCount; ++type) {
-        if (type == kDecalPartType || installed[type] <= 0)
+        if (type == kPartDecal || installed[type] <= 0)
             continue;
         const char* typeName = IdCatalog::NameOf("partType", type);
         const char* partName = typeName ? IdCatalog::NameOf(typeName, installed[type]) : nullptr;
@@ -469,7 +465,7 @@ void PreviewWidget::PlaceDecalSlots(int carId, const std::int32_t parts[kPreview
                 continue;
             const char* picture = emptyTexture;
             if (decals[slot][0] != 0) {
-                const DataNode* decal = FindPartData(carId, kDecalPartType, int(decals[slot][0]));
+                const DataNode* decal = FindPartData(carId, kPartDecal, int(decals[slot][0]));
                 if (decal)
                     picture = decal->GetString("texture", emptyTexture);
                 else
@@ -490,7 +486,7 @@ void PreviewWidget::PlaceDecalSlots(int carId, const std::int32_t parts[kPreview
 
 void PreviewWidget::ReleaseDecalNodes()
 {
-    for (int slot = 0; slot < kDecalPickSlots; ++slot) {
+    for (int slot = 0; slot < kDecalSlotCount; ++slot) {
         decalNodes[slot] = nullptr;
         decalParts[slot] = nullptr;
     }
@@ -514,8 +510,8 @@ int PreviewWidget::PickDecal(float x, float y)
     const Matrix4 lift = liftNode ? liftNode->GetLocalTransform()
                                   : (GetLiftCenter(centre) ? TurnAbout(centre, angle) : Matrix4::Identity());
     const Matrix4 carWorld = lift * carPlacement;
-    DecalPickTarget targets[kDecalPickSlots];
-    for (int slot = 0; slot < kDecalPickSlots; ++slot) {
+    DecalPickTarget targets[kDecalSlotCount];
+    for (int slot = 0; slot < kDecalSlotCount; ++slot) {
         Node* node = decalNodes[slot].Get();
         if (!node || !decalParts[slot] || node->GetMeshCount() == 0)
             continue;
@@ -665,7 +661,7 @@ bool PreviewWidget::ShowSlotCar(const CarPhysicsData& data, int slot)
         actor->SetGravityEnabled(false);
     entity->SetShadowMode(1);
     newCar->AttachToEntity(entity);
-    newCar->SetPartVisible(kHiddenPartType, false);
+    newCar->SetPartVisible(kPartDriver, false);
     newCar->SetSoundEnabled(false);
     const std::vector<GridSlot> grid = CourseGrid(stageNode.Get(), false, slot + 1);
     const GridSlot& place = grid[static_cast<std::size_t>(slot)];

@@ -27,6 +27,7 @@
 // locator "loc_grid" goes). While the garage shows a reward car (RewardCarShowing) no preview
 // draws. PreviewWindow ("previewWindow") is the window that holds one. Main thread only.
 
+#include "car/PartCounts.h"
 #include "ui/EnvironmentWidget.h"
 #include "ui/WindowWidget.h"
 
@@ -37,8 +38,6 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-
-constexpr int kPreviewPartTypes = 45;   // part type ids 0..44
 
 class Camera;
 class Car;
@@ -77,14 +76,14 @@ public:
     void RemoveCar();
     // The car with the given parts (0: the car's default) and decals (per location the decal's
     // id, 0 none, and its item key) on the lift.
-    void ShowCarWithParts(int carId, const std::int32_t parts[kPreviewPartTypes], const std::uint32_t decals[kDecalPickSlots][2]);
+    void ShowCarWithParts(int carId, const std::int32_t parts[kPartTypeCount], const std::uint32_t decals[kDecalSlotCount][2]);
     // The car without its decals, its decal locations as meshes that show the placed decals (by
     // slot) or emptyTexture, and picking on. A null emptyTexture shows the car with its decals
     // instead (picking off); an empty one the car alone.
-    void ShowCarWithDecalSlots(int carId, const std::int32_t parts[kPreviewPartTypes],
-                               const std::uint32_t decals[kDecalPickSlots][2], const char* emptyTexture);
+    void ShowCarWithDecalSlots(int carId, const std::int32_t parts[kPartTypeCount],
+                               const std::uint32_t decals[kDecalSlotCount][2], const char* emptyTexture);
     bool HasDecalNodes() const;
-    Node* GetDecalNode(int slot) const { return slot >= 0 && slot < kDecalPickSlots ? decalNodes[slot].Get() : nullptr; }
+    Node* GetDecalNode(int slot) const { return slot >= 0 && slot < kDecalSlotCount ? decalNodes[slot].Get() : nullptr; }
     // The picture a location shows while the pointer rests on it; empty: none.
     void SetDecalHighlightTexture(const char* name) { decalHighlight = name ? name : ""; }
     bool IsDecalPicking() const { return decalPicking; }
@@ -133,8 +132,8 @@ private:
     void LoadStage(const char* path, const char* missingText);
     void ReleaseDecalNodes();
     // The decal location meshes of every installed part (and of the body) of the shown car.
-    void PlaceDecalSlots(int carId, const std::int32_t parts[kPreviewPartTypes],
-                         const std::uint32_t decals[kDecalPickSlots][2], const char* emptyTexture);
+    void PlaceDecalSlots(int carId, const std::int32_t parts[kPartTypeCount],
+                         const std::uint32_t decals[kDecalSlotCount][2], const char* emptyTexture);
     void UpdateDecalHover(const InputEvent& event);
     bool AddStaffFigure(int staffType, int staffId, const char* set, const char* locator);
 
@@ -154,8 +153,8 @@ private:
     float dragHistory[3] = {};               // horizontal drag of the last frames, newest first
     float cameraFov = 45.0f;
     std::int32_t screenRect[4] = {};
-    RefPtr<Node> decalNodes[kDecalPickSlots];       // a location's mesh on the car, by location
-    Node* decalParts[kDecalPickSlots] = {};         // the car part that carries it (the car's)
+    RefPtr<Node> decalNodes[kDecalSlotCount];       // a location's mesh on the car, by location
+    Node* decalParts[kDecalSlotCount] = {};         // the car part that carries it (the car's)
     bool decalPicking = false;                      // clicks pick decal locations
     std::string decalHighlight;                     // the hovered location's picture; empty: none
     int hoveredDecal = -1;

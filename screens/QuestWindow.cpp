@@ -9,6 +9,7 @@
 #include "core/Text.h"
 #include "game/GameDataHelpers.h"
 #include "game/session/GameSession.h"
+#include "net/RecordKinds.h"
 #include "screens/RewardWidget.h"
 #include "ui/LabelWidget.h"
 #include "ui/ListWidget.h"
@@ -28,9 +29,6 @@ constexpr int kQuestRewardsState = 2;
 constexpr int kQuestFinishedState = 3;
 constexpr int kFirstUnderWay = 17;   // 'A'
 constexpr int kLastUnderWay = 41;    // 'Y'
-constexpr int kQuestKindReward = 7;  // a follow-up quest: nothing to show
-constexpr int kMoneyReward = 1;
-constexpr int kPartReward = 4;
 
 const char* Language()
 {
@@ -258,16 +256,16 @@ void QuestWindow::ShowRewards(std::uint32_t key)
             LogError("failed to make reward %s", name);
             return;
         }
-        if (reward.kind == kQuestKindReward)
+        if (reward.kind == kRewardQuest)
             return;
         // Money outside the options is paid with the claim whatever is chosen: no slot to choose.
-        if (reward.kind == kMoneyReward && !offered) {
+        if (reward.kind == kRewardMoney && !offered) {
             char16_t amount[32];
             FormatThousands(amount, 32, reward.payload[0]);
             moneyLabel->SetText(amount);
             return;
         }
-        if (reward.kind == kPartReward)
+        if (reward.kind == kRewardPart)
             reward.payload[1] = car;
         if (filledRewards >= kQuestRewardWidgets) {
             LogError("QuestWindow: more rewards than reward widgets; quest=%s", name);

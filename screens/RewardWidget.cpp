@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "game/session/GameSession.h"
 #include "net/ProtocolRecords.h"
+#include "net/RecordKinds.h"
 #include "ui/ImageDrawable.h"
 #include "ui/TextDrawable.h"
 #include "ui/WidgetData.h"
@@ -14,14 +15,6 @@
 #include <cstring>
 
 namespace {
-
-// Reward kinds as the records carry them.
-constexpr std::int32_t kMoney = 1;
-constexpr std::int32_t kLicence = 2;
-constexpr std::int32_t kCar = 3;
-constexpr std::int32_t kPart = 4;
-constexpr std::int32_t kCarUnlock = 5;
-constexpr std::int32_t kPartUnlock = 6;
 
 // "x", "y", "width", "height" of the child key as a rectangle; the fallback without the key.
 Rect ReadBounds(DataNode* node, const char* key, const Rect& fallback)
@@ -127,22 +120,22 @@ void RewardWidget::SetReward(const RewardRecord& reward, std::int32_t selectable
     selectable = selectableValue;
     char definition[160];
     switch (reward.kind) {
-    case kMoney:
+    case kRewardMoney:
         SetIcon(DrawableFromText("image ref moneyImage"));
         currentImageBounds = squareImageBounds;
         break;
-    case kLicence:
+    case kRewardLicense:
         std::snprintf(definition, sizeof definition, "image ref license%dImage", reward.payload[0]);
         SetIcon(DrawableFromText(definition));
         currentImageBounds = squareImageBounds;
         break;
-    case kCar:
-    case kCarUnlock:
+    case kRewardCar:
+    case kRewardCarUnlock:
         SetIcon(CarIcon(reward.payload[0]));
         currentImageBounds = imageBounds;
         break;
-    case kPart:
-    case kPartUnlock: {
+    case kRewardPart:
+    case kRewardPartUnlock: {
         const char* type = IdCatalog::NameOf("partType", reward.payload[2]);
         if (type) {
             std::snprintf(definition, sizeof definition, "image ref %sPartImg", type);

@@ -13,7 +13,7 @@ bool CanStartRace(const RoomStartState& room)
         return true;
     if (!room.othersReady)
         return false;
-    return room.players >= 2 || room.gameMode == kRoomTypeTimeAttack;
+    return room.players >= 2 || room.gameMode == kGameModeTimeAttack;
 }
 
 static_assert(kMaxSeatCards == kDriverSlotCount);
@@ -69,7 +69,7 @@ bool MakeRoomSettings(GameSession& session, const RoomCreation& input, ChannelSe
 {
     settings = ChannelSettings();
     const std::uint32_t type = static_cast<std::uint32_t>(input.raceType);
-    if (type != kRoomTypeRace && type != kRoomTypeTimeAttack) {
+    if (type != kGameModeRace && type != kGameModeTimeAttack) {
         LogError("NewChannelListWindow: no room of this race type is made here; raceType=%d", input.raceType);
         return false;
     }
@@ -95,7 +95,7 @@ bool MakeRoomSettings(GameSession& session, const RoomCreation& input, ChannelSe
     settings.roomValueG = static_cast<std::uint32_t>(std::max(0, input.entranceLicense));
     settings.roomValueH = static_cast<std::uint32_t>(LicenseLimitCount(static_cast<int>(session.GetLicenseLevel())));
     settings.roomFlagD = input.booster ? 1 : 0;
-    if (type == kRoomTypeRace) {
+    if (type == kGameModeRace) {
         settings.teamCount = input.individual ? 0 : 2;
         settings.playerLimit = input.individual
                                    ? static_cast<std::uint32_t>(std::clamp(input.players, kMinRoomPlayers, kMaxRoomPlayers))

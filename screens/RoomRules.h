@@ -3,6 +3,8 @@
 // seat's card goes, which licences a room admits, what a new room's inputs must hold and the room
 // request they make, and the consumable item choices of a seat.
 
+#include "net/RecordKinds.h"
+
 #include <cstdint>
 #include <string>
 
@@ -11,15 +13,10 @@ class GameSession;
 struct ChannelInfo;
 struct ChannelSettings;
 
-// The session's race types.
-constexpr std::uint32_t kRoomTypeRace = 1;        // an online room of players
-constexpr std::uint32_t kRoomTypeTimeAttack = 2;
-constexpr std::uint32_t kRoomTypeQuickRace = 3;   // a room against AI opponents
-
 // The room as the start rule sees it.
 struct RoomStartState {
     bool offline = false;
-    std::uint32_t gameMode = 1;  // 1 a race of players, 2 time attack
+    std::uint32_t gameMode = kGameModeRace;  // or kGameModeTimeAttack
     int players = 0;             // driver seats in state 2, the owner's included
     bool othersReady = true;     // every player but the owner is ready
 };

@@ -13,6 +13,7 @@
 #include "engine/SceneManager.h"
 #include "game/QuickRace.h"
 #include "game/session/GameSession.h"
+#include "net/RecordKinds.h"
 #include "game/session/SessionHelpers.h"
 #include "game/session/WideCopy.h"
 #include "ui/AnchorGrid.h"
@@ -33,10 +34,6 @@
 
 namespace {
 
-// Race types of the session.
-constexpr int kRaceTypeRace = 1;
-constexpr int kRaceTypeTimeAttack = 2;
-constexpr int kRaceTypeQuickRace = 3;
 // The practice rooms.
 constexpr std::uint32_t kPracticePlayers = 12;
 constexpr std::uint32_t kPracticeGradeMax = 1000000;
@@ -142,9 +139,9 @@ bool NewGarageScene::OnAction(Widget* source, DataNode* action)
         else
             OpenModelessWindow("newChannelListWin");
     } else if (Is(command, "setRaceType")) {
-        const int type = arg1 == "timeAttackRace" ? kRaceTypeTimeAttack
-                         : arg1 == "quickRace"    ? kRaceTypeQuickRace
-                                                  : kRaceTypeRace;
+        const int type = arg1 == "timeAttackRace" ? kGameModeTimeAttack
+                         : arg1 == "quickRace"    ? kGameModeQuickRace
+                                                  : kGameModeRace;
         if (session)
             session->SetGameMode(static_cast<std::uint32_t>(type));
     } else if (Is(command, "chat")) {
@@ -454,8 +451,8 @@ void NewGarageScene::JoinFollowedRoom()
     for (WindowWidget* window : {mainMenu, static_cast<WindowWidget*>(newChannelWin), newCarShopWin, newAgencyShopWin,
                                  newPartShopWin, static_cast<WindowWidget*>(newGarageWin), newLicenseWin})
         Close(window);
-    if (info->channel.gameMode == kRaceTypeRace)
+    if (info->channel.gameMode == kGameModeRace)
         session->JoinChannelDirect(info->channel.roomId, follow->GetKeyText(), 2);
-    else if (info->channel.gameMode == kRaceTypeTimeAttack)
+    else if (info->channel.gameMode == kGameModeTimeAttack)
         session->JoinChannelDirect(info->channel.roomId, follow->GetKeyText(), 3);
 }

@@ -9,6 +9,7 @@
 #include "core/Text.h"
 #include "engine/SceneManager.h"
 #include "game/session/GameSession.h"
+#include "net/RecordKinds.h"
 #include "render/AnimationManager.h"
 #include "screens/GameWindows.h"
 #include "screens/RewardWidget.h"
@@ -22,8 +23,7 @@
 
 namespace {
 
-// Reward records: a car is kind 3; the rewarded item's id is the record's fifth word.
-constexpr int kCarReward = 3;
+// Reward records: the rewarded item's id is the record's fifth word.
 // Chat kinds of the garage's lines.
 constexpr int kInvitationLine = 6;
 constexpr int kSystemLine = 7;
@@ -363,7 +363,7 @@ void NewGarageScene::OnRewards(int reason, int count, const RewardRecord* reward
     presentContent->AddItem(LookupString(texts->description));
     bool car = false;
     for (int n = 0; n < count; ++n) {
-        if (rewards[n].kind == kCarReward) {
+        if (rewards[n].kind == kRewardCar) {
             ShowCarReward(static_cast<std::uint32_t>(rewards[n].payload[1]));
             car = true;
         }

@@ -64,6 +64,11 @@ void RacingScene::ToggleRoomMirrorKey()
         SetOption(kOptionRoomMirror, !GetOption(kOptionRoomMirror));
 }
 
+bool RacingScene::UpdateMirrorCamera()
+{
+    return PlaceRoomMirrorCamera(mirrorCamera.Get(), race->GetCar(viewSlot));
+}
+
 void RacingScene::UpdateRoomMirror()
 {
     if (!roomMirror)
@@ -75,7 +80,7 @@ void RacingScene::UpdateRoomMirror()
     const bool racing = state >= kRaceCountdown && state <= kRaceResults && state != kRaceJumpTurnOver;
     const bool outsideView = mode == kCameraHelicopter || mode == kCameraStationary || mode == kCameraOrbit;
     const bool show = racing && !outsideView && GetOption(kOptionRoomMirror) && !IsActionDown(kActionRearView) &&
-                      PlaceRoomMirrorCamera(mirrorCamera.Get(), race->GetCar(viewSlot));
+                      UpdateMirrorCamera();
     roomMirror->SetEnabled(show);
     if (!show)
         return;

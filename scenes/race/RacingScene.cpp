@@ -4,6 +4,7 @@
 #include "game/DrivingControls.h"
 #include "game/CustomMusic.h"
 #include "game/OfflineSession.h"
+#include "game/RaceSetup.h"
 #include "core/Clock.h"
 #include "core/FileSystem.h"
 #include "core/DataNode.h"
@@ -17,8 +18,10 @@
 #include "device/Audio.h"
 #include "device/Sound.h"
 #include "game/RoomMirror.h"
+#include "car/PartTypes.h"
 #include "game/session/GameSession.h"
 #include "net/Network.h"
+#include "net/RecordKinds.h"
 #include "game/session/SessionHelpers.h"
 #include "render/Animation.h"
 #include "render/Camera.h"
@@ -149,8 +152,8 @@ void RacingScene::OnLoad(DataNode* definition)
     }
     flow.Setup(this, online, hasRacers);
     // An online race nobody finishes ends when the race server ends it, by the same rule.
-    const int mode = session ? int(session->GetGameMode()) : 0;
-    if (online && hasRacers && (mode == 1 || mode == 3) && course && !course->IsJumpMode())
+    const std::uint32_t mode = session ? session->GetGameMode() : kGameModeNone;
+    if (online && hasRacers && IsRaceGameMode(mode) && course && !course->IsJumpMode())
         flow.SetTimeLimit(RaceTimeLimitMs(lapCount));
     if ((!hasRacers && !online) || hudMissing) {
         // Offline nothing else would ever end this race.
@@ -177,96 +180,17 @@ bool RacingScene::BuildRace()
         LogError("failed to find course data; courseId=%d", courseId);
         return false;
     }
-    const RoomSlot* slots = session->GetRoomSlots();
-    viewSlot = mySlot;
-    if (observer) {
-        for (int s = 0; s < kRoomSlotCount; ++s)
-            if (slots[s].state == kSlotTaken) {
-                viewSlot = s;
-                break;
-            }
-    }
-    const int gameMode = int(session->GetGameMode());
     RaceSimSetup setup;
-    setup.courseId = courseId;
-    setup.course = course.get();
+    MakeRaceSetup(*session, course.get(), online, setup);
+    lapCount = setup.lapCount;
+    viewSlot = setup.viewSlot;
+    timeAttack = setup.timeAttack;
     setup.env = env;
     setup.animations = &animations;
-    setup.lapCount = lapCount;
-    setup.localSlot = observer ? -1 : mySlot;
-    setup.viewSlot = viewSlot;
-    setup.teamCount = std::max(1, session->Room().GetTeamCount());
-    setup.raceMode = gameMode == 1 || gameMode == 3;
-    setup.carsCollide = session->Room().GetRoomFlagA() != 0;
-    setup.teamMatesCollide = session->Room().GetRoomFlagC() != 0;
-    setup.boostersAllowed = session->Room().GetRoomFlagD() != 0;
     setup.localAutopilot = gLocalAutopilot;
     setup.localAutopilotAfterMs = gLocalAutopilotAfterMs;
     setup.aiDifficulty = SessionAiDifficultyFactor();
     setup.replayPath = tempReplayPath;
-    // The installed driver's abilities.
-    for (const StaffItem& member : session->GetStaffList()) {
-        if (member.staffType != 1 || !member.isInstalled)
-            continue;
-        for (const DriverInfo& driver : session->GetDrivers()) {
-            if (driver.driverId != member.itemId)
-                continue;
-            const std::int32_t abilities[10] = {driver.driverId, driver.level, driver.experience, driver.strength,
-                                                driver.concentration, driver.stamina, driver.condition, driver.spirit,
-                                                driver.intelligence, driver.attraction};
-            std::copy(std::begin(abilities), std::end(abilities), std::begin(setup.driverAbilities));
-        }
-    }
-    for (int s = 0; s < kDriverSlotCount; ++s) {
-        const RoomSlot& seat = slots[s];
-        if (seat.state != kSlotTaken)
-            continue;
-        RaceSimRacer racer;
-        racer.slot = s;
-        racer.team = setup.teamCount > 1 ? session->Room().GetSlotTeam(s) : -1;
-        racer.carId = int(seat.carId);
-        for (int k = 0; k < kPartTypeCount && k < kRaceSimPartTypes; ++k)
-            racer.parts[k] = std::int32_t(seat.parts[k]);
-        for (int n = 0; n < kDecalSlotCount && n < kRaceSimDecalSlots; ++n) {
-            racer.decals[n][0] = seat.decals[n].decalId;
-            racer.decals[n][1] = seat.decals[n].location;
-        }
-        racer.local = s == mySlot && !observer;
-        // Online every other seat's car is driven by its player's game, from the states it sends.
-        racer.remote = online && !racer.local;
-        racer.aiPlayerId = seat.aiPlayerId;
-        racer.skill = seat.skill;
-        int gridPlace = 0;
-        bool secondTeam = false;
-        session->Room().GetGridPosition(s, gridPlace, secondTeam);
-        racer.gridPlace = gridPlace;
-        racer.secondSide = secondTeam && course->IsDualMode();
-        for (int i = 0; i < kPlayerNameSize && i < kRaceSimNameSize; ++i)
-            racer.name[i] = seat.name[i];
-        setup.racers.push_back(racer);
-    }
-    // A time attack races against the stored best laps of this course and car.
-    // A course with a jump block is a jump contest: one car at a time.
-    if (course->IsJumpMode()) {
-        setup.jumpMode = true;
-        setup.raceMode = false;
-        setup.jumpStartGate = course->GetJumpStart();
-        setup.jumpGate = course->GetJump();
-        setup.jumpExpireMs = course->GetJumpExpire();
-        // Offline the computer's jumps are measured here too (no other client reports them).
-        setup.jumpMeasuresEveryone = session->IsOffline();
-    }
-    timeAttack = gameMode == int(GameSession::kTimeAttackMode);
-    if (timeAttack) {
-        setup.timeAttack = true;
-        const int carId = int(slots[viewSlot].carId);
-        char path[260];
-        session->MakeMyBestReplayPath(path, sizeof path, courseId, carId);
-        setup.myBestPath = path;
-        session->MakeCarBestReplayPath(path, sizeof path, courseId, carId);
-        setup.carBestPath = path;
-        setup.ghostMode = int(session->GetTestDriveStatus()) == 2 ? 2 : 1;
-    }
     if (setup.racers.empty() || !race->Start(setup))
         return false;
     LoadCarWear();
@@ -444,7 +368,7 @@ void RacingScene::OnStart(std::int32_t raceStartTime)
     if (session && !observer && mySlot >= 0 && mySlot < kRoomSlotCount && !consumablesUsed) {
         consumablesUsed = true;
         const RoomSlot& seat = session->GetRoomSlots()[mySlot];
-        for (int type : {38, 39})
+        for (int type : {kPartEcu, kPartTireCompound})
             if (std::int32_t(seat.parts[type]) > 0)
                 session->UseBooster(std::uint32_t(type), seat.parts[type]);
     }

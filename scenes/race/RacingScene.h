@@ -298,6 +298,8 @@ private:
     void LoadRoomMirror();
     void LayoutRoomMirror();
     void UpdateRoomMirror();
+    // The rear-view camera at the viewed car's pilot, looking back; false without that car.
+    bool UpdateMirrorCamera();
     void ToggleRoomMirrorKey();
     void RemoveMirrorCar(int seat);
     RefPtr<Camera> mirrorCamera;

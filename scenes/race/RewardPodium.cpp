@@ -2,6 +2,7 @@
 
 #include "car/Car.h"
 #include "car/CarPhysicsData.h"
+#include "car/PartTypes.h"
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"
@@ -29,8 +30,6 @@
 namespace {
 
 const char* const kPlaceKeys[RewardPodium::kPlaces] = {"gold", "silver", "bronze"};
-// The driver figure of a car (part type 35) stays off the podium: the drivers stand beside.
-constexpr int kDriverPartType = 35;
 // Cars stand this far above their locator, clear of the step.
 constexpr float kCarLift = 0.1f;
 // A driver's name floats this high above his place.
@@ -204,7 +203,7 @@ void RewardPodium::PlaceCar(int place, int carId, const std::uint32_t* parts, in
         actor->SetGravityEnabled(false);
     entity->SetShadowMode(1);
     car->AttachToEntity(entity);
-    car->SetPartVisible(kDriverPartType, false);
+    car->SetPartVisible(kPartDriver, false);
     car->SetSoundEnabled(false);
     Vector3 position{0.0f, 0.0f, 0.0f};
     float heading = 0.0f;

@@ -65,7 +65,7 @@ void ConsumptionItemWindow::Show()
 
 bool ConsumptionItemWindow::SelectCategory(int type)
 {
-    if (type == kNoCategory)
+    if (type == kNoPartType)
         return false;
     if (type == partType)
         return true;

@@ -13,6 +13,8 @@
 //
 // An unknown action word travels on to the scene. Main thread only.
 
+#include "car/PartCounts.h"
+#include "car/PartTypes.h"
 #include "ui/WindowWidget.h"
 
 #include <cstdint>
@@ -26,8 +28,7 @@ struct OwnedPart;
 
 class ConsumptionItemWindow : public WindowWidget {
 public:
-    static constexpr int kNoCategory = 45;
-    static constexpr int kFirstCategory = 36;
+    static constexpr int kFirstCategory = kPartRocket;
 
     ConsumptionItemWindow() = default;
 
@@ -68,6 +69,6 @@ private:
     LabelWidget* itemMoneyLabel = nullptr;
     LabelWidget* itemCashLabel = nullptr;
     ButtonWidget* askBuyItemBtn = nullptr;
-    int partType = kNoCategory;
+    int partType = kNoPartType;
     int itemId = 0;
 };

@@ -1,5 +1,6 @@
 #include "screens/garage/NewPartSelectionWindow.h"
 
+#include "car/PartCounts.h"
 #include "core/DataNode.h"
 #include "core/Log.h"
 #include "core/StringTable.h"
@@ -18,8 +19,6 @@
 
 namespace {
 
-constexpr int kPartTypes = 45;
-constexpr int kDecalSlots = 144;
 // What an empty decal location shows while the player picks one to remove.
 constexpr const char* kEmptyDecalPicture = "Car/Decal/_Adefault.tex";
 
@@ -70,7 +69,7 @@ void NewPartSelectionWindow::Refresh(bool refreshCategories, bool focus)
         show(myPartList, true);
         show(myPaintList, false);
     } else if (staffType == kNoStaff) {
-        if (category == kPaintCategory) {
+        if (category == kPartPaint) {
             myPaintList->ShowOwnedPaints(carItemId, "installPart");
             myPaintList->SendSelectedItemAction("setPart");
             show(myPaintList, true);
@@ -108,8 +107,8 @@ void NewPartSelectionWindow::ShowDecalSlots()
     if (!preview || carItemId == 0)
         return;
     int carId = 0;
-    std::int32_t parts[kSpecPartTypes] = {};
-    std::uint32_t decals[kSpecDecalSlots][2] = {};
+    std::int32_t parts[kPartTypeCount] = {};
+    std::uint32_t decals[kDecalSlotCount][2] = {};
     if (!GetOwnedCarSetup(carItemId, carId, parts, decals) || carId == 0) {
         LogError("NewPartSelectionWindow: no setup for the shown car; item=%u", carItemId);
         return;
@@ -130,7 +129,7 @@ bool NewPartSelectionWindow::IsFromOwnLists(const Widget* source) const
 
 void NewPartSelectionWindow::RemoveDecal(int slot)
 {
-    if (slot < 0 || slot >= kDecalSlots) {
+    if (slot < 0 || slot >= kDecalSlotCount) {
         LogError("NewPartSelectionWindow: decal slot out of range; slot=%d", slot);
         return;
     }
@@ -155,7 +154,7 @@ bool NewPartSelectionWindow::HandleAction(Widget* source, DataNode* action)
     }
     if (word == "selectPart" || word == "focusPart") {
         int type = 0;
-        if (!ParseNumber(arg1, type) || type < 0 || type >= kPartTypes) {
+        if (!ParseNumber(arg1, type) || type < 0 || type >= kPartTypeCount) {
             LogError("NewPartSelectionWindow: no part type; %s %s", word.c_str(), arg1.c_str());
             return true;
         }

@@ -15,6 +15,8 @@
 // Refreshing dispatches "wait" before and "continue" after; the lists send "setPart" or
 // "setStaff" with their selected item, which the garage window shows. Main thread only.
 
+#include "car/PartTypes.h"
+#include "net/RecordKinds.h"
 #include "ui/WindowWidget.h"
 
 #include <cstdint>
@@ -27,9 +29,8 @@ class PreviewWidget;
 
 class NewPartSelectionWindow : public WindowWidget {
 public:
-    static constexpr int kPaintCategory = 21;
-    static constexpr int kStaffCategory = 45;
-    static constexpr int kNoStaff = 3;
+    static constexpr int kStaffCategory = kPartTypeCount;   // the staff, after the part types
+    static constexpr int kNoStaff = kStaffTypeCount;   // a part category, no staff
 
     NewPartSelectionWindow() = default;
 

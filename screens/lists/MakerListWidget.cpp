@@ -1,5 +1,6 @@
 #include "screens/lists/MakerListWidget.h"
 
+#include "car/PartTypes.h"
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"
@@ -25,7 +26,6 @@
 
 namespace {
 
-constexpr int kWheelPartType = 2;
 constexpr float kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 constexpr int kCentred = TextDrawable::kAlignCenter | TextDrawable::kAlignMiddle;
 
@@ -64,7 +64,7 @@ bool MakerHasVisibleCar(const char* maker)
 bool MakerHasVisibleWheel(const char* maker, int carId, const std::vector<int>& wheels)
 {
     for (int id : wheels) {
-        const DataNode* data = ShopPartData(carId, kWheelPartType, id);
+        const DataNode* data = ShopPartData(carId, kPartRim, id);
         if (!data) {
             LogError("Cannot get wheel data[%d]", id);
             continue;
@@ -245,7 +245,7 @@ void MakerListWidget::BuildWheelMakerButtons()
     if (carId == 0)
         return;
     std::vector<int> wheels;
-    GetAvailableParts(carId, kWheelPartType, wheels);
+    GetAvailableParts(carId, kPartRim, wheels);
     AddDummyButtons();
     std::vector<std::string> names;
     IdCatalog::GetNames("manufacturer", names);
@@ -312,7 +312,7 @@ void MakerListWidget::BuildPartButtons(std::uint32_t itemId)
 
     GameSession* session = GetGameSession();
     const OwnedCar* car = session ? session->FindOwnedCar(itemId) : nullptr;
-    std::int32_t defaults[kShopPartTypes] = {};
+    std::int32_t defaults[kPartTypeCount] = {};
     if (car)
         ShopDefaultParts(static_cast<int>(car->carId), defaults);
     for (int partType : kPartButtonTypes) {

@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "core/Text.h"
 #include "engine/SceneManager.h"
+#include "net/RecordKinds.h"
 #include "ui/AnchorGrid.h"
 #include "ui/ButtonWidget.h"
 #include "ui/CompositeDrawable.h"
@@ -451,10 +452,10 @@ void DecodeStaffItemId(int itemId, int& staffType, int& staffId)
 
 int EncodeStaffItemId(int staffType, int staffId)
 {
-    const int limit = staffType == 2 ? 1000 : 100;
-    if (staffId < 0 || staffId >= limit || staffType < 0 || staffType > 2) {
+    const int limit = staffType == kStaffEngineer ? 1000 : 100;
+    if (staffId < 0 || staffId >= limit || staffType < 0 || staffType >= kStaffTypeCount) {
         LogError("NewListWindow: staff id %d of type %d has no list item id", staffId, staffType);
         return -1;
     }
-    return staffType == 2 ? staffId + 1000 : staffType == 0 ? staffId + 100 : staffId;
+    return staffType == kStaffEngineer ? staffId + 1000 : staffType == kStaffRaceQueen ? staffId + 100 : staffId;
 }

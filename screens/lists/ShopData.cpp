@@ -8,9 +8,9 @@
 
 #include <memory>
 
-static_assert(kShopPartTypes == kPartTypeCount, "the shops count every part type");
+static_assert(kPartTypeCount == kPartTypeCount, "the shops count every part type");
 
-void ShopDefaultParts(int carId, std::int32_t (&ids)[kShopPartTypes])
+void ShopDefaultParts(int carId, std::int32_t (&ids)[kPartTypeCount])
 {
     GetDefaultParts(carId, ids);
 }

@@ -3,14 +3,14 @@
 // a part type's name. The catalogue's own header (car/PartCatalogue.h) cannot stand beside the
 // session's records in one file, so the screens go through these.
 
+#include "car/PartCounts.h"
+
 #include <cstddef>
 #include <cstdint>
 
 class DataNode;
 
-constexpr int kShopPartTypes = 45;
-
-void ShopDefaultParts(int carId, std::int32_t (&ids)[kShopPartTypes]);
+void ShopDefaultParts(int carId, std::int32_t (&ids)[kPartTypeCount]);
 const DataNode* ShopPartData(int carId, int partType, int partId);
 const char* ShopPartTypeName(int partType);
 // The paint colour the car takes with the paint (its defaults, then the paint read over them);

@@ -3,6 +3,7 @@
 
 #include "screens/lists/NewListWindow.h"
 
+#include "car/PartTypes.h"
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"
@@ -26,13 +27,6 @@
 
 namespace {
 
-constexpr int kPartTireType = 1;
-constexpr int kPartWheelType = 2;
-constexpr int kPartEngineType = 5;
-constexpr int kPartPaintType = 21;
-constexpr int kPartDecalType = 37;
-constexpr int kPartInchUpType = 43;
-constexpr int kPartIconFileType = 44;
 constexpr float kRed[4] = {1.0f, 0.0f, 0.0f, 1.0f};
 constexpr int kCentred = TextDrawable::kAlignCenter | TextDrawable::kAlignMiddle;
 
@@ -94,9 +88,9 @@ bool Listed(const std::vector<int>& ids, int id)
 
 void NewListWindow::CollectOwnedParts(const OwnedCar& car, int partType, std::vector<int>& ids, int& stock)
 {
-    std::int32_t defaults[kShopPartTypes] = {};
+    std::int32_t defaults[kPartTypeCount] = {};
     ShopDefaultParts(static_cast<int>(car.carId), defaults);
-    stock = partType >= 0 && partType < kShopPartTypes ? defaults[partType] : 0;
+    stock = partType >= 0 && partType < kPartTypeCount ? defaults[partType] : 0;
     GameSession* session = GetGameSession();
     if (!session)
         return;
@@ -169,9 +163,9 @@ void NewPartListWindow::Eval(DataNode* node)
 
 int NewPartListWindow::BaseInch(int carId)
 {
-    std::int32_t defaults[kShopPartTypes] = {};
+    std::int32_t defaults[kPartTypeCount] = {};
     ShopDefaultParts(carId, defaults);
-    const DataNode* tire = ShopPartData(carId, kPartTireType, defaults[kPartTireType]);
+    const DataNode* tire = ShopPartData(carId, kPartTire, defaults[kPartTire]);
     return tire ? tire->GetInt("front.wheelDiameter", 0) : 0;
 }
 
@@ -182,7 +176,7 @@ WidgetDrawable* NewPartListWindow::MakePartPicture(int carId, int partType, int 
     if (!data)
         return nullptr;
     DataNode* root = Root();
-    if (partType == kPartInchUpType) {
+    if (partType == kPartInchUp) {
         DataNode* image = root ? root->FindPath("partImages.tire") : nullptr;
         if (!image) {
             LogError("Cannot find part image[partImage..tire]");
@@ -191,10 +185,10 @@ WidgetDrawable* NewPartListWindow::MakePartPicture(int carId, int partType, int 
         label = std::to_string(data->GetInt("inchUp", 0) + baseInch);
         return CreateDrawable(image);
     }
-    if (partType == kPartEngineType)
+    if (partType == kPartEngine)
         return DrawableFromText(std::string("image file \"") + data->GetString("icon", "") + "\"");
-    if (partType == kPartIconFileType) {
-        const char* typeName = IdCatalog::NameOf("partType", kPartIconFileType);
+    if (partType == kPartToy) {
+        const char* typeName = IdCatalog::NameOf("partType", kPartToy);
         return DrawableFromText(std::string("image file \"") + (typeName ? typeName : "") + "/" + data->Name() +
                                 "_icon.tex\"");
     }
@@ -227,11 +221,11 @@ void NewPartListWindow::ShowPartsOfType(std::uint32_t carItemId, int partType, c
             return;
         CollectOwnedParts(*car, partType, owned, stock);
         carId = static_cast<int>(car->carId);
-        if (partType == kPartInchUpType)
+        if (partType == kPartInchUp)
             baseInch = BaseInch(carId);
     }
     std::vector<int> candidates;
-    if (partType == kPartEngineType)
+    if (partType == kPartEngine)
         CollectCompatibleEngines(carId, candidates);
     else if (global)
         GetGlobalParts(partType, candidates);
@@ -254,7 +248,7 @@ void NewPartListWindow::ShowPartsOfType(std::uint32_t carItemId, int partType, c
         if (!picture)
             continue;
         WidgetDrawable* mark = isOwned ? MakeMark(front) : nullptr;
-        AddDrawableButton(partId, picture, lock, action, mark, partType == kPartInchUpType ? label.c_str() : nullptr);
+        AddDrawableButton(partId, picture, lock, action, mark, partType == kPartInchUp ? label.c_str() : nullptr);
         SafeRelease(mark);
         picture->Release();
     }
@@ -275,14 +269,14 @@ void NewWheelListWindow::ShowWheelsOfMaker(std::uint32_t carItemId, const char* 
     Clear();
     std::vector<int> owned;
     int stock = 0;
-    CollectOwnedParts(*car, kPartWheelType, owned, stock);
+    CollectOwnedParts(*car, kPartRim, owned, stock);
     const int carId = static_cast<int>(car->carId);
     std::vector<int> candidates;
-    GetAvailableParts(carId, kPartWheelType, candidates);
+    GetAvailableParts(carId, kPartRim, candidates);
     for (int wheelId : candidates) {
         if (wheelId == stock)
             continue;
-        const DataNode* data = ShopPartData(carId, kPartWheelType, wheelId);
+        const DataNode* data = ShopPartData(carId, kPartRim, wheelId);
         if (!data) {
             LogError("Cannot get wheel data[%d]", wheelId);
             continue;
@@ -293,7 +287,7 @@ void NewWheelListWindow::ShowWheelsOfMaker(std::uint32_t carItemId, const char* 
         const bool isOwned = Listed(owned, wheelId);
         if (!isOwned && !data->GetBool("visible", true))
             continue;
-        const int lock = isOwned ? kUnlocked : ShopLock(data, carId, kPartWheelType, wheelId);
+        const int lock = isOwned ? kUnlocked : ShopLock(data, carId, kPartRim, wheelId);
         WidgetDrawable* mark = isOwned ? MakeMark(front) : nullptr;
         const std::string file = std::string(data->GetString("meshBase", "")) + "_Icon.tex";
         AddImageButton(wheelId, file.c_str(), lock, action, mark);
@@ -322,16 +316,16 @@ void NewDecalListWindow::ShowDecals(std::uint32_t carItemId, const char* shape, 
     Clear();
     const int carId = static_cast<int>(car->carId);
     std::vector<int> candidates;
-    GetAvailableParts(carId, kPartDecalType, candidates);
+    GetAvailableParts(carId, kPartDecal, candidates);
     for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
-        const DataNode* data = ShopPartData(carId, kPartDecalType, *it);
+        const DataNode* data = ShopPartData(carId, kPartDecal, *it);
         if (!data) {
             LogError("Cannot get decal data[%d]", *it);
             continue;
         }
         if (!data->GetBool("visible", true) || std::strcmp(data->GetString("shape", ""), shape) != 0)
             continue;
-        const int lock = ShopLock(data, 0, kPartDecalType, *it);
+        const int lock = ShopLock(data, 0, kPartDecal, *it);
         AddImageButton(*it, data->GetString("texture", ""), lock, action, nullptr);
     }
     LayoutButtons();
@@ -376,14 +370,14 @@ void NewPaintListWindow::ShowPaints(std::uint32_t carItemId, const char* action)
     Clear();
     std::vector<int> owned;
     int stock = 0;
-    CollectOwnedParts(*car, kPartPaintType, owned, stock);
+    CollectOwnedParts(*car, kPartPaint, owned, stock);
     const int carId = static_cast<int>(car->carId);
     std::vector<int> candidates;
-    GetAvailableParts(carId, kPartPaintType, candidates);
+    GetAvailableParts(carId, kPartPaint, candidates);
     for (int paintId : candidates) {
         if (paintId == stock)
             continue;
-        const DataNode* data = ShopPartData(carId, kPartPaintType, paintId);
+        const DataNode* data = ShopPartData(carId, kPartPaint, paintId);
         if (!data) {
             LogError("Unknown paint data (CarId= %d, PaintId=%d)", carId, paintId);
             continue;
@@ -391,7 +385,7 @@ void NewPaintListWindow::ShowPaints(std::uint32_t carItemId, const char* action)
         const bool isOwned = Listed(owned, paintId);
         if (!isOwned && !data->GetBool("visible", true))
             continue;
-        const int lock = ShopLock(data, carId, kPartPaintType, paintId);
+        const int lock = ShopLock(data, carId, kPartPaint, paintId);
         WidgetDrawable* swatch = MakeSwatch(data, isOwned);
         if (!swatch)
             continue;
@@ -414,13 +408,13 @@ void NewMyPaintListWindow::ShowOwnedPaints(std::uint32_t carItemId, const char* 
     Clear();
     std::vector<int> owned;
     int stock = 0;
-    CollectOwnedParts(*car, kPartPaintType, owned, stock);
+    CollectOwnedParts(*car, kPartPaint, owned, stock);
     const int carId = static_cast<int>(car->carId);
     OwnedCarSetup setup;
     GameSession* session = GetGameSession();
     if (session)
         session->MakeCarSetup(true, car->itemId, setup);
-    const int installed = static_cast<int>(setup.parts[kPartPaintType]);
+    const int installed = static_cast<int>(setup.parts[kPartPaint]);
     if (stock > 0) {
         WidgetDrawable* mark = stock == installed ? MakeMark(front) : nullptr;
         DataNode* image = Root() ? Root()->FindPath("partImages.paint_default") : nullptr;
@@ -436,7 +430,7 @@ void NewMyPaintListWindow::ShowOwnedPaints(std::uint32_t carItemId, const char* 
         SafeRelease(mark);
     }
     for (int paintId : owned) {
-        const DataNode* data = ShopPartData(carId, kPartPaintType, paintId);
+        const DataNode* data = ShopPartData(carId, kPartPaint, paintId);
         if (!data) {
             LogError("Unknown paint data (CarId= %d, PaintId=%d)", carId, paintId);
             continue;
@@ -467,9 +461,9 @@ void NewMyPartListWindow::ShowOwnedParts(std::uint32_t carItemId, int partType, 
     OwnedCarSetup setup;
     if (GameSession* session = GetGameSession())
         session->MakeCarSetup(true, car->itemId, setup);
-    const int installed = partType >= 0 && partType < kShopPartTypes ? static_cast<int>(setup.parts[partType]) : 0;
-    const int baseInch = partType == kPartInchUpType ? BaseInch(carId) : 0;
-    if (stock >= 0 && !IsGlobalPartType(partType) && partType != kPartDecalType) {
+    const int installed = partType >= 0 && partType < kPartTypeCount ? static_cast<int>(setup.parts[partType]) : 0;
+    const int baseInch = partType == kPartInchUp ? BaseInch(carId) : 0;
+    if (stock >= 0 && !IsGlobalPartType(partType) && partType != kPartDecal) {
         WidgetDrawable* mark = stock == installed ? MakeMark(front) : nullptr;
         DataNode* image = Root() ? Root()->FindPath("partImages.part_default") : nullptr;
         if (WidgetDrawable* picture = image ? CreateDrawable(image) : nullptr) {
@@ -485,7 +479,7 @@ void NewMyPartListWindow::ShowOwnedParts(std::uint32_t carItemId, int partType, 
         }
         SafeRelease(mark);
     }
-    if (partType == kPartDecalType) {
+    if (partType == kPartDecal) {
         WidgetDrawable* remove = DrawableFromText("image ref removeDecalImage");
         AddDrawableButton(0, remove, kUnlocked, "removeDecal", nullptr, nullptr);
         SafeRelease(remove);
@@ -499,14 +493,14 @@ void NewMyPartListWindow::ShowOwnedParts(std::uint32_t carItemId, int partType, 
             continue;
         }
         WidgetDrawable* mark = partId == installed ? MakeMark(front) : nullptr;
-        if (partType == kPartWheelType) {
+        if (partType == kPartRim) {
             const std::string file = std::string(data->GetString("meshBase", "")) + "_Icon.tex";
             AddImageButton(partId, file.c_str(), kUnlocked, action, mark);
         } else {
             std::string label;
             if (WidgetDrawable* picture = MakePartPicture(carId, partType, partId, baseInch, label)) {
                 AddDrawableButton(partId, picture, kUnlocked, action, mark,
-                                  partType == kPartInchUpType ? label.c_str() : nullptr);
+                                  partType == kPartInchUp ? label.c_str() : nullptr);
                 picture->Release();
             }
         }

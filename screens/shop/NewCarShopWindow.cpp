@@ -2,6 +2,7 @@
 
 #include "car/CarDataNames.h"
 #include "car/CarGrade.h"
+#include "car/PartTypes.h"
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"
@@ -39,7 +40,6 @@
 
 namespace {
 
-constexpr int kPaintPartType = 21;
 // Widest price text, in UTF-16 units.
 constexpr std::size_t kPriceUnits = 20;
 
@@ -193,9 +193,9 @@ void NewCarShopWindow::OnShopItems()
 void NewCarShopWindow::ShowCar(int id)
 {
     carId = id;
-    std::int32_t defaults[kShopPartTypes] = {};
+    std::int32_t defaults[kPartTypeCount] = {};
     ShopDefaultParts(carId, defaults);
-    paintId = defaults[kPaintPartType];
+    paintId = defaults[kPartPaint];
     GameSession* session = GetGameSession();
     const CarSpec offered(static_cast<std::uint32_t>(carId), false);
     CarSpec current;
@@ -260,7 +260,7 @@ void NewCarShopWindow::OpenPaintWindow()
 {
     paints.clear();
     const char* carName = IdCatalog::NameOf("car", carId);
-    const char* paintType = ShopPartTypeName(kPaintPartType);
+    const char* paintType = ShopPartTypeName(kPartPaint);
     DataNode* root = GetDataRoot();
     const DataNode* list =
         carName && paintType && root ? root->FindPathf("%s.%s", carName, paintType) : nullptr;
@@ -516,7 +516,7 @@ void NewCarShopWindow::StartTestDrive()
         return;
     ChannelSettings settings;
     CopyWide(settings.title, kTestDriveTitle);
-    settings.gameMode = kTestDriveRaceType;
+    settings.gameMode = kGameModeTimeAttack;
     settings.teamCount = 0;
     settings.playerLimit = kTestDrivePlayers;
     settings.roomFlagA = 1;
@@ -535,7 +535,7 @@ void NewCarShopWindow::StartTestDrive()
     // The car chosen before is chosen again when the drive is over.
     const std::uint32_t previousItem = session->GetSelectedCarItemId();
     session->SelectBasicCar(static_cast<std::uint32_t>(carId));
-    session->SetGameMode(kTestDriveRaceType);
+    session->SetGameMode(kGameModeTimeAttack);
     session->CreateChannel(settings);
     session->SetAiCount(0);
     session->SetTestDriveReturn(static_cast<std::uint32_t>(carId),

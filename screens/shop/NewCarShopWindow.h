@@ -17,6 +17,7 @@
 #include "ui/WindowWidget.h"
 
 #include "net/ProtocolFields.h"
+#include "net/RecordKinds.h"
 
 #include <cstdint>
 #include <vector>
@@ -41,7 +42,6 @@ public:
     static constexpr int kWaitMs = 5000;
     // The test drive: a time attack room of its own on the first course, one lap, no opponents.
     static constexpr const char16_t* kTestDriveTitle = u"test drive";
-    static constexpr std::uint32_t kTestDriveRaceType = 2;
     static constexpr std::uint32_t kTestDrivePlayers = 10;
     static constexpr std::uint32_t kTestDriveCourse = 1;
     static constexpr std::uint32_t kTestDriveGradeMax = 1000000;

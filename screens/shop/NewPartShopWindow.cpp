@@ -1,6 +1,7 @@
 #include "screens/shop/NewPartShopWindow.h"
 
 #include "car/CarGrade.h"
+#include "car/PartTypes.h"
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"
@@ -39,14 +40,6 @@
 
 namespace {
 
-constexpr int kWheelType = 2;
-constexpr int kEngineType = 5;
-constexpr int kPaintType = 21;
-constexpr int kHornType = 31;
-constexpr int kRoomMirrorType = 33;
-constexpr int kDashboardType = 34;
-constexpr int kDecalType = 37;
-constexpr int kToyType = 44;
 constexpr int kPageDressUp = 0;
 constexpr int kPageEngine = 1;
 constexpr int kPageDriveline = 2;
@@ -100,18 +93,19 @@ NewPartShopWindow::~NewPartShopWindow()
 
 int NewPartShopWindow::CategoryOf(int type)
 {
-    if (type == 1 || type == 9 || (type >= 12 && type <= 21))
+    if (type == kPartTire || type == kPartMuffler || (type >= kPartApronBack && type <= kPartPaint))
         return kPageDressUp;
-    if (type == 5 || (type >= 22 && type <= 25) || type == 27 || type == 28)
+    if (type == kPartEngine || (type >= kPartForcedInduction && type <= kPartIntake) || type == kPartEngineFriction ||
+        type == kPartTorqueBoost)
         return kPageEngine;
-    if (type == 6 || type == 7 || type == 10 || type == 11 || type == 26 || type == 29 || type == 30 ||
-        (type >= 40 && type <= 43))
+    if (type == kPartClutch || type == kPartTransmission || type == kPartSuspension || type == kPartAntiRoll ||
+        type == kPartBrake || type == kPartFlywheel || type == kPartLsd || (type >= kPartMassHarden40 && type <= kPartInchUp))
         return kPageDriveline;
-    if (type == kWheelType)
+    if (type == kPartRim)
         return kPageWheel;
-    if (type == kDecalType)
+    if (type == kPartDecal)
         return kPageDecal;
-    if (type == 31 || type == 33 || type == 34 || type == 36 || type == 38 || type == 39 || type == 44)
+    if (type == kPartHorn || type == kPartRoomMirror || type == kPartDashboard || IsGlobalPartType(type) || type == kPartToy)
         return kPageEtc;
     return kNoPage;
 }
@@ -332,10 +326,10 @@ void NewPartShopWindow::ShowCategory(int p)
 void NewPartShopWindow::UpdateListVisibility()
 {
     const bool lists = page != kPageWheel && page != kPageDecal;
-    newPartListWin->SetVisible(lists && partType != kPaintType && partType != kEngineType && partType != kToyType);
-    newPaintListWin->SetVisible(lists && partType == kPaintType);
-    newEngineListWin->SetVisible(lists && partType == kEngineType);
-    newHangingToyListWin->SetVisible(lists && partType == kToyType);
+    newPartListWin->SetVisible(lists && partType != kPartPaint && partType != kPartEngine && partType != kPartToy);
+    newPaintListWin->SetVisible(lists && partType == kPartPaint);
+    newEngineListWin->SetVisible(lists && partType == kPartEngine);
+    newHangingToyListWin->SetVisible(lists && partType == kPartToy);
 }
 
 void NewPartShopWindow::SelectPartType(int type)
@@ -344,11 +338,11 @@ void NewPartShopWindow::SelectPartType(int type)
     partId = -1;
     const std::uint32_t item = SelectedCarItem();
     const int category = CategoryOf(type);
-    if (type == kPaintType) {
+    if (type == kPartPaint) {
         newPaintListWin->ShowPaints(item, "selectPart");
-    } else if (type == kEngineType) {
+    } else if (type == kPartEngine) {
         newEngineListWin->ShowPartsOfType(item, type, "selectPart");
-    } else if (type == kToyType) {
+    } else if (type == kPartToy) {
         newHangingToyListWin->ShowPartsOfType(item, type, "selectPart");
     } else if (category == kPageDressUp || category == kPageEngine || category == kPageDriveline ||
                category == kPageEtc) {
@@ -361,11 +355,11 @@ void NewPartShopWindow::SelectPartType(int type)
 
 void NewPartShopWindow::ShowWheels(int makerId)
 {
-    partType = kWheelType;
+    partType = kPartRim;
     partId = -1;
     wheelMaker = makerId;
     newWheelListWin->ShowWheelsOfMakerId(SelectedCarItem(), makerId, "selectWheel");
-    SelectPart(kWheelType, -1);
+    SelectPart(kPartRim, -1);
 }
 
 bool NewPartShopWindow::OwnsPart(int type, int id) const
@@ -391,19 +385,19 @@ void NewPartShopWindow::SelectPart(int type, int id)
 {
     const bool owned = OwnsPart(type, id);
     partId = id;
-    if (type == kHornType && id > 0)
+    if (type == kPartHorn && id > 0)
         PlayHorn(id);
-    if (type == kRoomMirrorType && id > 0)
+    if (type == kPartRoomMirror && id > 0)
         roomMirrorPreview->ShowRoomMirror(id);
-    if (type == kDashboardType && id > 0)
+    if (type == kPartDashboard && id > 0)
         dashboardPreview->ShowDashboard(id);
-    if (type == kDecalType)
+    if (type == kPartDecal)
         ShowDecalSlotsOnPreview();
     else
         ShowSetupOnPreview(type, id);
-    detailPartWin->SetVisible(type != kRoomMirrorType && type != kDashboardType);
-    roomMirrorPreviewWin->SetVisible(type == kRoomMirrorType && partId > 0);
-    dashboardPreviewWin->SetVisible(type == kDashboardType && partId > 0);
+    detailPartWin->SetVisible(type != kPartRoomMirror && type != kPartDashboard);
+    roomMirrorPreviewWin->SetVisible(type == kPartRoomMirror && partId > 0);
+    dashboardPreviewWin->SetVisible(type == kPartDashboard && partId > 0);
     detailDesc->Clear();
     GameSession* session = GetGameSession();
     if (session && id > 0 && type >= 0 && type < kNoPartType) {
@@ -561,7 +555,7 @@ void NewPartShopWindow::ShowWheelInfo(bool owned)
     partIconLabel->SetVisible(false);
     const int carId = SelectedCarId();
     if (partId > 0) {
-        const DataNode* data = ShopPartData(carId, kWheelType, partId);
+        const DataNode* data = ShopPartData(carId, kPartRim, partId);
         if (!data) {
             LogError("Cannot get wheel data[%d]", partId);
             partTitleLabel->SetVisible(false);
@@ -591,7 +585,7 @@ void NewPartShopWindow::ShowWheelInfo(bool owned)
     }
     Price price;
     if (!owned && partId > 0)
-        GetPartPrice(carId, kWheelType, partId, price);
+        GetPartPrice(carId, kPartRim, partId, price);
     ShowPrice(price);
 }
 
@@ -603,7 +597,7 @@ void NewPartShopWindow::ShowDecalInfo()
     kgLabel->SetVisible(false);
     descPartLabel->SetVisible(false);
     wheelIconLabel->SetVisible(false);
-    ShowPartIcon(kDecalType);
+    ShowPartIcon(kPartDecal);
     partTitleLabel->SetText(LookupString("parts_decal"));
     partTitleLabel->SetVisible(true);
     Price total;
@@ -612,7 +606,7 @@ void NewPartShopWindow::ShowDecalInfo()
         if (decalPlacements[location] == 0)
             continue;
         Price price;
-        GetPartPrice(carId, kDecalType, decalPlacements[location], price);
+        GetPartPrice(carId, kPartDecal, decalPlacements[location], price);
         total.money += price.money;
         total.cash += price.cash;
     }
@@ -665,7 +659,7 @@ void NewPartShopWindow::ConfirmBuyPart()
                 continue;
             placed = true;
             Price one;
-            if (!GetPartPrice(carId, kDecalType, decalPlacements[location], one)) {
+            if (!GetPartPrice(carId, kPartDecal, decalPlacements[location], one)) {
                 Message("purchase_failed");   // no price in the data: not for sale
                 return;
             }
@@ -774,7 +768,7 @@ void NewPartShopWindow::BuyParts()
                 const int type = PartTypeIdFromName(typeName);
                 carrier = type >= 0 && type < kNoPartType ? setup.parts[type] : 0;
             }
-            records.push_back(OwnedPart{0, carId, static_cast<std::uint32_t>(kDecalType),
+            records.push_back(OwnedPart{0, carId, static_cast<std::uint32_t>(kPartDecal),
                                         static_cast<std::uint32_t>(decalPlacements[location]), item,
                                         ItemKeyMake(carrier, static_cast<std::uint32_t>(location)), 0});
         }
@@ -826,10 +820,10 @@ void NewPartShopWindow::OnBuyPartsResult(int result, int count, const OwnedPart*
     if (WindowManager* manager = GetUiWindowManager())
         manager->CloseTopModal();
     if (page == kPageWheel) {
-        partType = kWheelType;
+        partType = kPartRim;
         partId = -1;
         newWheelListWin->ShowWheelsOfMakerId(SelectedCarItem(), wheelMaker, "selectWheel");
-        SelectPart(kWheelType, -1);
+        SelectPart(kPartRim, -1);
     } else if (page == kPageDecal) {
         ShowDecalPage(true);
     } else {
@@ -846,11 +840,11 @@ void NewPartShopWindow::OnBuyPartsResult(int result, int count, const OwnedPart*
 
 void NewPartShopWindow::ShowDecalPage(bool reset)
 {
-    partType = kDecalType;
+    partType = kPartDecal;
     partId = -1;
     if (reset) {
         std::fill(std::begin(decalPlacements), std::end(decalPlacements), 0);
-        SelectPart(kDecalType, -1);
+        SelectPart(kPartDecal, -1);
     }
     const std::uint32_t item = SelectedCarItem();
     switch (decalTabbedWin->GetSelectedTab()) {
@@ -900,7 +894,7 @@ void NewPartShopWindow::SelectDecal(int id)
         return;
     }
     partId = id;
-    const DataNode* data = ShopPartData(SelectedCarId(), kDecalType, id);
+    const DataNode* data = ShopPartData(SelectedCarId(), kPartDecal, id);
     if (preview)
         preview->SetDecalHighlightTexture(data ? data->GetString("texture", "") : "");
     UpdatePartDetails(false);
@@ -911,8 +905,8 @@ void NewPartShopWindow::ShowDecalSlotsOnPreview()
     if (!preview)
         return;
     int carId = SelectedCarId();
-    std::int32_t parts[kSpecPartTypes] = {};
-    std::uint32_t decals[kSpecDecalSlots][2] = {};
+    std::int32_t parts[kPartTypeCount] = {};
+    std::uint32_t decals[kDecalSlotCount][2] = {};
     const std::uint32_t item = SelectedCarItem();
     if (item != 0 && !GetOwnedCarSetup(item, carId, parts, decals))
         carId = SelectedCarId();
@@ -942,7 +936,7 @@ void NewPartShopWindow::UpdateNumberDecal()
 {
     const int number = digits[0]->GetValue() + 10 * digits[1]->GetValue() + 100 * digits[2]->GetValue();
     const int id = number + kNumberDecalBase;
-    const DataNode* data = ShopPartData(SelectedCarId(), kDecalType, id);
+    const DataNode* data = ShopPartData(SelectedCarId(), kPartDecal, id);
     if (!data) {
         LogError("NewPartShopWindow: no number decal %d", id);
         return;
@@ -1011,7 +1005,7 @@ bool NewPartShopWindow::HandleAction(Widget* source, DataNode* action)
     } else if (word == "selectWheel" || word == "focusWheel") {
         if (!number(value))
             return true;
-        SelectPart(kWheelType, value);
+        SelectPart(kPartRim, value);
         if (word == "focusWheel")
             partDescWin->SetVisible(true);
     } else if (word == "selectDecal") {

@@ -8,6 +8,7 @@
 // the computer at the player's wheel, the corner signs of the gates it passes show and go.
 
 #include "app/Registry.h"
+#include "car/PartTypes.h"
 #include "core/ConfigValue.h"
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"
@@ -68,7 +69,6 @@ namespace {
 constexpr int kRate = RaceSceneFixture::kAudioRate;
 constexpr int kFrameMs = 20;
 constexpr int kFrameSamples = kRate * kFrameMs / 1000;   // 441
-constexpr int kPaintPartType = 21;
 constexpr std::uint32_t kPearlWhite = 1;
 constexpr std::uint32_t kRacingRed = 2;
 
@@ -235,7 +235,7 @@ TEST_F(RaceSceneOfflineTest, TheRoomMirrorShowsTheCarBehindAndNeverTheOwnCar)
     RacingScene* race = EnterRace([&] {
         for (int seat = 0; seat < 4; ++seat)
             ChangeSeat(seat, [&](RoomSlot& r) {
-                r.parts[kPaintPartType] = seat == 0 ? kRacingRed : kPearlWhite;
+                r.parts[kPartPaint] = seat == 0 ? kRacingRed : kPearlWhite;
                 r.gridOrder = seat;   // the player in front, the others behind
             });
     });
@@ -389,7 +389,7 @@ TEST_F(RaceSceneOfflineTest, AnObserverHasNoCarAndIsListedAsWatching)
         info.laps = session->GetLapCount();
         info.teamCount = 1;
         session->Room().Join(info, 1, GameSession::kObserverSlot);
-        session->Room().SetGameMode(kQuickRaceMode);
+        session->Room().SetGameMode(kGameModeQuickRace);
         for (int seat = 1; seat < kDriverSlotCount; ++seat)
             if (seats[std::size_t(seat)].state == kSlotTaken) {
                 session->Room().SeatPlayer(3, seat, seats[std::size_t(seat)]);
@@ -665,7 +665,7 @@ TEST_F(RaceSceneOfflineTest, ARankRowClickMovesTheViewOnlyForAWatcher)
         info.laps = session->GetLapCount();
         info.teamCount = 1;
         session->Room().Join(info, 1, GameSession::kObserverSlot);
-        session->Room().SetGameMode(kQuickRaceMode);
+        session->Room().SetGameMode(kGameModeQuickRace);
         for (int seat = 1; seat < kDriverSlotCount; ++seat)
             if (seats[std::size_t(seat)].state == kSlotTaken)
                 session->Room().SeatPlayer(3, seat, seats[std::size_t(seat)]);

@@ -25,6 +25,7 @@
 #include "game/SessionGarageRules.h"
 #include "game/session/GameSession.h"
 #include "net/Network.h"
+#include "net/RecordKinds.h"
 #include "game/session/GarageRules.h"
 #include "platform/AudioDevice.h"
 #include "render/AnimationRegistry.h"
@@ -495,7 +496,7 @@ TEST_F(RaceSceneOnlineTest, TheTimeAttacksBestRunsNeverWriteThroughALink)
     LogInCarol(session, server, log, [this](const std::function<bool()>& done) { return PumpUntil(done); });
     const std::uint32_t roomId = MakeServerRoom(server, "title=Clock course=1 mode=2");
     // The lobby's list tells the session a room's mode as the player joins it from there.
-    session->SetGameMode(GameSession::kTimeAttackMode);
+    session->SetGameMode(kGameModeTimeAttack);
     session->JoinChannelDirect(roomId, u"", 2);
     ASSERT_TRUE(PumpUntil([&] { return session->Room().IsInRoom(); })) << server.All() << log.All();
     session->SendMyCarInfo();
@@ -543,9 +544,9 @@ TEST_F(RaceSceneOnlineTest, TheTimeAttacksBestRunsNeverWriteThroughALink)
 TEST_F(RaceSceneOnlineTest, ATimeAttackRecordOpensItsWindowAndLeavingUploadsTheFiles)
 {
     RacingScene* race =
-        EnterRace("title=Attack mode=2 course=1", [&] { session->Room().SetGameMode(GameSession::kTimeAttackMode); });
+        EnterRace("title=Attack mode=2 course=1", [&] { session->Room().SetGameMode(kGameModeTimeAttack); });
     ASSERT_NE(race, nullptr);
-    ASSERT_EQ(session->GetGameMode(), GameSession::kTimeAttackMode);
+    ASSERT_EQ(session->GetGameMode(), kGameModeTimeAttack);
     EXPECT_FALSE(WindowOpen("taNewRecordWin"));
     race->OnLapUpdate(mySlot, 1, 70000);
     EXPECT_TRUE(WindowOpen("taNewRecordWin"));

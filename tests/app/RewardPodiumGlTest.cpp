@@ -8,6 +8,7 @@
 #include "scenes/race/RewardPodium.h"
 
 #include "car/Car.h"
+#include "car/PartTypes.h"
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"
@@ -40,8 +41,7 @@
 namespace {
 
 constexpr int kSampleCar = 101;
-constexpr int kPaintPartType = 21;
-constexpr int kPartTypes = 40;
+constexpr int kGivenParts = 40;
 
 // The first node named name below node, depth first.
 const DataNode* FindBelow(const DataNode* node, const char* name)
@@ -79,9 +79,9 @@ protected:
     void FillCars(RewardPodium& podium)
     {
         for (int place = 0; place < RewardPodium::kPlaces; ++place) {
-            std::uint32_t parts[kPartTypes] = {};
-            parts[kPaintPartType] = std::uint32_t(place + 1);   // pearlWhite, racingRed, midnightBlue
-            podium.PlaceCar(place, kSampleCar, parts, kPartTypes);
+            std::uint32_t parts[kGivenParts] = {};
+            parts[kPartPaint] = std::uint32_t(place + 1);   // pearlWhite, racingRed, midnightBlue
+            podium.PlaceCar(place, kSampleCar, parts, kGivenParts);
             EXPECT_TRUE(podium.AddDriver(place, 1)) << log.All();
         }
     }

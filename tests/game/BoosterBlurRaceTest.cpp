@@ -58,7 +58,7 @@ TEST_F(BoosterBlurRaceTest, EachBurnBlursByTheFactorsOnTopOfTheLastBurnUpToTheMa
         racer.slot = 0;
         racer.carId = 101;
         racer.local = true;
-        racer.parts[kBoosterPartType] = rocketId;
+        racer.parts[kPartRocket] = rocketId;
         setup.racers.push_back(racer);
         std::unique_ptr<RaceSim> race = RaceSim::Create();
         ASSERT_TRUE(race->Start(setup));

@@ -5,6 +5,7 @@
 
 #include "game/QuickRace.h"
 #include "RulesTestSupport.h"
+#include "car/PartTypes.h"
 #include "core/ConfigValue.h"
 #include "core/IdCatalog.h"
 #include "core/Random.h"
@@ -13,12 +14,15 @@
 #include "game/OfflineSession.h"
 #include "game/ProfileTables.h"
 #include "game/RaceRewards.h"
+#include "game/RaceSetup.h"
 #include "game/SessionGarageRules.h"
+#include "game/TimeAttack.h"
 #include "game/session/GameSession.h"
 #include "game/session/OfflineRules.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -60,9 +64,9 @@ TEST_F(QuickRaceTest, TheRaceRunsOnTheCourseTheRoomPicked)
         int raced;       // the session's course after it
         int mode;
     } cases[] = {
-        {false, pine, pine, kQuickRaceMode},
-        {false, harbour, harbour, kQuickRaceMode},
-        {true, pine, pine, kTimeAttackMode},
+        {false, pine, pine, kGameModeQuickRace},
+        {false, harbour, harbour, kGameModeQuickRace},
+        {true, pine, pine, kGameModeTimeAttack},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.course);
@@ -109,6 +113,80 @@ TEST_F(QuickRaceTest, ThePlayersSeatIsNamedEvenWithoutAProfile)
         session.Garage().SetPlayerName(c.profileName);
         ASSERT_TRUE(SetupQuickRace());
         EXPECT_EQ(std::u16string(session.GetRoomSlots()[0].name), c.seatName);
+    }
+}
+
+// The race is set up from the room and the garage: every taken driver seat races with its car,
+// parts, decals and name; the game mode decides whether the cars race each other or the player
+// laps against a ghost; online every other seat is driven from its player's states.
+TEST_F(QuickRaceTest, TheRaceIsSetUpFromTheRoomAndTheGarage)
+{
+    GameSession& session = *GetGameSession();
+    const int pine = IdCatalog::IdOf("course", "course.pineValley");
+    ASSERT_TRUE(SetupQuickRace(pine));
+    // A second seat, as an online room would hold it.
+    RoomSlot* other = session.Room().GetSeatForChange(3);
+    ASSERT_NE(other, nullptr);
+    *other = session.GetRoomSlots()[0];
+    other->state = kSlotTaken;
+    other->parts[kPartPaint] = 7;
+    other->decals[5].decalId = 11;
+    other->decals[5].location = 5;
+    session.Room().SetRoomFlagA(0);
+    session.Room().SetRoomFlagC(1);
+
+    struct Case {
+        std::uint32_t mode;
+        bool online;
+        bool raceMode;
+        bool timeAttack;
+    } const cases[] = {
+        {kGameModeQuickRace, false, true, false},
+        {kGameModeRace, true, true, false},
+        {kGameModeTimeAttack, false, false, true},
+        {kGameModeNone, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        session.Room().SetGameMode(c.mode);
+        RaceSimSetup setup;
+        MakeRaceSetup(session, nullptr, c.online, setup);
+        EXPECT_EQ(setup.courseId, pine);
+        EXPECT_EQ(setup.lapCount, std::max(1, int(session.GetLapCount())));
+        EXPECT_EQ(setup.localSlot, 0);
+        EXPECT_EQ(setup.viewSlot, 0);
+        EXPECT_EQ(setup.raceMode, c.raceMode);
+        EXPECT_EQ(setup.timeAttack, c.timeAttack);
+        EXPECT_FALSE(setup.carsCollide);
+        EXPECT_TRUE(setup.teamMatesCollide);
+        EXPECT_FALSE(setup.jumpMode);
+        EXPECT_EQ(setup.myBestPath.empty(), !c.timeAttack);
+        EXPECT_EQ(setup.carBestPath.empty(), !c.timeAttack);
+        EXPECT_EQ(setup.ghostMode, kGhostModeMine);
+
+        std::vector<int> seats;
+        for (int s = 0; s < kDriverSlotCount; ++s)
+            if (session.GetRoomSlots()[s].state == kSlotTaken)
+                seats.push_back(s);
+        ASSERT_EQ(setup.racers.size(), seats.size());
+        ASSERT_GE(seats.size(), 2u);
+        for (std::size_t i = 0; i < seats.size(); ++i) {
+            const RaceSimRacer& racer = setup.racers[i];
+            const RoomSlot& seat = session.GetRoomSlots()[seats[i]];
+            EXPECT_EQ(racer.slot, seats[i]);
+            EXPECT_EQ(racer.carId, int(seat.carId));
+            EXPECT_EQ(racer.local, seats[i] == 0);
+            EXPECT_EQ(racer.remote, c.online && seats[i] != 0);
+            EXPECT_EQ(racer.team, -1);
+            for (int k = 0; k < kPartTypeCount; ++k)
+                EXPECT_EQ(racer.parts[k], std::int32_t(seat.parts[k])) << k;
+            EXPECT_EQ(std::u16string(racer.name), std::u16string(seat.name));
+        }
+        const RaceSimRacer& second = setup.racers.back();
+        EXPECT_EQ(second.slot, 3);
+        EXPECT_EQ(second.parts[kPartPaint], 7);
+        EXPECT_EQ(second.decals[5][0], 11u);
+        EXPECT_EQ(second.decals[5][1], 5u);
     }
 }
 

@@ -130,7 +130,7 @@ TEST(RaceAssistsTest, TheMoodRollShiftsTheAbilitiesByTheCondition)
         DriverAbilities driver;
         driver.base[DriverAbilities::kCondition] = 20;
         driver.base[DriverAbilities::kSpirit] = 10;
-        driver.RollMood(random);
+        driver.RollDriverMood(random);
         ++moods[driver.mood];
         const int delta[4] = {-4, 0, 4, 9};
         EXPECT_EQ(driver.effective[DriverAbilities::kSpirit], 10 + delta[driver.mood]);

@@ -97,9 +97,9 @@ TEST(RaceBoosterTest, OnlyARacingSeatWithAnInstalledRocketInARoomThatAllowsItHas
         spec.valid = c.rocketValid ? 1 : 0;
         RaceBooster booster;
         Recorded out;
-        EXPECT_EQ(booster.Setup(c.allowed, c.partId, c.withRocket ? &spec : nullptr), c.expected);
+        EXPECT_EQ(booster.SetupBooster(c.allowed, c.partId, c.withRocket ? &spec : nullptr), c.expected);
         booster.OnCountdownEnd();
-        EXPECT_EQ(booster.Fire(out, true), c.expected);
+        EXPECT_EQ(booster.FireBooster(out, true), c.expected);
         const BoosterDisplay shown = booster.Update(out, 10, true, false, 5000, 0);
         EXPECT_EQ(shown.window, c.expected);
         if (!c.expected) {
@@ -108,7 +108,7 @@ TEST(RaceBoosterTest, OnlyARacingSeatWithAnInstalledRocketInARoomThatAllowsItHas
         }
     }
     RaceBooster booster;
-    ASSERT_TRUE(booster.Setup(true, 12, &rocket));
+    ASSERT_TRUE(booster.SetupBooster(true, 12, &rocket));
     const BoosterRecord& record = booster.GetRecord();
     EXPECT_EQ(record.capacity, 4000);
     EXPECT_EQ(record.readyDelay, 2500);
@@ -125,10 +125,10 @@ TEST(RaceBoosterTest, TwoBurnsUseThePartOnce)
 {
     RaceBooster booster = ReadyBooster();
     Recorded out;
-    ASSERT_TRUE(booster.Fire(out, true));
-    booster.End(out);
+    ASSERT_TRUE(booster.FireBooster(out, true));
+    booster.EndBooster(out);
     booster.Update(out, 1000, true, false, 10000, 0);   // the ready delay again
-    ASSERT_TRUE(booster.Fire(out, true));
+    ASSERT_TRUE(booster.FireBooster(out, true));
     EXPECT_EQ(out.consumed, std::vector<std::int32_t>{77});
 }
 
@@ -136,12 +136,12 @@ TEST(RaceBoosterTest, AShortPressCostsBothPhases)
 {
     RaceBooster booster = ReadyBooster();
     Recorded out;
-    ASSERT_TRUE(booster.Fire(out, true));
+    ASSERT_TRUE(booster.FireBooster(out, true));
     EXPECT_EQ(out.burnMs, 3000);
     EXPECT_FLOAT_EQ(out.thrust, 200.0f);
     booster.Update(out, 300, true, false, 10000, 0);
     EXPECT_EQ(booster.GetPhase(), 1);
-    booster.End(out);
+    booster.EndBooster(out);
     EXPECT_EQ(booster.GetCharge(), 3000 - 700);
     EXPECT_EQ(out.burnMs, 0);
     EXPECT_FLOAT_EQ(out.thrust, 0.0f);
@@ -151,7 +151,7 @@ TEST(RaceBoosterTest, AShortPressCostsBothPhases)
     EXPECT_FLOAT_EQ(out.gauge, 2300.0f / 3000.0f);
     EXPECT_EQ(booster.GetReadyTimer(), 0);
     // Not ready again before the delay: denied.
-    EXPECT_FALSE(booster.Fire(out, true));
+    EXPECT_FALSE(booster.FireBooster(out, true));
     EXPECT_EQ(out.denied, 1);
 }
 
@@ -159,7 +159,7 @@ TEST(RaceBoosterTest, AHeldBurnRunsBothPhasesUntilTheChargeIsSpent)
 {
     RaceBooster booster = ReadyBooster();
     Recorded out;
-    ASSERT_TRUE(booster.Fire(out, true));
+    ASSERT_TRUE(booster.FireBooster(out, true));
     int frames = 0;
     while (booster.GetPhase() != 0 && frames < 1000) {
         booster.Update(out, 100, true, false, 10000, 0);
@@ -174,7 +174,7 @@ TEST(RaceBoosterTest, AHeldBurnRunsBothPhasesUntilTheChargeIsSpent)
     EXPECT_FLOAT_EQ(out.gauge, 0.0f);
     // Empty: a press is denied, the icon is red with the warning; a refill turns it white.
     booster.Update(out, 1000, true, false, 20000, 0);
-    EXPECT_FALSE(booster.Fire(out, true));
+    EXPECT_FALSE(booster.FireBooster(out, true));
     EXPECT_EQ(out.denied, 1);
     BoosterDisplay shown = booster.Update(out, 10, true, false, 20000, 0);
     EXPECT_TRUE(shown.iconRed);
@@ -193,17 +193,17 @@ TEST(RaceBoosterTest, EachBurnsBlurBuildsOnTheLastUpToTheMaximum)
     RaceBooster booster = ReadyBooster();
     booster.SetBlur(BoosterBlur{0.0f, 0.05f, 0.0005f, 0.42f});
     Recorded out;
-    ASSERT_TRUE(booster.Fire(out, true));
+    ASSERT_TRUE(booster.FireBooster(out, true));
     EXPECT_FLOAT_EQ(out.blur, 0.15f);
-    booster.End(out);
+    booster.EndBooster(out);
     EXPECT_FLOAT_EQ(out.blur, 0.2f) << "the scene's own blur between burns";
     booster.Update(out, 1000, true, false, 10000, 0);
-    ASSERT_TRUE(booster.Fire(out, true));
+    ASSERT_TRUE(booster.FireBooster(out, true));
     EXPECT_FLOAT_EQ(out.blur, 0.30f);
-    booster.End(out);
+    booster.EndBooster(out);
     EXPECT_FLOAT_EQ(out.blur, 0.2f);
     booster.Update(out, 1000, true, false, 10000, 0);
-    ASSERT_TRUE(booster.Fire(out, true));
+    ASSERT_TRUE(booster.FireBooster(out, true));
     EXPECT_FLOAT_EQ(out.blur, 0.42f) << "never above the maximum";
 }
 
@@ -222,7 +222,7 @@ TEST(RaceBoosterTest, TheReadyDelayRunsOnlyForAPlayerAndChargingShowsWhileRacing
     EXPECT_FALSE(shown.charging);
     EXPECT_TRUE(booster.CanRefill());
     // Outside Racing or Finished the button does nothing.
-    EXPECT_FALSE(booster.Fire(out, false));
+    EXPECT_FALSE(booster.FireBooster(out, false));
     EXPECT_EQ(out.denied, 0);
 }
 

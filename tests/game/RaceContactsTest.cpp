@@ -57,7 +57,7 @@ public:
     AfterEachStep(RaceWorld& world, RaceContacts& contacts, Heard& heard) : world(world), contacts(contacts), heard(heard) {}
     void AfterPhysics(std::uint32_t) override
     {
-        contacts.Handle(world.GetEnv()->GetContactPairs(), world, 0, false, &heard);
+        contacts.HandleContacts(world.GetEnv()->GetContactPairs(), world, 0, false, &heard);
         for (int i = 0; i < world.GetCarCount(); ++i)
             collected[i] |= contacts.TakeFlags(i) ? 1 : 0;
     }
@@ -133,12 +133,12 @@ TEST_F(RaceContactsTest, ContactsWithoutACarOfTheRaceAreSkipped)
     pair.events = kNotifyOnStartTouch;
     RaceContacts contacts;
     Heard heard;
-    contacts.Handle({pair}, world, 0, false, &heard);
+    contacts.HandleContacts({pair}, world, 0, false, &heard);
     EXPECT_EQ(contacts.GetKnockCount(), 0);
     EXPECT_TRUE(heard.kinds.empty());
     // The same with the race's car against the course: a terrain knock, kind 0.
     pair.entityA = world.GetCar(0)->GetEntity();
-    contacts.Handle({pair}, world, 0, false, &heard);
+    contacts.HandleContacts({pair}, world, 0, false, &heard);
     EXPECT_EQ(contacts.GetKnockCount(), 1);
     EXPECT_STREQ(contacts.GetLastSound().sound, "sound.cartoterrain");
     EXPECT_EQ(contacts.TakeFlags(0), kEventTerrainContact);
@@ -146,7 +146,7 @@ TEST_F(RaceContactsTest, ContactsWithoutACarOfTheRaceAreSkipped)
     // An observer tells nobody.
     RaceContacts watching;
     Heard quiet;
-    watching.Handle({pair}, world, 0, true, &quiet);
+    watching.HandleContacts({pair}, world, 0, true, &quiet);
     EXPECT_TRUE(quiet.kinds.empty());
     world.GetEnv()->RemoveEntity(other);
 }
@@ -186,7 +186,7 @@ TEST_F(RaceContactsTest, OnlyTheLocalCarTakesCollisionDamageAndItsRepairIsHeard)
         pair.events = c.events;
         RaceContacts contacts;
         Heard heard;
-        contacts.Handle({pair}, world, c.localSlot, c.observer, &heard);
+        contacts.HandleContacts({pair}, world, c.localSlot, c.observer, &heard);
         const float durability = simulator->GetWear().durability;
         if (c.damaged) {
             ASSERT_EQ(heard.damage.size(), 1u) << c.what;
@@ -222,7 +222,7 @@ TEST_F(RaceContactsTest, AHardTouchOfTheViewedCarJoltsTheWheel)
         pair.events = kNotifyOnTouch;
         RaceContacts contacts;
         Heard heard;
-        contacts.Handle({pair}, world, 0, false, &heard, c.viewSlot);
+        contacts.HandleContacts({pair}, world, 0, false, &heard, c.viewSlot);
         if (c.jolt) {
             ASSERT_EQ(heard.jolts.size(), 1u) << c.weights << " " << c.viewSlot;
             EXPECT_FLOAT_EQ(heard.jolts[0], pair.normalForce * 0.00001f);

@@ -812,7 +812,7 @@ TEST_F(RaceSimTest, ThePlayersRocketBurnsOnTurboAndIsUsedUpOnce)
         PartsUsed used;
         race->SetContactEvents(&used);
         RaceSimSetup setup = Setup("");
-        setup.racers[0].parts[kBoosterPartType] = rocketId;
+        setup.racers[0].parts[kPartRocket] = rocketId;
         setup.boostersAllowed = allowed;
         ASSERT_TRUE(race->Start(setup));
         EXPECT_EQ(race->HasBooster(), allowed);
@@ -833,7 +833,7 @@ TEST_F(RaceSimTest, ThePlayersRocketBurnsOnTurboAndIsUsedUpOnce)
         // A 400 ms press costs both phases (700 ms) of the 3000 ms charge.
         EXPECT_EQ(race->GetBoosterCharge(), 3000 - 700);
         ASSERT_EQ(used.used.size(), 1u);
-        EXPECT_EQ(used.used[0], std::make_pair(kBoosterPartType, rocketId));
+        EXPECT_EQ(used.used[0], std::make_pair(int(kPartRocket), rocketId));
         // Ready again 2 s later; a second burn uses nothing more up.
         for (int t = 0; t < 2100; t += 20)
             race->Simulate(20);

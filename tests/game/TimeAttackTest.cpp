@@ -47,7 +47,7 @@ bool DriveLap(TimeAttack& attack, int lap, int n, std::int32_t lapMs)
 {
     for (int i = 0; i < n; ++i)
         attack.Record(StateAt(float(lap * 1000 + i)));
-    return attack.OnLap(lapMs, Driver());
+    return attack.OnTimeAttackLap(lapMs, Driver());
 }
 
 float GhostLapMark(const TimeAttack& attack)
@@ -87,7 +87,7 @@ TEST(TimeAttackTest, TheFirstLapBecomesTheGhostAndOnlyAFasterOneReplacesIt)
     // A faster lap replaces it.
     for (int i = 1; i < 550; ++i)
         attack.Record(StateAt(float(4000 + i)));
-    EXPECT_TRUE(attack.OnLap(55000, Driver()));
+    EXPECT_TRUE(attack.OnTimeAttackLap(55000, Driver()));
     EXPECT_EQ(GhostLapMark(attack), 4.0f);
     EXPECT_EQ(attack.GetBestLap(), 55000);
 }

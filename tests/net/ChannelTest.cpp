@@ -15,6 +15,7 @@
 #include "net/ClientLoginConn.h"
 #include "game/session/GameSession.h"
 #include "net/Network.h"
+#include "net/RecordKinds.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestServer.h"
 
@@ -231,7 +232,7 @@ protected:
     // Starts the time-attack downloads and waits for the race to be released.
     void DownloadBestRuns()
     {
-        session->SetGameMode(GameSession::kTimeAttackMode);
+        session->SetGameMode(kGameModeTimeAttack);
         const int before = scene.Count("OnRestartRace");
         session->StartBestDownloads();
         ASSERT_TRUE(PumpUntil([&] { return scene.Count("OnRestartRace") > before; })) << log.All() << server.All();
@@ -560,7 +561,7 @@ TEST_F(ChannelTest, ProgressRunsFromZeroToOne)
     ASSERT_TRUE(server.Command("bestfile kind=0 path=" + ServerFile("mine.bin", 6144, 3)));
     ASSERT_TRUE(server.Command("bestfile kind=1 none"));
     ASSERT_TRUE(server.Command("pace bytes=700 every=5"));
-    session->SetGameMode(GameSession::kTimeAttackMode);
+    session->SetGameMode(kGameModeTimeAttack);
     session->StartBestDownloads();
     std::vector<float> seen;
     ASSERT_TRUE(PumpUntil([&] {
@@ -745,7 +746,7 @@ TEST_F(ChannelTest, LostConnectionDuringADownloadReleasesTheRace)
     LogInToChannel();
     ASSERT_TRUE(server.Command("bestfile kind=0 path=" + ServerFile("mine.bin", 6144, 10)));
     ASSERT_TRUE(server.Command("pace bytes=100 every=20"));
-    session->SetGameMode(GameSession::kTimeAttackMode);
+    session->SetGameMode(kGameModeTimeAttack);
     session->StartBestDownloads();
     ASSERT_TRUE(PumpUntil([] { return GetFileReceiveProgress() > 0.0f && GetFileReceiveProgress() < 1.0f; }));
     ASSERT_TRUE(server.Command("close"));

@@ -9,6 +9,7 @@
 #include "game/session/GameSession.h"
 #include "game/session/OfflineRules.h"
 #include "core/StringTable.h"
+#include "net/RecordKinds.h"
 #include "game/session/SessionTimers.h"
 #include "tests/support/LogCapture.h"
 
@@ -883,7 +884,7 @@ TEST_F(GameSessionTest, OfflineLapsAndRaceEndsGoToTheOfflineRules)
     EXPECT_EQ(scene.Take(), std::vector<std::string>{"OnLapUpdate 0 1 61000"});
     NotingRules rules;
     SetOfflineRules(&rules);
-    session->SetGameMode(GameSession::kTimeAttackMode);
+    session->SetGameMode(kGameModeTimeAttack);
     session->ReportLap(2, 60500);
     EXPECT_EQ(scene.Take(), (std::vector<std::string>{"OnRecv1158 60500", "OnLapUpdate 0 2 60500"}));
     const int seats[] = {2, 0, 1};
@@ -902,7 +903,7 @@ TEST_F(GameSessionTest, OfflineTheReadyReportBeginsTheRaceAtOnce)
     session->SetGameMode(3);
     session->ReportLoaded();
     EXPECT_EQ(scene.Take(), std::vector<std::string>{"OnBeginRace 0 0 0 0"});
-    session->SetGameMode(GameSession::kTimeAttackMode);
+    session->SetGameMode(kGameModeTimeAttack);
     session->ReportLoaded();
     EXPECT_EQ(scene.Take(), std::vector<std::string>{"OnBeginRaceWithRecords 0 0 0 0"});
 }

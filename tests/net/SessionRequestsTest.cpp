@@ -7,6 +7,7 @@
 #include "game/session/GameSession.h"
 #include "net/Network.h"
 #include "game/session/OfflineRules.h"
+#include "net/RecordKinds.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestServer.h"
 
@@ -69,7 +70,7 @@ const std::vector<RequestRow>& Rows()
          "packet port=channel type=1156"},
         {"StartBestDownloads",
          [](GameSession& s) {
-             s.SetGameMode(GameSession::kTimeAttackMode);
+             s.SetGameMode(kGameModeTimeAttack);
              s.StartBestDownloads();
          },
          "OnRestartRace", "packet port=channel type=1154"},

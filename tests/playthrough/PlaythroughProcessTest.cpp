@@ -15,8 +15,10 @@
 // sound (the game logs each one it meets).
 
 #include "core/DataNode.h"
+#include "car/PartTypes.h"
 #include "game/OfflineProfile.h"
 #include "game/ProfileTables.h"
+#include "net/RecordKinds.h"
 #include "tests/playthrough/GamePlayer.h"
 
 #include <gtest/gtest.h>
@@ -94,8 +96,6 @@ struct ProfileFacts {
 
 // The part types "toy" and "paint", the sample coupe's paints for sale "pearlWhite" and
 // "racingRed" (Asset/Data/id.g).
-constexpr std::uint32_t kToyPartType = 44;
-constexpr std::uint32_t kPaintPartType = 21;
 constexpr std::uint32_t kPearlWhite = 1;
 constexpr std::uint32_t kRacingRed = 2;
 
@@ -117,12 +117,12 @@ ProfileFacts ReadProfile(const fs::path& path)
     for (const OwnedCar& car : data.cars)
         facts.carWear.push_back(car.flag);
     for (const OwnedPart& part : data.parts) {
-        facts.fittedToys += part.partType == kToyPartType && part.parentId != 0 && part.partState == 0;
-        if (part.partType == kPaintPartType)
+        facts.fittedToys += part.partType == kPartToy && part.parentId != 0 && part.partState == 0;
+        if (part.partType == kPartPaint)
             facts.paints.insert(part.partId);
     }
     for (const StaffItem& staff : data.staff)
-        facts.raceQueens += staff.staffType == 0;
+        facts.raceQueens += staff.staffType == kStaffRaceQueen;
     for (int carClass = 0; ProfileTables::IsBestLapSlot(carClass, 1); ++carClass) {
         ClassBestLap laps[kBestLapRanks];
         tables.GetClassBestLaps(carClass, 1, laps);

@@ -5,6 +5,8 @@
 // from the run directory's "Resource/Data", as the game reads it.
 
 #include "core/DataNode.h"
+#include "car/PartCounts.h"
+#include "car/PartTypes.h"
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"
 #include "core/ResourceManager.h"
@@ -24,10 +26,6 @@
 
 namespace {
 
-constexpr int kEngineType = 5;
-constexpr int kPaintType = 21;
-constexpr int kDecalType = 37;
-constexpr int kPartTypes = 45;
 // The part types on the tuning shop's pages (dress-up, engine, driveline, wheels, decals,
 // others); the rest (a car's chassis, its driver figure ...) are never sold.
 constexpr int kShopTypes[] = {1,  9,  12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 5,  22, 23, 24, 25, 27, 28, 6,  7,  10, 11,
@@ -80,7 +78,7 @@ protected:
         for (const std::string& car : Names("car")) {
             const int carId = IdCatalog::IdOf("car", car.c_str());
             std::vector<int> ids;
-            if (type == kEngineType) {
+            if (type == kPartEngine) {
                 for (const std::string& engine : Names("engine"))
                     ids.push_back(IdCatalog::IdOf("engine", engine.c_str()));
             } else if (IsGlobalPartType(type)) {
@@ -188,9 +186,9 @@ TEST_F(ShopOffersTest, RaceWinningsPayForTheShopsWithinAFewRaces)
         EXPECT_LE(cheapest, 4 * win) << StaffTypeName(type) << ": the cheapest costs " << cheapest << ", a win pays " << win;
     }
     std::int32_t cheapestPaint = INT_MAX;
-    for (const auto& [car, id] : Offered(kPaintType)) {
+    for (const auto& [car, id] : Offered(kPartPaint)) {
         Price price;
-        GetPartPrice(IdCatalog::IdOf("car", car.c_str()), kPaintType, id, price);
+        GetPartPrice(IdCatalog::IdOf("car", car.c_str()), kPartPaint, id, price);
         cheapestPaint = std::min(cheapestPaint, price.money);
     }
     EXPECT_LE(cheapestPaint, win) << "a win pays " << win;
@@ -216,11 +214,11 @@ TEST_F(ShopOffersTest, RaceWinningsPayForTheShopsWithinAFewRaces)
 TEST_F(ShopOffersTest, EveryDecalHasItsPrice)
 {
     std::vector<int> decals;
-    GetGlobalParts(kDecalType, decals);
+    GetGlobalParts(kPartDecal, decals);
     ASSERT_FALSE(decals.empty());
     for (int id : decals) {
         Price price;
-        GetPartPrice(0, kDecalType, id, price);
+        GetPartPrice(0, kPartDecal, id, price);
         EXPECT_EQ(Unpayable(price), "") << IdCatalog::NameOf("decal", id);
     }
 }
@@ -284,7 +282,7 @@ TEST_F(ShopOffersTest, EveryMakerPartKindAndCardHasAPictureOfItsOwn)
     std::map<std::string, const DataNode*> images;
     CollectImages(root->FindChild("ui"), images);
     PictureRegister kinds;
-    for (int type = 0; type < kPartTypes; ++type) {
+    for (int type = 0; type < kPartTypeCount; ++type) {
         const std::string id = std::string(IdCatalog::NameOf("partType", type)) + "PartImg";
         kinds.Add(id, images.count(id) ? PictureKey(images[id]) : "");
     }
@@ -320,7 +318,8 @@ TEST_F(ShopOffersTest, EveryPartPictureOfTheShopListsIsItsOwn)
     // A part a list shows by its text has its picture.
     std::string unpictured;
     for (int type : kShopTypes) {
-        if (type == kEngineType || type == kPaintType || type == kDecalType || type == 2 || type == 43 || type == 44)
+        if (type == kPartEngine || type == kPartPaint || type == kPartDecal || type == kPartRim || type == kPartInchUp ||
+            type == kPartToy)
             continue;   // engines, paints, decals, rims, wheel sizes and toys are pictured otherwise
         for (const auto& [car, id] : Offered(type)) {
             const char* typeName = IdCatalog::NameOf("partType", type);

@@ -322,7 +322,7 @@ protected:
         session = GetGameSession();
         session->Garage().SetPlayerName(u"Ann");
     }
-    void JoinRoom(int limit, int owner, int own, std::uint32_t type = kRoomTypeRace)
+    void JoinRoom(int limit, int owner, int own, std::uint32_t type = kGameModeRace)
     {
         ChannelInfo info;
         info.roomId = 5;
@@ -409,14 +409,14 @@ TEST_F(PlayerListItemTest, TheMenuOfASeatFitsWhoAsks)
         const char* menu;   // null: none
     };
     const Case cases[] = {
-        {"the owner on another player", kRoomTypeRace, 0, 0, 1, "ownerPopup"},
-        {"the owner on an open seat", kRoomTypeRace, 0, 0, 2, "openClosePopup"},
-        {"the owner on a closed seat", kRoomTypeRace, 0, 0, 3, "openClosePopup"},
-        {"the owner on the own seat", kRoomTypeRace, 0, 0, 0, nullptr},
-        {"the owner in time attack", kRoomTypeTimeAttack, 0, 0, 1, nullptr},
-        {"a member on another player", kRoomTypeRace, 1, 0, 1, "memberPopup"},
-        {"a member on the own seat", kRoomTypeRace, 1, 0, 0, nullptr},
-        {"a member on an open seat", kRoomTypeRace, 1, 0, 2, nullptr},
+        {"the owner on another player", kGameModeRace, 0, 0, 1, "ownerPopup"},
+        {"the owner on an open seat", kGameModeRace, 0, 0, 2, "openClosePopup"},
+        {"the owner on a closed seat", kGameModeRace, 0, 0, 3, "openClosePopup"},
+        {"the owner on the own seat", kGameModeRace, 0, 0, 0, nullptr},
+        {"the owner in time attack", kGameModeTimeAttack, 0, 0, 1, nullptr},
+        {"a member on another player", kGameModeRace, 1, 0, 1, "memberPopup"},
+        {"a member on the own seat", kGameModeRace, 1, 0, 0, nullptr},
+        {"a member on an open seat", kGameModeRace, 1, 0, 2, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -439,7 +439,7 @@ TEST_F(PlayerListItemTest, TheMenuOfASeatFitsWhoAsks)
 
 TEST_F(PlayerListItemTest, ARightClickChoosesTheSeatThenSendsItsMenuWithThePointer)
 {
-    session->SetGameMode(kRoomTypeRace);
+    session->SetGameMode(kGameModeRace);
     JoinRoom(4, 0, 0);
     session->UserJoinedCh(1, 0, Player(u"Ann"));
     session->UserJoinedCh(0, 1, Player(u"Bo"));

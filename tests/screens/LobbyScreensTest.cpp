@@ -138,7 +138,7 @@ protected:
         ASSERT_NE(ConnectLoginServer(server.LoginAddress(), "dave", "driver"), nullptr);
         ASSERT_TRUE(PumpUntil([&] { return scene.loggedIn; })) << log.All() << server.All();
         ASSERT_TRUE(PumpUntil([] { return GetLoginConnection() == nullptr; }));
-        GetGameSession()->SetGameMode(kRoomTypeRace);
+        GetGameSession()->SetGameMode(kGameModeRace);
         GetGameSession()->SelectCar(300, 0);
     }
     void TearDown() override
@@ -368,7 +368,7 @@ TEST_F(ChannelListServerTest, OpeningTheListPutsTheOwnDriverBackWhenNoHiredOneIs
 
 TEST_F(ChannelListServerTest, AQuickRaceLobbyMakesNoRoomHere)
 {
-    GetGameSession()->SetGameMode(kRoomTypeQuickRace);
+    GetGameSession()->SetGameMode(kGameModeQuickRace);
     window->Show();
     EXPECT_TRUE(Act("modalCreateChannelWin"));
     Child<EditWidget>("channelTitleEdit")->SetText(u"Mine");
@@ -396,7 +396,7 @@ protected:
     }
     void TearDown() override { hooks.GetWindowManager()->Clear(); }
     // An online room of limit seats and race type: Ann in seat own, the owner in seat owner.
-    void JoinRoom(int limit, int owner, int own, std::uint32_t type = kRoomTypeRace)
+    void JoinRoom(int limit, int owner, int own, std::uint32_t type = kGameModeRace)
     {
         ChannelInfo info;
         info.roomId = 5;
@@ -506,7 +506,7 @@ TEST_F(RoomWindowTest, AFullLengthNameAndItsHostMarkFitTheirCard)
 
 TEST_F(RoomWindowTest, ARoomOfOneSeatShowsNoCard)
 {
-    JoinRoom(1, 0, 0, kRoomTypeTimeAttack);
+    JoinRoom(1, 0, 0, kGameModeTimeAttack);
     session->UserJoinedCh(1, 0, Player(u"Ann", true));
     window->Show();
     for (int card = 0; card < 12; ++card)
@@ -747,8 +747,8 @@ TEST_F(RoomWindowTest, TheMenuOnOnesOwnCardHoldsNoWhisperFriendMuteNorOwnerPower
 TEST_F(RoomWindowTest, TheQuickRacesSettingsShowTheSessionsOpponentsAndSetThem)
 {
     session->SetAiCount(3);
-    session->SetGameMode(kRoomTypeQuickRace);
-    JoinRoom(4, 0, 0, kRoomTypeQuickRace);
+    session->SetGameMode(kGameModeQuickRace);
+    JoinRoom(4, 0, 0, kGameModeQuickRace);
     session->UserJoinedCh(1, 0, Player(u"Ann", true));
     window->Show();
     auto* spin = dynamic_cast<SpinWidget*>(window->FindWidget("numAIsSpin"));
@@ -765,8 +765,8 @@ TEST_F(RoomWindowTest, TheQuickRacesSettingsShowTheSessionsOpponentsAndSetThem)
 
 TEST_F(RoomWindowTest, DrivingAidsFromTheSpinsBecomeSettingsAndTheSessions)
 {
-    session->SetGameMode(kRoomTypeQuickRace);
-    JoinRoom(4, 0, 0, kRoomTypeQuickRace);
+    session->SetGameMode(kGameModeQuickRace);
+    JoinRoom(4, 0, 0, kGameModeQuickRace);
     session->UserJoinedCh(1, 0, Player(u"Ann", true));
     window->Show();
     dynamic_cast<SpinWidget*>(window->FindWidget("tractionControlSpin"))->SelectValue("2");
@@ -844,7 +844,7 @@ TEST_F(RoomWindowTest, ItemSpinsOfferTheOwnedItemsOneKindASlot)
         SCOPED_TRACE(c.what);
         ChannelInfo info;
         info.roomId = 5;
-        info.gameMode = kRoomTypeRace;
+        info.gameMode = kGameModeRace;
         info.playerLimit = 4;
         info.roomFlagD = c.booster ? 1 : 0;
         session->OnJoinChannelResult(1, info, 0, 0, 0);
@@ -934,8 +934,8 @@ namespace {
 TEST_F(RoomWindowTest, ATimeAttacksGhostIsTheCarsBestUntilChosenOtherwise)
 {
     EXPECT_EQ(session->GetTestDriveStatus(), 2u) << "set when the window was made";
-    session->SetGameMode(kRoomTypeTimeAttack);
-    JoinRoom(1, 0, 0, kRoomTypeTimeAttack);
+    session->SetGameMode(kGameModeTimeAttack);
+    JoinRoom(1, 0, 0, kGameModeTimeAttack);
     session->UserJoinedCh(1, 0, Player(u"Ann", true));
     window->Show();
     EXPECT_TRUE(dynamic_cast<WindowWidget*>(window->FindWidget("timeAttackRaceSettingsWin"))->IsVisible());
@@ -954,7 +954,7 @@ TEST_F(RoomWindowTest, ATimeAttacksGhostIsTheCarsBestUntilChosenOtherwise)
 
 TEST_F(RoomWindowTest, ARecordsAnswerShowsAsManyRowsAsItHolds)
 {
-    JoinRoom(1, 0, 0, kRoomTypeTimeAttack);
+    JoinRoom(1, 0, 0, kGameModeTimeAttack);
     session->UserJoinedCh(1, 0, Player(u"Ann", true));
     window->Show();
     RaceRecord records[3];
@@ -996,7 +996,7 @@ TEST_F(RoomWindowTest, TheTimeAttackAndTheOnlineRaceTakeTheAidsFromTheirOwnSpins
         std::uint32_t type;
         const char* settings;   // the window holding the race type's aid spins
     };
-    for (const Case& c : {Case{kRoomTypeTimeAttack, "timeAttackRaceSettingsWin"}, Case{kRoomTypeRace, "itemSettingsWin"}}) {
+    for (const Case& c : {Case{kGameModeTimeAttack, "timeAttackRaceSettingsWin"}, Case{kGameModeRace, "itemSettingsWin"}}) {
         session->SetGameMode(c.type);
         JoinRoom(4, 0, 0, c.type);
         session->UserJoinedCh(1, 0, Player(u"Ann", true));
@@ -1056,9 +1056,9 @@ TEST_F(RoomWindowTest, AReadyPlayerCannotChangeAidsItemsShopOrGhostTheOwnerAlway
 
 TEST_F(RoomWindowTest, TheRivalsCarsChoiceShowsTheIndicatorOneFrameBeforeTheChoice)
 {
-    session->SetGameMode(kRoomTypeQuickRace);
+    session->SetGameMode(kGameModeQuickRace);
     session->SetAiCarLimit(1);
-    JoinRoom(4, 0, 0, kRoomTypeQuickRace);
+    JoinRoom(4, 0, 0, kGameModeQuickRace);
     session->UserJoinedCh(1, 0, Player(u"Ann", true));
     window->Show();
     auto* spin = dynamic_cast<SpinWidget*>(window->FindWidget("aiCarLimitSpin"));
@@ -1108,8 +1108,8 @@ protected:
 
 TEST_F(RandomCourseRoomTest, TheOwnersStartOnTheRandomCourseRacesADrawnCourseAndComesBackToIt)
 {
-    session->SetGameMode(kRoomTypeTimeAttack);
-    JoinRoom(1, 0, 0, kRoomTypeTimeAttack);
+    session->SetGameMode(kGameModeTimeAttack);
+    JoinRoom(1, 0, 0, kGameModeTimeAttack);
     session->UserJoinedCh(1, 0, Player(u"Ann", true));
     session->SelectBasicCar(7);
     session->Room().SetCourse(4, 0, 1);
@@ -1126,8 +1126,8 @@ TEST_F(RandomCourseRoomTest, TheOwnersStartOnTheRandomCourseRacesADrawnCourseAnd
 
 TEST_F(RandomCourseRoomTest, TheRandomCourseShowsNoDifficultyLengthOrLapsAndAsksNoRecords)
 {
-    session->SetGameMode(kRoomTypeTimeAttack);
-    JoinRoom(1, 0, 0, kRoomTypeTimeAttack);
+    session->SetGameMode(kGameModeTimeAttack);
+    JoinRoom(1, 0, 0, kGameModeTimeAttack);
     session->UserJoinedCh(1, 0, Player(u"Ann", true));
     session->Room().SetCourse(4, 0, 1);
     window->Show();

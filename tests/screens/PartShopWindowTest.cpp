@@ -335,7 +335,7 @@ TEST_F(PartShopWindowTest, TheCarsRoomMirrorAndDashboardAreTheOnesThePreviewsSho
     // The race finds the installed parts by name, the shop by id: one node each.
     EXPECT_EQ(ShopPartData(static_cast<int>(kSampleCar), 33, 1), GetDataRoot()->FindPath("part.roomMirror.roomMirror01"));
     EXPECT_STREQ(IdCatalog::NameOf("dashboard", 1), "dashboard01");
-    std::int32_t defaults[kShopPartTypes] = {};
+    std::int32_t defaults[kPartTypeCount] = {};
     ShopDefaultParts(static_cast<int>(kSampleCar), defaults);
     EXPECT_EQ(defaults[33], 1);
     EXPECT_EQ(defaults[34], 1);

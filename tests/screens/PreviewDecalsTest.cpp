@@ -84,7 +84,7 @@ TEST_F(DecalPickTest, TheNearestFrontFacingBoxUnderThePointerWins)
     RefPtr<Mesh> far = Quad(-0.5f, -0.5f, 0.5f, 0.5f, 0.6f, true);      // widget 50..150 x 25..75
     RefPtr<Mesh> near = Quad(0.0f, -0.5f, 0.8f, 0.5f, 0.2f, true);      // widget 100..180 x 25..75
     RefPtr<Mesh> away = Quad(-0.9f, -0.9f, 0.9f, 0.9f, -0.5f, false);   // nearest of all, faces away
-    DecalPickTarget targets[kDecalPickSlots];
+    DecalPickTarget targets[kDecalSlotCount];
     targets[7] = {far.Get(), identity};
     targets[40] = {near.Get(), identity};
     targets[143] = {away.Get(), identity};
@@ -106,7 +106,7 @@ TEST_F(DecalPickTest, TheNearestFrontFacingBoxUnderThePointerWins)
     // A model matrix moves the box; without a mesh a slot is nobody's.
     targets[7].model = Matrix4::Translation(Vector3{-0.5f, 0.0f, 0.0f});
     EXPECT_EQ(PickDecalSlot(targets, identity, 200.0f, 100.0f, 30.0f, 50.0f), 7);
-    DecalPickTarget none[kDecalPickSlots];
+    DecalPickTarget none[kDecalSlotCount];
     EXPECT_EQ(PickDecalSlot(none, identity, 200.0f, 100.0f, 100.0f, 50.0f), -1);
 }
 
@@ -236,8 +236,8 @@ TEST_F(PreviewDecalsTest, TheCarsLocationsShowTheirDecalsAndAClickSendsTheNeares
     ActionRecorder recorder;
     preview->SetParent(&recorder);
     const int stripe = IdCatalog::IdOf("decal", "stripe");
-    std::int32_t parts[kPreviewPartTypes] = {};
-    std::uint32_t decals[kDecalPickSlots][2] = {};
+    std::int32_t parts[kPartTypeCount] = {};
+    std::uint32_t decals[kDecalSlotCount][2] = {};
     decals[kBodyRight][0] = static_cast<std::uint32_t>(stripe);
     preview->ShowCarWithDecalSlots(kSampleCar, parts, decals, kBlink);
     ASSERT_NE(preview->GetCar(), nullptr) << log.All();
@@ -246,7 +246,7 @@ TEST_F(PreviewDecalsTest, TheCarsLocationsShowTheirDecalsAndAClickSendsTheNeares
 
     // Every location of the sample car (the body's two sides, the default headlight's one), the
     // placed stripe on the right side, the blinking picture on the others.
-    for (int slot = 0; slot < kDecalPickSlots; ++slot) {
+    for (int slot = 0; slot < kDecalSlotCount; ++slot) {
         const bool placed = slot == kBodyLeft || slot == kBodyRight || slot == kHeadlightLeft;
         EXPECT_EQ(preview->GetDecalNode(slot) != nullptr, placed) << slot;
     }
@@ -287,8 +287,8 @@ TEST_F(PreviewDecalsTest, TheLocationUnderAStillPointerShowsTheHighlightAndGetsI
 {
     auto preview = MakePreview();
     const int stripe = IdCatalog::IdOf("decal", "stripe");
-    std::int32_t parts[kPreviewPartTypes] = {};
-    std::uint32_t decals[kDecalPickSlots][2] = {};
+    std::int32_t parts[kPartTypeCount] = {};
+    std::uint32_t decals[kDecalSlotCount][2] = {};
     decals[kBodyRight][0] = static_cast<std::uint32_t>(stripe);
     preview->ShowCarWithDecalSlots(kSampleCar, parts, decals, kBlink);
     const Vector2 right = LocationOnWidget(*preview, kBodyRight);
@@ -319,8 +319,8 @@ TEST_F(PreviewDecalsTest, TheLocationUnderAStillPointerShowsTheHighlightAndGetsI
 TEST_F(PreviewDecalsTest, ACarWithoutDataForItsLocationsIsSaidAndShownWithout)
 {
     auto preview = MakePreview();
-    std::int32_t parts[kPreviewPartTypes] = {};
-    std::uint32_t decals[kDecalPickSlots][2] = {};
+    std::int32_t parts[kPartTypeCount] = {};
+    std::uint32_t decals[kDecalSlotCount][2] = {};
     decals[kBodyLeft][0] = 999;   // no such decal
     preview->ShowCarWithDecalSlots(kSampleCar, parts, decals, kBlink);
     EXPECT_TRUE(log.Has("Cannot find decal data[id=999]")) << log.All();

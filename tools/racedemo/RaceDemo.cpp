@@ -510,7 +510,7 @@ bool Run(const Options& options, RaceDemoRegistration registerGame)
         if (options.booster) {
             // The sample booster in the player's seat (the room allows boosters).
             RoomSlot seat = session->GetRoomSlots()[0];
-            seat.parts[kBoosterPartType] = std::uint32_t(IdCatalog::IdOf("rocket", "sampleRocket"));
+            seat.parts[kPartRocket] = std::uint32_t(IdCatalog::IdOf("rocket", "sampleRocket"));
             session->Room().SeatPlayer(3, 0, seat);
         }
         manager.Render();   // the switch to "racing"

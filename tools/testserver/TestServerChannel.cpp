@@ -3,6 +3,7 @@
 
 #include "tools/testserver/TestServer.h"
 
+#include "net/RecordKinds.h"
 #include "tools/testserver/Wire.h"
 
 #include "core/Text.h"
@@ -281,14 +282,14 @@ void TestServer::RegisterChannelCommands()
         body.push_back(static_cast<std::uint8_t>(reason));
         body.push_back(static_cast<std::uint8_t>(kind));
         body.push_back(0);
-        if (kind == 1)
+        if (kind == kRewardMoney)
             PutU32(body, value);
-        else if (kind == 2 || kind == 8)
+        else if (kind == kRewardLicense || kind == kRewardUpgradePoint)
             body.push_back(static_cast<std::uint8_t>(value));
-        else if (kind == 7)
+        else if (kind == kRewardQuest)
             body.insert(body.end(), {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)});
     };
-    auto rewardKindOk = [](std::uint32_t kind) { return kind < 256 && (kind < 3 || kind > 6); };
+    auto rewardKindOk = [](std::uint32_t kind) { return kind < 256 && (kind < kRewardCar || kind > kRewardPartUnlock); };
 
     commands["newplayer"] = [this, choice](const Arguments&, const std::vector<std::string>& words) -> std::string {
         return choice(words, "accept", "refuse", &acceptNewPlayers) ? "" : "accept or refuse needed";

@@ -4,6 +4,7 @@
 
 #include "tools/testserver/TestServer.h"
 
+#include "net/RecordKinds.h"
 #include "tools/testserver/Wire.h"
 
 #include <algorithm>
@@ -24,11 +25,11 @@ void PutReward(std::vector<std::uint8_t>& body, std::uint32_t kind, std::uint32_
     body.push_back(static_cast<std::uint8_t>(reason));
     body.push_back(static_cast<std::uint8_t>(kind));
     body.push_back(0);
-    if (kind == 1)
+    if (kind == kRewardMoney)
         PutU32(body, value);
-    else if (kind == 2 || kind == 8)
+    else if (kind == kRewardLicense || kind == kRewardUpgradePoint)
         body.push_back(static_cast<std::uint8_t>(value));
-    else if (kind == 7)
+    else if (kind == kRewardQuest)
         body.insert(body.end(), {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)});
 }
 
@@ -145,7 +146,7 @@ void TestServer::RegisterProgressCommands()
             if (!number(args, "count", &count, 0) || !number(args, "kind", &kind, 1) ||
                 !number(args, "reason", &reason, 0) || !number(args, "value", &value, 0) || count > 255)
                 return "bad number";
-            if (kind > 255 || (kind >= 3 && kind <= 6))
+            if (kind > 255 || (kind >= kRewardCar && kind <= kRewardPartUnlock))
                 return "kind not supported";
             rewards.count = static_cast<int>(count);
             rewards.records.clear();

@@ -4,6 +4,7 @@
 
 #include "tools/testserver/TestServer.h"
 
+#include "net/RecordKinds.h"
 #include "tools/testserver/Wire.h"
 
 #include "core/Clock.h"
@@ -406,7 +407,7 @@ void TestServer::SendBegin(std::uint32_t room)
     // begin time and the countdown), 60 s and 120 s a lap. A time attack runs as long as it runs,
     // and a jump contest ends by its turns.
     const Room* learned = room != 0 ? FindRoom(room) : nullptr;
-    if ((learned && learned->gameMode == 2) || beginKind == "short" || beginKind == "none") {
+    if ((learned && learned->gameMode == kGameModeTimeAttack) || beginKind == "short" || beginKind == "none") {
         raceDeadlines.erase(room);
         return;
     }

@@ -4,6 +4,9 @@
 
 #include "tools/testserver/TestServer.h"
 
+#include "car/PartCounts.h"
+#include "car/PartTypes.h"
+#include "net/RecordKinds.h"
 #include "tools/testserver/Wire.h"
 
 #include "core/Text.h"
@@ -46,8 +49,6 @@ enum : std::uint16_t {
 constexpr int kSeatCount = 14;
 constexpr int kDriverSeats = 12;
 constexpr std::uint32_t kListPage = 8;
-constexpr int kPartTypes = 45;
-constexpr int kDecalSlots = 144;
 constexpr std::uint32_t kAidsBytes = 5;
 constexpr std::uint32_t kSeatClosed = 0;
 constexpr std::uint32_t kSeatOpen = 1;
@@ -193,7 +194,7 @@ void TestServer::BroadcastRoom(const Room& room, std::uint16_t type, const std::
 std::vector<std::uint8_t> TestServer::GarageCarSetup(const Account* account, std::uint32_t itemId, bool owned,
                                                      std::uint32_t carId) const
 {
-    std::uint32_t parts[kPartTypes] = {};
+    std::uint32_t parts[kPartTypeCount] = {};
     if (owned && account) {
         carId = 0;
         const std::vector<std::uint8_t>& cars = account->garage.cars;
@@ -203,14 +204,14 @@ std::vector<std::uint8_t> TestServer::GarageCarSetup(const Account* account, std
         for (const std::vector<std::uint8_t>& part : account->garage.parts) {
             // itemId u32, carId u8, type u8, id u16, parent u32, flag u32, state u8
             const std::uint32_t type = part[5];
-            if (GetU32(part.data() + 8) == itemId && part[16] == 0 && type < kPartTypes && type != 37)
+            if (GetU32(part.data() + 8) == itemId && part[16] == 0 && type < kPartTypeCount && type != kPartDecal)
                 parts[type] = GetU16(part.data() + 6);
         }
     }
     std::vector<std::uint8_t> setup{static_cast<std::uint8_t>(carId), static_cast<std::uint8_t>(owned ? 1 : 0)};
     for (std::uint32_t part : parts)
         PutU16(setup, part);
-    setup.resize(setup.size() + kDecalSlots * 6, 0);
+    setup.resize(setup.size() + kDecalSlotCount * 6, 0);
     return setup;
 }
 
@@ -637,7 +638,7 @@ void TestServer::RegisterRoomCommands()
             return "bad title";
         made.title = Utf8ToUtf16(title);
         made.playerLimit = 8;
-        made.gameMode = 1;
+        made.gameMode = kGameModeRace;
         made.course = 1;
         made.laps = 1;
         if (!number("mode", made.gameMode) || !number("limit", made.playerLimit) || !number("course", made.course) ||
