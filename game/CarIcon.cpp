@@ -10,8 +10,8 @@
 #include "render/Light.h"
 #include "render/Node.h"
 #include "render/Texture.h"
+#include "game/ShowroomStage.h"
 #include "world/Entity.h"
-#include "world/PhysicsActor.h"
 #include "world/SceneEnv.h"
 
 #include <algorithm>
@@ -82,19 +82,14 @@ Texture* RenderCarIcon(std::uint32_t carId, const std::int32_t* parts, const std
     env->SetLight(light);
     light->Release();
 
-    auto car = std::make_unique<Car>();
-    Entity* entity = car->Load(data->installed, false) ? env->CreateEntity(kEntityDynamic) : nullptr;
-    if (!entity) {
+    std::unique_ptr<Car> car(ShowroomStage(env).PutCar(data->installed, ShowroomLook()));
+    if (!car) {
         LogError("CarIcon: the car's picture cannot be made; carId=%u", carId);
-        car.reset();
         SceneEnv::Destroy(env);
         RenderTarget::Destroy(&target);
         icon->Release();
         return nullptr;
     }
-    if (PhysicsActor* actor = entity->GetActor())
-        actor->SetGravityEnabled(false);
-    car->AttachToEntity(entity);
 
     // From the car's right side, level, its bounding box's centre in the middle of the icon.
     Vector3 centre{0.0f, 0.0f, 0.5f};

@@ -148,6 +148,7 @@ void CarSpec::Load(int id, const std::int32_t (&parts)[kPartTypeCount], const st
     lengthMm = Truncate(1000.0f * params.bodySize.x);
     widthMm = Truncate(1000.0f * params.bodySize.y);
     heightMm = Truncate(1000.0f * params.bodySize.z);
+    fourthDimMm = Truncate(1000.0f * params.clearanceScale);
     wheelbaseMm = Truncate(1000.0f * params.wheelbase);
     trackMm = Truncate(1000.0f * params.GetDrivenAxleTrack());
     grade = car.rating;

@@ -80,6 +80,7 @@ public:
     int displacementInt = 0;
     int widthMm = 0;
     int lengthMm = 0;
+    int fourthDimMm = 0;   // the body's ground clearance as its bounds measure it
     int heightMm = 0;
     int wheelbaseMm = 0;
     int trackMm = 0;

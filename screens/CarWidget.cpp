@@ -10,6 +10,7 @@
 #include "core/OptionCatalogue.h"
 #include "device/RenderTarget.h"
 #include "game/CarStats.h"
+#include "game/ShowroomStage.h"
 #include "platform/Gl.h"
 #include "render/Camera.h"
 #include "render/Light.h"
@@ -19,7 +20,6 @@
 #include "render/StandardMaterial.h"
 #include "render/Texture.h"
 #include "world/Entity.h"
-#include "world/PhysicsActor.h"
 #include "world/SceneEnv.h"
 
 #include <algorithm>
@@ -170,22 +170,19 @@ void CarWidget::SetCar(const CarPhysicsData& data)
     RemoveCar();
     if (!env)
         return;
-    auto newCar = std::make_unique<Car>();
-    if (!newCar->Load(data.installed, false)) {
+    ShowroomLook look;
+    look.shadow = true;
+    look.hideDriver = true;
+    ShowroomStage::Failure why = ShowroomStage::kNone;
+    car = ShowroomStage(env).PutCar(data.installed, look, &why);
+    if (why == ShowroomStage::kNotLoaded) {
         LogError("car->Load() failed");
         return;
     }
     angle = 0.0f;
     fadeElapsed = 0;
-    Entity* entity = env->CreateEntity(kEntityDynamic);
-    if (!entity)
+    if (!car)
         return;
-    if (PhysicsActor* actor = entity->GetActor())
-        actor->SetGravityEnabled(false);
-    entity->SetShadowMode(1);
-    newCar->AttachToEntity(entity);
-    newCar->SetPartVisible(kPartDriver, false);
-    car = newCar.release();
     Vector3 direction = BodyCentre(car) - cameraPosition;
     if (direction.Length() > 0.0f)
         direction = direction.Normalized();
@@ -211,13 +208,7 @@ void CarWidget::SetShownCar(std::uint32_t itemId, int carId)
 
 void CarWidget::RemoveCar()
 {
-    if (!car)
-        return;
-    Entity* entity = car->DetachFromEntity();
-    if (entity && env)
-        env->RemoveEntity(entity);
-    delete car;
-    car = nullptr;
+    ShowroomStage(env).TakeCarOff(car);
 }
 
 void CarWidget::Update(std::uint32_t elapsedMs)
@@ -258,6 +249,14 @@ void CarWidget::Draw()
     EnvironmentWidget::Draw();
 }
 
+Camera* NewFloorMirrorCamera(Camera& camera)
+{
+    auto* mirrored = new Camera(camera.GetPosition(), camera.GetDirection(), camera.GetUp(), camera.GetProjection());
+    mirrored->SetViewMatrix(camera.GetViewMatrix() * Matrix4::Scaling(Vector3{1.0f, 1.0f, -1.0f}));
+    mirrored->SetProjection(camera.GetProjection());
+    return mirrored;
+}
+
 void CarWidget::DrawReflection()
 {
     Camera* camera = GetCamera();
@@ -267,10 +266,7 @@ void CarWidget::DrawReflection()
     const Vector3 eye = view.Inverse().TransformPoint(Vector3{0.0f, 0.0f, 0.0f});
     if (!DrawsReflection(eye.z))
         return;
-    const Matrix4 mirror = Matrix4::Scaling(Vector3{1.0f, 1.0f, -1.0f});
-    auto* mirrored = new Camera(camera->GetPosition(), camera->GetDirection(), camera->GetUp(), camera->GetProjection());
-    mirrored->SetViewMatrix(view * mirror);
-    mirrored->SetProjection(camera->GetProjection());
+    Camera* mirrored = NewFloorMirrorCamera(*camera);
     gl.PushMatrix();
     gl.PushAttrib(GL_COLOR_BUFFER_BIT | GL_VIEWPORT_BIT | GL_DEPTH_BUFFER_BIT | GL_POLYGON_BIT);
     gl.DepthMask(GL_TRUE);

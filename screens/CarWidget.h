@@ -28,6 +28,7 @@ class Camera;
 class Car;
 class CarPhysicsData;
 class RenderTarget;
+class Camera;
 class SceneEnv;
 
 class CarWidget : public EnvironmentWidget {
@@ -90,3 +91,7 @@ namespace ExclusiveCarWidget {
 void Set(CarWidget* widget);
 CarWidget* Get();
 }  // namespace ExclusiveCarWidget
+
+// A new camera (one reference) seeing what camera sees mirrored in the floor (z = 0): the view
+// of the floor's reflection.
+Camera* NewFloorMirrorCamera(Camera& camera);

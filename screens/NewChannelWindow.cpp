@@ -151,11 +151,7 @@ void NewChannelWindow::Eval(DataNode* node)
     numLapInfoLabel = Optional<LabelWidget>(this, "numLapInfoLabel");
     CreateSeatCards(node);
     // The stage's place in the window; without one the whole window.
-    const DataNode* bounds = node ? node->FindChild("previewBounds") : nullptr;
-    previewBounds[0] = bounds ? bounds->GetFloat("x", 0.0f) : 0.0f;
-    previewBounds[1] = bounds ? bounds->GetFloat("y", 0.0f) : 0.0f;
-    previewBounds[2] = bounds ? previewBounds[0] + bounds->GetFloat("width", 0.0f) : GetWidth();
-    previewBounds[3] = bounds ? previewBounds[1] + bounds->GetFloat("height", 0.0f) : GetHeight();
+    ReadPreviewBounds(node, *this, previewBounds);
     // The player menu of a seat card; without its definition the menu stays empty.
     if (DataNode* menu = FindDefinitionById("popupMenuWindow", "channelPopup")) {
         popupMenu = std::make_unique<PopupMenuWindow>();
@@ -334,13 +330,9 @@ void NewChannelWindow::Show()
         // The shared stage stands in this window's place while the room is open.
         if (GarageHost* host = FindGarageHost())
             host->UnloadGarageCar();
-        preview->SetParent(this);
-        preview->SetBounds(previewBounds[0], previewBounds[1], previewBounds[2], previewBounds[3]);
+        preview->MoveInto(this, previewBounds);
         preview->SetChannelStage("garage.Channel");
         preview->ClearStage(16);
-        preview->SetVisible(true);
-        if (SceneManager* manager = GetSceneManager())
-            manager->AddUpdatedWidget(preview);
     }
     Refresh();
     WindowWidget::Show();
@@ -369,8 +361,7 @@ void NewChannelWindow::Hide()
 {
     if (preview) {
         preview->RemoveSlotCars();
-        if (SceneManager* manager = GetSceneManager())
-            manager->RemoveUpdatedWidget(preview);
+        preview->StopUpdating();
     }
     for (std::string& setup : stageSetups)
         setup.clear();

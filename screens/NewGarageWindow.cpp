@@ -105,18 +105,7 @@ void NewGarageWindow::Eval(DataNode* node)
     RequireChild("warnClassChangeWin", warnClassChangeWin);
     RequireChild("warnClassChangeLabel", warnClassChangeLabel);
     shutterTop = shutterWin->GetBounds().max.y;
-    const DataNode* bounds = node ? node->FindChild("previewBounds") : nullptr;
-    if (bounds) {
-        const float x = bounds->GetFloat("x", 0.0f);
-        const float y = bounds->GetFloat("y", 0.0f);
-        previewBounds[0] = x;
-        previewBounds[1] = y;
-        previewBounds[2] = x + bounds->GetFloat("width", 0.0f);
-        previewBounds[3] = y + bounds->GetFloat("height", 0.0f);
-    } else {
-        previewBounds[2] = GetWidth();
-        previewBounds[3] = GetHeight();
-    }
+    ReadPreviewBounds(node, *this, previewBounds);
     shutterStep = node ? node->GetFloat("shutterStep", kDefaultShutterStep) : kDefaultShutterStep;
 }
 
@@ -159,13 +148,9 @@ void NewGarageWindow::Show()
         host->UnloadGarageCar();
     if (preview) {
         // The shared preview is drawn by whichever of its windows is open; its place is this one's.
-        preview->SetParent(this);
-        preview->SetBounds(previewBounds[0], previewBounds[1], previewBounds[2], previewBounds[3]);
+        preview->MoveInto(this, previewBounds);
         preview->SetGarageStage(kGarageStage);
         preview->ShowStaff("garage");
-        preview->SetVisible(true);
-        if (SceneManager* manager = GetSceneManager())
-            manager->AddUpdatedWidget(preview);
     }
     if (session) {
         // The grid lists the cars by their statistics records; a car the session has not
@@ -197,10 +182,8 @@ void NewGarageWindow::Show()
 void NewGarageWindow::Hide()
 {
     WindowWidget::Hide();
-    if (preview) {
-        if (SceneManager* manager = GetSceneManager())
-            manager->RemoveUpdatedWidget(preview);
-    }
+    if (preview)
+        preview->StopUpdating();
     manageMode = false;
     garageCategoryWin->SetVisible(true);
     newPartSelectionWin->SetVisible(false);

@@ -7,6 +7,7 @@
 #include "core/Log.h"
 #include "engine/SceneManager.h"
 #include "game/PartRules.h"
+#include "game/ShowroomStage.h"
 #include "game/Staff.h"
 #include "game/session/GameSession.h"
 #include "net/RecordKinds.h"
@@ -19,11 +20,9 @@
 
 void PreviewWidget::RemoveStaff()
 {
+    const ShowroomStage stage(env);
     for (Staff* figure : staffFigures) {
-        Entity* entity = figure->Detach();
-        if (entity && env)
-            env->RemoveEntity(entity);
-        figure->StopAnimation();
+        stage.TakeFigureOff(*figure);
         figure->Release();
     }
     staffFigures.clear();
@@ -35,22 +34,11 @@ bool PreviewWidget::AddStaffFigure(int staffType, int staffId, const char* set, 
     if (!env || !place)
         return false;
     SceneManager* scenes = GetSceneManager();
-    RefPtr<Staff> figure = RefPtr<Staff>::Adopt(new Staff(scenes ? scenes->GetAnimationManager() : nullptr));
-    if (!figure->Load(StaffTypeName(staffType), staffId, set))
+    Staff* figure = ShowroomStage(env).PutFigure(scenes ? scenes->GetAnimationManager() : nullptr,
+                                                 StaffTypeName(staffType), staffId, set, *place);
+    if (!figure)
         return false;
-    const Locator* own = figure->FindLocator("root");
-    if (!own) {
-        LogError("Failed to add staff; missing staff ConnPoint");
-        figure->StopAnimation();
-        return false;
-    }
-    figure->AlignToLocator(own, place);
-    Entity* entity = env->CreateEntity(kEntityGroupZero);
-    if (!entity)
-        return false;
-    figure->Attach(entity);
-    figure->AddRef();
-    staffFigures.push_back(figure.Get());
+    staffFigures.push_back(figure);
     return true;
 }
 

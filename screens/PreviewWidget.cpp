@@ -1,7 +1,9 @@
 #include "screens/PreviewWidget.h"
 
+#include "screens/CarWidget.h"
 #include "car/Car.h"
 #include "car/CarPhysicsData.h"
+#include "car/CarPhysicsParams.h"
 #include "car/PartCatalogue.h"
 #include "car/PartTypes.h"
 #include "core/DataNode.h"
@@ -9,10 +11,16 @@
 #include "core/FileSystem.h"
 #include "core/IdCatalog.h"
 #include "core/Log.h"
+#include "core/MathUtil.h"
+#include "core/OptionCatalogue.h"
 #include "core/Quaternion.h"
 #include "device/InputEvent.h"
+#include "device/RenderTarget.h"
+#include "engine/SceneManager.h"
 #include "game/CarStats.h"
 #include "game/RaceWorld.h"
+#include "game/ShowroomStage.h"
+#include "platform/Gl.h"
 #include "render/Camera.h"
 #include "render/CameraOrbit.h"
 #include "render/Light.h"
@@ -22,13 +30,16 @@
 #include "render/Node.h"
 #include "render/NodeFileLoad.h"
 #include "render/RenderDevice.h"
+#include "render/Texture.h"
 #include "world/Entity.h"
+#include "world/EnvironmentMap.h"
 #include "world/PhysicsActor.h"
 #include "world/SceneEnv.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <cstdio>
 #include <memory>
@@ -55,6 +66,18 @@ constexpr float kDefaultHeightMax = 1.5f;
 constexpr float kTargetLift = 0.7f;       // the target stands this far above the stage's centre
 constexpr float kPositionFactor = 0.65f;
 constexpr float kOrbitRate = 0.01f;       // radians per unit of right-button drag
+// The cube map rendered around the car: face size in pixels, far plane in metres.
+constexpr int kCubeMapSize = 512;
+constexpr float kCubeMapFar = 100.0f;
+// The stage's cars: shadowed, without their driver figure, silent.
+ShowroomLook StageCarLook()
+{
+    ShowroomLook look;
+    look.shadow = true;
+    look.hideDriver = true;
+    look.silent = true;
+    return look;
+}
 const char* const kWheelLocators[4] = {"loc_fl", "loc_fr", "loc_bl", "loc_br"};
 
 Vector3 LocatorPosition(const Locator* locator)
@@ -130,6 +153,9 @@ PreviewWidget::PreviewWidget()
 
 PreviewWidget::~PreviewWidget()
 {
+    RenderTarget::Destroy(&floorTarget);
+    floorTexture = nullptr;
+    cubeMap = nullptr;
     ClearStage(127);
     stageNode = nullptr;
     liftNode = nullptr;
@@ -263,6 +289,90 @@ void PreviewWidget::LoadStage(const char* path, const char* missingText)
     orbit->SetRotationRate(kOrbitRate);
     if (ownCamera)
         SetCamera(ownCamera, cameraFov, false);
+    if (liftNode && data->GetBool("liftMirror", false)) {
+        CreateFloorReflectionTarget();
+        if (floorTexture)
+            liftNode->SetEnvironmentTexture(floorTexture.Get());
+    }
+    carAdPoster = data->GetString("carAdPoster", "");
+    staticReflection = data->GetString("reflection.static", "");
+    SetupEnvironmentCubeMap();
+}
+
+void PreviewWidget::CreateFloorReflectionTarget()
+{
+    if (!gRenderDevice || !GetOption(kOptionUseShaders) || floorTarget)
+        return;
+    std::int32_t rect[4];
+    GetScreenRect(rect);
+    // The rectangle is a viewport's: its top may lie above its bottom or below.
+    const int width = NextPowerOfTwo(std::max(std::abs(rect[2] - rect[0]), 1));
+    const int height = NextPowerOfTwo(std::max(std::abs(rect[3] - rect[1]), 1));
+    RefPtr<Texture> texture = RefPtr<Texture>::Adopt(new Texture());
+    texture->CreateEmpty(width, height);
+    floorTarget = RenderTarget::Create(width, height, texture->GetGlName());
+    if (!floorTarget) {
+        static bool reported = false;
+        if (!reported)
+            LogError("Can't create render target for floor reflection.");
+        reported = true;
+        return;
+    }
+    floorTexture = texture;
+}
+
+void PreviewWidget::SetupEnvironmentCubeMap()
+{
+    if (!gRenderDevice)
+        return;
+    cubeMap = nullptr;
+    gl.PushAttrib(GL_VIEWPORT_BIT);
+    if (GetOption(kOptionReflectionLevel) < 1) {
+        const DataNode* root = GetDataRoot();
+        const std::string key = staticReflection + ".emissive.texture.map";
+        const char* map = root && !staticReflection.empty() ? root->GetString(key.c_str(), nullptr) : nullptr;
+        if (map && map[0])
+            cubeMap = gRenderDevice->LoadEnvironmentCubeMap(map);
+        else
+            LogInfo("Car shop has no cube map texture.");
+        dynamicCubeMap = false;
+    } else {
+        // The stage as the car sees it, without the car itself in the way.
+        EnvironmentMap map;
+        if (env && map.Create(kCubeMapSize, kCubeMapSize, kCubeMapFar)) {
+            map.SetEnvironment(env);
+            map.SetUpdateLevel(2);
+            map.SetPosition(orbit->GetTarget());
+            Node* carNode = car ? car->GetEntityNode() : nullptr;
+            if (carNode)
+                carNode->SetVisible(false);
+            map.Update();
+            if (carNode)
+                carNode->SetVisible(true);
+            cubeMap = map.GetTexture();
+            gRenderDevice->SetEnvironmentCubeMap(cubeMap.Get());
+        }
+        dynamicCubeMap = true;
+    }
+    gl.PopAttrib();
+}
+
+void PreviewWidget::ShowPoster(const CarPhysicsData& data)
+{
+    if (carAdPoster.empty() || !stageNode || !data.installed.screenImage.IsSet())
+        return;
+    std::vector<Node*> pending{stageNode.Get()};
+    while (!pending.empty()) {
+        Node* node = pending.back();
+        pending.pop_back();
+        for (int i = 0; i < node->GetMeshCount(); ++i) {
+            Material* material = node->GetMesh(i)->GetMaterial();
+            if (material && material->GetName() == carAdPoster)
+                material->SetDiffuseTexture(data.installed.screenImage.CStr());
+        }
+        for (int i = 0; i < node->GetChildCount(); ++i)
+            pending.push_back(node->GetChild(i));
+    }
 }
 
 bool PreviewWidget::GetLiftCenter(Vector3& centre) const
@@ -289,6 +399,36 @@ void PreviewWidget::ClearStage(int mask)
 }
 
 
+void PreviewWidget::MoveInto(Widget* host, const float rect[4])
+{
+    SetParent(host);
+    SetBounds(rect[0], rect[1], rect[2], rect[3]);
+    SetVisible(true);
+    if (SceneManager* manager = GetSceneManager())
+        manager->AddUpdatedWidget(this);
+}
+
+void PreviewWidget::StopUpdating()
+{
+    if (SceneManager* manager = GetSceneManager())
+        manager->RemoveUpdatedWidget(this);
+}
+
+void ReadPreviewBounds(const DataNode* node, const Widget& window, float rect[4])
+{
+    const DataNode* bounds = node ? node->FindChild("previewBounds") : nullptr;
+    if (!bounds) {
+        rect[0] = rect[1] = 0.0f;
+        rect[2] = window.GetWidth();
+        rect[3] = window.GetHeight();
+        return;
+    }
+    rect[0] = bounds->GetFloat("x", 0.0f);
+    rect[1] = bounds->GetFloat("y", 0.0f);
+    rect[2] = rect[0] + bounds->GetFloat("width", 0.0f);
+    rect[3] = rect[1] + bounds->GetFloat("height", 0.0f);
+}
+
 void PreviewWidget::SetShadowsEnabled(bool on)
 {
     if (env)
@@ -300,13 +440,7 @@ void PreviewWidget::SetShadowsEnabled(bool on)
 void PreviewWidget::RemoveCar()
 {
     ReleaseDecalNodes();
-    if (!car)
-        return;
-    Entity* entity = car->DetachFromEntity();
-    if (entity && env)
-        env->RemoveEntity(entity);
-    delete car;
-    car = nullptr;
+    ShowroomStage(env).TakeCarOff(car);
 }
 
 bool PreviewWidget::ShowShownCar(std::uint32_t itemId, int carId)
@@ -329,21 +463,14 @@ void PreviewWidget::ShowCar(const CarPhysicsData& data)
     RemoveCar();
     if (!env)
         return;
-    auto newCar = std::make_unique<Car>();
-    if (!newCar->Load(data.installed, false)) {
-        LogError("car->Load() failed");
+    ShowroomStage::Failure why = ShowroomStage::kNone;
+    car = ShowroomStage(env).PutCar(data.installed, StageCarLook(), &why);
+    if (!car) {
+        if (why == ShowroomStage::kNotLoaded)
+            LogError("car->Load() failed");
         return;
     }
-    Entity* entity = env->CreateEntity(kEntityDynamic);
-    if (!entity)
-        return;
-    if (PhysicsActor* actor = entity->GetActor())
-        actor->SetGravityEnabled(false);
-    entity->SetShadowMode(1);
-    newCar->AttachToEntity(entity);
-    newCar->SetPartVisible(kPartDriver, false);
-    newCar->SetSoundEnabled(false);
-    car = newCar.release();
+    Entity* entity = car->GetEntity();
 
     Node* body = car->FindPartNode("body");
     Node* root = car->GetRootNode();
@@ -381,6 +508,25 @@ void PreviewWidget::ShowCar(const CarPhysicsData& data)
         entity->SetOrientation(rotation);
     }
     root->SetLocalTransform(Matrix4::Identity());
+    ShowPoster(data);
+    const bool wantsRendered = GetOption(kOptionReflectionLevel) > 0;
+    if (wantsRendered != dynamicCubeMap || (!carAdPoster.empty() && dynamicCubeMap))
+        SetupEnvironmentCubeMap();
+}
+
+void PreviewWidget::PlaceCarOnLift(const Matrix4& lift)
+{
+    if (!car || !car->GetEntity())
+        return;
+    const float height = car->GetParams() ? car->GetParams()->GetRideHeightOffset() : 0.0f;
+    Vector3 scale;
+    Quaternion rotation;
+    Vector3 translation;
+    if ((lift * Matrix4::Translation(Vector3{0.0f, 0.0f, height}) * carPlacement)
+            .Decompose(&scale, &rotation, &translation)) {
+        car->GetEntity()->SetPosition(translation);
+        car->GetEntity()->SetOrientation(rotation);
+    }
 }
 
 // --- Decal locations -------------------------------------------------------------------------------
@@ -596,15 +742,7 @@ void PreviewWidget::Update(std::uint32_t elapsedMs)
     if (liftNode && GetLiftCenter(centre)) {
         const Matrix4 lift = TurnAbout(centre, angle);
         liftNode->SetLocalTransform(lift);
-        if (car && car->GetEntity()) {
-            Vector3 scale;
-            Quaternion rotation;
-            Vector3 translation;
-            if ((lift * carPlacement).Decompose(&scale, &rotation, &translation)) {
-                car->GetEntity()->SetPosition(translation);
-                car->GetEntity()->SetOrientation(rotation);
-            }
-        }
+        PlaceCarOnLift(lift);
     }
     if (ownCamera)
         orbit->Update(*ownCamera, elapsedMs);
@@ -625,7 +763,39 @@ void PreviewWidget::Draw()
 {
     if (!IsShown() || gRewardCarShowing)
         return;
+    if (cubeMap && gRenderDevice && gRenderDevice->GetEnvironmentCubeMap() != cubeMap.Get())
+        gRenderDevice->SetEnvironmentCubeMap(cubeMap.Get());
+    if (floorTarget && gRenderDevice && gRenderDevice->GetWindow()) {
+        gl.PushMatrix();
+        RenderTarget::Bind(floorTarget);
+        DrawFloorReflection();
+        RenderTarget::Bind(nullptr);
+        gl.PopMatrix();
+    }
     EnvironmentWidget::Draw();
+    if (env && ownCamera && GetOption(kOptionScreenGlow))
+        env->ApplyScreenGlow(ownCamera, screenRect);
+}
+
+void PreviewWidget::DrawFloorReflection()
+{
+    Camera* camera = GetCamera();
+    if (!camera || !env)
+        return;
+    Camera* mirrored = NewFloorMirrorCamera(*camera);
+    env->Submit(*mirrored);
+    gl.PushAttrib(GL_VIEWPORT_BIT | GL_DEPTH_BUFFER_BIT | GL_POLYGON_BIT);
+    gl.DepthMask(GL_TRUE);
+    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gl.FrontFace(GL_CW);
+    const std::int32_t viewport[4] = {0, RenderTarget::GetHeight(floorTarget), RenderTarget::GetWidth(floorTarget), 0};
+    const bool shadows = env->GetShadowsEnabled();
+    env->SetShadowsEnabled(false);
+    env->Draw(*mirrored, viewport);
+    env->SetShadowsEnabled(shadows);
+    gl.PopAttrib();
+    mirrored->Release();
+    ++floorPasses;
 }
 
 // --- The race room's cars --------------------------------------------------------------------------
@@ -648,39 +818,26 @@ bool PreviewWidget::ShowSlotCar(const CarPhysicsData& data, int slot)
     if (!env)
         return false;
     ++slotCarLoads;
-    auto newCar = std::make_unique<Car>();
-    if (!newCar->Load(data.installed, false)) {
-        LogError("Cannot load car");
+    ShowroomStage::Failure why = ShowroomStage::kNone;
+    Car* newCar = ShowroomStage(env).PutCar(data.installed, StageCarLook(), &why);
+    if (!newCar) {
+        if (why == ShowroomStage::kNotLoaded)
+            LogError("Cannot load car");
         return false;
     }
     newCar->ComputeGrade();
-    Entity* entity = env->CreateEntity(kEntityDynamic);
-    if (!entity)
-        return false;
-    if (PhysicsActor* actor = entity->GetActor())
-        actor->SetGravityEnabled(false);
-    entity->SetShadowMode(1);
-    newCar->AttachToEntity(entity);
-    newCar->SetPartVisible(kPartDriver, false);
-    newCar->SetSoundEnabled(false);
     const std::vector<GridSlot> grid = CourseGrid(stageNode.Get(), false, slot + 1);
     const GridSlot& place = grid[static_cast<std::size_t>(slot)];
     newCar->PlaceAt(env, kPlaceFitWheels, place.position + Vector3{0.0f, 0.0f, 0.1f}, place.orientation, Vector3{},
                     Vector3{});
-    slotCars[slot] = newCar.release();
+    slotCars[slot] = newCar;
     return true;
 }
 
 void PreviewWidget::RemoveSlotCar(int slot)
 {
-    Car* old = GetSlotCar(slot);
-    if (!old)
-        return;
-    Entity* entity = old->DetachFromEntity();
-    if (entity && env)
-        env->RemoveEntity(entity);
-    delete old;
-    slotCars[slot] = nullptr;
+    if (slot >= 0 && slot < kSlotCars)
+        ShowroomStage(env).TakeCarOff(slotCars[slot]);
 }
 
 bool PreviewWidget::GetSlotCarPosition(int slot, Vector3& at) const

@@ -22,7 +22,11 @@
 // picture while one is set.
 //
 // Stage data: "folder", "bgMesh", "liftMesh", "lightPos", "lightAmbient", "cameraDistance",
-// "cameraHeight", "cameraTarget", "cameraPos", "cameraFOV", "liftMirror", "reflection.static".
+// "cameraHeight", "cameraTarget", "cameraPos", "cameraFOV", "liftMirror" (the lift's floor
+// mirrors the stage, drawn each frame into a target of the widget's size), "carAdPoster" (the
+// stage material that shows the shown car's poster) and "reflection.static" (the material whose
+// emissive map is the cube map the paint reflects while "reflectionLevel" is 0; from 1 the cube
+// map is rendered from the stage around the car instead). With "screenGlow" on the stage glows.
 // The lift carries the locators "center" (the turning axis) and "grid01" (where the car's body
 // locator "loc_grid" goes). While the garage shows a reward car (RewardCarShowing) no preview
 // draws. PreviewWindow ("previewWindow") is the window that holds one. Main thread only.
@@ -44,6 +48,7 @@ class Car;
 class CarPhysicsData;
 class Node;
 class OrbitCameraController;
+class RenderTarget;
 class SceneEnv;
 class Staff;
 class Texture;
@@ -100,6 +105,11 @@ public:
     void RemoveStaff();
     const std::vector<Staff*>& GetStaffFigures() const { return staffFigures; }
     void SetShadowsEnabled(bool on);
+    // The one preview is drawn by whichever hosting window is open: it moves into host at rect
+    // (the host's own coordinates), shows and is updated every frame until StopUpdating. The host
+    // picks the stage after.
+    void MoveInto(Widget* host, const float rect[4]);
+    void StopUpdating();
     // Mask bits: 16 the car; 127 also every entity of the stage.
     void ClearStage(int mask);
 
@@ -128,8 +138,22 @@ public:
     // Cars loaded onto seats so far (a room refresh loads only the seats whose car changed).
     int GetSlotCarLoads() const { return slotCarLoads; }
 
+    // The cube map the stage's paint reflects (null: none), whether it was rendered rather than
+    // loaded, and the lift's floor mirror (null without one).
+    Texture* GetCubeMap() const { return cubeMap.Get(); }
+    bool IsCubeMapRendered() const { return dynamicCubeMap; }
+    Texture* GetFloorReflection() const { return floorTexture.Get(); }
+    // Reflection passes drawn into the floor mirror so far.
+    int GetFloorReflectionPasses() const { return floorPasses; }
+
 private:
     void LoadStage(const char* path, const char* missingText);
+    void CreateFloorReflectionTarget();
+    void SetupEnvironmentCubeMap();
+    void DrawFloorReflection();
+    void ShowPoster(const CarPhysicsData& data);
+    // The car entity's placement on the lift turned to the current angle, raised by the tuning.
+    void PlaceCarOnLift(const Matrix4& lift);
     void ReleaseDecalNodes();
     // The decal location meshes of every installed part (and of the body) of the shown car.
     void PlaceDecalSlots(int carId, const std::int32_t parts[kPartTypeCount],
@@ -162,6 +186,13 @@ private:
     Car* slotCars[kSlotCars] = {};           // owned; the race room's cars
     int slotCarLoads = 0;
     std::vector<Staff*> staffFigures;        // owned references
+    RenderTarget* floorTarget = nullptr;     // owned; the lift's floor mirror
+    RefPtr<Texture> floorTexture;            // its colour buffer
+    int floorPasses = 0;
+    RefPtr<Texture> cubeMap;                 // the cube map in use
+    bool dynamicCubeMap = false;             // rendered, not loaded
+    std::string carAdPoster;                 // the stage material that shows the car's poster
+    std::string staticReflection;            // the material whose emissive map is the static cube
 };
 
 class PreviewWindow : public WindowWidget {
@@ -172,6 +203,10 @@ public:
 private:
     PreviewWidget* preview = nullptr;
 };
+
+// Where a hosting window puts the preview: its "previewBounds" (x, y, width, height) as min and max
+// corners, or the whole window.
+void ReadPreviewBounds(const DataNode* node, const Widget& window, float rect[4]);
 
 // While the garage presents a reward car, no preview draws.
 void SetRewardCarShowing(bool on);

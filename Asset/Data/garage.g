@@ -1,7 +1,8 @@
 # The stages of the garage's preview: "Garage01" behind the garage window, "Channel" behind the
 # race room. folder, bgMesh and liftMesh name the stage files (Stage/Garage); the camera keeps
 # between cameraDistance and cameraHeight (metres from cameraTarget) and starts at cameraPos;
-# reflection.static is the material whose emissive map the cars' paint reflects.
+# liftMirror: the lift's turntable mirrors the stage; reflection.static is the material whose
+# emissive map the cars' paint reflects when the cube map is not rendered.
 Garage01
     folder Stage/Garage
     bgMesh garage.nod
@@ -13,7 +14,7 @@ Garage01
     cameraTarget ( x 0, y 0, z 0.6 )
     cameraPos ( x -3.2, y 4.6, z 1.7 )
     cameraFOV 45
-    liftMirror false
+    liftMirror true
     reflection
         static material.stage.reflection
 Channel

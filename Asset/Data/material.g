@@ -184,7 +184,8 @@ sky
             diffuse ( texture ( map Sky/ClearNoon/clouds.tex ) )
 stage
     # The garage stage: a pale concrete floor, grey walls, the lamp's housing glowing, the lift's
-    # turntable in dark steel. "reflection" is the static cube map the cars' paint reflects.
+    # turntable in dark polished steel that mirrors the car. "reflection" is the static cube map
+    # the cars' paint reflects.
     floor
         class standard
         diffuse ( color ( r 0.55, g 0.56, b 0.58 ) )
@@ -198,6 +199,7 @@ stage
     lift
         class standard
         diffuse ( color ( r 0.18, g 0.19, b 0.21 ) )
+        planarReflect .35
         shadow
     # The reward window's podium: its three steps in gold, silver and bronze.
     podiumGold

@@ -3,6 +3,7 @@ carShop
     folder Stage/Garage
     bgMesh garage.nod
     liftMesh lift.nod
+    liftMirror true
     cameraTarget ( x 0, y 0, z 0.6 )
     cameraPos ( x 3.2, y -4.6, z 1.7 )
     reflection
@@ -11,6 +12,7 @@ partShop
     folder Stage/Garage
     bgMesh garage.nod
     liftMesh lift.nod
+    liftMirror true
     cameraTarget ( x 0, y 0, z 0.6 )
     cameraPos ( x 3.2, y -4.6, z 1.7 )
     reflection

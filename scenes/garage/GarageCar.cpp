@@ -5,8 +5,7 @@
 #include "core/Log.h"
 #include "game/CarStats.h"
 #include "render/RenderDevice.h"
-#include "world/Entity.h"
-#include "world/PhysicsActor.h"
+#include "game/ShowroomStage.h"
 #include "world/SceneEnv.h"
 
 #include <memory>
@@ -18,27 +17,14 @@ Car* CreateGarageCar(SceneEnv* env, std::uint32_t itemId, int carId)
     std::unique_ptr<CarPhysicsData> data = MakeShownCarData(itemId, carId);
     if (!data)
         return nullptr;
-    auto car = std::make_unique<Car>();
-    if (!car->Load(data->installed, true)) {
+    ShowroomStage::Failure why = ShowroomStage::kNone;
+    Car* car = ShowroomStage(env).PutCarAtOrigin(data->installed, ShowroomLook{true}, &why);
+    if (!car && why == ShowroomStage::kNotLoaded)
         LogError("NewGarageScene: the garage car cannot be built; carId=%d itemId=%u", carId, itemId);
-        return nullptr;
-    }
-    Entity* entity = env->CreateEntity(kEntityDynamic);
-    if (!entity)
-        return nullptr;
-    if (PhysicsActor* actor = entity->GetActor())
-        actor->SetGravityEnabled(false);
-    car->AttachToEntity(entity);
-    car->PlaceAt(env, kPlaceExact, Vector3{0.0f, 0.0f, 0.0f}, Quaternion(), Vector3{}, Vector3{});
-    return car.release();
+    return car;
 }
 
 void DestroyGarageCar(SceneEnv* env, Car* car)
 {
-    if (!car)
-        return;
-    Entity* entity = car->DetachFromEntity();
-    if (entity && env)
-        env->RemoveEntity(entity);
-    delete car;
+    ShowroomStage(env).TakeCarOff(car);
 }

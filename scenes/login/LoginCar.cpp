@@ -4,8 +4,7 @@
 #include "car/CarPhysicsData.h"
 #include "core/Log.h"
 #include "render/RenderDevice.h"
-#include "world/Entity.h"
-#include "world/PhysicsActor.h"
+#include "game/ShowroomStage.h"
 #include "world/SceneEnv.h"
 
 #include <memory>
@@ -17,30 +16,21 @@ Car* CreateLoginCar(SceneEnv* env, int carId)
         return nullptr;
     auto data = std::make_unique<CarPhysicsData>();
     data->LoadDefault(carId);
-    auto car = std::make_unique<Car>();
-    if (data->installed.carId != carId || !car->Load(data->installed, true)) {
+    if (data->installed.carId != carId) {
         LogError("LoginScene: the car cannot be shown; carId=%d", carId);
         return nullptr;
     }
-    Entity* entity = env->CreateEntity(kEntityDynamic);
-    if (!entity) {
-        LogError("LoginScene: no entity for the car; carId=%d", carId);
-        return nullptr;
-    }
-    if (PhysicsActor* actor = entity->GetActor())
-        actor->SetGravityEnabled(false);
-    car->AttachToEntity(entity);
     // At the origin, facing the scene's camera; its nodes take the pose from here.
-    car->PlaceAt(env, kPlaceExact, Vector3{0.0f, 0.0f, 0.0f}, Quaternion(), Vector3{}, Vector3{});
-    return car.release();
+    ShowroomStage::Failure why = ShowroomStage::kNone;
+    Car* car = ShowroomStage(env).PutCarAtOrigin(data->installed, ShowroomLook{true}, &why);
+    if (why == ShowroomStage::kNotLoaded)
+        LogError("LoginScene: the car cannot be shown; carId=%d", carId);
+    else if (why == ShowroomStage::kNoEntity)
+        LogError("LoginScene: no entity for the car; carId=%d", carId);
+    return car;
 }
 
 void DestroyLoginCar(SceneEnv* env, Car* car)
 {
-    if (!car)
-        return;
-    Entity* entity = car->DetachFromEntity();
-    if (entity && env)
-        env->RemoveEntity(entity);
-    delete car;
+    ShowroomStage(env).TakeCarOff(car);
 }

@@ -9,6 +9,7 @@
 #include "core/Log.h"
 #include "core/Quaternion.h"
 #include "course/Trackpoint.h"
+#include "game/ShowroomStage.h"
 #include "game/Staff.h"
 #include "render/Camera.h"
 #include "render/EffectDesc.h"
@@ -20,7 +21,6 @@
 #include "render/NodeFileLoad.h"
 #include "render/RenderDevice.h"
 #include "world/Entity.h"
-#include "world/PhysicsActor.h"
 #include "world/SceneEnv.h"
 
 #include <algorithm>
@@ -171,13 +171,7 @@ void RewardPodium::PlaceCar(int place, int carId, const std::uint32_t* parts, in
 {
     if (place < 0 || place >= kPlaces || !env)
         return;
-    if (cars[place]) {
-        Entity* entity = cars[place]->DetachFromEntity();
-        if (entity)
-            env->RemoveEntity(entity);
-        delete cars[place];
-        cars[place] = nullptr;
-    }
+    ShowroomStage(env).TakeCarOff(cars[place]);
     auto data = std::make_unique<CarPhysicsData>();
     std::int32_t installed[kPartTypeCount] = {};
     bool anyPart = false;
@@ -190,21 +184,19 @@ void RewardPodium::PlaceCar(int place, int carId, const std::uint32_t* parts, in
         data->Load(carId, installed, kNoDecals);
     else
         data->LoadDefault(carId);
-    auto car = std::make_unique<Car>();
     const Locator* locator = GetCarLocator(place);
-    if (!car->Load(data->installed, true)) {
-        LogError("Cannot load car");
+    ShowroomLook look;
+    look.mipmaps = true;
+    look.shadow = true;
+    look.hideDriver = true;   // the drivers stand beside the cars, not in them
+    look.silent = true;
+    ShowroomStage::Failure why = ShowroomStage::kNone;
+    Car* car = ShowroomStage(env).PutCar(data->installed, look, &why);
+    if (!car) {
+        if (why == ShowroomStage::kNotLoaded)
+            LogError("Cannot load car");
         return;
     }
-    Entity* entity = env->CreateEntity(kEntityDynamic);
-    if (!entity)
-        return;
-    if (PhysicsActor* actor = entity->GetActor())
-        actor->SetGravityEnabled(false);
-    entity->SetShadowMode(1);
-    car->AttachToEntity(entity);
-    car->SetPartVisible(kPartDriver, false);
-    car->SetSoundEnabled(false);
     Vector3 position{0.0f, 0.0f, 0.0f};
     float heading = 0.0f;
     if (locator) {
@@ -214,7 +206,7 @@ void RewardPodium::PlaceCar(int place, int carId, const std::uint32_t* parts, in
     position.z += kCarLift;
     car->PlaceAt(env, kPlaceExact, position, Quaternion::FromAxisAngle(Vector3{0.0f, 0.0f, 1.0f}, heading), Vector3{},
                  Vector3{});
-    cars[place] = car.release();
+    cars[place] = car;
 }
 
 bool RewardPodium::AddStaff(const std::string& locatorName, const char* type, int id, const char* set,
@@ -229,26 +221,12 @@ bool RewardPodium::AddStaff(const std::string& locatorName, const char* type, in
         LogError("Failed to add staff; missing mesh ConnPoint");
         return false;
     }
-    if (!env)
+    Staff* figure = ShowroomStage(env).PutFigure(manager, type, id, set, *place);
+    if (!figure)
         return false;
-    RefPtr<Staff> figure = RefPtr<Staff>::Adopt(new Staff(manager));
-    if (!figure->Load(type, id, set))
-        return false;
-    const Locator* own = figure->FindLocator("root");
-    if (!own) {
-        LogError("Failed to add staff; missing staff ConnPoint");
-        figure->StopAnimation();
-        return false;
-    }
-    figure->AlignToLocator(own, place);
-    Entity* entity = env->CreateEntity(kEntityGroupZero);
-    if (!entity)
-        return false;
-    figure->Attach(entity);
     if (propFile && propFile[0])
         figure->AttachProp(propFile, propPoint);
-    staff.push_back(figure.Get());
-    figure->AddRef();
+    staff.push_back(figure);
     return true;
 }
 
@@ -375,23 +353,14 @@ void RewardPodium::Clear()
     startedEffects.clear();
     if (effects)
         effects->ClearParticles();
+    const ShowroomStage stage(env);
     for (Staff* figure : staff) {
-        Entity* entity = figure->Detach();
-        if (entity && env)
-            env->RemoveEntity(entity);
-        figure->StopAnimation();
+        stage.TakeFigureOff(*figure);
         figure->Release();
     }
     staff.clear();
-    for (Car*& car : cars) {
-        if (!car)
-            continue;
-        Entity* entity = car->DetachFromEntity();
-        if (entity && env)
-            env->RemoveEntity(entity);
-        delete car;
-        car = nullptr;
-    }
+    for (Car*& car : cars)
+        stage.TakeCarOff(car);
     for (std::u16string& name : names)
         name.clear();
 }

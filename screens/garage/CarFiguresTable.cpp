@@ -11,7 +11,7 @@ namespace {
 // Cell texts are formatted into buffers of this many characters.
 constexpr std::size_t kCellChars = 1024;
 
-constexpr int kIntegerRows[] = {kSpecRowDisplacement, kSpecRowMass,  kSpecRowWidth, kSpecRowLength,
+constexpr int kIntegerRows[] = {kSpecRowDisplacement, kSpecRowMass,   kSpecRowWidth,  kSpecRowLength, kSpecRowClearance,
                                 kSpecRowWheelbase,    kSpecRowTrack, kSpecRowHeight, kSpecRowPower};
 
 int IntegerFigure(const CarSpec& spec, int row)
@@ -21,6 +21,7 @@ int IntegerFigure(const CarSpec& spec, int row)
     case kSpecRowMass: return spec.massInt;
     case kSpecRowWidth: return spec.widthMm;
     case kSpecRowLength: return spec.lengthMm;
+    case kSpecRowClearance: return spec.fourthDimMm;
     case kSpecRowWheelbase: return spec.wheelbaseMm;
     case kSpecRowTrack: return spec.trackMm;
     case kSpecRowHeight: return spec.heightMm;

@@ -21,6 +21,7 @@ enum SpecRow : int {
     kSpecRowMass = 2,           // kg
     kSpecRowWidth = 3,          // mm
     kSpecRowLength = 4,         // mm
+    kSpecRowClearance = 5,      // mm
     kSpecRowWheelbase = 6,      // mm
     kSpecRowTrack = 7,          // mm
     kSpecRowHeight = 8,         // mm

@@ -9,7 +9,6 @@
 #include "core/Log.h"
 #include "core/StringTable.h"
 #include "core/Text.h"
-#include "engine/SceneManager.h"
 #include "game/CarStats.h"
 #include "game/GameDataHelpers.h"
 #include "game/GarageWindowRules.h"
@@ -100,18 +99,7 @@ void NewCarShopWindow::Eval(DataNode* node)
     }
     const char* gap = GetWidgetAttributeText(node, "paintBtnRowGab", "10.0");
     paintBtnRowGab = static_cast<float>(std::atof(gap));
-    const DataNode* bounds = node ? node->FindChild("previewBounds") : nullptr;
-    if (bounds) {
-        const float x = bounds->GetFloat("x", 0.0f);
-        const float y = bounds->GetFloat("y", 0.0f);
-        previewRect[0] = x;
-        previewRect[1] = y;
-        previewRect[2] = x + bounds->GetFloat("width", 0.0f);
-        previewRect[3] = y + bounds->GetFloat("height", 0.0f);
-    } else {
-        previewRect[2] = GetWidth();
-        previewRect[3] = GetHeight();
-    }
+    ReadPreviewBounds(node, *this, previewRect);
 }
 
 void NewCarShopWindow::SetPreview(PreviewWidget* widget)
@@ -147,12 +135,8 @@ void NewCarShopWindow::Show()
         host->UnloadGarageCar();
     if (preview) {
         // The shared preview is drawn by whichever of its windows is open; its place is this one's.
-        preview->SetParent(this);
-        preview->SetBounds(previewRect[0], previewRect[1], previewRect[2], previewRect[3]);
+        preview->MoveInto(this, previewRect);
         preview->SetCarShopStage();
-        preview->SetVisible(true);
-        if (SceneManager* manager = GetSceneManager())
-            manager->AddUpdatedWidget(preview);
     }
     if (session && !session->HasShopItems()) {
         session->RequestShopItems(GetName());
@@ -178,10 +162,8 @@ void NewCarShopWindow::Show()
 void NewCarShopWindow::Hide()
 {
     WindowWidget::Hide();
-    if (preview) {
-        if (SceneManager* manager = GetSceneManager())
-            manager->RemoveUpdatedWidget(preview);
-    }
+    if (preview)
+        preview->StopUpdating();
 }
 
 void NewCarShopWindow::OnShopItems()

@@ -9,7 +9,6 @@
 #include "core/StringTable.h"
 #include "core/Text.h"
 #include "device/Sound.h"
-#include "engine/SceneManager.h"
 #include "game/CarStats.h"
 #include "game/GameDataHelpers.h"
 #include "game/GarageWindowRules.h"
@@ -125,18 +124,7 @@ void NewPartShopWindow::Eval(DataNode* node)
 {
     WindowWidget::Eval(node);
     host = FindGarageHost();
-    const DataNode* bounds = node ? node->FindChild("previewBounds") : nullptr;
-    if (bounds) {
-        const float x = bounds->GetFloat("x", 0.0f);
-        const float y = bounds->GetFloat("y", 0.0f);
-        previewRect[0] = x;
-        previewRect[1] = y;
-        previewRect[2] = x + bounds->GetFloat("width", 0.0f);
-        previewRect[3] = y + bounds->GetFloat("height", 0.0f);
-    } else {
-        previewRect[2] = GetWidth();
-        previewRect[3] = GetHeight();
-    }
+    ReadPreviewBounds(node, *this, previewRect);
     for (int i = 0; i < kCategories; ++i) {
         char name[64];
         std::snprintf(name, sizeof name, "%sPartBtn", kCategoryNames[i]);
@@ -251,12 +239,8 @@ void NewPartShopWindow::Show()
     if (host)
         host->UnloadGarageCar();
     if (preview) {
-        preview->SetParent(this);
-        preview->SetBounds(previewRect[0], previewRect[1], previewRect[2], previewRect[3]);
+        preview->MoveInto(this, previewRect);
         preview->SetPartShopStage();
-        preview->SetVisible(true);
-        if (SceneManager* manager = GetSceneManager())
-            manager->AddUpdatedWidget(preview);
     }
     GameSession* session = GetGameSession();
     if (session && !session->HasShopItems()) {
@@ -272,10 +256,8 @@ void NewPartShopWindow::Show()
 void NewPartShopWindow::Hide()
 {
     WindowWidget::Hide();
-    if (preview) {
-        if (SceneManager* manager = GetSceneManager())
-            manager->RemoveUpdatedWidget(preview);
-    }
+    if (preview)
+        preview->StopUpdating();
 }
 
 void NewPartShopWindow::OnShopItems()

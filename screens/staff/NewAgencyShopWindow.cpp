@@ -64,16 +64,7 @@ void NewAgencyShopWindow::Eval(DataNode* node)
 {
     WindowWidget::Eval(node);
     host = FindGarageHost();
-    const DataNode* bounds = node ? node->FindChild("previewBounds") : nullptr;
-    if (bounds) {
-        previewRect[0] = bounds->GetFloat("x", 0.0f);
-        previewRect[1] = bounds->GetFloat("y", 0.0f);
-        previewRect[2] = previewRect[0] + bounds->GetFloat("width", GetWidth());
-        previewRect[3] = previewRect[1] + bounds->GetFloat("height", GetHeight());
-    } else {
-        previewRect[2] = GetWidth();
-        previewRect[3] = GetHeight();
-    }
+    ReadPreviewBounds(node, *this, previewRect);
     RequireChild("agencyListWin", agencyListWin);
     RequireChild("staffDescWin", staffDescWin);
     RequireChild("staffNameLabel", staffNameLabel);
@@ -107,12 +98,8 @@ void NewAgencyShopWindow::Show()
     if (host)
         host->UnloadGarageCar();
     if (preview) {
-        preview->SetParent(this);
-        preview->SetBounds(previewRect[0], previewRect[1], previewRect[2], previewRect[3]);
+        preview->MoveInto(this, previewRect);
         preview->SetAgencyShopStage();
-        preview->SetVisible(true);
-        if (SceneManager* manager = GetSceneManager())
-            manager->AddUpdatedWidget(preview);
     }
     // The details wait for a pick.
     staffDescWin->SetVisible(staffId >= 1);
@@ -129,10 +116,8 @@ void NewAgencyShopWindow::Show()
 void NewAgencyShopWindow::Hide()
 {
     WindowWidget::Hide();
-    if (preview) {
-        if (SceneManager* manager = GetSceneManager())
-            manager->RemoveUpdatedWidget(preview);
-    }
+    if (preview)
+        preview->StopUpdating();
 }
 
 void NewAgencyShopWindow::OnShopItems()

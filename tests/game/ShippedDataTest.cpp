@@ -177,6 +177,9 @@ TEST_F(ShippedCarsGlTest, TheDealersThreeGradesDifferAsTheCarModelComputesThem)
         EXPECT_GT(s.topSpeed, 120.0f) << cars[i].name;
         EXPECT_GT(s.accelTime, 3.0f) << cars[i].name;
         EXPECT_LT(s.accelTime, 20.0f) << cars[i].name;
+        // The clearance the bounds measure lies between the ground and the roof.
+        EXPECT_GT(s.fourthDimMm, 0) << cars[i].name;
+        EXPECT_LT(s.fourthDimMm, s.heightMm) << cars[i].name;
         std::printf("%s: %.1f PS, %.0f kg, top speed %.1f km/h, 0-100 km/h %.2f s, rating %d, class %d\n", cars[i].name,
                     s.power, s.mass, s.topSpeed, s.accelTime, s.grade, s.carClass);
     }

@@ -7,6 +7,13 @@
 #include "car/CarPhysicsData.h"
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
+#include "core/OptionCatalogue.h"
+#include "car/CarPhysicsParams.h"
+#include "render/Material.h"
+#include "render/MeshDrawable.h"
+#include "render/RenderDevice.h"
+#include "render/Texture.h"
+#include "world/Entity.h"
 #include "core/IdCatalog.h"
 #include "car/Car.h"
 #include "render/Locator.h"
@@ -364,6 +371,85 @@ TEST_F(GarageScreensTest, TheLiftKeepsTheSpeedOfTheLastThreeDragFrames)
     right.button = InputEvent::kRight;
     preview->HandleMouse(right);
     EXPECT_NEAR(preview->GetAngularVelocity(), 0.3f, 1e-5);
+}
+
+TEST_F(GarageScreensTest, WithoutRenderedReflectionsTheStageLoadsItsStaticCubeMap)
+{
+    SetOption(kOptionReflectionLevel, 0);
+    auto preview = MakePreview();
+    preview->SetCarShopStage();
+    ASSERT_NE(preview->GetCubeMap(), nullptr) << log.All();
+    EXPECT_FALSE(preview->IsCubeMapRendered());
+    EXPECT_EQ(gRenderDevice->GetEnvironmentCubeMap(), preview->GetCubeMap());
+    // A stage that names no static map says so and sets none.
+    DataNode* garage = GetDataRoot()->FindChild("garage");
+    ASSERT_NE(garage, nullptr);
+    DataNode* bare = garage->FindOrCreateChild("testBareStage", true);
+    bare->SetString("folder", "Stage/Garage");
+    bare->SetString("bgMesh", "garage.nod");
+    preview->SetGarageStage("garage.testBareStage");
+    EXPECT_EQ(preview->GetCubeMap(), nullptr);
+    EXPECT_TRUE(log.Has("Car shop has no cube map texture.")) << log.All();
+    delete garage->RemoveChild(bare);
+    SetOption(kOptionReflectionLevel, 1);
+}
+
+TEST_F(GarageScreensTest, RenderedReflectionsMakeTheCubeMapFromTheStage)
+{
+    SetOption(kOptionReflectionLevel, 1);
+    auto preview = MakePreview();
+    preview->SetGarageStage("garage.Garage01");
+    ASSERT_NE(preview->GetCubeMap(), nullptr) << log.All();
+    EXPECT_TRUE(preview->IsCubeMapRendered());
+    EXPECT_EQ(gRenderDevice->GetEnvironmentCubeMap(), preview->GetCubeMap());
+    // Another scene's map in the device is replaced when the preview draws.
+    gRenderDevice->SetEnvironmentCubeMap(nullptr);
+    preview->SetVisible(true);
+    preview->Draw();
+    EXPECT_EQ(gRenderDevice->GetEnvironmentCubeMap(), preview->GetCubeMap());
+    // Reflections switched off meanwhile: the next car brings the static map back.
+    SetOption(kOptionReflectionLevel, 0);
+    ASSERT_TRUE(preview->ShowShownCar(0, kSampleCar)) << log.All();
+    EXPECT_FALSE(preview->IsCubeMapRendered());
+    SetOption(kOptionReflectionLevel, 1);
+}
+
+TEST_F(GarageScreensTest, AMirroredLiftDrawsTheStageIntoItsFloorEachFrame)
+{
+    auto preview = MakePreview();
+    preview->SetGarageStage("garage.Garage01");
+    Texture* mirror = preview->GetFloorReflection();
+    ASSERT_NE(mirror, nullptr) << log.All();
+    // The target is the widget's size rounded up to powers of two.
+    EXPECT_EQ(mirror->GetWidth(), 256);
+    EXPECT_EQ(mirror->GetHeight(), 256);
+    ASSERT_TRUE(preview->ShowShownCar(0, kSampleCar)) << log.All();
+    preview->SetVisible(true);
+    preview->Draw();
+    preview->Draw();
+    EXPECT_EQ(preview->GetFloorReflectionPasses(), 2);
+    // The race room's stage has no lift and so no mirror.
+    auto room = MakePreview();
+    room->SetChannelStage("garage.Channel");
+    EXPECT_EQ(room->GetFloorReflection(), nullptr);
+}
+
+TEST_F(GarageScreensTest, TheCarRidesOnTheLiftAtItsTuningsHeight)
+{
+    auto preview = MakePreview();
+    preview->SetGarageStage("garage.Garage01");
+    ASSERT_TRUE(preview->ShowShownCar(0, kSampleCar)) << log.All();
+    Car* car = preview->GetCar();
+    preview->Update(16);
+    const float stock = car->GetEntity()->GetPosition().z;
+    // Longer springs lift the body by the measured clearance per unit of the factor.
+    CarPhysicsParams& params = *car->GetParams();
+    ASSERT_GT(params.clearanceScale, 0.0f);
+    const float before = params.GetRideHeightOffset();
+    params.springLenFactor += 0.5f;
+    preview->Update(16);
+    EXPECT_NEAR(car->GetEntity()->GetPosition().z - stock, params.GetRideHeightOffset() - before, 1e-4);
+    EXPECT_NEAR(params.GetRideHeightOffset() - before, 0.5f * params.clearanceScale, 1e-5);
 }
 
 }  // namespace

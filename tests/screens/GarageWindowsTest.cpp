@@ -369,7 +369,7 @@ TEST_F(GarageWindowsTest, TheChosenCarsFiguresFillColumnTwoAndLeaveColumnOneEmpt
         int row;
         int value;
     } integers[] = {{1, spec.displacementInt}, {2, spec.massInt}, {3, spec.widthMm}, {4, spec.lengthMm},
-                    {6, spec.wheelbaseMm},     {7, spec.trackMm}, {8, spec.heightMm}, {10, spec.powerInt}};
+                    {5, spec.fourthDimMm},      {6, spec.wheelbaseMm},     {7, spec.trackMm}, {8, spec.heightMm}, {10, spec.powerInt}};
     for (const auto& row : integers) {
         std::snprintf(expected, sizeof expected, "%d", row.value);
         EXPECT_EQ(Narrow(list->GetCellText(row.row, 2)), expected) << row.row;
@@ -418,7 +418,7 @@ TEST_F(GarageWindowsTest, ABareModelShowsNoKilometresAndTheSameFiguresTwice)
     EXPECT_EQ(window->GetItemId(), 0u);
     EXPECT_EQ(Narrow(Child<LabelWidget>(window, "carLifespanLabel")->GetText()), "0 Km");
     auto* list = Child<ListWidget>(window, "carDetailSpecList");
-    for (int row : {1, 2, 3, 4, 6, 7, 8, 10, 11, 12, 13}) {
+    for (int row : {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13}) {
         EXPECT_NE(Narrow(list->GetCellText(row, 2)), "") << row;
         EXPECT_EQ(Narrow(list->GetCellText(row, 1)), Narrow(list->GetCellText(row, 2))) << row;
     }
