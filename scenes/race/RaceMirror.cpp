@@ -30,11 +30,7 @@ constexpr int kActionMirror = 40;
 
 void RacingScene::SetupRoomMirror()
 {
-    mirrorCamera = RefPtr<Camera>::Adopt(
-        new Camera(Vector3(), Vector3(0.0f, -1.0f, 0.0f), Vector3(0.0f, 0.0f, 1.0f), Matrix4::Identity()));
-    roomMirror = std::make_unique<RoomMirror>(mirrorCamera.Get());
-    if (env)
-        roomMirror->SetLight(env->GetLight());
+    roomMirror = CreateRoomMirror(mirrorCamera, env);
     mirrorLoadedSlot = -1;
     LoadRoomMirror();
 }
@@ -73,11 +69,8 @@ void RacingScene::UpdateRoomMirror()
     const int mode = racingCamera ? racingCamera->GetMode() : kCameraFollow;
     const RaceState state = flow.GetState();
     const bool racing = state >= kRaceCountdown && state <= kRaceResults && state != kRaceJumpTurnOver;
-    const bool outsideView = mode == kCameraHelicopter || mode == kCameraStationary || mode == kCameraOrbit;
-    const bool show = racing && !outsideView && GetOption(kOptionRoomMirror) && !IsActionDown(kActionRearView) &&
-                      PlaceRoomMirrorCamera(mirrorCamera.Get(), race->GetCar(viewSlot));
-    roomMirror->SetEnabled(show);
-    if (!show)
+    if (!ShowRoomMirror(*roomMirror, mirrorCamera.Get(), race->GetCar(viewSlot), mode,
+                        racing && GetOption(kOptionRoomMirror) && !IsActionDown(kActionRearView)))
         return;
     roomMirror->SetOwnSlot(viewSlot);
     for (int i = 0; i < race->GetRacerCount(); ++i) {

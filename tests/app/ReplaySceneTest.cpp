@@ -29,6 +29,9 @@
 #include "render/TextureCache.h"
 #include "game/Dashboard.h"
 #include "game/RaceSim.h"
+#include "render/Texture.h"
+#include "world/EnvironmentMap.h"
+#include "game/RaceCarViews.h"
 #include "scenes/hud/DriftPointWidgetSet.h"
 #include "scenes/hud/GaugePanel.h"
 #include "scenes/hud/MiniMapWidget.h"
@@ -739,6 +742,41 @@ TEST_F(ReplaySceneTest, TheRoomMirrorShowsTheCarsPresentFromTheFollowedCar)
         scene->SetCameraMode(c.mode);
         frame();
         EXPECT_EQ(mirror->IsEnabled(), c.shown) << "option " << c.option << " camera mode " << c.mode;
+    }
+}
+
+// The course round its first grid place, without the cars, rendered once at load: the device's
+// cube map while the replay plays, so every body reflects the course (the followed car's own
+// moving map on top with "reflectionLevel" 2); the next scene does not reflect the replay's
+// course.
+TEST_F(ReplaySceneTest, TheCourseIsReflectedAtEveryReflectionLevelAndGivenUpAfter)
+{
+    ASSERT_TRUE(WriteRaceReplay("replayscene/reflect.qvr", 2)) << log.All();
+    for (const int level : {0, 2}) {
+        SCOPED_TRACE(level);
+        SetOption(kOptionReflectionLevel, level);
+        ReplayScene* scene = Show("replayscene/reflect.qvr");
+        ASSERT_NE(scene, nullptr);
+        ASSERT_TRUE(scene->Player().IsLoaded()) << log.All();
+        ASSERT_NE(scene->GetStaticReflection(), nullptr) << log.All();
+        RefPtr<Texture> map;
+        map = scene->GetStaticReflection()->GetTexture();
+        ASSERT_NE(map.Get(), nullptr);
+        EXPECT_EQ(map->GetTarget(), unsigned(GL_TEXTURE_CUBE_MAP));
+        EXPECT_EQ(gRenderDevice->GetEnvironmentCubeMap(), map.Get());
+        EXPECT_EQ(scene->GetReflection() != nullptr, level != 0);
+        // The cars left out of the picture are drawn again.
+        for (int u = 0; u < scene->Player().GetUserCount(); ++u) {
+            Node* root = GetCarRootNode(scene->Player().GetCar(u));
+            ASSERT_NE(root, nullptr);
+            EXPECT_TRUE(root->IsVisible()) << "user " << u;
+        }
+        manager->Update(1000);
+        manager->Render();
+        manager->ShowScene("newGarage", true);
+        manager->Render();
+        ASSERT_NE(dynamic_cast<ReplayScene*>(manager->GetCurrentScene()), scene);
+        EXPECT_NE(gRenderDevice->GetEnvironmentCubeMap(), map.Get());
     }
 }
 
