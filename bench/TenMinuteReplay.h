@@ -9,6 +9,7 @@
 #include "game/ReplayPlayback.h"
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 namespace bench_replay {
@@ -59,6 +60,8 @@ inline bool WriteTenMinuteRace(const char* path)
                 r.flags |= 0x800u;
         }
     }
+    // A copy never replaces a file: the last run's goes first.
+    std::remove(path);
     return WriteReplayCopy(path, info, users, states, kFrames);
 }
 

@@ -16,6 +16,7 @@
 #include "bench/TenMinuteReplay.h"
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
+#include "core/Log.h"
 #include "core/OptionCatalogue.h"
 #include "core/ResourceManager.h"
 #include "core/StringTable.h"
@@ -48,6 +49,8 @@ SceneManager* Start()
     if (ready >= 0)
         return ready == 1 ? GetSceneManager() : nullptr;
     ready = 0;
+    // What keeps the engine or the replay from starting is said on stderr.
+    AddLogHandler(new StderrLogHandler(LOG_ERROR));
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     const std::string resources = GAME_RUN_DIR "/Resource";
     CreateResourceManager(resources.c_str());
