@@ -51,6 +51,7 @@
 #include "render/AnimationManager.h"
 #include "core/OptionCatalogue.h"
 #include "device/Screenshot.h"
+#include "game/CarReflectionMaps.h"
 #include "game/RaceRoomMirror.h"
 #include "game/RoomMirror.h"
 #include "render/AnimationRegistry.h"
@@ -228,16 +229,9 @@ public:
             for (int kind = 0; kind < kParticleKindCount; ++kind)
                 SetSurfaceParticleRatio(kSurfaceSand, kind, 1.0f);
         reflectionLevel = defaults || feature == kReflection1 ? 1 : feature >= kReflection3 ? 3 : 0;
-        if (reflectionLevel > 0) {
-            reflection = std::make_unique<EnvironmentMap>();
-            if (!reflection->Create(256, 256, 100.0f)) {
-                reflection.reset();
-            } else {
-                reflection->SetEnvironment(env);
-                reflection->SetUpdateLevel(reflectionLevel - 1);
-                SetCarReflection(race->GetCar(0), reflection->GetTexture());
-            }
-        }
+        reflection = CreateCarReflection(env, reflectionLevel);
+        if (reflection)
+            SetCarReflection(race->GetCar(0), reflection->GetTexture());
         blur = !defaults && feature >= kMotionBlur;
         glow = !defaults && feature >= kGlow;
         if (blur || glow)
@@ -251,10 +245,7 @@ public:
     // and sky, every car put into it each frame, the eye at the first car's driver.
     bool AddMirror(Shared& shared)
     {
-        mirrorCamera = RefPtr<Camera>::Adopt(
-            new Camera(Vector3(), Vector3(0.0f, -1.0f, 0.0f), Vector3(0.0f, 0.0f, 1.0f), Matrix4::Identity()));
-        mirror = std::make_unique<RoomMirror>(mirrorCamera.Get());
-        mirror->SetLight(env->GetLight());
+        mirror = CreateRoomMirror(mirrorCamera, env);
         static const std::vector<Node*> kNoSky;
         const CourseTrack* track = race->GetTrack();
         if (!LoadCarRoomMirror(*mirror, race->GetCar(0), shared.course->GetRoomMirrorMeshes(),

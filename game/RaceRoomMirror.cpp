@@ -2,10 +2,12 @@
 
 #include "car/Car.h"
 #include "car/CarPhysicsData.h"
+#include "game/RacingCamera.h"
 #include "game/RoomMirror.h"
 #include "render/Camera.h"
 #include "render/Node.h"
 #include "world/Entity.h"
+#include "world/SceneEnv.h"
 
 namespace {
 
@@ -54,4 +56,30 @@ bool PlaceRoomMirrorCamera(Camera* camera, const Car* car)
     camera->SetDirection(orientation.RotateVector(Vector3(0.0f, -1.0f, 0.0f)));
     camera->SetUp(orientation.RotateVector(Vector3(0.0f, 0.0f, 1.0f)));
     return true;
+}
+
+std::unique_ptr<RoomMirror> CreateRoomMirror(RefPtr<Camera>& camera, SceneEnv* env, const Camera* from)
+{
+    if (from)
+        camera = RefPtr<Camera>::Adopt(
+            new Camera(from->GetPosition(), -from->GetDirection(), from->GetUp(), Matrix4::Identity()));
+    else
+        camera = RefPtr<Camera>::Adopt(
+            new Camera(Vector3(), Vector3(0.0f, -1.0f, 0.0f), Vector3(0.0f, 0.0f, 1.0f), Matrix4::Identity()));
+    auto mirror = std::make_unique<RoomMirror>(camera.Get());
+    if (env)
+        mirror->SetLight(env->GetLight());
+    return mirror;
+}
+
+bool IsRoomMirrorView(int cameraMode)
+{
+    return cameraMode != kCameraHelicopter && cameraMode != kCameraStationary && cameraMode != kCameraOrbit;
+}
+
+bool ShowRoomMirror(RoomMirror& mirror, Camera* camera, const Car* car, int cameraMode, bool allowed)
+{
+    const bool show = allowed && IsRoomMirrorView(cameraMode) && PlaceRoomMirrorCamera(camera, car);
+    mirror.SetEnabled(show);
+    return show;
 }

@@ -3193,10 +3193,11 @@ client
                 item ( col1 "+ / -", col2 "${str_replay_option_zoom}" )
             button ( id defaultSettingsBtn, bounds ( x 20, y 16, width 130, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay_defaults}", action ( defaultSettings ) )
             button ( id optionCloseBtn, bounds ( x 170, y 16, width 130, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_close}", action ( closeModal ) )
-        # The race's numbers of the followed car: lap, position, lap times and the best laps.
+        # The race's numbers of the followed car: lap, position, lap times and the best laps; the
+        # lap window top left above the standings, clear of the room mirror's glass.
         window
             id lapWin
-            bounds ( x 240, y 676, width 200, height 84 )
+            bounds ( x 8, y 676, width 200, height 84 )
             background ( color "#0A1018A0" )
             label ( id lapTitle, bounds ( x 8, y 56, width 60, height 22 ), text "${str_race_lap}", shadow drop )
             label ( id curLapLabel, bounds ( x 70, y 56, width 40, height 22 ), align right, text "1", shadow drop )

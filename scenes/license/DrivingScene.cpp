@@ -6,6 +6,7 @@
 #include "core/Text.h"
 #include "course/Course.h"
 #include "course/CourseTrack.h"
+#include "game/CarReflectionMaps.h"
 #include "game/ClientConditions.h"
 #include "game/DrivingControls.h"
 #include "game/RaceCarViews.h"
@@ -36,9 +37,6 @@ namespace {
 // switches the room mirror on and off.
 constexpr int kActionRearView = 27;
 constexpr int kActionMirror = 40;
-constexpr int kReflectionSize = 256;        // pixels of a cube face
-constexpr float kReflectionFar = 100.0f;    // m
-constexpr float kReflectionRaise = 0.35f;   // m above the car's origin
 // Where the toy hangs in the cockpit view: the top middle of the screen, lower under a mirror.
 constexpr float kToyHeight = 0.85f;
 constexpr float kToyMirrorGap = 1.2f;
@@ -111,11 +109,7 @@ void DrivingScene::BuildHud(Car* car, Course* course, CourseTrack* track, Racing
         LogError("Could not find widget '%s'", "chatList");
 
     // The room mirror: the driver's eye looking back, the course's mirror meshes and its sky.
-    mirrorCamera = RefPtr<Camera>::Adopt(
-        new Camera(Vector3(), Vector3(0.0f, -1.0f, 0.0f), Vector3(0.0f, 0.0f, 1.0f), Matrix4::Identity()));
-    roomMirror = std::make_unique<RoomMirror>(mirrorCamera.Get());
-    if (env)
-        roomMirror->SetLight(env->GetLight());
+    roomMirror = CreateRoomMirror(mirrorCamera, env);
     static const std::vector<Node*> kNoSky;
     static const std::vector<std::string> kNoMeshes;
     if (!LoadCarRoomMirror(*roomMirror, car, course ? course->GetRoomMirrorMeshes() : kNoMeshes,
@@ -182,34 +176,15 @@ void DrivingScene::DrawOverUi()
 
 void DrivingScene::CreateReflection()
 {
-    reflection.reset();
-    const int level = GetOption(kOptionReflectionLevel);
-    if (level == 0 || !env || !gRenderDevice || !hudCar)
-        return;
-    if (level < 1 || level > 3) {
-        LogError("Unknown reflection level; value=%d", level);
-        return;
-    }
-    reflection = std::make_unique<EnvironmentMap>();
-    if (!reflection->Create(kReflectionSize, kReflectionSize, kReflectionFar)) {
-        reflection.reset();
-        return;
-    }
-    reflection->SetEnvironment(env);
-    reflection->SetUpdateLevel(level - 1);
-    SetCarReflection(hudCar, reflection->GetTexture());
+    reflection = hudCar ? CreateCarReflection(env, GetOption(kOptionReflectionLevel)) : nullptr;
+    if (reflection)
+        SetCarReflection(hudCar, reflection->GetTexture());
 }
 
 void DrivingScene::UpdateReflection()
 {
-    if (!reflection || (hudCamera && hudCamera->IsInsideView()))
-        return;
-    Vector3 position, velocity;
-    Quaternion orientation;
-    if (!GetCarFrame(hudCar, position, orientation, velocity))
-        return;
-    reflection->SetPosition(position + orientation.RotateVector(Vector3(0.0f, 0.0f, kReflectionRaise)));
-    reflection->Update();
+    if (reflection && !(hudCamera && hudCamera->IsInsideView()))
+        UpdateCarReflection(reflection.get(), hudCar);
 }
 
 void DrivingScene::UpdateMirror()
@@ -219,11 +194,8 @@ void DrivingScene::UpdateMirror()
     if (!roomMirror)
         return;
     const int mode = hudCamera ? hudCamera->GetMode() : kCameraFollow;
-    const bool outsideView = mode == kCameraHelicopter || mode == kCameraStationary || mode == kCameraOrbit;
-    const bool show = !outsideView && GetOption(kOptionRoomMirror) && !IsActionDown(kActionRearView) &&
-                      PlaceRoomMirrorCamera(mirrorCamera.Get(), hudCar);
-    roomMirror->SetEnabled(show);
-    if (!show)
+    if (!ShowRoomMirror(*roomMirror, mirrorCamera.Get(), hudCar, mode,
+                        GetOption(kOptionRoomMirror) && !IsActionDown(kActionRearView)))
         return;
     roomMirror->SetOwnSlot(0);
     SetRoomMirrorCar(*roomMirror, 0, hudCar);

@@ -28,6 +28,7 @@
 #include "ui/WindowManager.h"
 #include "ui/WindowWidget.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -269,7 +270,8 @@ bool LicenseScene::StartMission(int missionId)
     }
     SetupViews();
     BuildHud(sim->GetCar(), course.get(), sim->GetTrack(), racingCamera);
-    if (gAutopilot && !demoMode)
+    autopilotDriving = gAutopilot && !demoMode;
+    if (autopilotDriving)
         sim->SetPilot(true, kPilotStopGate);
     endTimer = 0;
     resultConfirmed = false;
@@ -397,6 +399,14 @@ void LicenseScene::Update(std::uint32_t now)
                 }
             }
         }
+    }
+    // The unattended play-through's pilot lets go of the car once the player drives it: a key on
+    // the throttle, the brake or the steering takes the wheel for the rest of the test.
+    if (autopilotDriving && (GetRacingAxisValue(kAxisAccel) > 0.5f || GetRacingAxisValue(kAxisBrake) > 0.5f ||
+                             std::fabs(GetRacingAxisValue(kAxisSteer)) > 0.5f)) {
+        autopilotDriving = false;
+        sim->SetPilot(false, -1);
+        LogInfo("LicenseScene: the player takes the wheel from the autopilot");
     }
     if (!menuOpen)
         sim->Advance(frameMs);

@@ -138,6 +138,7 @@ private:
     int licenseId = 1;
     int chosenMission = 0;              // the selection's mission
     bool demoMode = false;              // the run only shows the demonstration
+    bool autopilotDriving = false;      // the play-through's pilot has the car (until a driving key)
     std::string tempPath;               // the run's recording
     std::string bestPath;               // the mission's best run
     ListWidget* missionList = nullptr;

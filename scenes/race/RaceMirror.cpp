@@ -30,11 +30,7 @@ constexpr int kActionMirror = 40;
 
 void RacingScene::SetupRoomMirror()
 {
-    mirrorCamera = RefPtr<Camera>::Adopt(
-        new Camera(Vector3(), Vector3(0.0f, -1.0f, 0.0f), Vector3(0.0f, 0.0f, 1.0f), Matrix4::Identity()));
-    roomMirror = std::make_unique<RoomMirror>(mirrorCamera.Get());
-    if (env)
-        roomMirror->SetLight(env->GetLight());
+    roomMirror = CreateRoomMirror(mirrorCamera, env);
     mirrorLoadedSlot = -1;
     LoadRoomMirror();
 }
@@ -78,9 +74,8 @@ void RacingScene::UpdateRoomMirror()
     const int mode = racingCamera ? racingCamera->GetMode() : kCameraFollow;
     const RaceState state = flow.GetState();
     const bool racing = state >= kRaceCountdown && state <= kRaceResults && state != kRaceJumpTurnOver;
-    const bool outsideView = mode == kCameraHelicopter || mode == kCameraStationary || mode == kCameraOrbit;
-    const bool show = racing && !outsideView && GetOption(kOptionRoomMirror) && !IsActionDown(kActionRearView) &&
-                      UpdateMirrorCamera();
+    const bool show = racing && IsRoomMirrorView(mode) && GetOption(kOptionRoomMirror) &&
+                      !IsActionDown(kActionRearView) && UpdateMirrorCamera();
     roomMirror->SetEnabled(show);
     if (!show)
         return;

@@ -14,6 +14,7 @@
 #include "render/RenderDevice.h"
 #include "course/Course.h"
 #include "course/CourseTrack.h"
+#include "game/CarReflectionMaps.h"
 #include "game/DrivingControls.h"
 #include "game/RaceCarViews.h"
 #include "game/session/GameSession.h"
@@ -35,9 +36,6 @@ namespace {
 // Added to a key code while Ctrl, respectively Shift, is held.
 constexpr std::uintptr_t kNameTagCtrlFlag = 0x8000;
 constexpr std::uintptr_t kNameTagShiftFlag = 0x4000;
-// The reflection cube maps: face pixels, far plane (m).
-constexpr int kStaticReflectionSize = 256;
-constexpr float kReflectionFar = 100.0f;
 
 }  // namespace
 
@@ -99,60 +97,29 @@ void RacingScene::RenderStaticReflection()
 {
     Vector3 position, velocity;
     Quaternion orientation;
-    if (!env || !gRenderDevice || !GetCarFrame(race->GetCar(viewSlot), position, orientation, velocity))
+    if (!GetCarFrame(race->GetCar(viewSlot), position, orientation, velocity))
         return;
-    staticReflection = std::make_unique<EnvironmentMap>();
-    if (!staticReflection->Create(kStaticReflectionSize, kStaticReflectionSize, kReflectionFar)) {
-        staticReflection.reset();
-        return;
-    }
-    // The cars leave the picture for its one rendering: a body would otherwise mirror itself.
-    std::vector<std::pair<Node*, bool>> hidden;
-    for (int i = 0; i < race->GetRacerCount(); ++i) {
-        if (Node* root = GetCarRootNode(race->GetCar(race->GetSlot(i)))) {
-            hidden.emplace_back(root, root->IsVisible());
-            root->SetVisible(false);
-        }
-    }
-    staticReflection->SetEnvironment(env);
-    staticReflection->SetUpdateLevel(2);
-    staticReflection->SetPosition(position + Vector3(0.0f, 0.0f, 1.0f));
-    staticReflection->Update();
-    for (const auto& entry : hidden)
-        entry.first->SetVisible(entry.second);
-    previousCubeMap = gRenderDevice->GetEnvironmentCubeMap();
-    gRenderDevice->SetEnvironmentCubeMap(staticReflection->GetTexture());
+    std::vector<Node*> cars;
+    for (int i = 0; i < race->GetRacerCount(); ++i)
+        cars.push_back(GetCarRootNode(race->GetCar(race->GetSlot(i))));
+    staticReflection = ::RenderStaticReflection(env, position + Vector3(0.0f, 0.0f, 1.0f), cars, previousCubeMap);
 }
 
 void RacingScene::SetupReflections()
 {
     RenderStaticReflection();
-    // "reflectionLevel" 1, 2 and 3: a cube map round the viewed car renewing 2, 4 or 6 faces a
-    // frame; 0 (or anything else) none: the body reflects the static map.
-    const int level = GetOption(kOptionReflectionLevel);
-    if (level < 1 || level > 3 || !env || !gRenderDevice)
-        return;
-    reflection = std::make_unique<EnvironmentMap>();
-    if (!reflection->Create(kStaticReflectionSize, kStaticReflectionSize, kReflectionFar)) {
-        reflection.reset();
-        return;
-    }
-    reflection->SetEnvironment(env);
-    reflection->SetUpdateLevel(level - 1);
-    SetCarReflection(race->GetCar(viewSlot), reflection->GetTexture());
+    // Without a map round the viewed car the body reflects the static map.
+    reflection = CreateCarReflection(env, GetOption(kOptionReflectionLevel));
+    if (reflection)
+        SetCarReflection(race->GetCar(viewSlot), reflection->GetTexture());
 }
 
 void RacingScene::UpdateReflection()
 {
     if (!reflection || (racingCamera && racingCamera->IsInsideView()))
         return;
-    Vector3 position, velocity;
-    Quaternion orientation;
-    if (!GetCarFrame(race->GetCar(viewSlot), position, orientation, velocity))
-        return;
-    reflection->SetPosition(position + orientation.RotateVector(Vector3(0.0f, 0.0f, 0.35f)));
     ProfileScope section("EnvironmentMap::Update (car reflection)");
-    reflection->Update();
+    UpdateCarReflection(reflection.get(), race->GetCar(viewSlot));
 }
 
 void RacingScene::SetupViews()

@@ -1,6 +1,7 @@
 #include "scenes/race/RacingScene.h"
 #include "scenes/race/RaceHud.h"
 
+#include "game/CarReflectionMaps.h"
 #include "game/DrivingControls.h"
 #include "game/CustomMusic.h"
 #include "game/OfflineSession.h"
@@ -109,8 +110,7 @@ RacingScene::~RacingScene()
             LogError("RacingScene: the last replay could not be kept; path=%s", lastReplayPath.c_str());
     }
     roomMirror.reset();
-    if (staticReflection && gRenderDevice && gRenderDevice->GetEnvironmentCubeMap() == staticReflection->GetTexture())
-        gRenderDevice->SetEnvironmentCubeMap(previousCubeMap.Get());
+    RestoreStaticReflection(staticReflection.get(), previousCubeMap);
     staticReflection.reset();
     race.reset();
     course.reset();

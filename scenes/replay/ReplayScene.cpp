@@ -10,6 +10,8 @@
 #include "core/Text.h"
 #include "game/DrivingControls.h"
 #include "game/RaceCarViews.h"
+#include "game/CarReflectionMaps.h"
+#include "game/RaceWorld.h"
 #include "game/RaceRoomMirror.h"
 #include "game/RoomMirror.h"
 #include "device/Sound.h"
@@ -40,6 +42,7 @@
 #include "game/NameTag.h"
 #include "render/RenderDevice.h"
 #include "render/TextRasterizer.h"
+#include "render/Texture.h"
 #include "ui/ComboWidget.h"
 #include "ui/TextDrawable.h"
 #include "ui/UiDrawing.h"
@@ -209,9 +212,7 @@ ReplayScene::~ReplayScene()
     for (int i = 0; i < kReplayPersistentOptions; ++i)
         SetOption(kPersistentOptions[i], options[i]);
     ReleaseSounds();
-    if (reflection)
-        SetCarReflection(reflectedCar, nullptr);
-    reflection.reset();
+    ReleaseEnvironmentMaps();
     roomMirror.reset();
     mirrorCamera = RefPtr<Camera>();
     if (toyEntity && env)
@@ -305,15 +306,7 @@ void ReplayScene::OnLoad(DataNode* definition)
     chatReady = windowManager && chat.Init(*windowManager);
     serverLost = false;
     // The mirror's camera: a copy of the scene's, looking the other way.
-    if (mainCamera)
-        mirrorCamera = RefPtr<Camera>::Adopt(new Camera(mainCamera->GetPosition(), -mainCamera->GetDirection(),
-                                                        mainCamera->GetUp(), Matrix4::Identity()));
-    else
-        mirrorCamera = RefPtr<Camera>::Adopt(
-            new Camera(Vector3(), Vector3(0.0f, -1.0f, 0.0f), Vector3(0.0f, 0.0f, 1.0f), Matrix4::Identity()));
-    roomMirror = std::make_unique<RoomMirror>(mirrorCamera.Get());
-    if (env)
-        roomMirror->SetLight(env->GetLight());
+    roomMirror = CreateRoomMirror(mirrorCamera, env, mainCamera.Get());
     mirrorUser = -1;
     // The toy's own entity: it draws the followed car's toy, which nothing collides with.
     if (env && !toyEntity)
@@ -418,10 +411,7 @@ bool ReplayScene::LoadReplay(const std::string& path)
     if (::GetOption(kOptionEffectVolume) != 0.0f)
         SetOption(kOptionEffectVolume, 0.0f);
     ReleaseSounds();
-    if (reflection)
-        SetCarReflection(reflectedCar, nullptr);
-    reflection.reset();
-    reflectedCar = nullptr;
+    ReleaseEnvironmentMaps();
     toyCar = nullptr;
     mirrorUser = -1;
     if (!player.Load(path, env))
@@ -1373,31 +1363,34 @@ bool ReplayScene::OnKey(const KeyMessage& message)
 
 void ReplayScene::SetUpEnvironmentMaps()
 {
-    // "reflectionLevel" 1, 2 and 3: a cube map round the followed car renewing 2, 4 or 6 faces a
-    // frame, as in the race; 0 (or anything else) none.
-    const int level = ::GetOption(kOptionReflectionLevel);
-    if (level < 1 || level > 3 || !env || !gRenderDevice)
-        return;
-    reflection = std::make_unique<EnvironmentMap>();
-    if (!reflection->Create(256, 256, 100.0f)) {
-        reflection.reset();
-        return;
+    // The course as seen from above its first grid place, the cars left out of the picture.
+    if (const CourseTrack* track = player.GetTrack()) {
+        std::vector<Node*> cars;
+        for (int u = 0; u < player.GetUserCount(); ++u)
+            cars.push_back(GetCarRootNode(player.GetCar(u)));
+        const std::vector<GridSlot> grid = CourseGrid(*track, 1);
+        staticReflection =
+            RenderStaticReflection(env, grid.front().position + Vector3(0.0f, 0.0f, 1.0f), cars, previousCubeMap);
     }
-    reflection->SetEnvironment(env);
-    reflection->SetUpdateLevel(level - 1);
+    reflection = CreateCarReflection(env, ::GetOption(kOptionReflectionLevel));
+}
+
+void ReplayScene::ReleaseEnvironmentMaps()
+{
+    if (reflection)
+        SetCarReflection(reflectedCar, nullptr);
+    reflection.reset();
+    reflectedCar = nullptr;
+    RestoreStaticReflection(staticReflection.get(), previousCubeMap);
+    staticReflection.reset();
 }
 
 void ReplayScene::UpdateReflection()
 {
     const int u = player.GetFollowedUser();
-    if (!reflection || u < 0 || (racingCamera && racingCamera->IsInsideView()))
+    if (!reflection || u < 0 || !player.IsUserShown(u) || (racingCamera && racingCamera->IsInsideView()))
         return;
-    Vector3 position, velocity;
-    Quaternion orientation;
-    if (!player.IsUserShown(u) || !GetCarFrame(player.GetCar(u), position, orientation, velocity))
-        return;
-    reflection->SetPosition(position + orientation.RotateVector(Vector3(0.0f, 0.0f, 0.35f)));
-    reflection->Update();
+    UpdateCarReflection(reflection.get(), player.GetCar(u));
 }
 
 void ReplayScene::OnViewportChanged()
@@ -1464,11 +1457,9 @@ void ReplayScene::UpdateMirrorCamera()
     if (u >= 0 && mirrorUser != u)
         LoadRoomMirror();
     const int mode = racingCamera ? racingCamera->GetMode() : kCameraFollow;
-    const bool outsideView = mode == kCameraHelicopter || mode == kCameraStationary || mode == kCameraOrbit;
-    const bool show = u >= 0 && player.IsUserShown(u) && !outsideView && ::GetOption(kOptionRoomMirror) &&
-                      !IsActionDown(kActionRearView) && PlaceRoomMirrorCamera(mirrorCamera.Get(), player.GetCar(u));
-    roomMirror->SetEnabled(show);
-    if (!show)
+    if (!ShowRoomMirror(*roomMirror, mirrorCamera.Get(), u >= 0 ? player.GetCar(u) : nullptr, mode,
+                        u >= 0 && player.IsUserShown(u) && ::GetOption(kOptionRoomMirror) &&
+                            !IsActionDown(kActionRearView)))
         return;
     roomMirror->SetOwnSlot(u);
     for (int v = 0; v < player.GetUserCount() && v < RoomMirror::kCars; ++v) {

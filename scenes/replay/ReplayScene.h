@@ -62,6 +62,7 @@ class RacingCamera;
 class RankWindow;
 class ResultsWindow;
 class TextRasterizer;
+class Texture;
 
 class ReplayScene : public ClientScene, public ReplayOptionListener, public CommunityListener {
 public:
@@ -145,6 +146,8 @@ public:
     RoomMirror* GetRoomMirror() const { return roomMirror.get(); }
     Entity* GetToyEntity() const { return toyEntity; }
     EnvironmentMap* GetReflection() const { return reflection.get(); }
+    // The course round its first grid place, rendered once at load: the bodies' reflection.
+    const EnvironmentMap* GetStaticReflection() const { return staticReflection.get(); }
     // The recorded knocks still playing (at most kMaxSounds) and where the effects' volume glides.
     int GetPlayingSounds() const { return soundCount; }
     int GetHeardKnocks() const { return heardKnocks; }
@@ -183,8 +186,10 @@ private:
     // drawing); their shapes follow the rendered plates.
     void RenderTagLabels();
     void ColourTelemetryRows();
-    // The followed car's reflection map ("reflectionLevel" 1..3) and the race's blur settings.
+    // The static map of the course and the followed car's reflection map ("reflectionLevel"
+    // 1..3); released with the replay, giving the device its earlier reflection back.
     void SetUpEnvironmentMaps();
+    void ReleaseEnvironmentMaps();
     void UpdateReflection();
     // The room mirror of the followed car: loaded for it, its camera at the driver's eye looking
     // back, the other cars in it; off in the views from outside and while "rearview" is held.
@@ -243,6 +248,8 @@ private:
     Car* toyCar = nullptr;                       // the car whose toy hangs in it
     std::unique_ptr<EnvironmentMap> reflection;
     Car* reflectedCar = nullptr;
+    std::unique_ptr<EnvironmentMap> staticReflection;
+    RefPtr<Texture> previousCubeMap;             // the device's reflection before the static map
     MotionBlurSettings motionBlur;
     RaceChat chat;
     bool chatReady = false;

@@ -29,6 +29,9 @@
 #include "render/TextureCache.h"
 #include "game/Dashboard.h"
 #include "game/RaceSim.h"
+#include "render/Texture.h"
+#include "world/EnvironmentMap.h"
+#include "game/RaceCarViews.h"
 #include "scenes/hud/DriftPointWidgetSet.h"
 #include "scenes/hud/GaugePanel.h"
 #include "scenes/hud/MiniMapWidget.h"
@@ -739,6 +742,91 @@ TEST_F(ReplaySceneTest, TheRoomMirrorShowsTheCarsPresentFromTheFollowedCar)
         scene->SetCameraMode(c.mode);
         frame();
         EXPECT_EQ(mirror->IsEnabled(), c.shown) << "option " << c.option << " camera mode " << c.mode;
+    }
+}
+
+// The room mirror's glass at the top of the screen is covered by none of the replay's windows,
+// neither the display's nor, with Ctrl+E, the edit windows.
+TEST_F(ReplaySceneTest, NoWindowCoversTheRoomMirrorWithOrWithoutTheEditWindows)
+{
+    ASSERT_TRUE(WriteRaceReplay("replayscene/glass.qvr", 2)) << log.All();
+    SetOption(kOptionRoomMirror, true);
+    ReplayScene* scene = Show("replayscene/glass.qvr");
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(scene->Player().IsLoaded()) << log.All();
+    RoomMirror* mirror = scene->GetRoomMirror();
+    ASSERT_NE(mirror, nullptr);
+    scene->SetCameraMode(kCameraFollow);
+    std::uint32_t now = 1000;
+    manager->Update(now += 16);
+    manager->Render();
+    ASSERT_TRUE(mirror->IsEnabled()) << log.All();
+    const int* glass = mirror->GetRectangle();   // left, bottom, right, top (window pixels, y up)
+    const char* const windows[] = {"rankWin",      "lapWin",       "lapTimeWin",     "distanceWin",   "miniMapWin",
+                                   "inputWin",     "newIndicatorWin", "driftPointWin", "driftingWin", "chatWin",
+                                   "controlWin",   "gaugePanelWin", "replayNameWin",  "cameraWin",     "graphWin",
+                                   "buttonWin",    "timeFactorWin", "instantWin",     "editWin",       "modeWin",
+                                   "clearWin"};
+    const auto covering = [&] {
+        std::string names;
+        manager->GetWindowManager()->Draw();
+        for (const char* name : windows) {
+            WindowWidget* window = manager->GetWindowManager()->FindWindow(name);
+            if (!window || !window->IsShown())
+                continue;
+            int rect[4] = {};   // left, top, right, bottom (window pixels, y up)
+            window->GetScreenRect(rect);
+            if (rect[0] < glass[2] && rect[2] > glass[0] && rect[3] < glass[3] && rect[1] > glass[1])
+                names += std::string(name) + " ";
+        }
+        return names;
+    };
+    EXPECT_TRUE(scene->GetOption(kReplayOptionLaps));
+    EXPECT_EQ(covering(), "");
+    SetVirtualKeyDown(kVkControl, true);
+    KeyMessage message;
+    message.message = kWmKeyDown;
+    message.wParam = std::uintptr_t('E');
+    EXPECT_TRUE(scene->OnKey(message));
+    SetVirtualKeyDown(kVkControl, false);
+    manager->Update(now += 16);
+    ASSERT_TRUE(scene->GetOption(kReplayOptionEdit));
+    EXPECT_TRUE(WindowShown("replayNameWin"));
+    EXPECT_EQ(covering(), "") << "with the edit windows";
+}
+
+// The course round its first grid place, without the cars, rendered once at load: the device's
+// cube map while the replay plays, so every body reflects the course (the followed car's own
+// moving map on top with "reflectionLevel" 2); the next scene does not reflect the replay's
+// course.
+TEST_F(ReplaySceneTest, TheCourseIsReflectedAtEveryReflectionLevelAndGivenUpAfter)
+{
+    ASSERT_TRUE(WriteRaceReplay("replayscene/reflect.qvr", 2)) << log.All();
+    for (const int level : {0, 2}) {
+        SCOPED_TRACE(level);
+        SetOption(kOptionReflectionLevel, level);
+        ReplayScene* scene = Show("replayscene/reflect.qvr");
+        ASSERT_NE(scene, nullptr);
+        ASSERT_TRUE(scene->Player().IsLoaded()) << log.All();
+        ASSERT_NE(scene->GetStaticReflection(), nullptr) << log.All();
+        RefPtr<Texture> map;
+        map = scene->GetStaticReflection()->GetTexture();
+        ASSERT_NE(map.Get(), nullptr);
+        EXPECT_EQ(map->GetTarget(), unsigned(GL_TEXTURE_CUBE_MAP));
+        EXPECT_EQ(gRenderDevice->GetEnvironmentCubeMap(), map.Get());
+        EXPECT_EQ(scene->GetReflection() != nullptr, level != 0);
+        // The cars left out of the picture are drawn again.
+        for (int u = 0; u < scene->Player().GetUserCount(); ++u) {
+            Node* root = GetCarRootNode(scene->Player().GetCar(u));
+            ASSERT_NE(root, nullptr);
+            EXPECT_TRUE(root->IsVisible()) << "user " << u;
+        }
+        manager->Update(1000);
+        manager->Render();
+        manager->ShowScene("newGarage", true);
+        manager->Render();
+        ASSERT_NE(dynamic_cast<ReplayScene*>(manager->GetCurrentScene()), scene);
+        EXPECT_NE(gRenderDevice->GetEnvironmentCubeMap(), map.Get());
     }
 }
 

@@ -1,8 +1,9 @@
 // A licence test as a newcomer meets it in the real program under Xvfb: the first test driven
 // to its medal (the computer drives the player's car through the play-through switch), then from
 // its menu the demonstration watched whole, its controls on the screen, then the player's own
-// ghost ticked and the test retried: the gold run drives beside the car as a ghost. Each
-// step's picture is kept in the run's folder "shots_licence/" for a person to look at.
+// ghost ticked and the test retried, driven by the player's keys this time (the throttle takes
+// the wheel from the computer): the gold run pulls away from the car as a ghost. Each step's
+// picture is kept in the run's folder "shots_licence/" for a person to look at.
 
 #include "tests/playthrough/GamePlayer.h"
 
@@ -56,13 +57,18 @@ TEST(PlaythroughXvfbTest, TheLicenceDemonstrationIsWatchedAndTheBestRunDrivesBes
     EXPECT_TRUE(player.Keep("03_demonstration_menu"));
 
     // The player's own ghost ticked (the demonstration's goes off with it: one at a time), the test
-    // again: the gold run drives beside the car.
+    // again, the player on the throttle a moment after the start and then off it: the gold run
+    // drives on ahead of the rolling car.
     ASSERT_TRUE(player.Click(kPlayerGhostBox));
     Player::Pause(500);
     EXPECT_TRUE(player.Keep("04_player_ghost_ticked"));
     ASSERT_TRUE(player.Click(kRetry));
     ASSERT_TRUE(game.WaitForLine("LicenseScene: ghosts; player=1 demo=0", kSceneTimeout)) << "the retry has no ghost";
-    Player::Pause(5000);
+    Player::Pause(4000);
+    ASSERT_TRUE(player.HoldKey(kKeyUp, 1500));
+    ASSERT_TRUE(game.WaitForLine("LicenseScene: the player takes the wheel from the autopilot", kSceneTimeout))
+        << "the throttle did not take the car from the computer";
+    Player::Pause(2500);
     EXPECT_TRUE(player.Keep("05_retry_with_player_ghost"));
     EXPECT_EQ(player.Faults(), "");
     ASSERT_TRUE(player.Close());

@@ -20,6 +20,7 @@
 #include "game/Dashboard.h"
 #include "game/RoomMirror.h"
 #include "scenes/race/RacingScene.h"
+#include "scenes/hud/RankWindow.h"
 #include "scenes/replay/ReplayScene.h"
 #include "ui/KeyMessage.h"
 #include "ui/LabelWidget.h"
@@ -56,6 +57,7 @@ struct Options {
     bool jump = false;         // the "Jump contest" button: the AI cars and the player jump in turn
     bool hudProbes = false;    // 20 s into the race: the display's picture and probes, then stop
     bool booster = false;      // the player's car has the sample booster and fires it 4 s into the race
+    bool watchAfter = false;   // the results' "Replay" button: the race watched again at 1x, 8x and from its last lap
 };
 
 const char* StateName(RaceState state)
@@ -92,6 +94,10 @@ bool ParseOptions(int argc, char** argv, Options& options)
         }
         if (arg == "--booster") {
             options.booster = true;
+            continue;
+        }
+        if (arg == "--watch-after") {
+            options.watchAfter = true;
             continue;
         }
         if (i + 1 >= argc)
@@ -187,18 +193,13 @@ bool WidgetCentre(SceneManager& manager, const char* window, int windowHeight, f
     return true;
 }
 
-// A left click at the middle of a widget of the current scene's windows, as a player makes it.
-bool ClickWidget(SceneManager& manager, const char* id, std::uint32_t& now)
+// A left click at (x, y) (window pixels from the top left), as a player makes it.
+void ClickAt(SceneManager& manager, float x, float y, std::uint32_t& now)
 {
-    Widget* widget = manager.GetWindowManager()->FindWidget(id);
-    if (!widget)
-        return false;
-    int rect[4] = {};
-    widget->GetScreenRect(rect);
     InputEvent move;
     move.type = InputEvent::kMove;
-    move.x = 0.5f * float(rect[0] + rect[2]);
-    move.y = 0.5f * float(rect[1] + rect[3]);
+    move.x = x;
+    move.y = y;
     manager.OnMouse(move);
     manager.Update(now += 20);
     manager.Render();
@@ -215,6 +216,18 @@ bool ClickWidget(SceneManager& manager, const char* id, std::uint32_t& now)
     release.leftDown = false;
     manager.OnMouse(release);
     manager.Update(now += 20);
+}
+
+// A left click at the middle of a widget of the current scene's windows, or at fraction across
+// it (0 its left edge, 1 its right).
+bool ClickWidget(SceneManager& manager, const char* id, std::uint32_t& now, float across = 0.5f)
+{
+    Widget* widget = manager.GetWindowManager()->FindWidget(id);
+    if (!widget)
+        return false;
+    int rect[4] = {};
+    widget->GetScreenRect(rect);
+    ClickAt(manager, float(rect[0]) + across * float(rect[2] - rect[0]), 0.5f * float(rect[1] + rect[3]), now);
     return true;
 }
 
@@ -432,6 +445,94 @@ bool WatchReplay(RenderDevice& device, SceneManager& manager, const Options& opt
     return true;
 }
 
+// A label's text, its non-ASCII characters as '?'; empty without the label.
+std::string LabelText(Widget* widget)
+{
+    std::string text;
+    if (auto* label = dynamic_cast<LabelWidget*>(widget))
+        for (char16_t c : label->GetText())
+            text.push_back(c < 128 ? char(c) : '?');
+    return text;
+}
+
+// The race watched again from its results, as a player does it: the results' "Replay" button, a
+// picture at 1x, three clicks on "+" and a picture at 8x, a click three quarters along the time
+// bar (into the last lap) and its picture, then on to the end, where the standings must read as
+// the results window did. True when they do.
+bool WatchRaceAgain(RenderDevice& device, SceneManager& manager, const Options& options, std::uint32_t& now)
+{
+    WindowManager* windows = manager.GetWindowManager();
+    std::vector<std::string> results;
+    WindowWidget* resultsWin = windows->FindWindow("resultsWin");
+    for (int row = 0; resultsWin && row < 12; ++row) {
+        char id[16];
+        std::snprintf(id, sizeof id, "name%d", row);
+        Widget* name = resultsWin->FindWidget(id);
+        const std::string text = LabelText(name);
+        if (!name || !name->IsVisible() || text.empty())
+            break;
+        results.push_back(text);
+    }
+    std::string line;
+    for (const std::string& name : results)
+        line += " " + name;
+    std::printf("race_demo: results window:%s\n", line.c_str());
+    if (!ClickWidget(manager, "watchReplayBtn", now)) {
+        std::printf("race_demo: the results have no Replay button\n");
+        return false;
+    }
+    manager.Render();   // the switch
+    auto* scene = dynamic_cast<ReplayScene*>(manager.GetCurrentScene());
+    if (!scene || !scene->Player().IsLoaded()) {
+        std::printf("race_demo: the race's replay did not load\n");
+        return false;
+    }
+    ReplayPlayer& player = scene->Player();
+    std::printf("race_demo: watching the race again users=%d duration=%d ms\n", player.GetUserCount(),
+                player.GetDuration());
+    const auto play = [&](int ms) {
+        for (int t = 0; t < ms; t += options.frameMs)
+            manager.Update(now += std::uint32_t(options.frameMs));
+    };
+    // The view behind the car, with its mirror: "V" steps through the cameras to it.
+    for (int press = 0; press < kCameraModeCount && scene->GetCameraMode() != kCameraFollow; ++press)
+        PressKey(manager, 'V', 0);
+    std::printf("race_demo: replay camera mode %d\n", scene->GetCameraMode());
+    play(6000);
+    WritePicture(device, manager, options.pictures + "_replay_1x.png");
+    for (int step = 0; step < 3; ++step)
+        ClickWidget(manager, "fasterBtn", now);
+    play(3000);
+    std::printf("race_demo: replay speed %s (%.0fx)\n", LabelText(windows->FindWidget("speedLabel")).c_str(),
+                double(player.GetSpeed()));
+    WritePicture(device, manager, options.pictures + "_replay_8x.png");
+    ClickWidget(manager, "timeScrub", now, 0.75f);
+    play(2 * options.frameMs);
+    const int followed = player.GetFollowedUser();
+    const RoomMirror* mirror = scene->GetRoomMirror();
+    const int* glass = mirror ? mirror->GetRectangle() : nullptr;
+    std::printf("race_demo: replay sought to %.2f lap=%d of %d mirror=%d glass=%d,%d..%d,%d\n",
+                double(player.GetPosition()), player.GetLap(followed), player.GetTotalLaps(),
+                int(mirror && mirror->IsEnabled()), glass ? glass[0] : 0, glass ? glass[1] : 0, glass ? glass[2] : 0,
+                glass ? glass[3] : 0);
+    WritePicture(device, manager, options.pictures + "_replay_lastlap.png");
+    for (int frame = 0; frame < 60 * 1000 / options.frameMs && !player.IsAtEnd(); ++frame)
+        manager.Update(now += std::uint32_t(options.frameMs));
+    play(4 * options.frameMs);
+    std::vector<std::string> standings;
+    auto* rank = dynamic_cast<RankWindow*>(windows->FindWindow("rankWin"));
+    for (int row = 0; rank && row < player.GetRacingUsers(); ++row)
+        standings.push_back(LabelText(rank->GetNameLabel(row)));
+    line.clear();
+    for (const std::string& name : standings)
+        line += " " + name;
+    std::printf("race_demo: replay standings at the end:%s\n", line.c_str());
+    WritePicture(device, manager, options.pictures + "_replay_end.png");
+    const bool same = !results.empty() && standings == results;
+    std::printf("race_demo: the replay's standings %s the results\n", same ? "match" : "differ from");
+    return same;
+}
+
 bool Run(const Options& options, RaceDemoRegistration registerGame)
 {
     const std::string resources = options.runDirectory + "/Resource";
@@ -567,6 +668,10 @@ bool Run(const Options& options, RaceDemoRegistration registerGame)
                 }
                 else if (state == kRaceRacing && since == 24000 && options.cameraViews)
                     WriteCameraViews(device, manager, *race, options, now);
+                if (options.watchAfter && state == kRaceResults && since == 2000) {
+                    home = WatchRaceAgain(device, manager, options, now);
+                    break;
+                }
                 // An offline race's prize window waits for its continue button.
                 if (state == kRaceToGarage && since >= 6000 && !continued) {
                     continued = true;
@@ -717,7 +822,7 @@ int RunRaceDemo(int argc, char** argv, RaceDemoRegistration registerGame)
         std::fprintf(stderr,
                      "usage: %s [--run-dir DIR] [--laps N] [--ai N] [--frame-ms MS] [--pictures PREFIX] "
                      "[--replay FILE] [--play FILE [--play-seconds S]] [--width W] [--height H] [--course NAME] [--time-attack] [--jump] "
-                     "[--camera-views] [--hud-probes] [--booster] [--verbose]\n",
+                     "[--camera-views] [--hud-probes] [--booster] [--watch-after] [--verbose]\n",
                      argv[0]);
         return 2;
     }

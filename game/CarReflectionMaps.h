@@ -1,0 +1,42 @@
+#pragma once
+// The cube maps the cars' bodies reflect, shared by the race, the replay and the licence test:
+// a static map of the course rendered once at load, which becomes the device's global reflection
+// for every body without a map of its own, and the dynamic map that follows the viewed car.
+//
+//     staticMap = RenderStaticReflection(env, gridPosition, carNodes, previousCube);
+//     carMap = CreateCarReflection(env, GetOption(kOptionReflectionLevel));
+//     ... each frame, from outside the car: UpdateCarReflection(carMap.get(), viewedCar);
+//     ... at the end: RestoreStaticReflection(staticMap.get(), previousCube);
+
+#include "core/RefPtr.h"
+#include "core/Vector.h"
+
+#include <memory>
+#include <vector>
+
+class Car;
+class EnvironmentMap;
+class Node;
+class SceneEnv;
+class Texture;
+
+// Both maps' faces in pixels and their far plane (m).
+constexpr int kCarReflectionSize = 256;
+constexpr float kCarReflectionFar = 100.0f;
+// How far above the car's origin (m, along its up) the dynamic map looks from.
+constexpr float kCarReflectionRaise = 0.35f;
+
+// The course seen from position with every face at once, the nodes given (the cars: a body would
+// mirror itself) hidden for that one rendering and shown as they were after it; its cube becomes
+// the render device's reflection texture and previous gets the one it had. Null (nothing
+// changed) without an environment, a device or a cube target.
+std::unique_ptr<EnvironmentMap> RenderStaticReflection(SceneEnv* env, const Vector3& position,
+                                                       const std::vector<Node*>& hidden, RefPtr<Texture>& previous);
+// Gives the device back its earlier reflection texture when it still holds the static map's.
+void RestoreStaticReflection(const EnvironmentMap* staticMap, RefPtr<Texture>& previous);
+// The map round the viewed car by "reflectionLevel": 1, 2 and 3 renew 2, 4 or 6 faces a frame;
+// 0 none. Another level is logged and gives none, as does a missing environment or device.
+std::unique_ptr<EnvironmentMap> CreateCarReflection(SceneEnv* env, int level);
+// Moves the map to the car (kCarReflectionRaise above it) and renews its faces due; nothing
+// without a map or a placed car.
+void UpdateCarReflection(EnvironmentMap* map, const Car* car);
