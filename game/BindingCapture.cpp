@@ -247,10 +247,9 @@ std::u16string AxisLabel(const char* actionName, int n)
     return label.empty() ? UnknownLabel() : label;
 }
 
-// The binding child of a kind under an action node of the applied tree, or null.
-const DataNode* KindBinding(const char* actionName, const char* kindName)
+// The binding child of a kind under an action node of the tree, or null.
+const DataNode* KindBinding(const DataNode* tree, const char* actionName, const char* kindName)
 {
-    const DataNode* tree = GetInputConfig();
     const DataNode* action = tree && kindName ? tree->FindChild(actionName) : nullptr;
     return action ? action->FindChild(kindName) : nullptr;
 }
@@ -425,13 +424,23 @@ std::u16string GetUiAxisLabel(int direction, int n) { return AxisLabel(MenuDirec
 
 std::string GetRacingButtonText(const char* kindName, int button)
 {
-    const DataNode* binding = KindBinding(RacingButtonName(button), kindName);
+    return GetRacingButtonText(GetInputConfig(), kindName, button);
+}
+
+std::string GetRacingButtonText(const DataNode* tree, const char* kindName, int button)
+{
+    const DataNode* binding = KindBinding(tree, RacingButtonName(button), kindName);
     return binding ? binding->GetString("button", "none") : "none";
 }
 
 std::string GetAxisBindingShortText(const char* kindName, int axis, bool inc)
 {
-    const DataNode* binding = KindBinding(RacingAxisName(axis), kindName);
+    return GetAxisBindingShortText(GetInputConfig(), kindName, axis, inc);
+}
+
+std::string GetAxisBindingShortText(const DataNode* tree, const char* kindName, int axis, bool inc)
+{
+    const DataNode* binding = KindBinding(tree, RacingAxisName(axis), kindName);
     if (!binding)
         return "none";
     if (const char* name = binding->GetString("axis", nullptr)) {
