@@ -126,9 +126,14 @@ TEST(PlaythroughXvfbTest, TheGarageScreensSpeakPlainlyAndTakeAKeyTap)
     // A newcomer has no car yet: the room offers the car change first.
     ASSERT_TRUE(player.Click(kCarChangeCancel));
     Player::Pause(500);
+    // ... and says so when it is closed without one.
+    EXPECT_TRUE(player.Keep("08_room_without_a_car"));
+    EXPECT_EQ(player.WhiteRows(kMessageList[0], kMessageList[1], kMessageList[2], kMessageList[3]), 0);
+    ASSERT_TRUE(player.Click(kInformOk));
+    Player::Pause(500);
     ASSERT_TRUE(player.Click(kRoomStartGrid));
     Player::Pause(1000);
-    EXPECT_TRUE(player.Keep("08_start_grid"));
+    EXPECT_TRUE(player.Keep("09_start_grid"));
     ASSERT_TRUE(player.Click(kStartGridClose));
     Player::Pause(500);
 
