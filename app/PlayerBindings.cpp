@@ -25,12 +25,12 @@ void DescribeDeviceBindings(const DataNode* config, const char* device,
     if (!config || !device)
         return;
     // The options' short texts, so the server hears the bindings as the game names them.
-    CopyName(names[0], GetAxisBindingShortText(config, device, kAxisSteer, true));
-    CopyName(names[1], GetAxisBindingShortText(config, device, kAxisSteer, false));
-    CopyName(names[2], GetAxisBindingShortText(config, device, kAxisAccel, true));
-    CopyName(names[3], GetAxisBindingShortText(config, device, kAxisBrake, true));
+    CopyName(names[0], GetAxisBindingShortText(device, kAxisSteer, true, config));
+    CopyName(names[1], GetAxisBindingShortText(device, kAxisSteer, false, config));
+    CopyName(names[2], GetAxisBindingShortText(device, kAxisAccel, true, config));
+    CopyName(names[3], GetAxisBindingShortText(device, kAxisBrake, true, config));
     for (int button = 0; button < kPlayerOptionBindings - 4; ++button)
-        CopyName(names[4 + button], GetRacingButtonText(config, device, button));
+        CopyName(names[4 + button], GetRacingButtonText(device, button, config));
 }
 
 void DescribePlayerBindings(const char* device, char (&names)[kPlayerOptionBindings][kBindingNameSize])

@@ -422,25 +422,15 @@ std::u16string GetChatLabel(int action, int n) { return ButtonLabel(ChatActionNa
 std::u16string GetRacingAxisLabel(int axis, int n) { return AxisLabel(RacingAxisName(axis), n); }
 std::u16string GetUiAxisLabel(int direction, int n) { return AxisLabel(MenuDirectionName(direction), n); }
 
-std::string GetRacingButtonText(const char* kindName, int button)
+std::string GetRacingButtonText(const char* kindName, int button, const DataNode* tree)
 {
-    return GetRacingButtonText(GetInputConfig(), kindName, button);
-}
-
-std::string GetRacingButtonText(const DataNode* tree, const char* kindName, int button)
-{
-    const DataNode* binding = KindBinding(tree, RacingButtonName(button), kindName);
+    const DataNode* binding = KindBinding(tree ? tree : GetInputConfig(), RacingButtonName(button), kindName);
     return binding ? binding->GetString("button", "none") : "none";
 }
 
-std::string GetAxisBindingShortText(const char* kindName, int axis, bool inc)
+std::string GetAxisBindingShortText(const char* kindName, int axis, bool inc, const DataNode* tree)
 {
-    return GetAxisBindingShortText(GetInputConfig(), kindName, axis, inc);
-}
-
-std::string GetAxisBindingShortText(const DataNode* tree, const char* kindName, int axis, bool inc)
-{
-    const DataNode* binding = KindBinding(tree, RacingAxisName(axis), kindName);
+    const DataNode* binding = KindBinding(tree ? tree : GetInputConfig(), RacingAxisName(axis), kindName);
     if (!binding)
         return "none";
     if (const char* name = binding->GetString("axis", nullptr)) {
