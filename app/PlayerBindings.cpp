@@ -1,36 +1,19 @@
 #include "app/PlayerBindings.h"
 
+#include "game/BindingCapture.h"
 #include "game/DrivingControls.h"
 #include "core/DataNode.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace {
 
-constexpr int kButtonNames = 3;
-
-void CopyName(char (&out)[kBindingNameSize], const char* text)
+void CopyName(char (&out)[kBindingNameSize], const std::string& text)
 {
     std::memset(out, 0, sizeof out);
-    if (text)
-        std::memcpy(out, text, strnlen(text, kBindingNameSize - 1));
-}
-
-// The first binding of an action on the device, or null.
-const DataNode* FindBinding(const DataNode* config, const char* action, const char* device)
-{
-    const DataNode* node = config->FindChild(action);
-    return node ? node->FindChild(device) : nullptr;
-}
-
-// An axis binding's axis, else the key of the given key pair side.
-const char* AxisOrKey(const DataNode* binding, const char* key)
-{
-    if (!binding)
-        return nullptr;
-    if (const char* axis = binding->GetString("axis", nullptr))
-        return axis;
-    return binding->GetString(key, nullptr);
+    std::memcpy(out, text.data(), std::min(text.size(), static_cast<std::size_t>(kBindingNameSize - 1)));
 }
 
 }  // namespace
@@ -41,20 +24,13 @@ void DescribeDeviceBindings(const DataNode* config, const char* device,
     std::memset(names, 0, sizeof names);
     if (!config || !device)
         return;
-    const DataNode* steer = FindBinding(config, RacingAxisName(kAxisSteer), device);
-    CopyName(names[0], AxisOrKey(steer, "inc"));
-    CopyName(names[1], AxisOrKey(steer, "dec"));
-    CopyName(names[2], AxisOrKey(FindBinding(config, RacingAxisName(kAxisAccel), device), "inc"));
-    CopyName(names[3], AxisOrKey(FindBinding(config, RacingAxisName(kAxisBrake), device), "inc"));
-    int found = 0;
-    for (const DataNode* action = config->FirstChild(); action && found < kButtonNames; action = action->Next()) {
-        if (ParseActionName(action->Name()).racingButton < 0)
-            continue;
-        const DataNode* binding = action->FindChild(device);
-        const char* button = binding ? binding->GetString("button", nullptr) : nullptr;
-        if (button)
-            CopyName(names[4 + found++], button);
-    }
+    // The options' short texts, so the server hears the bindings as the game names them.
+    CopyName(names[0], GetAxisBindingShortText(device, kAxisSteer, true, config));
+    CopyName(names[1], GetAxisBindingShortText(device, kAxisSteer, false, config));
+    CopyName(names[2], GetAxisBindingShortText(device, kAxisAccel, true, config));
+    CopyName(names[3], GetAxisBindingShortText(device, kAxisBrake, true, config));
+    for (int button = 0; button < kPlayerOptionBindings - 4; ++button)
+        CopyName(names[4 + button], GetRacingButtonText(device, button, config));
 }
 
 void DescribePlayerBindings(const char* device, char (&names)[kPlayerOptionBindings][kBindingNameSize])

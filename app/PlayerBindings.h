@@ -2,11 +2,11 @@
 // The names of a device's driving bindings as the player options report them to the channel
 // server before a logout (net/Network.h, BuildPlayerOptions): the steering binding in two
 // variants (the key or axis steering one way, then the other), the accelerator, the brake, and
-// the first three buttons bound on that device, in the order of the input configuration.
+// the bindings of the first three driving buttons (shift up, shift down, hand brake).
 //
-// An axis binding is named by its axis ("x", "rz", "slider0"), a key pair by its key ("right",
-// "left"), a button by its button ("a", "button5"); a control not bound on the device stays
-// empty. Each name is cut to 9 characters.
+// The names are the bindings' short texts (game/BindingCapture.h): an axis with its sign ("x-",
+// "rz+"), a key pair by its key ("left", "right"), a button by its button ("a", "button5"), and
+// "none" for a control not bound on the device. Each name is cut to 9 characters.
 //
 //     SetBindingNameReader(&DescribePlayerBindings);        // start-up
 //     DescribeDeviceBindings(GetInputConfig(), "wheel", names);

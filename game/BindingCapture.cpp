@@ -247,10 +247,9 @@ std::u16string AxisLabel(const char* actionName, int n)
     return label.empty() ? UnknownLabel() : label;
 }
 
-// The binding child of a kind under an action node of the applied tree, or null.
-const DataNode* KindBinding(const char* actionName, const char* kindName)
+// The binding child of a kind under an action node of the tree, or null.
+const DataNode* KindBinding(const DataNode* tree, const char* actionName, const char* kindName)
 {
-    const DataNode* tree = GetInputConfig();
     const DataNode* action = tree && kindName ? tree->FindChild(actionName) : nullptr;
     return action ? action->FindChild(kindName) : nullptr;
 }
@@ -423,15 +422,15 @@ std::u16string GetChatLabel(int action, int n) { return ButtonLabel(ChatActionNa
 std::u16string GetRacingAxisLabel(int axis, int n) { return AxisLabel(RacingAxisName(axis), n); }
 std::u16string GetUiAxisLabel(int direction, int n) { return AxisLabel(MenuDirectionName(direction), n); }
 
-std::string GetRacingButtonText(const char* kindName, int button)
+std::string GetRacingButtonText(const char* kindName, int button, const DataNode* tree)
 {
-    const DataNode* binding = KindBinding(RacingButtonName(button), kindName);
+    const DataNode* binding = KindBinding(tree ? tree : GetInputConfig(), RacingButtonName(button), kindName);
     return binding ? binding->GetString("button", "none") : "none";
 }
 
-std::string GetAxisBindingShortText(const char* kindName, int axis, bool inc)
+std::string GetAxisBindingShortText(const char* kindName, int axis, bool inc, const DataNode* tree)
 {
-    const DataNode* binding = KindBinding(RacingAxisName(axis), kindName);
+    const DataNode* binding = KindBinding(tree ? tree : GetInputConfig(), RacingAxisName(axis), kindName);
     if (!binding)
         return "none";
     if (const char* name = binding->GetString("axis", nullptr)) {

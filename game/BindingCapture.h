@@ -56,11 +56,13 @@ std::u16string GetChatLabel(int action, int n);
 // a binding.
 std::u16string GetRacingAxisLabel(int axis, int n);
 std::u16string GetUiAxisLabel(int direction, int n);
-// The "button" of a racing button's binding for a device kind, "none" without one.
-std::string GetRacingButtonText(const char* kindName, int button);
+// The "button" of a racing button's binding for a device kind, "none" without one. These short
+// texts are what the player options report to the server; they read the given tree, or the
+// applied one when it is null.
+std::string GetRacingButtonText(const char* kindName, int button, const DataNode* tree = nullptr);
 // A racing axis's binding for a device kind: "x+" / "x-" for an axis, else its "inc" (or "dec")
 // key; "none" without one.
-std::string GetAxisBindingShortText(const char* kindName, int axis, bool inc);
+std::string GetAxisBindingShortText(const char* kindName, int axis, bool inc, const DataNode* tree = nullptr);
 
 // The n-th child of the tree's node `name`, creating the node and "none" children up to n when
 // they are missing. Null for a null tree or a negative n.

@@ -18,7 +18,9 @@
 #include "game/CarStats.h"
 #include "core/ConfigValue.h"
 #include "core/DataRoot.h"
+#include "screens/ChannelListWidget.h"
 #include "screens/ChannelPlayerWidget.h"
+#include "screens/ListItemWidget.h"
 #include "screens/GarageHost.h"
 #include "screens/PreviewWidget.h"
 #include "screens/RoomRules.h"
@@ -125,6 +127,8 @@ void NewChannelWindow::Eval(DataNode* node)
     normalSettingsWin = Optional<WindowWidget>(this, "normalRaceSettingsWin");
     itemSettingsWin = Optional<WindowWidget>(this, "itemSettingsWin");
     courseDescWin = Optional<WindowWidget>(this, "courseDescWin");
+    startGridWin = Optional<WindowWidget>(this, "startGridWin");
+    seatList = startGridWin ? Optional<ChannelListWidget>(startGridWin, "seatList") : nullptr;
     timeAttackSettingsWin = Optional<WindowWidget>(this, "timeAttackRaceSettingsWin");
     // Each race type's settings window holds its own four aid spins: the quick race's by their
     // plain names, the time attack's and the online race's by the "ta" names.
@@ -355,6 +359,8 @@ void NewChannelWindow::Show()
             label->SetVisible(!quick);
     if (courseDescWin)
         courseDescWin->SetVisible(false);
+    if (startGridWin)
+        startGridWin->SetVisible(false);
 }
 
 void NewChannelWindow::Hide()
@@ -677,6 +683,9 @@ void NewChannelWindow::Update(std::uint32_t elapsedMs)
     }
     if (dirty || Fingerprint() != shown)
         Refresh();
+    // The grid follows the seats while it is open: who sits where, their cars and lines.
+    if (startGridWin && startGridWin->IsVisible())
+        ShowSeatList();
     // The own seat's latency goes to the room every two seconds; the cards show everyone's.
     pingElapsed += elapsedMs;
     if (pingElapsed > kPingPeriodMs && session->IsInRoom()) {
@@ -840,6 +849,29 @@ bool NewChannelWindow::HandleAction(Widget* source, DataNode* action)
         std::string word, seatText, x, y;
         SplitActionArgs(action, word, seatText, x, y);
         ShowPlayerMenu(popupSeat, static_cast<float>(std::atof(x.c_str())), static_cast<float>(std::atof(y.c_str())));
+    } else if (is("openStartGridWin")) {
+        if (startGridWin && seatList) {
+            seatList->Reset();
+            if (WindowManager* windows = Windows())
+                windows->OpenModal(startGridWin);
+        }
+    } else if (is("selectSeat")) {
+        // Choosing a driver on the grid only marks him; the menu comes with the right button.
+    } else if (is("seatMenu")) {
+        // The grid's seat was chosen by the same click, just before its menu.
+        const int seat = seatList ? seatList->GetSelectedIndex() : -1;
+        if (seat >= 0 && seat < kCards) {
+            popupSeat = seat;
+            ShowPlayerMenu(seat, action->GetFloat("x", 0.0f), action->GetFloat("y", 0.0f));
+        }
+    } else if (is("seatOpenClose")) {
+        // The owner's right click on a free seat closes it, on a closed one opens it.
+        const int seat = seatList ? seatList->GetSelectedIndex() : -1;
+        if (session && session->IsRoomOwner() && seat >= 0 && seat < kCards) {
+            const std::uint32_t state = session->GetRoomSlots()[seat].state;
+            if (state == kSlotOpen || state == kSlotClosed)
+                session->SetSeatState(seat, state == kSlotOpen ? kSlotClosed : kSlotOpen);
+        }
     } else if (is("popupMessage")) {
         OnPopupMessage(action->ChildName(0, ""));
     } else if (is("openCourseDescWin")) {
@@ -892,6 +924,15 @@ bool NewChannelWindow::HandleAction(Widget* source, DataNode* action)
         return WindowWidget::HandleAction(source, action);
     }
     return true;
+}
+
+void NewChannelWindow::ShowSeatList()
+{
+    if (!seatList)
+        return;
+    for (int n = 0; n < seatList->GetItemCount(); ++n)
+        if (ListItemWidget* item = seatList->GetItem(n))
+            item->ShowEntry(n);
 }
 
 void NewChannelWindow::CheckSelectedCar()

@@ -35,6 +35,7 @@ class PreviewWidget;
 class SpinWidget;
 struct RaceRecord;
 
+class ChannelListWidget;
 class NewChannelWindow : public WindowWidget {
 public:
     static constexpr int kWaitMs = 5000;
@@ -112,6 +113,8 @@ private:
     // The stage cars: a seat whose car setup changed gets a new car; the looks follow ready.
     void RefreshStage();
     void ShowPlayerMenu(int seat, float x, float y);
+    // Every seat of the starting grid shown again from the room.
+    void ShowSeatList();
     void OnPopupMessage(const char* item);
     void FillItemSpin(SpinWidget* spin, int excludedType);
     void FillSettings();
@@ -155,6 +158,8 @@ private:
     WindowWidget* normalSettingsWin = nullptr;
     WindowWidget* itemSettingsWin = nullptr;
     WindowWidget* courseDescWin = nullptr;
+    WindowWidget* startGridWin = nullptr;    // the starting grid (optional) and its seat list
+    ChannelListWidget* seatList = nullptr;
     WindowWidget* timeAttackSettingsWin = nullptr;
     SpinWidget* ghostSpin = nullptr;
     LabelWidget* numLapInfoLabel = nullptr;

@@ -6091,6 +6091,44 @@ client
             window ( id bestDriver1, bounds ( x 16, y 100, width 368, height 24 ), label ( id bname1, bounds ( x 0, y 0, width 200, height 24 ), font default_small, text "" ), label ( id brecord1, bounds ( x 200, y 0, width 168, height 24 ), font default_small, text "" ) )
             window ( id bestDriver2, bounds ( x 16, y 72, width 368, height 24 ), label ( id bname2, bounds ( x 0, y 0, width 200, height 24 ), font default_small, text "" ), label ( id brecord2, bounds ( x 200, y 0, width 168, height 24 ), font default_small, text "" ) )
             button ( id bestRecordsCloseBtn, bounds ( x 140, y 16, width 120, height 32 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_close}", noSound, action ( closeModal ) )
+        # The starting grid: each seat's place on the grid, driver, car, the power of the car as
+        # its driver tuned it, and the line to the room. A right click on a driver opens the
+        # player menu; the owner's right click on a free seat opens or closes it.
+        button ( id startGridBtn, bounds ( x 16, y 16, width 160, height 36 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_start_grid}", noSound, action ( openStartGridWin ) )
+        window
+            id startGridWin
+            bounds ( x 112, y 136, width 576, height 452 )
+            background ( color "#121A24FF" )
+            border thinGrayFlat
+            invisible
+            label ( bounds ( x 16, y 412, width 544, height 28 ), align center, text "${str_start_grid}" )
+            channelListWidget
+                id seatList
+                bounds ( x 16, y 60, width 544, height 340 )
+                visible
+                background ( color "#0A1018C0" )
+                itemType player
+                selectAction ( selectSeat )
+                size ( x 262, y 50 )
+                margin ( left 6, right 6, top 6, bottom 6, rowGab 4, columnGab 8 )
+                listItem
+                    label ( id gridPosItem, bounds ( x 6, y 13, width 24, height 24 ), align center, font default_small, text "" )
+                    label ( id carImageItem, bounds ( x 36, y 5, width 56, height 40 ), text "" )
+                    label ( id playerNameItem, bounds ( x 98, y 26, width 136, height 20 ), font default_small, text "" )
+                    label ( id carPower, bounds ( x 98, y 4, width 100, height 20 ), font default_small, fgColor "#FFE080FF", text "" )
+                    gauge ( id pingGaugeItem, bounds ( x 240, y 7, width 14, height 36 ), properties ( step 5, value ( low 500, high 0 ), color ( low "#E05040FF", high "#50E060FF" ) ) )
+                    ownerGridBg ( color "#5A4018FF" )
+                    normalGridBg ( color "#1C2A3AFF" )
+                    ownerPopup ( seatMenu ( x 0, y 0 ) )
+                    memberPopup ( seatMenu ( x 0, y 0 ) )
+                    openClosePopup ( seatOpenClose ( x 0, y 0 ) )
+                    # The looks of the first team, the second, two spare, and a closed seat's.
+                    teamListDef ( normal ( color "#22364CFF" ), over ( color "#2C4662FF" ), select ( color "#3A5A7AFF" ) )
+                    teamListDef ( normal ( color "#4C2622FF" ), over ( color "#62322CFF" ), select ( color "#7A403AFF" ) )
+                    teamListDef ( normal ( color "#22364CFF" ), over ( color "#2C4662FF" ), select ( color "#3A5A7AFF" ) )
+                    teamListDef ( normal ( color "#22364CFF" ), over ( color "#2C4662FF" ), select ( color "#3A5A7AFF" ) )
+                    teamListDef ( normal ( color "#0C141EFF" ), over ( color "#121C28FF" ) )
+            button ( id startGridCloseBtn, bounds ( x 228, y 16, width 120, height 32 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_close}", noSound, action ( closeModal ) )
         # The course's description, opened by "courseInfoBtn".
         window
             id courseDescWin

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -231,6 +232,9 @@ public:
                 rgba.insert(rgba.end(), {std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p), 255});
             }
         }
+        lastPixels = pixels;
+        lastWidth = width;
+        lastHeight = height;
         lastLit = 0;
         for (const std::uint32_t p : pixels)
             lastLit += ((p >> 16) & 0xFF) > 40 || ((p >> 8) & 0xFF) > 40 || (p & 0xFF) > 40;
@@ -239,6 +243,24 @@ public:
     }
     // The share of lit pixels of the last picture kept (a black screen is 0).
     double LitShare() const { return double(lastLit) / (1024.0 * 768.0); }
+    // The number of rows of the last picture kept, inside the screen rectangle (x, y from the top
+    // left), that hold a run of at least `run` pure white pixels: a message row drawn as a blank
+    // white bar in place of its text.
+    int WhiteRows(int left, int top, int right, int bottom, int run = 120) const
+    {
+        int rows = 0;
+        for (int y = std::max(top, 0); y < std::min(bottom, lastHeight); ++y) {
+            // The capture's rows run from the bottom of the window up.
+            const std::size_t row = static_cast<std::size_t>(lastHeight - 1 - y) * static_cast<std::size_t>(lastWidth);
+            int length = 0, longest = 0;
+            for (int x = std::max(left, 0); x < std::min(right, lastWidth); ++x) {
+                length = (lastPixels[row + static_cast<std::size_t>(x)] & 0xFFFFFFu) == 0xFFFFFFu ? length + 1 : 0;
+                longest = std::max(longest, length);
+            }
+            rows += longest >= run;
+        }
+        return rows;
+    }
 
     bool Click(Point point)
     {
@@ -337,6 +359,9 @@ private:
     std::string display;
     GameProcess game;
     std::size_t lastLit = 0;
+    std::vector<std::uint32_t> lastPixels;
+    int lastWidth = 0;
+    int lastHeight = 0;
 };
 
 }  // namespace playthrough

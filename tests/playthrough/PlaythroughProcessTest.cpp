@@ -50,6 +50,8 @@ constexpr Point kTimeAttackMenuExit = ButtonCentre(362, 264, 50, 50, 200, 32);  
 constexpr Point kReplayMenuBack = ButtonCentre(392, 254, 30, 18, 180, 30);        // replayMenuWin.exitBtn
 constexpr Point kReplayFaster = ButtonCentre(112, 8, 696, 40, 32, 24);            // controlWin.fasterBtn
 constexpr Point kRoomLeave = ButtonCentre(216, 8, 656, 16, 120, 36);              // newChannelWin.leaveRoomBtn
+constexpr Point kRoomStartGrid = ButtonCentre(216, 8, 16, 16, 160, 36);           // newChannelWin.startGridBtn
+constexpr Point kStartGridClose = ButtonCentre(216 + 112, 8 + 136, 228, 16, 120, 32);  // startGridWin.startGridCloseBtn
 constexpr Point kRoomNextCourse = ButtonCentre(216, 8, 468, 560, 36, 28);         // newChannelWin.rightCourseSelectBtn
 constexpr Point kRoomPrevCourse = ButtonCentre(216, 8, 296, 560, 36, 28);         // newChannelWin.leftCourseSelectBtn
 constexpr Point kRewardContinue = ButtonCentre(16, 130, 852, 8, 124, 28);         // rewardWin.rewardContinueBtn
@@ -213,6 +215,12 @@ void PlayToTheRaceEnd(Player& player, const fs::path& run, int nextCourses = 0)
         Player::Pause(500);
     }
     EXPECT_TRUE(player.Keep("13_quick_race_room"));
+    // The starting grid: the player's seat, car and its power.
+    ASSERT_TRUE(player.Click(kRoomStartGrid));
+    Player::Pause(800);
+    EXPECT_TRUE(player.Keep("13_start_grid"));
+    ASSERT_TRUE(player.Click(kStartGridClose));
+    Player::Pause(300);
     ASSERT_TRUE(player.Click(kRoomStart));
     ASSERT_TRUE(player.WaitForScene("racing")) << "the race did not load";
     ASSERT_TRUE(game.WaitForLine("opponents=3", kSceneTimeout));

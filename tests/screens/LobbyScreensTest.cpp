@@ -10,6 +10,7 @@
 #include "core/ConfigValue.h"
 #include "core/IdCatalog.h"
 #include "core/Text.h"
+#include "game/CarStats.h"
 #include "game/AbuseFilter.h"
 #include "net/Network.h"
 #include "game/session/ConnectionListener.h"
@@ -21,6 +22,7 @@
 #include "screens/ListItemWidget.h"
 #include "screens/NewChannelListWindow.h"
 #include "screens/NewChannelWindow.h"
+#include "screens/PlayerListItemWidget.h"
 #include "screens/RoomRules.h"
 #include "tests/support/TestServer.h"
 #include "ui/CheckWidget.h"
@@ -388,6 +390,7 @@ protected:
     void SetUp() override
     {
         ClassFactory::Register(map, "newChannelWindow", &CreateInstance<Widget, NewChannelWindow>);
+        ClassFactory::Register(map, "channelListWidget", &CreateInstance<Widget, ChannelListWidget>);
         window = MakeWindow<NewChannelWindow>("newChannelWindow", "newChannelWin");
         ASSERT_NE(window, nullptr) << log.All();
         session = GetGameSession();
@@ -645,6 +648,73 @@ TEST_F(RoomWindowTest, ARightClickOnAPlayersCardThroughTheWindowManagerOpensTheP
     EXPECT_FLOAT_EQ(menu.max.y, event.y);
     EXPECT_GE(menu.min.y, 0.0f);
     manager->ClosePopup();
+}
+
+// The room's starting grid, from its button: a list item per seat of the room (the rest hidden),
+// each driver with his place and the power of his car as tuned; a right click on a driver opens
+// the player menu at the pointer, the owner's right click on a free seat closes it.
+TEST_F(RoomWindowTest, TheStartingGridListsTheRoomsSeatsAndItsRightClickActsOnTheSeat)
+{
+    // Without a car to build here, the car's figures from the stat cache.
+    CarStat stat;
+    stat.carId = 101;
+    stat.power = 231.0f;
+    SetCarStat(101, stat);
+    JoinRoom(5, 0, 0);
+    session->UserJoinedCh(1, 0, Player(u"Ann", true));
+    RoomSlot bo = Player(u"Bo", false);
+    session->UserJoinedCh(0, 1, bo);
+    session->OnSeatState(2, static_cast<int>(kSlotOpen));
+    WindowManager* manager = hooks.GetWindowManager();
+    manager->OpenWindow(window);
+    manager->Draw();
+    window->Refresh();
+    DataNode open("openStartGridWin");
+    ASSERT_TRUE(window->HandleAction(window, &open));
+    manager->Draw();
+    auto* list = dynamic_cast<ChannelListWidget*>(window->FindWidget("seatList"));
+    ASSERT_NE(list, nullptr) << log.All();
+    ASSERT_EQ(list->GetItemCount(), 12);
+    ASSERT_TRUE(window->FindWidget("startGridWin")->IsShown());
+    for (int seat = 0; seat < 12; ++seat)
+        EXPECT_EQ(list->GetItem(seat)->IsVisible(), seat < 5) << seat;
+    ListItemWidget* boItem = list->GetItem(1);
+    EXPECT_EQ(dynamic_cast<LabelWidget*>(boItem->FindWidget("playerNameItem"))->GetText(), u"Bo");
+    EXPECT_EQ(PlayerListItemWidget::SeatCarPower(bo), 231);
+    EXPECT_EQ(dynamic_cast<LabelWidget*>(boItem->FindWidget("carPower"))->GetText(), u"231 PS");
+
+    auto rightClick = [&](ListItemWidget* item) {
+        float ox = 0.0f, oy = 0.0f;
+        item->GetParentOrigin(ox, oy);
+        const Vector2 centre = item->GetBounds().Center();
+        InputEvent event;
+        event.x = centre.x + ox;
+        event.y = centre.y + oy;
+        event.type = InputEvent::kMove;
+        manager->OnMouse(event);
+        event.type = InputEvent::kButtonDown;
+        event.button = InputEvent::kRight;
+        event.clickCount = 1;
+        manager->OnMouse(event);
+        event.type = InputEvent::kButtonUp;
+        manager->OnMouse(event);
+        manager->Draw();
+        return event;
+    };
+    const InputEvent onBo = rightClick(boItem);
+    EXPECT_EQ(window->GetPopupSeat(), 1);
+    ASSERT_NE(window->GetPlayerMenu(), nullptr);
+    EXPECT_EQ(manager->GetPopup(), window->GetPlayerMenu()) << log.All();
+    EXPECT_FLOAT_EQ(window->GetPlayerMenu()->GetBounds().min.x, onBo.x);
+    manager->ClosePopup();
+    // The free seat: closed by the owner's right click, opened again by the next.
+    // (offline, the seat's change is heard at once)
+    session->Offline().Start();
+    rightClick(list->GetItem(2));
+    EXPECT_EQ(session->GetRoomSlots()[2].state, kSlotClosed);
+    rightClick(list->GetItem(2));
+    EXPECT_EQ(session->GetRoomSlots()[2].state, kSlotOpen);
+    session->Offline().Stop();
 }
 
 TEST_F(RoomWindowTest, AnEvenSeatMirrorsTheOwnCarMark)

@@ -1003,6 +1003,7 @@ number008 "Number 8"
 number009 "Number 9"
 # The race room's settings, course description and player menu.
 str_course_info "Course info"
+str_start_grid "Starting grid"
 str_course_difficulty "Difficulty"
 str_course_length "Length"
 str_difficulty1 "Easy"

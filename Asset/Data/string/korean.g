@@ -997,6 +997,7 @@ number008 "숫자 8"
 number009 "숫자 9"
 # The race room's settings, course description and player menu.
 str_course_info "코스 정보"
+str_start_grid "출발 그리드"
 str_course_difficulty "난이도"
 str_course_length "길이"
 str_difficulty1 "쉬움"

@@ -1,0 +1,146 @@
+// The garage's screens visited by a newcomer with the real program under Xvfb, by clicks and key
+// taps: the dealer refusing a car the player cannot pay for, the options with a driving control
+// bound by a quick tap, the music window, the community window's friends and mail. Each screen is
+// kept in "shots/" for a person to look at, and the messages are probed the way a player reads
+// them: no message row drawn as a blank white bar, no format that failed to take its words.
+
+#include "tests/playthrough/GamePlayer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace playthrough;
+
+namespace {
+
+// The buttons, from Asset/Data/ui.g.
+constexpr Point kNameEdit = ButtonCentre(312, 280, 50, 80, 300, 22);                      // sorvandaWin.nameEdit
+constexpr Point kLicenseCentreToGarage = ButtonCentre(212, 150, 310, 20, 120, 28);        // licenseSelectWin.licenseGarageBtn
+constexpr Point kMainMenuCarDealer = ButtonCentre(16, 220, 12, 256, 160, 32);             // mainMenu.carShopBtn
+constexpr Point kDealerFirstCar = {216 + 8 + 24 + 52, kScreenHeight - (8 + 8 + 8 + 200 - 50)};  // carListWindow, first cell
+constexpr Point kDealerBuy = ButtonCentre(216 + 376, 8 + 8, 148, 12, 120, 32);            // carDescWin.buyCarBtn
+constexpr Point kDealerPaintOk = ButtonCentre(216 + 376, 8 + 232, 100, 8, 100, 28);       // paintWin.paintWinBuyBtn
+constexpr Point kDealerPaintCancel = ButtonCentre(216 + 376, 8 + 232, 216, 8, 100, 28);  // paintWin.paintWinCancelBtn
+constexpr Point kInformOk = ButtonCentre(312, 300, 160, 16, 80, 28);                      // informMessageWin.informOkBtn
+// The message windows' lists, where a row would show as a white bar (left, top, right, bottom).
+constexpr int kMessageList[4] = {312 + 16, kScreenHeight - (300 + 56 + 80), 312 + 16 + 368, kScreenHeight - (300 + 56)};
+// The status bar's buttons and the options window's tabs (six tabs of 124 with 3 between, from 4).
+constexpr Point kMainMenuCommunity = ButtonCentre(16, 220, 12, 376, 160, 32);            // mainMenu.communityMenuBtn
+constexpr Point kMainMenuQuickRace = ButtonCentre(16, 220, 12, 56, 160, 32);             // mainMenu.quickRaceBtn
+constexpr Point kRoomStartGrid = ButtonCentre(216, 8, 16, 16, 160, 36);                  // newChannelWin.startGridBtn
+constexpr Point kStartGridClose = ButtonCentre(216 + 112, 8 + 136, 228, 16, 120, 32);    // startGridWin.startGridCloseBtn
+constexpr Point kStatusOptions = ButtonCentre(0, 728, 820, 6, 64, 28);                    // statusBar.optionBtn
+constexpr Point OptionTab(int n) { return {112 + 12 + 4 + n * 127 + 62, kScreenHeight - (56 + 70 + 520 + 13)}; }
+// The driving page's cells: a row every 28 from the top one, the first binding 150 from the left.
+constexpr Point kHornFirstBinding = {112 + 12 + 150 + 55, 137 + 9 * 28};                   // newControlOptionWin, "horn"
+constexpr Point kOptionsApply = ButtonCentre(112, 56, 416, 8, 120, 30);                    // newOptionWin.applyOptionsBtn
+constexpr Point kCarChangeCancel = {760, 631};                                              // carChangeWin's cancel
+constexpr Point kOptionsCustomMusic = ButtonCentre(112 + 12, 56 + 70, 16, 280, 200, 28);  // optPageGame.customMusicBtn
+
+bool LoggedFormatFault(Player& player)
+{
+    return player.Count("format does not match") > 0;
+}
+
+TEST(PlaythroughXvfbTest, TheGarageScreensSpeakPlainlyAndTakeAKeyTap)
+{
+    if (!HasXServer())
+        GTEST_SKIP() << "needs an X server (the playthrough_garage_xvfb test)";
+    const fs::path run = MakeRunDirectory("garage_visit");
+    Player player(run, "shots");
+    GameProcess& game = player.Game();
+    ASSERT_TRUE(game.WaitForLine("Client: first frame drawn; scene=logo", kStartTimeout)) << "the game did not start";
+    ASSERT_TRUE(player.SkipLogo(true)) << "no name window on a first start";
+    Player::Pause(1000);
+    ASSERT_TRUE(player.Click(kNameEdit));
+    ASSERT_TRUE(player.Type("visitor"));
+    ASSERT_TRUE(player.Key(kKeyReturn));
+    ASSERT_TRUE(player.WaitForScene("license")) << "no licence centre after the name";
+    Player::Pause(1500);
+    ASSERT_TRUE(player.Click(kLicenseCentreToGarage));
+    ASSERT_TRUE(player.WaitForScene("newGarage")) << "no garage from the licence centre";
+    Player::Pause(3000);
+
+    // The dealer: a newcomer's empty purse buys no car, and the refusal reads as text.
+    ASSERT_TRUE(player.Click(kMainMenuCarDealer));
+    Player::Pause(2000);
+    ASSERT_TRUE(player.Click(kDealerFirstCar));
+    Player::Pause(1000);
+    EXPECT_TRUE(player.Keep("01_dealer"));
+    ASSERT_TRUE(player.Click(kDealerBuy));
+    Player::Pause(800);
+    EXPECT_TRUE(player.Keep("02_dealer_paint"));
+    ASSERT_TRUE(player.Click(kDealerPaintOk));
+    Player::Pause(1000);
+    EXPECT_TRUE(player.Keep("03_dealer_refusal"));
+    EXPECT_EQ(player.WhiteRows(kMessageList[0], kMessageList[1], kMessageList[2], kMessageList[3]), 0)
+        << "the refusal shows a blank white bar";
+    EXPECT_GT(player.LitShare(), 0.2);
+    ASSERT_TRUE(player.Click(kInformOk));
+    Player::Pause(500);
+    ASSERT_TRUE(player.Click(kDealerPaintCancel));
+    Player::Pause(500);
+
+    // The options: the driving controls, a control bound by a tap of a key.
+    ASSERT_TRUE(player.Click(kStatusOptions));
+    Player::Pause(1500);
+    EXPECT_TRUE(player.Keep("04_options"));
+    ASSERT_TRUE(player.Click(OptionTab(2)));
+    Player::Pause(800);
+    EXPECT_TRUE(player.Keep("05_options_driving"));
+    // The horn's first binding waits for a key; a tap (down and up between two frames) is caught.
+    ASSERT_TRUE(player.Click(kHornFirstBinding));
+    Player::Pause(300);
+    ASSERT_TRUE(player.Key('k'));
+    Player::Pause(500);
+    EXPECT_TRUE(player.Keep("05_options_key_caught"));
+    ASSERT_TRUE(player.Click(kOptionsApply));
+    Player::Pause(800);
+    bool caught = false;
+    for (const std::string& line : ReadLines(run / "input.g"))
+        caught = caught || (line.rfind("horn ", 0) == 0 && line.find("keyboard button k") != std::string::npos);
+    EXPECT_TRUE(caught) << "the tapped key was not bound to the horn";
+    // The music window from the game page.
+    ASSERT_TRUE(player.Click(OptionTab(1)));
+    Player::Pause(800);
+    ASSERT_TRUE(player.Click(kOptionsCustomMusic));
+    Player::Pause(1000);
+    EXPECT_TRUE(player.Keep("06_music"));
+    ASSERT_TRUE(player.Key(kKeyEscape));
+    Player::Pause(500);
+    ASSERT_TRUE(player.Key(kKeyEscape));
+    Player::Pause(800);
+
+    // The community window: the friends, then the mail.
+    ASSERT_TRUE(player.Click(kMainMenuCommunity));
+    Player::Pause(1500);
+    EXPECT_TRUE(player.Keep("07_community"));
+    ASSERT_TRUE(player.Key(kKeyEscape));
+    Player::Pause(500);
+
+    // A quick race's room and its starting grid: the player's seat with the car's power.
+    ASSERT_TRUE(player.Click(kMainMenuQuickRace));
+    ASSERT_TRUE(game.WaitForLine("Created channel; chanId=", kSceneTimeout)) << "no quick race room";
+    Player::Pause(1500);
+    // A newcomer has no car yet: the room offers the car change first.
+    ASSERT_TRUE(player.Click(kCarChangeCancel));
+    Player::Pause(500);
+    // ... and says so when it is closed without one.
+    EXPECT_TRUE(player.Keep("08_room_without_a_car"));
+    EXPECT_EQ(player.WhiteRows(kMessageList[0], kMessageList[1], kMessageList[2], kMessageList[3]), 0);
+    ASSERT_TRUE(player.Click(kInformOk));
+    Player::Pause(500);
+    ASSERT_TRUE(player.Click(kRoomStartGrid));
+    Player::Pause(1000);
+    EXPECT_TRUE(player.Keep("09_start_grid"));
+    ASSERT_TRUE(player.Click(kStartGridClose));
+    Player::Pause(500);
+
+    EXPECT_FALSE(LoggedFormatFault(player)) << "a message's format did not take its words";
+    ASSERT_TRUE(player.Close());
+    ASSERT_TRUE(game.Wait(std::chrono::seconds(60)));
+    EXPECT_EQ(player.Faults(), "");
+}
+
+}  // namespace
