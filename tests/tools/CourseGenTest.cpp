@@ -212,6 +212,82 @@ std::vector<course_parts::CentreSample> Ring()
     return samples;
 }
 
+// Split into squares, a mesh keeps every triangle as it was (same corners, same winding, same
+// material), each piece lies in one square and carries only the vertices its triangles use.
+TEST(CourseGenTest, SplittingIntoSquaresKeepsEveryTriangleAndPutsEachPieceInOneSquare)
+{
+    using namespace course_parts;
+    VrtWriter out;
+    AddGroundGrid(out, kGrass, -100.0f, -60.0f, 100.0f, 60.0f, 20.0f, 0.0f);
+    AddBand(out, kRoad, Ring(), -6.0f, 6.0f, 0.0f);
+    const std::vector<Vector3> grass = TrianglesOf(out, kGrass);
+    const std::vector<Vector3> road = TrianglesOf(out, kRoad);
+    ASSERT_EQ(out.GetMeshCount(), 2);
+    const float cell = 50.0f;
+    out.SplitIntoCells(cell);
+
+    // Grass from x -100 to 100 and y -60 to 60 touches 4 by 4 squares of 50 m (y -100..100).
+    const std::string text = out.Text();
+    TextNodeRecord record;
+    ParseTextNode(record, text.data(), text.size());
+    ASSERT_GT(record.meshes.size(), 10u);
+    EXPECT_EQ(int(record.meshes.size()), out.GetMeshCount());
+    for (const TextMeshRecord& mesh : record.meshes) {
+        std::vector<bool> used(mesh.vertexCount, false);
+        long square[2] = {0, 0};
+        for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+            Vector3 centre;
+            for (int k = 0; k < 3; ++k) {
+                float p[3];
+                std::memcpy(p, mesh.vertices.data() + std::size_t(mesh.indices[t + k]) * mesh.stride, sizeof p);
+                centre += Vector3(p[0], p[1], p[2]) * (1.0f / 3.0f);
+                used[mesh.indices[t + k]] = true;
+            }
+            const long x = std::lround(std::floor(centre.x / cell));
+            const long y = std::lround(std::floor(centre.y / cell));
+            if (t == 0) {
+                square[0] = x;
+                square[1] = y;
+            }
+            EXPECT_EQ(x, square[0]);
+            EXPECT_EQ(y, square[1]);
+        }
+        EXPECT_TRUE(std::all_of(used.begin(), used.end(), [](bool u) { return u; })) << "an unused vertex";
+    }
+    // The same triangles, corner by corner, in an order of the pieces.
+    auto sorted = [](std::vector<Vector3> corners) {
+        std::vector<std::vector<float>> triangles;
+        for (std::size_t t = 0; t + 2 < corners.size(); t += 3)
+            triangles.push_back({corners[t].x, corners[t].y, corners[t].z, corners[t + 1].x, corners[t + 1].y,
+                                 corners[t + 1].z, corners[t + 2].x, corners[t + 2].y, corners[t + 2].z});
+        std::sort(triangles.begin(), triangles.end());
+        return triangles;
+    };
+    EXPECT_EQ(sorted(TrianglesOf(out, kGrass)), sorted(grass));
+    EXPECT_EQ(sorted(TrianglesOf(out, kRoad)), sorted(road));
+}
+
+// The committed course cores are in pieces no wider than a square and its triangles' reach, so a
+// view (the room mirror's narrow one most of all) leaves out what it cannot see.
+TEST(CourseGenTest, EachCourseCoreIsInPiecesAViewCanLeaveOut)
+{
+    for (const char* folder : {"HarbourLoop", "PineValley", "NightCity"}) {
+        SCOPED_TRACE(folder);
+        const std::string text = ReadAll(fs::path(GAME_SOURCE_DIR) / "Asset/Course" / folder / "MergeCore.vrt");
+        TextNodeRecord record;
+        ASSERT_NO_THROW(ParseTextNode(record, text.data(), text.size()));
+        EXPECT_GT(record.meshes.size(), 50u);
+        for (const TextMeshRecord& mesh : record.meshes) {
+            const Vector3 size = mesh.box.max - mesh.box.min;
+            // The boundary's walls run the course's whole length in one box; all else is small.
+            if (record.materials[std::size_t(mesh.materialIndex)].materialName == course_parts::kBarrier)
+                continue;
+            EXPECT_LT(std::max(size.x, size.y), 2.0f * course_parts::kCorePieceSize)
+                << record.materials[std::size_t(mesh.materialIndex)].materialName;
+        }
+    }
+}
+
 // A barrier is the wall the cars hit, as ever (both faces and the top, a quad each between two
 // samples), and on its face towards the road, never on the other, the sponsors' boards and the
 // band along its top, a little off the face: for a wall outside the road and one inside it.
