@@ -149,7 +149,7 @@ bool ReplayPlayer::BuildWorld(SceneEnv* env)
     RaceCourse raceCourse;
     raceCourse.course = st->course.get();
     raceCourse.reverse = replay.info.reverseRoute;
-    raceCourse.fog = false;   // as the race draws it
+    raceCourse.fog = true;   // as the race draws it; the scene sets its range
     raceCourse.env = env;
     raceCourse.animations = &st->animations;
     const std::size_t users = replay.users.size();

@@ -11,6 +11,7 @@
 #include "core/StringTable.h"
 #include "core/Text.h"
 #include "course/Course.h"
+#include "course/CourseTrack.h"
 #include "device/Audio.h"
 #include "device/Sound.h"
 #include "game/ClientConditions.h"
@@ -267,6 +268,8 @@ bool LicenseScene::StartMission(int missionId)
         sim.reset();
         return false;
     }
+    if (CourseTrack* track = sim->GetTrack())
+        track->ApplyFog(GetFarClipDistance());
     SetupViews();
     BuildHud(sim->GetCar(), course.get(), sim->GetTrack(), racingCamera);
     if (gAutopilot && !demoMode)

@@ -269,6 +269,8 @@ bool RacingScene::BuildRace()
     }
     if (setup.racers.empty() || !race->Start(setup))
         return false;
+    if (CourseTrack* track = race->GetTrack())
+        track->ApplyFog(GetFarClipDistance());
     LoadCarWear();
     recording = !tempReplayPath.empty();
     SetLabel("lapWin", "lapLabel", u"1");

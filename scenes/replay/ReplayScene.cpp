@@ -426,6 +426,8 @@ bool ReplayScene::LoadReplay(const std::string& path)
     mirrorUser = -1;
     if (!player.Load(path, env))
         return false;
+    if (CourseTrack* track = player.GetTrack())
+        track->ApplyFog(GetFarClipDistance());
     player.SetPaused(paused);
     SetUpEnvironmentMaps();
     char16_t name[128];
