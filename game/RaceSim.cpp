@@ -191,7 +191,7 @@ bool RaceRunSim::Start(const RaceSimSetup& setup)
 {
     RaceRunSetup runSetup;
     runSetup.course.course = setup.course;
-    runSetup.course.fog = true;   // the course's own haze; the scene sets its range
+    runSetup.course.fogFarDistance = setup.fogFarDistance;
     runSetup.course.env = setup.env;
     runSetup.course.animations = setup.animations;
     runSetup.lapCount = setup.lapCount;

@@ -11,7 +11,6 @@
 #include "core/StringTable.h"
 #include "core/Text.h"
 #include "course/Course.h"
-#include "course/CourseTrack.h"
 #include "device/Audio.h"
 #include "device/Sound.h"
 #include "game/ClientConditions.h"
@@ -227,6 +226,7 @@ bool LicenseScene::StartMission(int missionId)
     setup.course = course.get();
     setup.courseId = courseId;
     setup.env = env;
+    setup.fogFarDistance = GetFarClipDistance();
     setup.carId = carId;
     setup.pictures = gRenderDevice != nullptr;   // a headless run simulates the car only
     setup.demonstrationMode = demoMode;
@@ -268,8 +268,6 @@ bool LicenseScene::StartMission(int missionId)
         sim.reset();
         return false;
     }
-    if (CourseTrack* track = sim->GetTrack())
-        track->ApplyFog(GetFarClipDistance());
     SetupViews();
     BuildHud(sim->GetCar(), course.get(), sim->GetTrack(), racingCamera);
     if (gAutopilot && !demoMode)

@@ -191,6 +191,7 @@ bool RacingScene::BuildRace()
     setup.courseId = courseId;
     setup.course = course.get();
     setup.env = env;
+    setup.fogFarDistance = GetFarClipDistance();
     setup.animations = &animations;
     setup.lapCount = lapCount;
     setup.localSlot = observer ? -1 : mySlot;
@@ -269,8 +270,6 @@ bool RacingScene::BuildRace()
     }
     if (setup.racers.empty() || !race->Start(setup))
         return false;
-    if (CourseTrack* track = race->GetTrack())
-        track->ApplyFog(GetFarClipDistance());
     LoadCarWear();
     recording = !tempReplayPath.empty();
     SetLabel("lapWin", "lapLabel", u"1");

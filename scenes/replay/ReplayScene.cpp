@@ -424,10 +424,8 @@ bool ReplayScene::LoadReplay(const std::string& path)
     reflectedCar = nullptr;
     toyCar = nullptr;
     mirrorUser = -1;
-    if (!player.Load(path, env))
+    if (!player.Load(path, env, GetFarClipDistance()))
         return false;
-    if (CourseTrack* track = player.GetTrack())
-        track->ApplyFog(GetFarClipDistance());
     player.SetPaused(paused);
     SetUpEnvironmentMaps();
     char16_t name[128];
