@@ -584,16 +584,9 @@ bool SaveCourseFiles(const std::string& folder, const CourseExports& exports)
         {"PitStop.vrt", exports.pitStop},
     };
     bool written = true;
-    for (const auto& entry : files) {
-        if (!entry.make)
-            continue;
-        VrtWriter out = entry.make();
-        // The core (road, ground, walls) covers the whole course and is drawn by the main view and
-        // the room mirror at every detail: in pieces, each view draws only the ground it faces.
-        if (entry.make == exports.mergeCore)
-            out.SplitIntoCells(kCorePieceSize);
-        written = out.Save(folder + "/" + entry.file) && written;
-    }
+    for (const auto& entry : files)
+        if (entry.make)
+            written = entry.make().Save(folder + "/" + entry.file) && written;
     written = exports.signal(kLampRed).Save(folder + "/Signal_R.vrt") && written;
     written = exports.signal(kLampYellow).Save(folder + "/Signal_Y.vrt") && written;
     written = exports.signal(kLampGreen).Save(folder + "/Signal_G.vrt") && written;

@@ -64,7 +64,6 @@ constexpr float kGroundDrop = 0.04f;         // m: the grass lies this far below
 constexpr float kLocatorHeight = 0.5f;       // m: gates, grid and pits stand this far above the surface
 constexpr float kWallHeight = 1.2f;          // m, every barrier
 constexpr float kWallHalfThickness = 0.25f;  // m
-constexpr float kCorePieceSize = 80.0f;      // m: the course core's pieces are squares this wide
 
 // A point of the centreline with its driving direction.
 struct CentreSample {
@@ -206,7 +205,7 @@ VrtWriter StopBoxMarking(float width, float length);
 
 // What makes each export file of a course.
 struct CourseExports {
-    VrtWriter (*mergeCore)();                     // "MergeCore.vrt": the road and the locators, in pieces
+    VrtWriter (*mergeCore)();                     // "MergeCore.vrt": the road and the locators
     VrtWriter (*frillLow)();                      // "MergeFrillLow.vrt"
     VrtWriter (*frillHigh)();                     // "MergeFrillHigh.vrt"
     VrtWriter (*noMergeNear)();                   // "NoMergeNear.vrt"

@@ -2,10 +2,7 @@
 
 #include "core/SafeFile.h"
 
-#include <cmath>
 #include <cstdio>
-#include <map>
-#include <utility>
 
 std::string FormatNumber(double value, int decimals)
 {
@@ -136,48 +133,6 @@ void VrtWriter::AddBox(int material, const Matrix4& frame, const Vector3& half)
     AddQuad(material, corner(1, 1, -1), corner(-1, 1, -1), corner(-1, 1, 1), corner(1, 1, 1));      // +y
     AddQuad(material, corner(1, -1, -1), corner(1, 1, -1), corner(1, 1, 1), corner(1, -1, 1));      // +x
     AddQuad(material, corner(-1, 1, -1), corner(-1, -1, -1), corner(-1, -1, 1), corner(-1, 1, 1));  // -x
-}
-
-void VrtWriter::SplitIntoCells(float cell)
-{
-    std::vector<MeshData> split;
-    for (const MeshData& mesh : meshes) {
-        // The squares in the order their first triangle comes, so the same mesh always splits
-        // into the same pieces.
-        std::map<std::pair<long, long>, std::size_t> pieceOf;
-        std::vector<std::size_t> pieces;
-        std::vector<std::vector<int>> remaps;
-        for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
-            const std::uint16_t* corner = &mesh.indices[t];
-            const Vector3 centre = (mesh.positions[corner[0]] + mesh.positions[corner[1]] + mesh.positions[corner[2]]) *
-                                   (1.0f / 3.0f);
-            const std::pair<long, long> key(std::lround(std::floor(centre.x / cell)),
-                                            std::lround(std::floor(centre.y / cell)));
-            auto found = pieceOf.find(key);
-            if (found == pieceOf.end()) {
-                found = pieceOf.emplace(key, pieces.size()).first;
-                pieces.push_back(split.size());
-                remaps.emplace_back(mesh.positions.size(), -1);
-                MeshData& piece = split.emplace_back();
-                piece.material = mesh.material;
-                piece.textured = mesh.textured;
-            }
-            MeshData& piece = split[pieces[found->second]];
-            std::vector<int>& remap = remaps[found->second];
-            for (int k = 0; k < 3; ++k) {
-                const std::uint16_t v = corner[k];
-                if (remap[v] < 0) {
-                    remap[v] = static_cast<int>(piece.positions.size());
-                    piece.positions.push_back(mesh.positions[v]);
-                    piece.normals.push_back(mesh.normals[v]);
-                    if (mesh.textured)
-                        piece.uvs.push_back(mesh.uvs[v]);
-                }
-                piece.indices.push_back(static_cast<std::uint16_t>(remap[v]));
-            }
-        }
-    }
-    meshes = std::move(split);
 }
 
 int VrtWriter::GetTriangleCount() const

@@ -48,14 +48,7 @@ public:
     // A closed box of half sizes half in frame (its six faces facing out).
     void AddBox(int material, const Matrix4& frame, const Vector3& half);
 
-    // Regroups every mesh's triangles by the square of cell metres (in x and y) their centre lies
-    // in, one mesh per material and square: each piece then has bounds of its own, so a view
-    // leaves out the pieces it cannot see instead of drawing a whole course merged into one mesh.
-    // The triangles, their vertices and their order within a square stay as they were.
-    void SplitIntoCells(float cell);
-
     int GetTriangleCount() const;
-    int GetMeshCount() const { return static_cast<int>(meshes.size()); }
     std::string Text() const;
     // Writes the text through the safe writer; false (logged) when it cannot be written.
     bool Save(const std::string& path) const;
