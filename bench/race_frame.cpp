@@ -171,6 +171,8 @@ public:
         setup.courseId = 1;
         setup.course = shared.course.get();
         setup.env = env;
+        // The course's fog as the race draws it: over the race views' far distance.
+        setup.fogFarDistance = 400.0f + 600.0f * GetOption(kOptionRacingViewRange);
         setup.animations = &shared.animations;
         setup.localSlot = -1;
         setup.viewSlot = 0;

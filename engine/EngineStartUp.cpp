@@ -151,6 +151,7 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
     // Cursors; the random tables of the widget effects join with the widget toolkit.
     LoadCursors();
     gEngine.cursorsLoaded = true;
+    const std::uint32_t cursorsMs = timer.Lap();
 
     // Display modes, the window and its context, the client's hook, the capabilities.
     device.EnumerateDisplayModes(kBitsPerPixel);
@@ -262,9 +263,9 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
 
     // Every texture unit starts with texturing off and no stage in use, as the first frame expects.
     device.ResetTextureUnits();
-    LogInfo("EngineStartUp: times; video_ms=%u cursors_window_ms=%u options_capabilities_ms=%u physics_ms=%u "
+    LogInfo("EngineStartUp: times; video_ms=%u cursors_ms=%u window_ms=%u options_capabilities_ms=%u physics_ms=%u "
             "data_ms=%u input_audio_ms=%u widgets_ms=%u programs_ms=%u textures_ms=%u",
-            videoMs, windowMs, capabilitiesMs, multisamplePhysicsMs, dataFontsMs, inputAudioMs, widgetsMs, programsMs,
+            videoMs, cursorsMs, windowMs, capabilitiesMs, multisamplePhysicsMs, dataFontsMs, inputAudioMs, widgetsMs, programsMs,
             timer.Lap());
     return true;
 }

@@ -144,6 +144,7 @@ bool LicenseRun::Start(const LicenseRunSetup& setup)
 
     RaceCourse course;
     course.course = setup.course;
+    course.fogFarDistance = setup.fogFarDistance;
     course.env = setup.env;
     course.animations = setup.animations;
     course.grid.push_back(GridSlot{});   // placed at the start locator once the track stands

@@ -59,6 +59,7 @@ struct LicenseRunSetup {
     Course* course = nullptr;            // not owned
     int courseId = 0;
     SceneEnv* env = nullptr;             // the scene's world (not owned); null: the run's own
+    float fogFarDistance = 0.0f;         // above 0: the course's fog over this far distance
     AnimationManager* animations = nullptr;
     int carId = 0;
     bool pictures = true;                // load the car's picture (needs the GL device)

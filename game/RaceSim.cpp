@@ -191,6 +191,7 @@ bool RaceRunSim::Start(const RaceSimSetup& setup)
 {
     RaceRunSetup runSetup;
     runSetup.course.course = setup.course;
+    runSetup.course.fogFarDistance = setup.fogFarDistance;
     runSetup.course.env = setup.env;
     runSetup.course.animations = setup.animations;
     runSetup.lapCount = setup.lapCount;

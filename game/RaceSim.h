@@ -57,6 +57,7 @@ struct RaceSimSetup {
     int courseId = 0;
     Course* course = nullptr;            // not owned
     SceneEnv* env = nullptr;             // the scene's world (not owned); null: the race's own
+    float fogFarDistance = 0.0f;         // above 0: the course's fog over this far distance
     AnimationManager* animations = nullptr;
     int lapCount = 3;
     int localSlot = 0;                   // -1 for an observer

@@ -101,8 +101,10 @@ bool RaceWorld::Start(const RaceCourse& course, std::vector<RacerSetup> racers)
     env->SetPhysicsStep(kRaceStepMs);
     bool ok = true;
     if (course.course) {
-        track = course.course->CreateTrack(env, course.reverse, course.fog, course.animations);
+        track = course.course->CreateTrack(env, course.reverse, course.fogFarDistance > 0.0f, course.animations);
         ok = track != nullptr;
+        if (track)
+            track->ApplyFog(course.fogFarDistance);
     } else {
         ok = course.buildTrack && course.buildTrack(*env);
     }

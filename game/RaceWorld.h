@@ -74,7 +74,9 @@ struct RaceCourse {
     // round); or, without one, buildTrack makes the track in code (test roads, the AI's oval).
     Course* course = nullptr;
     bool reverse = false;
-    bool fog = false;
+    // Above 0: the course's own fog is drawn, its range the course's fractions of this distance
+    // (the scene's far view distance); 0: no fog.
+    float fogFarDistance = 0.0f;
     AnimationManager* animations = nullptr;      // the course's animated objects; may be null
     std::function<bool(SceneEnv&)> buildTrack;   // false: the track could not be made
     std::vector<GridSlot> grid;                  // the start slots, slot 0 first

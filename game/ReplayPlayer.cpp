@@ -35,6 +35,7 @@ struct ReplayPlayer::State {
     AnimationManager animations;
     std::uint32_t animationClock = 1;     // replay ms the course's animations have run
     SceneEnv* env = nullptr;
+    float fogFarDistance = 0.0f;          // above 0: the course's fog, as the race draws it
     std::vector<CarStateRecord> live;     // per user, this frame
     FollowCameraController follow;
 };
@@ -70,10 +71,11 @@ bool ReplayPlayer::IsLoaded() const
     return st->clock.IsLoaded();
 }
 
-bool ReplayPlayer::Load(const std::string& path, SceneEnv* env)
+bool ReplayPlayer::Load(const std::string& path, SceneEnv* env, float fogFarDistance)
 {
     Unload();
     st->env = env;
+    st->fogFarDistance = fogFarDistance;
     st->replay.layoutsOut = &st->layouts;
     if (path.empty() || !ReadReplay(st->replay, path.c_str()))
         return false;
@@ -149,7 +151,7 @@ bool ReplayPlayer::BuildWorld(SceneEnv* env)
     RaceCourse raceCourse;
     raceCourse.course = st->course.get();
     raceCourse.reverse = replay.info.reverseRoute;
-    raceCourse.fog = false;   // as the race draws it
+    raceCourse.fogFarDistance = st->fogFarDistance;   // as the race draws it
     raceCourse.env = env;
     raceCourse.animations = &st->animations;
     const std::size_t users = replay.users.size();

@@ -40,7 +40,8 @@ public:
 
     // Reads, checks and builds; false (logged, nothing loaded) when the replay cannot be played.
     // env is the scene's world (not owned); the followed user is the recorder's own, else user 0.
-    bool Load(const std::string& path, SceneEnv* env);
+    // Above 0, fogFarDistance draws the course's fog as the race does, over that far distance.
+    bool Load(const std::string& path, SceneEnv* env, float fogFarDistance = 0.0f);
     // Forgets the replay, its cars and course.
     void Unload();
     bool IsLoaded() const;

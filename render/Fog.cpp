@@ -21,6 +21,9 @@ bool gFogOn = false;
 
 void SetLinearFog(const Color& color, float start, float end)
 {
+    // A race run headless (no context, the entry points not loaded) has no fog to set.
+    if (!gl.Fogfv)
+        return;
     const float rgba[4] = {color.r, color.g, color.b, color.a};
     gl.Fogfv(GL_FOG_COLOR, rgba);
     gl.Fogf(GL_FOG_START, start);

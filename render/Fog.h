@@ -27,7 +27,7 @@ enum FogMode {
 };
 
 // The fog colour and its start and end distances from the eye (GL_FOG_COLOR, GL_FOG_START,
-// GL_FOG_END). Whether anything is fogged is up to the drawables.
+// GL_FOG_END). Whether anything is fogged is up to the drawables. Nothing without a loaded GL.
 void SetLinearFog(const Color& color, float start, float end);
 // Fog on (linear, with density as GL_FOG_DENSITY) for kFogLinear, off for any other mode.
 void ApplyDrawableFog(int mode, float density);

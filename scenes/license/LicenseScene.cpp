@@ -227,6 +227,7 @@ bool LicenseScene::StartMission(int missionId)
     setup.course = course.get();
     setup.courseId = courseId;
     setup.env = env;
+    setup.fogFarDistance = GetFarClipDistance();
     setup.carId = carId;
     setup.pictures = gRenderDevice != nullptr;   // a headless run simulates the car only
     setup.demonstrationMode = demoMode;

@@ -186,6 +186,7 @@ bool RacingScene::BuildRace()
     viewSlot = setup.viewSlot;
     timeAttack = setup.timeAttack;
     setup.env = env;
+    setup.fogFarDistance = GetFarClipDistance();
     setup.animations = &animations;
     setup.localAutopilot = gLocalAutopilot;
     setup.localAutopilotAfterMs = gLocalAutopilotAfterMs;

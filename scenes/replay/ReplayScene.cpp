@@ -414,7 +414,7 @@ bool ReplayScene::LoadReplay(const std::string& path)
     ReleaseEnvironmentMaps();
     toyCar = nullptr;
     mirrorUser = -1;
-    if (!player.Load(path, env))
+    if (!player.Load(path, env, GetFarClipDistance()))
         return false;
     player.SetPaused(paused);
     SetUpEnvironmentMaps();

@@ -14,6 +14,7 @@
 #include "core/IdCatalog.h"
 #include "core/OptionCatalogue.h"
 #include "core/StringTable.h"
+#include "course/Course.h"
 #include "course/CourseTrack.h"
 #include "course/Trackpoint.h"
 #include "device/Audio.h"
@@ -59,6 +60,7 @@
 #include <filesystem>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -358,6 +360,34 @@ TEST_F(RaceSceneOfflineTest, TheCourseIsReflectedAtEveryReflectionLevel)
         manager->ShowScene("garage", true);
         manager->Render();
     }
+}
+
+// The course's own haze is drawn: the track is built with it and its range is the course's
+// fractions of the race's far view distance.
+TEST_F(RaceSceneOfflineTest, TheCourseFogIsDrawnOverItsFractionOfTheFarView)
+{
+    RacingScene* race = EnterRace();
+    ASSERT_NE(race, nullptr) << log.All();
+    CourseTrack* track = race->GetRace().GetTrack();
+    ASSERT_NE(track, nullptr) << log.All();
+    EXPECT_TRUE(track->IsFogEnabled());
+    const Course* known = session->GetCourseOfId(int(session->Room().GetCourseId()));
+    ASSERT_NE(known, nullptr);
+    std::unique_ptr<Course> course(CreateCourse(known->GetName()));
+    ASSERT_NE(course, nullptr);
+    const FogSettings& fog = course->GetFog();
+    ASSERT_TRUE(fog.enabled) << "the raced course has a day fog";
+    float start = 0.0f;
+    float end = 0.0f;
+    float colour[4] = {};
+    gl.GetFloatv(GL_FOG_START, &start);
+    gl.GetFloatv(GL_FOG_END, &end);
+    gl.GetFloatv(GL_FOG_COLOR, colour);
+    const float far = ClientScene::GetFarClipDistance();
+    EXPECT_NEAR(start, fog.start * far, 1e-2f);
+    EXPECT_NEAR(end, fog.end * far, 1e-2f);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(colour[c], fog.color[c], 1e-3f) << "channel " << c;
 }
 
 // A room on a course the data does not know: one line, no racers, and offline the scene goes
