@@ -125,13 +125,14 @@ void Client::TickFrame()
     SceneManager* sceneManager = GetSceneManager();
     if (sceneManager)
         sceneManager->Update(now);
-    // The player's screenshot key: the scene on screen saves its next whole frame.
+    // The player's screenshot key: the scene on screen saves its next whole frame, or with Shift
+    // held its world before the windows.
     if (Scene* scene = sceneManager ? sceneManager->GetCurrentScene() : nullptr) {
         inputDevices.clear();
         for (int i = 0; i < GetInputDeviceCount(); ++i)
             inputDevices.push_back(GetInputDevice(i));
-        if (TakeScreenshotKeyPress(GetInputConfig(), inputDevices))
-            scene->RequestScreenshot(2);
+        if (const int when = TakeScreenshotKeyPress(GetInputConfig(), inputDevices))
+            scene->RequestScreenshot(when);
     }
     // The audio's update runs here, after the scenes and before the network.
     {

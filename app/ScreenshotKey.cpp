@@ -4,6 +4,7 @@
 #include "device/InputDevice.h"
 #include "device/InputNames.h"
 
+#include <algorithm>
 #include <cstring>
 
 std::vector<int> ScreenshotKeys(const DataNode* config)
@@ -24,15 +25,22 @@ std::vector<int> ScreenshotKeys(const DataNode* config)
     return keys;
 }
 
-bool TakeScreenshotKeyPress(const DataNode* config, const std::vector<Device*>& devices)
+int TakeScreenshotKeyPress(const DataNode* config, const std::vector<Device*>& devices)
 {
+    static const int shiftKeys[] = {KeyIndexFromName("lshift"), KeyIndexFromName("rshift")};
     const std::vector<int> keys = ScreenshotKeys(config);
-    bool pressed = false;
+    int when = 0;
     for (Device* device : devices) {
         if (!device || device->Kind() != kDeviceKindKeyboard)
             continue;
+        bool pressed = false;
         for (int key : keys)
             pressed = device->WasButtonPressed(key, false) || pressed;
+        if (!pressed)
+            continue;
+        const bool shift = device->IsButtonDown(shiftKeys[0]) || device->IsButtonDown(shiftKeys[1]);
+        // Both kinds asked at once on two keyboards: the whole frame wins.
+        when = std::max(when, shift ? 1 : 2);
     }
-    return pressed;
+    return when;
 }

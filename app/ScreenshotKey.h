@@ -3,10 +3,10 @@
 // input configuration (racingConfig.g, "button sysrq" by default: the Print Screen key). The main
 // loop asks every frame, after polling the devices, whether one was pressed, and the scene on
 // screen then saves the next free "Screen/tarvenne%03d.png" after its whole frame, user interface
-// included:
+// included, or with a Shift key held the world alone, before the windows are drawn over it:
 //
-//     if (TakeScreenshotKeyPress(GetInputConfig(), devices))
-//         scene->RequestScreenshot(2);
+//     if (const int when = TakeScreenshotKeyPress(GetInputConfig(), devices))
+//         scene->RequestScreenshot(when);
 //
 // Main thread only.
 
@@ -20,5 +20,6 @@ class Device;
 std::vector<int> ScreenshotKeys(const DataNode* config);
 
 // Whether one of those keys was pressed on a keyboard among devices since the last ask (the
-// press is taken).
-bool TakeScreenshotKeyPress(const DataNode* config, const std::vector<Device*>& devices);
+// press is taken): 0 none, 1 pressed with a Shift key held on that keyboard (the shot without
+// the windows), 2 pressed alone (the whole frame): the scene's screenshot request.
+int TakeScreenshotKeyPress(const DataNode* config, const std::vector<Device*>& devices);

@@ -288,7 +288,7 @@ int AiController::Step(std::uint32_t, int stepMs, SceneEnv* stepWorld)
     state.Reset();
     simulator->GetVisualState(state);
     speedFilter.Update(stepMs, Vector3::Dot(state.velocity, state.orientation.RotateVector(Vector3{0.0f, 1.0f, 0.0f})));
-    state.accel = speedFilter.GetRate();
+    state.SetPull(speedFilter.GetRate());
     car->PushState(state);
     return 0;
 }

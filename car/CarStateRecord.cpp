@@ -206,7 +206,7 @@ void CarStateRecord::ToVisualState(CarVisualState& state) const
     e.eventFlags = flags;
     e.effectValue = effectValue;
 
-    state.accel = accel;
+    state.SetPull(accel);
     for (int i = 0; i < 3; ++i)
         state.effectValues[i] = effectValues[i];
     for (int i = 0; i < 4; ++i) {

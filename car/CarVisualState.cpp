@@ -1,5 +1,7 @@
 #include "car/CarVisualState.h"
 
+#include "core/Units.h"
+
 namespace {
 
 float Lerp(float a, float b, float t)
@@ -21,6 +23,12 @@ void CarVisualState::Reset()
     gear = 1;
     fuel = 1.0f;
     lastContactNormal = Vector3{0.0f, 0.0f, 1.0f};
+}
+
+void CarVisualState::SetPull(float metresPerSecondPerMs)
+{
+    accel = metresPerSecondPerMs;
+    tilt = metresPerSecondPerMs * 1000.0f / kStandardGravity * kTiltPerG;
 }
 
 void CarVisualState::Interpolate(CarVisualState& out, const CarVisualState& a, const CarVisualState& b, float t)
@@ -54,6 +62,7 @@ void CarVisualState::Interpolate(CarVisualState& out, const CarVisualState& a, c
     r.gear = nearer.gear;
     r.effects = nearer.effects;
     r.accel = Lerp(a.accel, b.accel, t);
+    r.tilt = Lerp(a.tilt, b.tilt, t);
     r.lastContactPoint = Lerp(a.lastContactPoint, b.lastContactPoint, t);
     r.lastContactNormal = Lerp(a.lastContactNormal, b.lastContactNormal, t);
     for (int i = 0; i < 3; ++i)

@@ -71,6 +71,7 @@ struct CarVisualState {
     std::int32_t gear;        // 0 reverse
     CarPresentation effects;
     float accel;              // m/s per ms, from the controller's speed filter
+    float tilt;               // the head-tilt value: accel's pull in g, scaled (see SetPull)
     Vector3 lastContactPoint;
     Vector3 lastContactNormal;
     float effectValues[3];
@@ -79,6 +80,11 @@ struct CarVisualState {
     float durability;         // percent
     float lifespan;           // km left
     std::int32_t tyreStage[4];  // 0 new .. 3 bad
+
+    // accel and, from it, tilt. A hard launch of 0.8 g gives a tilt of 0.32, which the default
+    // head-tilt factor turns into about 2.3 degrees: the view nods without hiding the road.
+    void SetPull(float metresPerSecondPerMs);
+    static constexpr float kTiltPerG = 0.4f;
 
     // Every field 0 but orientation (identity), gear 1, fuel 1 and lastContactNormal (0, 0, 1).
     void Reset();

@@ -215,7 +215,7 @@ int LocalController::Step(std::uint32_t timeMs, int stepMs, SceneEnv* world)
     simulator->Step(float(stepMs) / 1000.0f, forces, world);
     simulator->GetVisualState(state);
     speedFilter.Update(stepMs, ForwardSpeed(state));
-    state.accel = speedFilter.GetRate();
+    state.SetPull(speedFilter.GetRate());
     car->PushState(state);
 
     FeedSteeringForces(state);

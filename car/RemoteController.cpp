@@ -487,7 +487,7 @@ void RemoteController::ShowState(const Sample& sample, const CarControls* input,
     state.Reset();
     simulator->GetVisualState(state);
     speedFilter.Update(stepMs, Vector3::Dot(state.velocity, state.orientation.RotateVector(Vector3{0.0f, 1.0f, 0.0f})));
-    state.accel = speedFilter.GetRate();
+    state.SetPull(speedFilter.GetRate());
     car->PushState(state);
 }
 

@@ -2,6 +2,10 @@
 
 #include "car/Car.h"
 #include "car/CarPhysicsData.h"
+#include "core/DataNode.h"
+#include "core/DataRoot.h"
+#include "core/FileSystem.h"
+#include "core/IdCatalog.h"
 #include "core/Log.h"
 #include "core/Matrix.h"
 #include "device/RenderTarget.h"
@@ -123,4 +127,30 @@ Texture* RenderCarIcon(std::uint32_t carId, const std::int32_t* parts, const std
     SceneEnv::Destroy(env);
     RenderTarget::Destroy(&target);
     return icon;
+}
+
+std::string CarIconPath(int carId)
+{
+    const char* name = IdCatalog::NameOf("car", carId);
+    if (!name) {
+        LogError("Unknown car id=%d", carId);
+        return {};
+    }
+    DataNode* root = GetDataRoot();
+    const DataNode* node = root ? root->Find(name) : nullptr;
+    if (!node) {
+        LogError("Could not find car path: '%s'", name);
+        return {};
+    }
+    const DataNode* icon = node->FindChild("icon");
+    if (!icon || !icon->FirstChild())
+        return {};
+    const char* folder = "";
+    for (const DataNode* at = icon; at; at = at->Parent()) {
+        if (const DataNode* f = at->FindChild("folder"); f && f->FirstChild()) {
+            folder = f->FirstChild()->Name();
+            break;
+        }
+    }
+    return JoinPath(folder, icon->FirstChild()->Name());
 }

@@ -14,6 +14,7 @@
 #include "car/PartCounts.h"
 
 #include <cstdint>
+#include <string>
 
 class Texture;
 
@@ -28,3 +29,7 @@ Texture* RenderCarIcon(std::uint32_t carId, const std::int32_t* parts, const std
 
 // Whether the default icon stood in for a drawn one since the run began (the log line's once).
 bool CarIconFellBack();
+
+// The picture file of a car from its data: its "icon" joined to the nearest "folder"; empty
+// (logged) when the car or its node is unknown, empty without a log when it names no icon.
+std::string CarIconPath(int carId);

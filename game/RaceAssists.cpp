@@ -164,7 +164,8 @@ LocalAssists ComputeLocalAssists(const AssistTables& tables, int racerCount, int
     }
     const float tyreWear = 1.0f - float(driver.effective[DriverAbilities::kConcentration]) / 100.0f;
     if (leaderFound && leaderGap > 30.0f)
-        rankAdjust += -float(driver.effective[DriverAbilities::kSpirit]) / 50.0f;
+        out.spiritAdjust = -float(driver.effective[DriverAbilities::kSpirit]) / 50.0f;
+    rankAdjust += out.spiritAdjust;
     out.frontalArea = std::clamp(rankAdjust, -10.0f, 10.0f);
     out.tyreWear = std::clamp(tyreWear, 0.0f, 100.0f);
     return out;

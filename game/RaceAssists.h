@@ -79,7 +79,16 @@ struct LocalAssists {
     float frontalArea = 0.0f;     // m^2 added, -10..10
     float tyreWear = 1.0f;        // 0..100
     float rankAdjust = 0.0f;      // of the position alone
+    float spiritAdjust = 0.0f;    // of the driver's spirit, far behind the leader
     bool rankIgnored = false;
+};
+
+// The assists of the last frame as the developer's debug window lists them: ten rows and the
+// distances' line, written in place (no allocation a frame).
+struct AssistReadout {
+    static constexpr int kRows = 10;
+    char rows[kRows][64] = {};
+    char total[64] = {};
 };
 // From the racer count, the local rank, the gap to the leader (m, 0 when leading) and whether a
 // leader was found, with the driver's effective abilities.

@@ -4,6 +4,7 @@
 
 #include "car/AiController.h"
 #include "car/Car.h"
+#include "car/CarPhysicsParams.h"
 #include "car/CarStateRecord.h"
 #include "car/ClientSimulator.h"
 #include "car/LocalAIController.h"
@@ -21,6 +22,7 @@
 #include "world/SceneEnv.h"
 
 #include <algorithm>
+#include <cstdio>
 
 // The booster's changes on the local car, the scene's blur and the session.
 class RaceRun::LocalBoost : public BoosterOutput {
@@ -573,6 +575,34 @@ void RaceRun::ApplyCatchUp(int index, const RacerProgress& local, float localToG
     car->GetSimulator()->rules.ruleGripFactor = std::clamp(frictionBase[std::size_t(index)] * factor, 0.1f, 10.0f);
 }
 
+namespace {
+
+// The developer's readout of the local car's assists. refillRate is -1 when the booster did not
+// refill this frame. The simulator keeps no steer bias, so that row stays empty.
+void FillAssistReadout(AssistReadout& out, const LocalAssists& assists, const Car& car, float leaderGap,
+                       int refillRate, float myDistance, float leaderDifference)
+{
+    auto row = [&out](int i) -> char* { return out.rows[i]; };
+    constexpr std::size_t n = sizeof out.rows[0];
+    std::snprintf(row(0), n, "Distance to leader : %5.3f", leaderGap);
+    std::snprintf(row(1), n, "Frontal Area Adjust by Rank : %5.3f", assists.rankAdjust);
+    std::snprintf(row(2), n, "%s", assists.rankIgnored ? "Frontal Area Adjust by Rank is ignored" : "");
+    if (refillRate >= 0)
+        std::snprintf(row(3), n, "Booster refill rate : %d (msec/sec)", refillRate);
+    std::snprintf(row(4), n, "Frontal Area Adjust by Spirit : %5.3f", assists.spiritAdjust);
+    std::snprintf(row(5), n, "Torque Multiply by stamina : %4.3f", 1.0f);
+    std::snprintf(row(6), n, "Drift Point : %d", int(car.GetDriftPoints()));
+    row(7)[0] = '\0';
+    const CarPhysicsParams* params = car.GetParams();
+    std::snprintf(row(8), n, "Perf. Friciton : %0.3f, Handling : %0.3f", params ? params->GetGripRating() : 0.0f,
+                  params ? params->GetBalance() : 0.0f);
+    const ClientSimulator* simulator = car.GetSimulator();
+    std::snprintf(row(9), n, "Slip Stream : %0.3f", simulator ? simulator->slipstreamShare : 0.0f);
+    std::snprintf(out.total, sizeof out.total, "Total: %.1f, Prev Diff: %.1f", myDistance, leaderDifference);
+}
+
+}  // namespace
+
 void RaceRun::UpdateAssists(int frameMs)
 {
     const RacerProgress* local = progress.Find(localSlot);
@@ -610,9 +640,11 @@ void RaceRun::UpdateAssists(int frameMs)
     const float leaderGap = leaderFound ? localToGo - progress.DistanceToGo(*leader) : 0.0f;
     // The booster refills by the distance to the leader.
     boosterRate = tables.RefillRate(leaderGap);
+    bool refilled = false;
     if (!tables.boosterRefill.empty() && booster.HasRecord()) {
         // Only a booster that neither burns nor waits for its delay refills.
         if (booster.CanRefill()) {
+            refilled = true;
             int charge = booster.GetCharge();
             boosterRefill.Run(frameMs, boosterRate, tables.MinRefillRate(), charge, booster.GetRecord().capacity,
                               GetSimulatedTime());
@@ -631,6 +663,8 @@ void RaceRun::UpdateAssists(int frameMs)
     car->GetSimulator()->rules.ruleTireWearFactor = assists.tyreWear;
     car->GetSimulator()->rules.ruleTorqueFactor = 1.0f;
     ApplyModeRules(*car->GetSimulator());
+    FillAssistReadout(assistReadout, assists, *car, leaderGap, refilled ? boosterRate : -1, localToGo,
+                      leaderFound ? localToGo - progress.DistanceToGo(*leader) : 0.0f);
 }
 
 void RaceRun::ApplyModeRules(ClientSimulator& simulator)
@@ -920,6 +954,10 @@ void RaceRun::UpdatePit(int index, Car& car, RacerProgress& racer, std::uint32_t
             ++pitDisplay.leaves;
         }
     }
+    // The crew jacks the car up once the stop is under way and lets it down as it leaves: held
+    // where it stands, it neither rolls nor creeps off the jack.
+    if (modeBefore == kPitModeStopped)
+        simulator->holdInPlace = pitCar.jacked ? 1 : 0;
     if (modeBefore == kPitModeStopped) {
         CarWear serviced = wear;
         SetFuelLevel(serviced, pitCar.fuel);

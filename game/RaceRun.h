@@ -183,6 +183,8 @@ public:
     // The "light" action: the local car's lights on or off; false without a local car.
     bool ToggleLocalLights();
     int GetBoosterRefillRate() const { return boosterRate; }
+    // The local car's assists of the last frame, for the debug window.
+    const AssistReadout& GetAssistReadout() const { return assistReadout; }
     // The AI drivers' skill factors from the catch-up of the last frame, by racer index.
     const std::vector<float>& GetCatchUp() const { return catchUp; }
     // A racer's pit stop by racer index (null outside).
@@ -263,6 +265,7 @@ private:
     BoosterRefill boosterRefill;
     int boosterAmount = 0;                                    // ms of boost
     int boosterRate = 0;                                      // ms per second, of the last frame
+    AssistReadout assistReadout;
     TrackRoutes routes;
     AiCourse aiCourse;
     std::vector<std::unique_ptr<CarController>> autopilots;   // by racer index; the local one only

@@ -18,6 +18,7 @@
 #include "game/Dashboard.h"
 #include "game/GhostCar.h"
 #include "game/PartRules.h"
+#include "game/RaceAssists.h"
 #include "game/RaceCarViews.h"
 #include "game/RaceRun.h"
 #include "render/Node.h"
@@ -108,6 +109,7 @@ public:
     {
         return run.ExitTimeAttack(lastLapPath, courseId, myBestPath);
     }
+    const AssistReadout& GetAssistReadout() const override { return run.GetAssistReadout(); }
     bool GetNetRow(int slot, RacerNetRow& out) const override
     {
         const CarController* controller = run.World().GetController(run.World().IndexOfSlot(slot));

@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+struct AssistReadout;
 class AnimationManager;
 class Car;
 struct CarControls;
@@ -220,6 +221,8 @@ public:
     // A racer's row of the network statistics from its controller (percentages, rates, motion
     // peaks; the name is the caller's); false without one.
     virtual bool GetNetRow(int slot, RacerNetRow& out) const = 0;
+    // The local car's assists of the last frame as the debug window lists them.
+    virtual const AssistReadout& GetAssistReadout() const = 0;
 
     // --- Jump contest (nothing outside one; game/JumpContest.h) ---
     virtual bool IsJumpMode() const = 0;

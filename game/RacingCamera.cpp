@@ -33,11 +33,6 @@ CameraShakeSettings gShake;
 constexpr float kLookSideAngle = 70.0f * kDegreesToRadians;
 const Vector3 kBonnetOffset{0.0f, -0.8f, 0.65f};
 const Vector3 kInCarOffset{-0.22f, -2.35f, 0.83f};
-// The car's tilt value: its pull along its heading, in g, times this (a hard launch of 0.8 g
-// gives 0.32, which the default factor turns into about 2.3 degrees), smoothed over a quarter
-// of a second (the drawn state's own rate is too rough to look at).
-constexpr float kTiltPerG = 0.4f;
-constexpr float kTiltSmoothingMs = 250.0f;
 
 float Clamp(float v, float lo, float hi)
 {
@@ -191,6 +186,7 @@ struct RacingCamera::CarFrame {
     Vector3 velocity;
     float throttle = 0.0f;
     float brake = 0.0f;
+    float tilt = 0.0f;          // the drawn state's head-tilt value
     float entitySpeed = 0.0f;   // m/s
     bool hasEntity = false;
 };
@@ -267,6 +263,7 @@ RacingCamera::CarFrame RacingCamera::ReadCar() const
     f.velocity = state.velocity;
     f.throttle = state.throttle;
     f.brake = state.brake;
+    f.tilt = state.tilt;
     f.entitySpeed = entity->GetVelocity().Length();
     const Vector3 forward = f.orientation.RotateVector(Vector3(0.0f, 1.0f, 0.0f));
     f.forward = forward.IsNonZero() ? forward.Normalized() : Vector3(0.0f, 1.0f, 0.0f);
@@ -293,8 +290,6 @@ void RacingCamera::ChooseStationary(const Vector3& target, bool snap)
 void RacingCamera::Snap(const CarFrame& f)
 {
     snapRequested = false;
-    pullFresh = true;
-    smoothedPull = 0.0f;
     switch (mode) {
     case kCameraFollow:
     case kCameraLongFollow: {
@@ -474,16 +469,7 @@ void RacingCamera::Update(std::uint32_t elapsedMs)
     const CarFrame f = ReadCar();
     if (snapRequested)
         Snap(f);
-    // The pull along the heading, smoothed; a snap or a new car starts it afresh.
-    const float forwardSpeed = Vector3::Dot(f.velocity, f.forward);
-    if (pullFresh || dt <= 0) {
-        pullFresh = dt <= 0;
-    } else {
-        const float pull = (forwardSpeed - lastForwardSpeed) * 1000.0f / float(dt);
-        smoothedPull += (pull - smoothedPull) * std::min(1.0f, float(dt) / kTiltSmoothingMs);
-    }
-    lastForwardSpeed = forwardSpeed;
-    const float tilt = HeadTiltAngle(smoothedPull / kStandardGravity * kTiltPerG, GetOption(kOptionHeadTiltFactor));
+    const float tilt = HeadTiltAngle(f.tilt, GetOption(kOptionHeadTiltFactor));
     lastShake = CameraShake{};
     if (shakeScale > 0.0f && f.hasEntity)
         lastShake = ComputeCameraShake(GetCameraShakeSettings(), mode, f.entitySpeed * kMsToKmh, dt, shakeScale,

@@ -113,12 +113,7 @@ public:
     void SetCamera(Camera* value) { camera = value; }
     void SetTrack(CourseTrack* value) { track = value; }
     void SetSceneEnv(SceneEnv* value);
-    void SetCar(Car* value)
-    {
-        car = value;
-        pullFresh = true;
-        smoothedPull = 0.0f;
-    }
+    void SetCar(Car* value) { car = value; }
     void SetStationaryAvailable(bool on) { stationaryAllowed = on; }
     void SetViewedSlot(int slot) { viewedSlot = slot; }
     void SetSaveMode(bool on) { saveMode = on; }
@@ -195,8 +190,4 @@ private:
     int stationaryTimer = 0;
     int stationaryChoices = 0;   // how often a new trackside camera was taken
     CameraShake lastShake;
-    // The car's pull along its heading (m/s^2), smoothed, for the head tilt.
-    float smoothedPull = 0.0f;
-    float lastForwardSpeed = 0.0f;
-    bool pullFresh = true;
 };

@@ -5,6 +5,7 @@
 #include "core/FileSystem.h"
 #include "core/IdCatalog.h"
 #include "core/Log.h"
+#include "game/CarIcon.h"
 #include "game/CarStats.h"
 #include "game/session/GameSession.h"
 #include "ui/ButtonWidget.h"
@@ -22,34 +23,6 @@ constexpr float kDimmed[4] = {1.0f, 1.0f, 1.0f, 0.3f};
 constexpr float kFull[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 constexpr int kClassCount = 6;
 constexpr int kNoClass = 6;
-
-// The icon file of a car: its "icon" joined to the nearest "folder"; empty (logged) when the car
-// or its node is unknown.
-std::string CarIconPath(int carId)
-{
-    const char* name = IdCatalog::NameOf("car", carId);
-    if (!name) {
-        LogError("Unknown car id=%d", carId);
-        return {};
-    }
-    DataNode* root = GetDataRoot();
-    const DataNode* node = root ? root->Find(name) : nullptr;
-    if (!node) {
-        LogError("Could not find car path: '%s'", name);
-        return {};
-    }
-    const DataNode* icon = node->FindChild("icon");
-    if (!icon || !icon->FirstChild())
-        return {};
-    const char* folder = "";
-    for (const DataNode* at = icon; at; at = at->Parent()) {
-        if (const DataNode* f = at->FindChild("folder"); f && f->FirstChild()) {
-            folder = f->FirstChild()->Name();
-            break;
-        }
-    }
-    return JoinPath(folder, icon->FirstChild()->Name());
-}
 
 }  // namespace
 

@@ -2587,79 +2587,119 @@ client
                 x 8
                 y 8
                 width 280
-                height 120
+                height 156
             background
                 color "#10182880"
             label
                 id bestRecordsLabel
                 bounds
                     x 0
-                    y 96
+                    y 132
                     width 280
                     height 20
                 align center
                 text "${str_race_best_records}"
                 shadow drop
             label
-                id bname0
+                id bestCarImage
+                bounds
+                    x 8
+                    y 98
+                    width 112
+                    height 28
+                text ""
+            label
+                id bestCarName
+                bounds
+                    x 128
+                    y 102
+                    width 144
+                    height 20
+                align left
+                font default_small
+                text ""
+                shadow drop
+            window
+                id bestDriver0
                 bounds
                     x 8
                     y 72
-                    width 150
+                    width 264
                     height 20
-                align left
-                text ""
-                shadow drop
-            label
-                id brecord0
-                bounds
-                    x 160
-                    y 72
-                    width 112
-                    height 20
-                align right
-                text ""
-                shadow drop
-            label
-                id bname1
+                label
+                    id bname0
+                    bounds
+                        x 0
+                        y 0
+                        width 150
+                        height 20
+                    align left
+                    text ""
+                    shadow drop
+                label
+                    id brecord0
+                    bounds
+                        x 152
+                        y 0
+                        width 112
+                        height 20
+                    align right
+                    text ""
+                    shadow drop
+            window
+                id bestDriver1
                 bounds
                     x 8
                     y 52
-                    width 150
+                    width 264
                     height 20
-                align left
-                text ""
-                shadow drop
-            label
-                id brecord1
-                bounds
-                    x 160
-                    y 52
-                    width 112
-                    height 20
-                align right
-                text ""
-                shadow drop
-            label
-                id bname2
+                label
+                    id bname1
+                    bounds
+                        x 0
+                        y 0
+                        width 150
+                        height 20
+                    align left
+                    text ""
+                    shadow drop
+                label
+                    id brecord1
+                    bounds
+                        x 152
+                        y 0
+                        width 112
+                        height 20
+                    align right
+                    text ""
+                    shadow drop
+            window
+                id bestDriver2
                 bounds
                     x 8
                     y 32
-                    width 150
+                    width 264
                     height 20
-                align left
-                text ""
-                shadow drop
-            label
-                id brecord2
-                bounds
-                    x 160
-                    y 32
-                    width 112
-                    height 20
-                align right
-                text ""
-                shadow drop
+                label
+                    id bname2
+                    bounds
+                        x 0
+                        y 0
+                        width 150
+                        height 20
+                    align left
+                    text ""
+                    shadow drop
+                label
+                    id brecord2
+                    bounds
+                        x 152
+                        y 0
+                        width 112
+                        height 20
+                    align right
+                    text ""
+                    shadow drop
             label
                 id bmyrecordTitle
                 bounds
@@ -2777,76 +2817,95 @@ client
                 text "${str_race_final_lap}"
                 shadow drop
         window
-            id gapWin
+            id leaderTimeWin
             bounds
                 x 816
-                y 572
+                y 586
                 width 200
-                height 100
+                height 64
             background
                 color "#10182880"
             label
-                id leaderGapLabel
+                id leaderTimeText
                 bounds
                     x 0
-                    y 66
+                    y 32
                     width 200
                     height 30
                 align center
                 text ""
                 shadow drop
             label
-                id foreGapLabel
+                id foreTimeText
                 bounds
                     x 0
-                    y 36
-                    width 200
-                    height 30
-                align center
-                text ""
-                shadow drop
-            label
-                id backGapLabel
-                bounds
-                    x 0
-                    y 6
+                    y 2
                     width 200
                     height 30
                 align center
                 text ""
                 shadow drop
         window
-            id bestLapWin
+            id followerTimeWin
+            bounds
+                x 816
+                y 550
+                width 200
+                height 32
+            background
+                color "#10182880"
+            label
+                id followerTimeText
+                bounds
+                    x 0
+                    y 1
+                    width 200
+                    height 30
+                align center
+                text ""
+                shadow drop
+        window
+            id bestLapTimeWin
             popup modeless
             bounds
                 x 736
-                y 676
+                y 656
                 width 280
-                height 88
+                height 108
             background
                 color "#10182880"
             label
                 id bestLapTitle
                 bounds
                     x 6
-                    y 66
-                    width 130
+                    y 86
+                    width 268
                     height 20
                 align left
                 text "${str_race_best_laps}"
                 shadow drop
             label
-                id myBestLapLabel
+                id bestLapNameMe
                 bounds
-                    x 140
-                    y 66
-                    width 134
+                    x 6
+                    y 64
+                    width 150
+                    height 20
+                align left
+                text ""
+                shadow drop
+            label
+                id bestLapTimeMe
+                bounds
+                    x 160
+                    y 64
+                    width 114
                     height 20
                 align right
                 text ""
                 shadow drop
             label
-                id bestName1Label
+                id bestLapName1
                 bounds
                     x 6
                     y 44
@@ -2856,7 +2915,7 @@ client
                 text ""
                 shadow drop
             label
-                id bestLap1Label
+                id bestLapTime1
                 bounds
                     x 160
                     y 44
@@ -2866,7 +2925,7 @@ client
                 text ""
                 shadow drop
             label
-                id bestName2Label
+                id bestLapName2
                 bounds
                     x 6
                     y 24
@@ -2876,7 +2935,7 @@ client
                 text ""
                 shadow drop
             label
-                id bestLap2Label
+                id bestLapTime2
                 bounds
                     x 160
                     y 24
@@ -2886,7 +2945,7 @@ client
                 text ""
                 shadow drop
             label
-                id bestName3Label
+                id bestLapName3
                 bounds
                     x 6
                     y 4
@@ -2896,7 +2955,7 @@ client
                 text ""
                 shadow drop
             label
-                id bestLap3Label
+                id bestLapTime3
                 bounds
                     x 160
                     y 4
@@ -3095,13 +3154,21 @@ client
             label ( id filterStats, bounds ( x 6, y 8, width 288, height 18 ), font default_small, text "filters" )
         window
             id debug2Win
-            bounds ( x 8, y 330, width 300, height 104 )
+            bounds ( x 316, y 330, width 360, height 248 )
             background
                 color "#000000A0"
-            label ( id clampMethod, bounds ( x 6, y 82, width 288, height 18 ), font default_small, text "" )
-            label ( id collisionShape, bounds ( x 6, y 62, width 288, height 18 ), font default_small, text "" )
-            label ( id trackPointLabel, bounds ( x 6, y 42, width 288, height 18 ), font default_small, text "" )
-            label ( id assistTotalLabel, bounds ( x 6, y 22, width 288, height 18 ), font default_small, text "" )
+            list
+                id assistList
+                bounds ( x 4, y 104, width 352, height 140 )
+                margin ( x 2, y 0 )
+                rowHeight 14
+                select none
+                font default_small
+                column ( type string, width 352 )
+            label ( id clampMethod, bounds ( x 6, y 82, width 348, height 18 ), font default_small, text "" )
+            label ( id collisionShape, bounds ( x 6, y 62, width 348, height 18 ), font default_small, text "" )
+            label ( id trackPointLabel, bounds ( x 6, y 42, width 348, height 18 ), font default_small, text "" )
+            label ( id assistTotalLabel, bounds ( x 6, y 22, width 348, height 18 ), font default_small, text "" )
         window
             id debug3Win
             bounds ( x 8, y 8, width 1008, height 316 )

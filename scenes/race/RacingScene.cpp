@@ -2,6 +2,7 @@
 #include "scenes/race/RaceHud.h"
 
 #include "game/CarReflectionMaps.h"
+#include "game/CarIcon.h"
 #include "game/DrivingControls.h"
 #include "game/CustomMusic.h"
 #include "game/OfflineSession.h"
@@ -10,6 +11,7 @@
 #include "core/FileSystem.h"
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
+#include "core/Error.h"
 #include "core/Format.h"
 #include "core/IdCatalog.h"
 #include "core/Log.h"
@@ -29,6 +31,7 @@
 #include "render/Font.h"
 #include "render/FrameProfiler.h"
 #include "scenes/replay/ReplayScene.h"
+#include "ui/ImageDrawable.h"
 #include "ui/LabelWidget.h"
 #include "ui/TextFocus.h"
 #include "ui/UiContext.h"
@@ -418,7 +421,8 @@ void RacingScene::OnRaceOver()
 void RacingScene::OnResults()
 {
     CloseWindow("endingCountWin");
-    CloseWindow("gapWin");
+    CloseWindow("leaderTimeWin");
+    CloseWindow("followerTimeWin");
     ShowResults();
     LogInfo("RacingScene: results shown; racers=%d", static_cast<int>(race->Progress().Racers().size()));
     LogFrameTimes();
@@ -489,6 +493,36 @@ void RacingScene::OnBeginRaceWithRecords(std::uint32_t start, std::uint32_t myRe
 
 void RacingScene::FillBestRecords(std::uint32_t myRecord, int count, const RaceRecord* records)
 {
+    // The board's car: its name and picture. A board missing one of its widgets is left as it is.
+    try {
+        LabelWidget* carName = nullptr;
+        Widget* carImage = nullptr;
+        RequireWidget("bestCarName", carName);
+        RequireWidget("bestCarImage", carImage);
+        char id[16];
+        for (int i = 0; i < kRaceSimRecordPlaces; ++i) {
+            std::snprintf(id, sizeof id, "bestDriver%d", i);
+            RequireWidget(id);
+        }
+        // The car the player races: its seat's, or the garage's choice where the seat has none.
+        const GameSession* session = GetGameSession();
+        const int seat = session ? session->GetMySlot() : -1;
+        int carId = seat >= 0 && seat < kRoomSlotCount ? int(session->GetRoomSlots()[seat].carId) : 0;
+        if (carId == 0 && session)
+            carId = int(session->GetSelectedCarId());
+        const char* car = IdCatalog::NameOf("car", carId);
+        carName->SetText(car ? LookupString(car) : u"");
+        const std::string icon = car ? CarIconPath(carId) : std::string();
+        if (icon.empty()) {
+            carImage->ClearBackground();
+        } else {
+            auto* picture = new ImageDrawable(icon.c_str(), nullptr, 0, 1.0f);
+            carImage->SetBackground(picture);
+            picture->Release();
+        }
+    } catch (const Error& error) {
+        LogError("%s", error.Message());
+    }
     std::vector<std::pair<std::u16string, std::int32_t>> listed;
     for (int i = 0; i < std::min(count, kRaceSimRecordPlaces) && records; ++i) {
         std::u16string name(records[i].name, kPlayerNameSize);
@@ -705,13 +739,15 @@ void RacingScene::OnSign(const std::string& texture)
 
 void RacingScene::OnGap(const char* key, float seconds)
 {
-    // "behind_leader_dual" is the leader's label too (the text of a course of two sides).
-    const char* label = std::string(key).rfind("behind_leader", 0) == 0 ? "leaderGapLabel"
-                        : std::string(key) == "behind_fore" ? "foreGapLabel"
-                                                             : "backGapLabel";
+    // "behind_leader_dual" is the leader's label too (the text of a course of two sides); the
+    // gap to the car behind has a window of its own.
+    const std::string name(key);
+    const bool follower = name == "ahead_back";
+    const char* window = follower ? "followerTimeWin" : "leaderTimeWin";
+    const char* label = follower ? "followerTimeText" : name.rfind("behind_leader", 0) == 0 ? "leaderTimeText" : "foreTimeText";
     const char16_t* format = LookupString(key);
-    SetLabel("gapWin", label, Printf(format ? format : u"%.3f", {double(seconds)}));
-    ShowFor("gapWin", 4000);
+    SetLabel(window, label, Printf(format ? format : u"%.3f", {double(seconds)}));
+    ShowFor(window, 4000);
 }
 
 void RacingScene::OnWrongWay(bool show)
@@ -745,12 +781,14 @@ void RacingScene::RefreshBestLaps()
     char label[32];
     for (int place = 0; place < 3; ++place) {
         const bool empty = board.times[place] == 0;
-        std::snprintf(label, sizeof label, "bestLap%dLabel", place + 1);
-        SetLabel("bestLapWin", label, empty ? std::u16string() : LapText(board.times[place]));
-        std::snprintf(label, sizeof label, "bestName%dLabel", place + 1);
-        SetLabel("bestLapWin", label, empty ? std::u16string() : SeatName(board.slots[place]));
+        std::snprintf(label, sizeof label, "bestLapTime%d", place + 1);
+        SetLabel("bestLapTimeWin", label, empty ? std::u16string() : LapText(board.times[place]));
+        std::snprintf(label, sizeof label, "bestLapName%d", place + 1);
+        SetLabel("bestLapTimeWin", label, empty ? std::u16string() : SeatName(board.slots[place]));
     }
-    SetLabel("bestLapWin", "myBestLapLabel", board.ownBest == 0 ? std::u16string() : LapText(board.ownBest));
+    const bool none = board.ownBest == 0;
+    SetLabel("bestLapTimeWin", "bestLapTimeMe", none ? std::u16string() : LapText(board.ownBest));
+    SetLabel("bestLapTimeWin", "bestLapNameMe", none ? std::u16string() : SeatName(viewSlot));
 }
 
 void RacingScene::RefreshRecordsBoard()

@@ -7,8 +7,10 @@
 //
 // Windows it drives (from the UI data, each optional): "taTransferWin", "raceReadyWin" with
 // "timeToStartLabel", "startSignWin" with "startSignLabel", "bestRecordsWin", "lapWin" with
-// "lapLabel" and "lapCountLabel", "finalLapWin", "gapWin" with "leaderGapLabel", "foreGapLabel"
-// and "backGapLabel", "bestLapWin" with "bestLap1Label".."bestLap3Label", "reverseWarnWin",
+// "lapLabel" and "lapCountLabel", "finalLapWin", "leaderTimeWin" with "leaderTimeText" and
+// "foreTimeText", "followerTimeWin" with "followerTimeText", "bestLapTimeWin" with
+// "bestLapTime1".."bestLapTime3", "bestLapName1".."bestLapName3", "bestLapTimeMe" and
+// "bestLapNameMe", "reverseWarnWin",
 // "dirSignWin" (the corner signs, with the option "directionSign"), "teamPointWin",
 // "endingCountWin" and "resultsWin" with "resultsText" (order, times and points until the results
 // window has its own content: "resultsRow1".."resultsRow12").
@@ -224,7 +226,7 @@ private:
     // An empty tank off the pit lane offers the paid refuel ("emergencyRefuelWin").
     void UpdateRefuelOffer();
     void SetLabel(const char* window, const char* label, const std::u16string& text);
-    // "bestLapWin": every place's time and name, and the viewed racer's own best.
+    // "bestLapTimeWin": every place's time and name, and the viewed racer's own best.
     void RefreshBestLaps();
     // "bestRecordsWin": a time attack's records board ("bname%d", "brecord%d", "bmyrecord").
     void RefreshRecordsBoard();

@@ -7,6 +7,7 @@
 
 #include "core/OptionCatalogue.h"
 #include "game/session/GameSession.h"
+#include "game/RaceAssists.h"
 #include "net/Network.h"
 #include "ui/KeyMessage.h"
 #include "ui/ListWidget.h"
@@ -93,4 +94,16 @@ void RacingScene::UpdateDebugWindows()
     char text[64];
     std::snprintf(text, sizeof text, "track point %d", viewed ? viewed->trackpoint : -1);
     SetLabel("debug2Win", "trackPointLabel", Ascii(text));
+    // The assists are computed every frame; their texts go to the window only while it shows.
+    if (!debugShown)
+        return;
+    const AssistReadout& assists = race->GetAssistReadout();
+    SetLabel("debug2Win", "assistTotalLabel", Ascii(assists.total));
+    WindowWidget* window = windowManager ? windowManager->FindWindow("debug2Win") : nullptr;
+    auto* list = window ? dynamic_cast<ListWidget*>(window->FindWidget("assistList")) : nullptr;
+    if (!list)
+        return;
+    list->Clear();
+    for (const char* row : assists.rows)
+        list->AddItem(Ascii(row).c_str());
 }

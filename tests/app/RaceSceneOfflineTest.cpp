@@ -11,6 +11,7 @@
 #include "car/PartTypes.h"
 #include "core/ConfigValue.h"
 #include "core/DataRoot.h"
+#include "core/Error.h"
 #include "core/IdCatalog.h"
 #include "core/OptionCatalogue.h"
 #include "core/StringTable.h"
@@ -24,6 +25,7 @@
 #include "game/CarStats.h"
 #include "game/ClientConditions.h"
 #include "game/QuickRace.h"
+#include "game/RaceCarViews.h"
 #include "game/RoomMirror.h"
 #include "game/SessionGarageRules.h"
 #include "game/session/GameSession.h"
@@ -36,6 +38,7 @@
 #include "render/Node.h"
 #include "render/RenderDevice.h"
 #include "world/EnvironmentMap.h"
+#include "render/Image.h"
 #include "render/Texture.h"
 #include "render/TextureCache.h"
 #include "scenes/hud/RankWindow.h"
@@ -46,7 +49,9 @@
 #include "tests/render/RenderTestSupport.h"
 #include "tests/support/LogCapture.h"
 #include "ui/ImageDrawable.h"
+#include "ui/KeyMessage.h"
 #include "ui/LabelWidget.h"
+#include "ui/ListWidget.h"
 #include "ui/UiContext.h"
 #include "ui/WidgetClasses.h"
 #include "ui/WindowManager.h"
@@ -388,6 +393,175 @@ TEST_F(RaceSceneOfflineTest, TheCourseFogIsDrawnOverItsFractionOfTheFarView)
     EXPECT_NEAR(end, fog.end * far, 1e-2f);
     for (int c = 0; c < 3; ++c)
         EXPECT_NEAR(colour[c], fog.color[c], 1e-3f) << "channel " << c;
+}
+
+// The screenshot key saves the whole frame (request 2); with Shift held the world alone, taken
+// before the windows and the dashboard are drawn over it (request 1).
+TEST_F(RaceSceneOfflineTest, AScreenshotBeforeTheWindowsLeavesTheHudOut)
+{
+    RacingScene* race = EnterRace();
+    ASSERT_NE(race, nullptr) << log.All();
+    ASSERT_TRUE(StepUntil(race, kRaceCountdown)) << log.All();
+    Step();
+    const std::int32_t* v = gRenderDevice->GetViewport();
+    const int w = v[2] - v[0], h = v[1] - v[3];
+    ASSERT_EQ(w % 4, 0) << "a screenshot keeps a multiple of 4 pixels across";
+    std::filesystem::create_directories("Screen");
+    int changed[3] = {};
+    for (const int when : {2, 1}) {
+        SCOPED_TRACE(when);
+        race->RequestScreenshot(when);
+        race->Draw();
+        std::vector<std::uint8_t> frame;
+        ASSERT_TRUE(ReadFramebufferRgba(0, 0, w, h, frame));
+        char name[64];
+        std::snprintf(name, sizeof name, "Screen/tarvenne%03d.png", gRenderDevice->GetScreenshotCounter() - 1);
+        Image shot;
+        try {
+            shot.LoadPng(name);
+        } catch (const Error& error) {
+            FAIL() << error.Message() << log.All();
+        }
+        ASSERT_EQ(shot.info.width, w);
+        ASSERT_EQ(shot.info.height, h);
+        ASSERT_EQ(shot.info.format, int(IF_RGB));
+        // Stored B, G, R, bottom row first, as the frame buffer is read.
+        const std::uint8_t* saved = shot.GetLevelData(0);
+        for (int i = 0; i < w * h; ++i) {
+            const std::uint8_t* s = saved + i * 3;
+            const std::uint8_t* f = frame.data() + i * 4;
+            changed[when] += std::abs(s[2] - f[0]) > 8 || std::abs(s[1] - f[1]) > 8 || std::abs(s[0] - f[2]) > 8;
+        }
+        std::filesystem::remove(name);
+    }
+    EXPECT_LT(changed[2], w * h / 200) << "the whole frame as shown";
+    EXPECT_GT(changed[1], w * h / 50) << "the windows and the dashboard over the world";
+}
+
+// An offline time attack: the best-records board over the countdown names the player's car with
+// its picture and has its three rows; the first lap, with no stored best, is a record and opens
+// "taNewRecordWin" with its time.
+TEST_F(RaceSceneOfflineTest, TheTimeAttackBoardShowsTheCarAndARecordLapOpensItsWindow)
+{
+    RacingScene* race = EnterRace([&] { session->Room().SetGameMode(GameSession::kTimeAttackMode); });
+    ASSERT_NE(race, nullptr) << log.All();
+    ASSERT_EQ(session->GetGameMode(), GameSession::kTimeAttackMode);
+    ASSERT_TRUE(StepUntil(race, kRaceCountdown)) << log.All();
+    Step();
+    EXPECT_TRUE(WindowOpen("bestRecordsWin"));
+    WindowWidget* board = manager->GetWindowManager()->FindWindow("bestRecordsWin");
+    ASSERT_NE(board, nullptr);
+    const char* car = IdCatalog::NameOf("car", int(session->GetRoomSlots()[session->GetMySlot()].carId));
+    ASSERT_NE(car, nullptr);
+    auto* carName = dynamic_cast<LabelWidget*>(board->FindWidget("bestCarName"));
+    ASSERT_NE(carName, nullptr);
+    EXPECT_EQ(std::u16string(carName->GetText()), std::u16string(LookupString(car)));
+    EXPECT_FALSE(std::u16string(carName->GetText()).empty());
+    Widget* carImage = board->FindWidget("bestCarImage");
+    ASSERT_NE(carImage, nullptr);
+    EXPECT_NE(dynamic_cast<ImageDrawable*>(carImage->GetBackground()), nullptr) << "the car's picture";
+    for (const char* row : {"bestDriver0", "bestDriver1", "bestDriver2"})
+        EXPECT_NE(board->FindWidget(row), nullptr) << row;
+    EXPECT_FALSE(log.Contains("Could not find widget")) << log.All();
+
+    ASSERT_TRUE(StepUntil(race, kRaceRacing)) << log.All();
+    EXPECT_FALSE(WindowOpen("taNewRecordWin"));
+    race->OnLapUpdate(session->GetMySlot(), 1, 70000);
+    EXPECT_TRUE(WindowOpen("taNewRecordWin"));
+    auto* time = dynamic_cast<LabelWidget*>(manager->GetWindowManager()->FindWidget("taNewTimeLabel"));
+    ASSERT_NE(time, nullptr);
+    EXPECT_EQ(std::u16string(time->GetText()), u"1:10.000");
+    auto* mine = dynamic_cast<LabelWidget*>(board->FindWidget("bmyrecord"));
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(std::u16string(mine->GetText()), u"1:10.000");
+}
+
+// F11 opens the developer's windows: the second lists the local car's assists of the frame, ten
+// rows, with the distance still to go and the gap to the leader under them.
+TEST_F(RaceSceneOfflineTest, TheDebugWindowListsTheAssistsOfTheFrame)
+{
+    RacingScene* race = EnterRace();
+    ASSERT_NE(race, nullptr) << log.All();
+    ASSERT_TRUE(StepUntil(race, kRaceRacing, 600)) << log.All();
+    for (int i = 0; i < 50; ++i)
+        Step();
+    EXPECT_FALSE(WindowOpen("debug2Win"));
+    KeyMessage f11;
+    f11.message = kWmKeyDown;
+    f11.wParam = std::uintptr_t(kVkF11);
+    EXPECT_TRUE(race->OnKey(f11));
+    Step();
+    EXPECT_TRUE(WindowOpen("debug2Win"));
+    WindowWidget* window = manager->GetWindowManager()->FindWindow("debug2Win");
+    ASSERT_NE(window, nullptr);
+    auto* list = dynamic_cast<ListWidget*>(window->FindWidget("assistList"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetRowCount(), 10);
+    const auto row = [&](int i) { return std::u16string(list->GetCellText(i, 0)); };
+    const struct {
+        int row;
+        const char16_t* begins;
+    } rows[] = {{0, u"Distance to leader : "}, {1, u"Frontal Area Adjust by Rank : "},
+                {4, u"Frontal Area Adjust by Spirit : "}, {5, u"Torque Multiply by stamina : 1.000"},
+                {6, u"Drift Point : "}, {8, u"Perf. Friciton : "}, {9, u"Slip Stream : "}};
+    for (const auto& r : rows)
+        EXPECT_EQ(row(r.row).rfind(r.begins, 0), 0u) << r.row << ": " << std::string(row(r.row).begin(), row(r.row).end());
+    auto* total = dynamic_cast<LabelWidget*>(window->FindWidget("assistTotalLabel"));
+    ASSERT_NE(total, nullptr);
+    const std::u16string text = total->GetText();
+    ASSERT_EQ(text.rfind(u"Total: ", 0), 0u);
+    // Metres still to go of the race: well above 0 this early.
+    EXPECT_GT(std::stof(std::string(text.begin() + 7, text.end())), 100.0f) << std::string(text.begin(), text.end());
+    // F11 again closes it.
+    EXPECT_TRUE(race->OnKey(f11));
+    Step();
+    EXPECT_FALSE(WindowOpen("debug2Win"));
+}
+
+// The gaps at a gate: to the leader and to the car ahead in "leaderTimeWin", to the car behind in
+// "followerTimeWin", each with the string table's text; a lap on the board shows in
+// "bestLapTimeWin" with the name beside the time.
+TEST_F(RaceSceneOfflineTest, TheGapsAndTheBestLapsShowInTheirWindows)
+{
+    RacingScene* race = EnterRace();
+    ASSERT_NE(race, nullptr) << log.All();
+    ASSERT_TRUE(StepUntil(race, kRaceRacing, 600)) << log.All();
+    WindowManager* windows = manager->GetWindowManager();
+    const auto text = [&](const char* window, const char* label) {
+        WindowWidget* win = windows->FindWindow(window);
+        auto* widget = win ? dynamic_cast<LabelWidget*>(win->FindWidget(label)) : nullptr;
+        return widget ? std::u16string(widget->GetText()) : std::u16string(u"<missing>");
+    };
+    const struct {
+        const char* key;
+        const char* window;
+        const char* label;
+        const char* closed;   // the other window, not opened by this gap
+    } gaps[] = {{"behind_leader", "leaderTimeWin", "leaderTimeText", "followerTimeWin"},
+                {"behind_fore", "leaderTimeWin", "foreTimeText", "followerTimeWin"},
+                {"ahead_back", "followerTimeWin", "followerTimeText", "leaderTimeWin"}};
+    for (const auto& gap : gaps) {
+        SCOPED_TRACE(gap.key);
+        windows->CloseWindow(windows->FindWindow("leaderTimeWin"));
+        windows->CloseWindow(windows->FindWindow("followerTimeWin"));
+        race->OnGap(gap.key, 1.5f);
+        EXPECT_TRUE(WindowOpen(gap.window));
+        EXPECT_FALSE(WindowOpen(gap.closed));
+        // The string table's text up to its number, then the number.
+        const std::u16string format(LookupString(gap.key));
+        const std::u16string shown = text(gap.window, gap.label);
+        EXPECT_EQ(shown.substr(0, format.find(u'%')), format.substr(0, format.find(u'%')));
+        EXPECT_NE(shown.find(u"1.500"), std::u16string::npos);
+    }
+
+    const int own = session->GetMySlot();
+    race->OnLapUpdate(own, 1, 61234);
+    EXPECT_EQ(text("bestLapTimeWin", "bestLapTime1"), u"1:01.234");
+    const std::u16string name(session->GetRoomSlots()[own].name);
+    EXPECT_EQ(text("bestLapTimeWin", "bestLapName1"), name);
+    EXPECT_EQ(text("bestLapTimeWin", "bestLapTimeMe"), u"1:01.234");
+    EXPECT_EQ(text("bestLapTimeWin", "bestLapNameMe"), name);
+    EXPECT_EQ(text("bestLapTimeWin", "bestLapTime2"), u"");
 }
 
 // A room on a course the data does not know: one line, no racers, and offline the scene goes

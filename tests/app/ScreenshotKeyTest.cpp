@@ -23,7 +23,9 @@ public:
             pressed.erase(key);
         return was;
     }
+    bool IsButtonDown(int key) const override { return down.count(key) > 0; }
     std::set<int> pressed;
+    std::set<int> down;
 };
 
 TEST(ScreenshotKeyTest, TheKeyboardKeysOfTheBindingArePressedOnce)
@@ -55,6 +57,30 @@ TEST(ScreenshotKeyTest, TheKeyboardKeysOfTheBindingArePressedOnce)
     // Without a configuration no key takes one.
     keyboard.pressed = {print};
     EXPECT_FALSE(TakeScreenshotKeyPress(nullptr, devices));
+}
+
+// Print Screen alone asks for the whole frame (2), with either Shift key held for the world
+// before the windows (1); a Shift held on another keyboard changes nothing.
+TEST(ScreenshotKeyTest, AShiftKeyAsksForTheWorldWithoutTheWindows)
+{
+    DataNode config("racingConfig");
+    config.ParseText("screenShot ( keyboard ( button sysrq ) )\n");
+    const int print = KeyIndexFromName("sysrq");
+    const struct {
+        const char* held;
+        bool onOtherKeyboard;
+        int expected;
+    } cases[] = {{nullptr, false, 2}, {"lshift", false, 1}, {"rshift", false, 1}, {"lshift", true, 2}, {"lcontrol", false, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.held ? c.held : "nothing held");
+        PressedKeys keyboard(kDeviceKindKeyboard);
+        PressedKeys other(kDeviceKindKeyboard);
+        keyboard.pressed = {print};
+        if (c.held)
+            (c.onOtherKeyboard ? other : keyboard).down = {KeyIndexFromName(c.held)};
+        EXPECT_EQ(TakeScreenshotKeyPress(&config, {&keyboard, &other}), c.expected);
+        EXPECT_EQ(TakeScreenshotKeyPress(&config, {&keyboard, &other}), 0) << "the press is taken";
+    }
 }
 
 }  // namespace

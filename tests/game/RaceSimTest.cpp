@@ -882,11 +882,29 @@ TEST_F(RaceSimTest, ACarRollingSlowlyIntoItsPitStopsThereAndLeavesServiced)
         << racer->velocity.Length();
     EXPECT_EQ(run.GetPit(0)->pitDuration, kPitBaseMs) << "intelligence 0";
     ASSERT_FALSE(run.GetPit(0)->pitMistake) << "this seed draws no slip";
+    // Jacked up once 5 % of the planned 12 s have passed: lifted where it stands, wheels out of
+    // the ground, and let down as it leaves.
     int boxMs = 0;
+    int firstJackedMs = -1;
+    Vector3 jackedAt;
+    float aside = 0.0f, rise = 0.0f;
     while (controller->GetControlMode() == kControlPitBox && boxMs < 20000) {
         run.Simulate(20);
         boxMs += 20;
+        if (simulator->holdInPlace && firstJackedMs < 0) {
+            firstJackedMs = boxMs;
+            jackedAt = car->GetEntity()->GetPosition();
+        }
+        if (firstJackedMs >= 0 && controller->GetControlMode() == kControlPitBox) {
+            const Vector3 d = car->GetEntity()->GetPosition() - jackedAt;
+            aside = std::max(aside, std::sqrt(d.x * d.x + d.y * d.y));
+            rise = std::max(rise, d.z);
+        }
     }
+    EXPECT_NEAR(firstJackedMs, 600, 40) << "jacked once 5 % of the stop has passed";
+    EXPECT_LT(aside, 0.01f) << "held where it stands";
+    EXPECT_GT(rise, 0.02f) << "lifted on the jack";
+    EXPECT_EQ(simulator->holdInPlace, 0) << "let down as it leaves";
     EXPECT_NE(controller->GetControlMode(), kControlPitBox);
     EXPECT_FLOAT_EQ(simulator->GetWear().fuel, 1.0f);
     for (int w = 0; w < 4; ++w)

@@ -6,6 +6,7 @@
 
 #include "car/Car.h"
 #include "car/CarPhysicsParams.h"
+#include "car/CarVisualState.h"
 #include "core/Matrix.h"
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
@@ -13,6 +14,7 @@
 #include "core/OptionCatalogue.h"
 #include "core/Random.h"
 #include "core/ResourceManager.h"
+#include "core/Units.h"
 #include "course/Course.h"
 #include "course/CourseTrack.h"
 #include "device/Audio.h"
@@ -389,6 +391,42 @@ TEST_F(RacingCameraTrackTest, TheViewsAimAtTheCarsReferencePoint)
     const Vector3 expected = target - forward * (0.6f * q + 4.0f) + Vector3(0.0f, 0.0f, q + 20.0f);
     EXPECT_LT(Vector3::Distance(camera->GetPosition(), expected), 0.05f)
         << camera->GetPosition().x << " " << camera->GetPosition().y << " " << camera->GetPosition().z;
+}
+
+// The in-car view nods with the car's pull: at rest it looks along the car, on a hard launch its
+// drawn state carries a tilt value and the view turns up by the head-tilt angle of that value.
+TEST_F(RacingCameraTrackTest, TheInCarViewTiltsWithTheDrawnStatesPull)
+{
+    Car* car = race->GetCar(0);
+    ASSERT_NE(car, nullptr);
+    ASSERT_NE(car->GetEntity(), nullptr);
+    view->SetCar(car);
+    view->SetShakeScale(0.0f);
+    view->SetMode(kCameraInCar);
+    ASSERT_EQ(view->GetMode(), kCameraInCar);
+    // The view's pitch in the car's own frame (its forward +y, up +z).
+    const auto pitch = [&] {
+        const Vector3 local = car->GetEntity()->GetOrientation().Conjugate().RotateVector(camera->GetDirection());
+        return std::atan2(local.z, local.y);
+    };
+    race->UpdateCars(20);
+    view->Update(20);
+    EXPECT_NEAR(car->GetDrawnState().tilt, 0.0f, 0.01f);
+    EXPECT_NEAR(pitch(), 0.0f, 0.005f);
+    // The autopilot launches the car off the grid.
+    race->SetRaceStart(0);
+    float tilt = 0.0f;
+    for (int ms = 0; ms < 1500 && tilt < 0.2f; ms += 20) {
+        race->Simulate(20);
+        race->UpdateCars(20);
+        tilt = car->GetDrawnState().tilt;
+    }
+    ASSERT_GT(tilt, 0.1f) << "the launch pulls the car forward";
+    const CarVisualState& state = car->GetDrawnState();
+    EXPECT_NEAR(state.tilt, state.accel * 1000.0f / kStandardGravity * CarVisualState::kTiltPerG, 1e-5f);
+    view->Update(20);
+    EXPECT_NEAR(pitch(), HeadTiltAngle(state.tilt, GetOption(kOptionHeadTiltFactor)), 0.002f);
+    EXPECT_GT(pitch(), 0.01f);
 }
 
 TEST_F(RacingCameraTrackTest, TheListenerStandsAtTheCameraAndIsStillInTheTracksideView)

@@ -62,8 +62,8 @@ TEST(RaceHudLayoutTest, ThePopUpsKeepClearOfTheBoxesThatStay)
     const std::map<std::string, Box> windows = RacingWindows(ui);
     DestroyDataRoot();
     constexpr float kGap = 4.0f;   // units of the 1024 x 768 screen between two boxes
-    const char* const popUps[] = {"gapWin", "finalLapWin", "dirSignWin"};
-    const char* const staying[] = {"lapWin", "raceClockWin", "bestLapWin", "rankWin", "driftPointWin", "zeroToHundredWin",
+    const char* const popUps[] = {"leaderTimeWin", "followerTimeWin", "finalLapWin", "dirSignWin"};
+    const char* const staying[] = {"lapWin", "raceClockWin", "bestLapTimeWin", "rankWin", "driftPointWin", "zeroToHundredWin",
                                    "miniMapWin", "gaugePanelWin"};
     std::string crowded;
     for (const char* popUp : popUps) {
