@@ -13,6 +13,7 @@
 #include "core/Random.h"
 #include "device/Sound.h"
 #include "game/AiOpponents.h"
+#include "game/ReplayRebuild.h"
 #include "course/CourseTrack.h"
 #include "course/Trackpoint.h"
 #include "render/Node.h"
@@ -729,6 +730,19 @@ bool RaceRun::StartRecording(const std::string& path, int courseId, const std::v
     info.carCount = int(users.size());
     // A jump contest's frames hold the one car on the course (the replay plays it as a contest).
     info.singleCar = jumpMode;
+    // A course raced both ways round: the replay follows each car on its own side's gates, which
+    // it tells by the seat; the recorder's own side is the reverse route.
+    if (progress.IsDualMode() && !jumpMode) {
+        info.dualMode = true;
+        const RacerProgress* own = progress.Find(localSlot);
+        info.reverseRoute = own && own->secondSide;
+        for (const RacerProgress& racer : progress.Racers()) {
+            ReplayUser seat{};
+            seat.slot = racer.slot;
+            if (IsSecondSideUser(info, seat) != racer.secondSide)
+                LogWarning("RaceRun: the replay will put a car on the other side; slot=%d", racer.slot);
+        }
+    }
     replay->WriteHeader();
     replay->WriteInfo(info);
     for (const ReplayUser& user : users)
