@@ -180,7 +180,8 @@ void ApplyAutopilotSwitch()
     LicenseScene::SetAutopilot(on);
     if (on)
         LogInfo("Client: the computer drives the player's car; %s=1", kAutopilotVariable);
-    // A race's car may stand first: a peer's test watches it still, then moving.
+    // The player's keys may drive first: a test steers into a wall or a slide, or lets the car
+    // stand while a peer watches it still, then moving.
     const char* after = std::getenv(kAutopilotAfterVariable);
     std::int32_t afterMs = -1;
     if (after && *after) {

@@ -48,7 +48,8 @@ const char* FirstSceneName(SceneManager& sceneManager);
 // The environment variable that, set to "1", hands the player's car in races and licence tests
 // to the computer's driver (the unattended play-through's switch; a player never sets it).
 inline constexpr char kAutopilotVariable[] = "TARVENNE_AUTOPILOT";
-// The same from a number of ms after a race's start signal on (the car stands until then).
+// The same from a number of ms after a race's start signal on: until then the player's keys drive
+// the car (a test drives into a wall or a slide first; without keys the car stands).
 inline constexpr char kAutopilotAfterVariable[] = "TARVENNE_AUTOPILOT_AFTER";
 // Reads that variable and sets the race's and the licence test's autopilot from it.
 void ApplyAutopilotSwitch();

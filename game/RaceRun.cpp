@@ -121,7 +121,7 @@ bool RaceRun::Start(RaceRunSetup setup)
         RacerSetup& racer = setup.racers[i];
         if (racer.slot < 0)
             racer.slot = int(i);
-        if (racer.slot == localSlot && (setup.localAutopilot || setup.localAutopilotAfterMs >= 0))
+        if (racer.slot == localSlot && setup.localAutopilot)
             racer.control = kRacerLocalAi;
         slots.push_back(racer.slot);
         teams.push_back(setup.teamCount > 1 ? std::max(racer.team, 0) : -1);
@@ -251,11 +251,8 @@ void RaceRun::StartRacers(std::int32_t t)
         StartJumpers();
         return;
     }
-    for (int i = 0; i < world.GetCarCount(); ++i) {
-        // A local car the computer takes later stands until then.
-        const bool waits = autopilotAfterMs >= 0 && world.GetSlot(i) == localSlot;
-        world.GetController(i)->SetControlMode(waits ? kControlHeld : kControlRacing);
-    }
+    for (int i = 0; i < world.GetCarCount(); ++i)
+        world.GetController(i)->SetControlMode(kControlRacing);
 }
 
 void RaceRun::StartJumpers()
@@ -410,9 +407,8 @@ int RaceRun::Simulate(int frameMs)
     EndGhosts();
     if (autopilotAfterMs >= 0 && started && raceStart >= 0 && GetSimulatedTime() >= raceStart + autopilotAfterMs) {
         autopilotAfterMs = -1;
-        if (CarController* local = world.GetController(world.IndexOfSlot(localSlot)))
-            local->SetControlMode(kControlRacing);
-        LogInfo("RaceRun: the computer takes the local car; raceMs=%d", GetSimulatedTime());
+        if (SetAutopilot())
+            LogInfo("RaceRun: the computer takes the local car; raceMs=%d", GetSimulatedTime());
     }
     if (autopilotDue) {
         autopilotDue = false;

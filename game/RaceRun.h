@@ -51,7 +51,7 @@ struct RaceRunSetup {
     bool teamMatesCollide = true;      // the room's option byte C
     bool localAutopilot = false;       // the local car is driven by the computer from the start
     // At 0 or above: the computer (on the AI's lines) takes the local car that many ms after the
-    // start signal (the unattended play-through's hook; the car stands until then).
+    // start signal (the unattended play-through's hook; the player's keys drive it until then).
     std::int32_t localAutopilotAfterMs = -1;
     DriverAbilities driver;            // the installed driver's base abilities (mood rolled at Start)
     float aiDifficulty = 1.0f;         // the quick race's difficulty factor on the AI cars

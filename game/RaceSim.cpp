@@ -325,8 +325,9 @@ bool RaceRunSim::Start(const RaceSimSetup& setup)
         if (FileExists(recorded.c_str()))
             runSetup.course.referenceFolder = setup.course->GetFolder();
     }
-    LogInfo("RaceSim: race on %s; laps=%d racers=%zu aiLines=%s", setup.course ? setup.course->GetName() : "(none)",
-            setup.lapCount, runSetup.racers.size(), runSetup.course.referenceFolder.empty() ? "gates" : "recorded");
+    LogInfo("RaceSim: race on %s; laps=%d racers=%zu aiLines=%s aiDifficulty=%.2f",
+            setup.course ? setup.course->GetName() : "(none)", setup.lapCount, runSetup.racers.size(),
+            runSetup.course.referenceFolder.empty() ? "gates" : "recorded", double(setup.aiDifficulty));
     if (!run.Start(std::move(runSetup)))
         return false;
     if (setup.timeAttack) {

@@ -863,6 +863,7 @@ void RacingScene::OnLocalDamage(float lost)
     const GameSession* session = GetGameSession();
     Price cost;
     ComputeRepairCost(session ? int(session->GetSelectedCarClass()) : 0, lost, cost);
+    LogInfo("RacingScene: the car is damaged; lost=%.2f cost=%d", double(lost), int(cost.money));
     if (cost.money == 0)
         return;
     SetLabel("damageCostWin", "damageCostLabel", Printf(u"- %d", {cost.money}));
