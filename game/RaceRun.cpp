@@ -96,6 +96,7 @@ bool RaceRun::Start(RaceRunSetup setup)
     localSlot = setup.localSlot;
     viewSlot = setup.viewSlot;
     autopilotAfterMs = setup.localAutopilot ? -1 : setup.localAutopilotAfterMs;
+    keysFirst = autopilotAfterMs >= 0 && setup.localKeysFirst;
     raceMode = setup.raceMode;
     timeAttack = setup.timeAttack;
     booster = RaceBooster();
@@ -121,7 +122,7 @@ bool RaceRun::Start(RaceRunSetup setup)
         RacerSetup& racer = setup.racers[i];
         if (racer.slot < 0)
             racer.slot = int(i);
-        if (racer.slot == localSlot && setup.localAutopilot)
+        if (racer.slot == localSlot && (setup.localAutopilot || (autopilotAfterMs >= 0 && !keysFirst)))
             racer.control = kRacerLocalAi;
         slots.push_back(racer.slot);
         teams.push_back(setup.teamCount > 1 ? std::max(racer.team, 0) : -1);
@@ -251,8 +252,11 @@ void RaceRun::StartRacers(std::int32_t t)
         StartJumpers();
         return;
     }
-    for (int i = 0; i < world.GetCarCount(); ++i)
-        world.GetController(i)->SetControlMode(kControlRacing);
+    for (int i = 0; i < world.GetCarCount(); ++i) {
+        // A local car the computer takes later stands until then, unless the keys drive it.
+        const bool waits = autopilotAfterMs >= 0 && !keysFirst && world.GetSlot(i) == localSlot;
+        world.GetController(i)->SetControlMode(waits ? kControlHeld : kControlRacing);
+    }
 }
 
 void RaceRun::StartJumpers()
@@ -407,7 +411,14 @@ int RaceRun::Simulate(int frameMs)
     EndGhosts();
     if (autopilotAfterMs >= 0 && started && raceStart >= 0 && GetSimulatedTime() >= raceStart + autopilotAfterMs) {
         autopilotAfterMs = -1;
-        if (SetAutopilot())
+        bool taken = false;
+        if (keysFirst) {
+            taken = SetAutopilot();
+        } else if (CarController* local = world.GetController(world.IndexOfSlot(localSlot))) {
+            local->SetControlMode(kControlRacing);
+            taken = true;
+        }
+        if (taken)
             LogInfo("RaceRun: the computer takes the local car; raceMs=%d", GetSimulatedTime());
     }
     if (autopilotDue) {

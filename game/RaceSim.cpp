@@ -202,6 +202,7 @@ bool RaceRunSim::Start(const RaceSimSetup& setup)
     runSetup.teamMatesCollide = setup.teamMatesCollide;
     runSetup.localAutopilot = setup.localAutopilot;
     runSetup.localAutopilotAfterMs = setup.localAutopilotAfterMs;
+    runSetup.localKeysFirst = setup.localKeysFirst;
     runSetup.aiDifficulty = setup.aiDifficulty;
     std::copy(std::begin(setup.driverAbilities), std::end(setup.driverAbilities), std::begin(runSetup.driver.base));
     runSetup.timeAttack = setup.timeAttack;

@@ -46,6 +46,7 @@ namespace {
 bool gLocalAutopilot = false;
 bool gLocalTurboHeld = false;   // the race demo tool holds the booster key
 std::int32_t gLocalAutopilotAfterMs = -1;
+bool gLocalKeysFirst = false;
 
 std::u16string Widen(const char* text)
 {
@@ -78,9 +79,10 @@ void RacingScene::SetLocalAutopilot(bool on)
     gLocalAutopilot = on;
 }
 
-void RacingScene::SetLocalAutopilotAfter(std::int32_t ms)
+void RacingScene::SetLocalAutopilotAfter(std::int32_t ms, bool keysFirst)
 {
     gLocalAutopilotAfterMs = ms;
+    gLocalKeysFirst = keysFirst;
 }
 
 void RacingScene::SetLocalTurboHeld(bool held)
@@ -202,6 +204,7 @@ bool RacingScene::BuildRace()
     setup.boostersAllowed = session->Room().GetRoomFlagD() != 0;
     setup.localAutopilot = gLocalAutopilot;
     setup.localAutopilotAfterMs = gLocalAutopilotAfterMs;
+    setup.localKeysFirst = gLocalKeysFirst;
     setup.aiDifficulty = SessionAiDifficultyFactor();
     setup.replayPath = tempReplayPath;
     // The installed driver's abilities.

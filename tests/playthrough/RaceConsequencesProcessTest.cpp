@@ -148,7 +148,7 @@ TEST(RaceConsequencesXvfbTest, ASlidePaysItsDriftAndTheHiredDriverServesARaceLes
     std::string rewards;
     {
         // The player drives the start; the computer takes his car 12 s after the signal.
-        Player player(run, "shots", "", {"TARVENNE_AUTOPILOT", "TARVENNE_AUTOPILOT_AFTER=12000"});
+        Player player(run, "shots", "", {"TARVENNE_AUTOPILOT", "TARVENNE_AUTOPILOT_AFTER=12000", "TARVENNE_AUTOPILOT_KEYS_FIRST=1"});
         GameProcess& game = player.Game();
         ASSERT_TRUE(game.WaitForLine("Client: first frame drawn; scene=logo", kStartTimeout)) << "the game did not start";
         ASSERT_TRUE(player.SkipLogo(false)) << "no garage with the profile";
