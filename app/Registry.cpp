@@ -180,7 +180,8 @@ void ApplyAutopilotSwitch()
     LicenseScene::SetAutopilot(on);
     if (on)
         LogInfo("Client: the computer drives the player's car; %s=1", kAutopilotVariable);
-    // A race's car may stand first: a peer's test watches it still, then moving.
+    // A race's car may stand first (a peer's test watches it still, then moving), or the
+    // player's keys drive it first (a test slides or hits a wall).
     const char* after = std::getenv(kAutopilotAfterVariable);
     std::int32_t afterMs = -1;
     if (after && *after) {
@@ -191,10 +192,12 @@ void ApplyAutopilotSwitch()
         else
             LogWarning("Client: the autopilot's delay is not a number of ms; %s=%s", kAutopilotAfterVariable, after);
     }
-    RacingScene::SetLocalAutopilotAfter(afterMs);
+    const char* keys = std::getenv(kAutopilotKeysFirstVariable);
+    const bool keysFirst = keys && std::string_view(keys) == "1";
+    RacingScene::SetLocalAutopilotAfter(afterMs, keysFirst);
     if (afterMs >= 0)
-        LogInfo("Client: the computer drives the player's car from %d ms after a race's start; %s=%d", afterMs,
-                kAutopilotAfterVariable, afterMs);
+        LogInfo("Client: the computer drives the player's car from %d ms after a race's start; %s=%d keysFirst=%d",
+                afterMs, kAutopilotAfterVariable, afterMs, int(keysFirst));
 }
 
 const char* FirstSceneName(SceneManager& sceneManager)

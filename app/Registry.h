@@ -50,5 +50,8 @@ const char* FirstSceneName(SceneManager& sceneManager);
 inline constexpr char kAutopilotVariable[] = "TARVENNE_AUTOPILOT";
 // The same from a number of ms after a race's start signal on (the car stands until then).
 inline constexpr char kAutopilotAfterVariable[] = "TARVENNE_AUTOPILOT_AFTER";
+// Set to "1" beside the delay: until then the player's keys drive the car (a test slides or hits
+// a wall first), and the autopilot takes over from them.
+inline constexpr char kAutopilotKeysFirstVariable[] = "TARVENNE_AUTOPILOT_KEYS_FIRST";
 // Reads that variable and sets the race's and the licence test's autopilot from it.
 void ApplyAutopilotSwitch();

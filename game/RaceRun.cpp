@@ -14,6 +14,7 @@
 #include "core/Random.h"
 #include "device/Sound.h"
 #include "game/AiOpponents.h"
+#include "game/ReplayRebuild.h"
 #include "course/CourseTrack.h"
 #include "course/Trackpoint.h"
 #include "render/Node.h"
@@ -97,6 +98,7 @@ bool RaceRun::Start(RaceRunSetup setup)
     localSlot = setup.localSlot;
     viewSlot = setup.viewSlot;
     autopilotAfterMs = setup.localAutopilot ? -1 : setup.localAutopilotAfterMs;
+    keysFirst = autopilotAfterMs >= 0 && setup.localKeysFirst;
     raceMode = setup.raceMode;
     timeAttack = setup.timeAttack;
     booster = RaceBooster();
@@ -122,7 +124,7 @@ bool RaceRun::Start(RaceRunSetup setup)
         RacerSetup& racer = setup.racers[i];
         if (racer.slot < 0)
             racer.slot = int(i);
-        if (racer.slot == localSlot && (setup.localAutopilot || setup.localAutopilotAfterMs >= 0))
+        if (racer.slot == localSlot && (setup.localAutopilot || (autopilotAfterMs >= 0 && !keysFirst)))
             racer.control = kRacerLocalAi;
         slots.push_back(racer.slot);
         teams.push_back(setup.teamCount > 1 ? std::max(racer.team, 0) : -1);
@@ -253,8 +255,8 @@ void RaceRun::StartRacers(std::int32_t t)
         return;
     }
     for (int i = 0; i < world.GetCarCount(); ++i) {
-        // A local car the computer takes later stands until then.
-        const bool waits = autopilotAfterMs >= 0 && world.GetSlot(i) == localSlot;
+        // A local car the computer takes later stands until then, unless the keys drive it.
+        const bool waits = autopilotAfterMs >= 0 && !keysFirst && world.GetSlot(i) == localSlot;
         world.GetController(i)->SetControlMode(waits ? kControlHeld : kControlRacing);
     }
 }
@@ -411,9 +413,15 @@ int RaceRun::Simulate(int frameMs)
     EndGhosts();
     if (autopilotAfterMs >= 0 && started && raceStart >= 0 && GetSimulatedTime() >= raceStart + autopilotAfterMs) {
         autopilotAfterMs = -1;
-        if (CarController* local = world.GetController(world.IndexOfSlot(localSlot)))
+        bool taken = false;
+        if (keysFirst) {
+            taken = SetAutopilot();
+        } else if (CarController* local = world.GetController(world.IndexOfSlot(localSlot))) {
             local->SetControlMode(kControlRacing);
-        LogInfo("RaceRun: the computer takes the local car; raceMs=%d", GetSimulatedTime());
+            taken = true;
+        }
+        if (taken)
+            LogInfo("RaceRun: the computer takes the local car; raceMs=%d", GetSimulatedTime());
     }
     if (autopilotDue) {
         autopilotDue = false;
@@ -767,6 +775,19 @@ bool RaceRun::StartRecording(const std::string& path, int courseId, const std::v
     info.carCount = int(users.size());
     // A jump contest's frames hold the one car on the course (the replay plays it as a contest).
     info.singleCar = jumpMode;
+    // A course raced both ways round: the replay follows each car on its own side's gates, which
+    // it tells by the seat; the recorder's own side is the reverse route.
+    if (progress.IsDualMode() && !jumpMode) {
+        info.dualMode = true;
+        const RacerProgress* own = progress.Find(localSlot);
+        info.reverseRoute = own && own->secondSide;
+        for (const RacerProgress& racer : progress.Racers()) {
+            ReplayUser seat{};
+            seat.slot = racer.slot;
+            if (IsSecondSideUser(info, seat) != racer.secondSide)
+                LogWarning("RaceRun: the replay will put a car on the other side; slot=%d", racer.slot);
+        }
+    }
     replay->WriteHeader();
     replay->WriteInfo(info);
     for (const ReplayUser& user : users)

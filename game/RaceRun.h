@@ -51,8 +51,10 @@ struct RaceRunSetup {
     bool teamMatesCollide = true;      // the room's option byte C
     bool localAutopilot = false;       // the local car is driven by the computer from the start
     // At 0 or above: the computer (on the AI's lines) takes the local car that many ms after the
-    // start signal (the unattended play-through's hook; the car stands until then).
+    // start signal (the unattended play-through's hook; the car stands until then, or with
+    // localKeysFirst the player's keys drive it and the autopilot takes over from them).
     std::int32_t localAutopilotAfterMs = -1;
+    bool localKeysFirst = false;
     DriverAbilities driver;            // the installed driver's base abilities (mood rolled at Start)
     float aiDifficulty = 1.0f;         // the quick race's difficulty factor on the AI cars
     // Strength the driver loses a frame (the local car's "fatigueRate"; 0 for none).
@@ -301,5 +303,6 @@ private:
     bool started = false;
     bool autopilotDue = false;
     std::int32_t autopilotAfterMs = -1;
+    bool keysFirst = false;
     std::int32_t raceStart = -1;
 };

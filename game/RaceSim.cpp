@@ -205,6 +205,7 @@ bool RaceRunSim::Start(const RaceSimSetup& setup)
     runSetup.teamMatesCollide = setup.teamMatesCollide;
     runSetup.localAutopilot = setup.localAutopilot;
     runSetup.localAutopilotAfterMs = setup.localAutopilotAfterMs;
+    runSetup.localKeysFirst = setup.localKeysFirst;
     runSetup.aiDifficulty = setup.aiDifficulty;
     std::copy(std::begin(setup.driverAbilities), std::end(setup.driverAbilities), std::begin(runSetup.driver.base));
     runSetup.timeAttack = setup.timeAttack;
@@ -328,8 +329,9 @@ bool RaceRunSim::Start(const RaceSimSetup& setup)
         if (FileExists(recorded.c_str()))
             runSetup.course.referenceFolder = setup.course->GetFolder();
     }
-    LogInfo("RaceSim: race on %s; laps=%d racers=%zu aiLines=%s", setup.course ? setup.course->GetName() : "(none)",
-            setup.lapCount, runSetup.racers.size(), runSetup.course.referenceFolder.empty() ? "gates" : "recorded");
+    LogInfo("RaceSim: race on %s; laps=%d racers=%zu aiLines=%s aiDifficulty=%.2f",
+            setup.course ? setup.course->GetName() : "(none)", setup.lapCount, runSetup.racers.size(),
+            runSetup.course.referenceFolder.empty() ? "gates" : "recorded", double(setup.aiDifficulty));
     if (!run.Start(std::move(runSetup)))
         return false;
     if (setup.timeAttack) {

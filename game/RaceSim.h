@@ -69,6 +69,7 @@ struct RaceSimSetup {
     bool teamMatesCollide = true;
     bool localAutopilot = false;
     std::int32_t localAutopilotAfterMs = -1;   // the computer takes the local car so long after the start
+    bool localKeysFirst = false;               // until then the player's keys drive it (else it stands)
     bool pictures = true;                // load the cars' pictures (needs the GL device)
     bool recordedLines = true;           // the course's recorded AI line where there is one; false: the gate centres
     std::string replayPath;              // the recording; empty: none

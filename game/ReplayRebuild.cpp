@@ -84,15 +84,15 @@ std::int32_t RecordedLapTotal(const CarStateRecord& s)
     return std::isfinite(s.finishTime) && s.finishTime > 0.0f ? std::int32_t(std::min(s.finishTime, 2.0e9f)) : 0;
 }
 
-bool IsReverse(const ReplayInfo& info, const ReplayUser& user)
-{
-    if (!info.dualMode || info.teamCount <= 0)
-        return false;
-    const int perTeam = info.carCount / info.teamCount;
-    return perTeam != 0 && user.slot / perTeam == 1;
-}
-
 }  // namespace
+
+bool IsSecondSideUser(const ReplayInfo& info, const ReplayUser& user)
+{
+    if (!info.dualMode || info.singleCar || user.slot < 0)
+        return false;
+    const int sides = info.teamCount > 1 ? info.teamCount : 2;
+    return user.slot % sides == 1;
+}
 
 void RebuildReplayRace(const ReplayInfo& info, const std::vector<ReplayUser>& users,
                        std::vector<CarStateRecord>& states, int framesPerUser, const ReplayRebuildInput& input,
@@ -183,7 +183,7 @@ void RebuildReplayRace(const ReplayInfo& info, const std::vector<ReplayUser>& us
                     elapsed = std::max<std::int32_t>(0, t - nextStart);
                 }
             };
-            const TrackpointSet* gates = IsReverse(info, users[std::size_t(k)]) ? input.reverse : input.forward;
+            const TrackpointSet* gates = IsSecondSideUser(info, users[std::size_t(k)]) ? input.reverse : input.forward;
             int idx = a.trackPoint;
             // A position that is no number, or no place on any course, moves the car nowhere: it
             // keeps its gate and progress, and the next crossing is measured from the last sound

@@ -27,7 +27,7 @@ constexpr std::int32_t kNoBestLap = 2147483647;
 
 struct ReplayRebuildInput {
     const TrackpointSet* forward = nullptr;   // the gates; null or empty: no laps are counted
-    const TrackpointSet* reverse = nullptr;   // team 1 of a dual race drives these
+    const TrackpointSet* reverse = nullptr;   // the second side of a dual race drives these
     // Called for each present record in order, with the user whose car it moves (the current
     // jumper in a jump contest): the scene steps the hanging toy there. May be empty.
     std::function<void(int user, CarStateRecord& record)> stepToy;
@@ -65,6 +65,11 @@ struct ReplayRaceResults {
 void RebuildReplayRace(const ReplayInfo& info, const std::vector<ReplayUser>& users,
                        std::vector<CarStateRecord>& states, int framesPerUser, const ReplayRebuildInput& input,
                        ReplayRaceResults& results);
+
+// Whether the user's car drove the second side of a dual race (the course the other way round):
+// its seat modulo the info's team count is 1, as the room seats the sides; a race of single
+// racers (a team count below 2) has two sides, every other seat on the second.
+bool IsSecondSideUser(const ReplayInfo& info, const ReplayUser& user);
 
 // The jumpers' ranks over the racing users: valid jumps by distance (equal distances share the
 // worse rank), then the failed ones in user order.

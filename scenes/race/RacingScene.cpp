@@ -53,6 +53,7 @@ namespace {
 bool gLocalAutopilot = false;
 bool gLocalTurboHeld = false;   // the race demo tool holds the booster key
 std::int32_t gLocalAutopilotAfterMs = -1;
+bool gLocalKeysFirst = false;
 
 std::u16string Widen(const char* text)
 {
@@ -85,9 +86,10 @@ void RacingScene::SetLocalAutopilot(bool on)
     gLocalAutopilot = on;
 }
 
-void RacingScene::SetLocalAutopilotAfter(std::int32_t ms)
+void RacingScene::SetLocalAutopilotAfter(std::int32_t ms, bool keysFirst)
 {
     gLocalAutopilotAfterMs = ms;
+    gLocalKeysFirst = keysFirst;
 }
 
 void RacingScene::SetLocalTurboHeld(bool held)
@@ -193,6 +195,7 @@ bool RacingScene::BuildRace()
     setup.animations = &animations;
     setup.localAutopilot = gLocalAutopilot;
     setup.localAutopilotAfterMs = gLocalAutopilotAfterMs;
+    setup.localKeysFirst = gLocalKeysFirst;
     setup.aiDifficulty = SessionAiDifficultyFactor();
     setup.replayPath = tempReplayPath;
     if (setup.racers.empty() || !race->Start(setup))
@@ -826,6 +829,7 @@ void RacingScene::OnLocalDamage(float lost)
     const GameSession* session = GetGameSession();
     Price cost;
     ComputeRepairCost(session ? int(session->GetSelectedCarClass()) : 0, lost, cost);
+    LogInfo("RacingScene: the car is damaged; lost=%.2f cost=%d", double(lost), int(cost.money));
     if (cost.money == 0)
         return;
     SetLabel("damageCostWin", "damageCostLabel", Printf(u"- %d", {cost.money}));

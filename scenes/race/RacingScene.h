@@ -84,8 +84,8 @@ public:
     // The computer drives the local car from the start (the race demo tool; a test).
     static void SetLocalAutopilot(bool on);
     // The computer takes the local car ms after the start signal (-1: not; the play-through's
-    // hook for a car that stands first).
-    static void SetLocalAutopilotAfter(std::int32_t ms);
+    // hook for a car that stands first, or with keysFirst that the player's keys drive first).
+    static void SetLocalAutopilotAfter(std::int32_t ms, bool keysFirst = false);
     // The booster key held down for the local car whatever the devices say (the race demo tool
     // fires the booster so).
     static void SetLocalTurboHeld(bool held);

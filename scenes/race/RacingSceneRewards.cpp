@@ -38,7 +38,9 @@ bool RacingScene::OpenRewards()
     window->SetOpened();
     CloseWindow("resultsWin");
     OpenWindow("rewardWin");
-    LogInfo("RacingScene: rewards shown");
+    const PrizeBreakdown& prize = window->GetOwnPrize();
+    LogInfo("RacingScene: rewards shown; drift=%d repairs=%d total=%lld", prize.driftBonus, prize.repairCharge,
+            static_cast<long long>(prize.total));
     return true;
 }
 

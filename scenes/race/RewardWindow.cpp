@@ -214,6 +214,7 @@ void RewardWindow::Show(int count, const RaceReward* records, const bool* levelU
     showing.queenGroups.assign(queenGroups, queenGroups + (queenGroups ? std::max(queenGroupCount, 0) : 0));
     showing.progress = progress;
     hasOwnRecord = false;
+    ownPrize = PrizeBreakdown{};
     opened = false;
     gained = 0;
     timer = 0;
@@ -231,6 +232,7 @@ void RewardWindow::Show(int count, const RaceReward* records, const bool* levelU
             continue;
         const PrizeBreakdown prize = Breakdown(records[i]);
         hasOwnRecord = true;
+        ownPrize = prize;
         gained = records[i].driverExp;
         if (jumpCourse) {
             SetNumberLabel(kJumpPrize, prize.total);

@@ -96,6 +96,8 @@ public:
     static PrizeBreakdown Breakdown(const RaceReward& record);
 
     bool HasOwnRecord() const { return hasOwnRecord; }
+    // The own record's prize as the labels show it (all zero without an own record).
+    const PrizeBreakdown& GetOwnPrize() const { return ownPrize; }
     // Whether the race has opened the window since Show (it opens once per race).
     bool WasOpened() const { return opened; }
     void SetOpened() { opened = true; }
@@ -144,6 +146,7 @@ private:
     WindowWidget* jumpPrizeWindow = nullptr;
     bool jumpCourse = false;
     bool hasOwnRecord = false;
+    PrizeBreakdown ownPrize;
     bool opened = false;
     bool levelUpPlayed = false;
     int prizeOpenings = 0;

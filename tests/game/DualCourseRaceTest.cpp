@@ -2,9 +2,14 @@
 // at once. Four computer-driven cars through RaceSim, every other slot on the second side: each
 // side starts on its own grid, drives its own lane the other way round and its laps count at its
 // own gates; the player's gaps and best-lap board hold only the player's side, whichever side that
-// is.
+// is. The race's replay follows each car on its own side's gates as the race did.
 
 #include "game/RaceSim.h"
+
+#include "car/CarStateRecord.h"
+#include "car/Replay.h"
+#include "core/FileSystem.h"
+#include "game/ReplayPlayer.h"
 
 #include "course/Course.h"
 #include "course/CourseTrack.h"
@@ -17,6 +22,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -141,6 +147,103 @@ TEST_F(DualCourseRaceTest, BothSidesLapsCountAndThePlayerSeesItsOwnSide)
         }
         for (const std::string& key : events.gaps)
             EXPECT_NE(key, "behind_leader") << "the leader's gap of a course of one side";
+    }
+}
+
+// The race recorded by the player on the first side, then played back: every car passes the gates
+// of its own side, the second side the course's other gate set, in the order it drives them, and
+// the replay's places at the end are the race's.
+TEST_F(DualCourseRaceTest, TheReplayFollowsEachCarOnItsOwnSidesGates)
+{
+    const int courseId = IdCatalog::IdOf("course", "course.nightCity");
+    ASSERT_GT(courseId, 0);
+    MakeDirectory("dualreplay");
+    const std::string path = "dualreplay/race.qvr";
+    RemoveFile(path.c_str());
+    std::vector<int> raceRanks(4, -1);
+    {
+        RaceSimSetup setup;
+        setup.courseId = courseId;
+        setup.course = course.get();
+        setup.animations = &animations;
+        setup.lapCount = 1;
+        setup.localSlot = 0;
+        setup.viewSlot = 0;
+        setup.localAutopilot = true;
+        setup.pictures = false;
+        setup.replayPath = path;
+        for (int slot = 0; slot < 4; ++slot) {
+            RaceSimRacer racer;
+            racer.slot = slot;
+            racer.carId = kSampleCar;
+            racer.local = slot == 0;
+            racer.secondSide = slot % 2 == 1;
+            setup.racers.push_back(racer);
+        }
+        GlobalRandom().Seed(11);
+        std::unique_ptr<RaceSim> race = RaceSim::Create();
+        SideEvents events;
+        events.race = race.get();
+        race->SetEvents(&events);
+        ASSERT_TRUE(race->Start(setup));
+        race->SetRaceStart(2000);
+        RaceProgress& progress = race->Progress();
+        const auto allFinished = [&]() {
+            for (const RacerProgress& racer : progress.Racers())
+                if (!racer.Finished())
+                    return false;
+            return true;
+        };
+        for (int t = 0; t < 200000 && !allFinished(); t += 20)
+            race->Simulate(20);
+        ASSERT_TRUE(allFinished());
+        for (int t = 0; t < 1000; t += 20)
+            race->Simulate(20);
+        progress.UpdateRanking();
+        for (int slot = 0; slot < 4; ++slot)
+            raceRanks[std::size_t(slot)] = progress.Find(slot)->rank;
+        ASSERT_TRUE(race->StopRecording());
+    }
+
+    ReplayData recorded;
+    ASSERT_TRUE(ReadReplay(recorded, path.c_str()));
+    EXPECT_TRUE(recorded.info.dualMode);
+    EXPECT_FALSE(recorded.info.reverseRoute) << "the recorder drove the first side";
+    ASSERT_EQ(recorded.users.size(), 4u);
+
+    ReplayPlayer player;
+    ASSERT_TRUE(player.Load(path, nullptr));
+    player.SetPaused(true);
+    ASSERT_NE(player.GetTrack(), nullptr);
+    const TrackpointSet* sides[2] = {&player.GetTrack()->GetTrackpoints(false), &player.GetTrack()->GetTrackpoints(true)};
+    ASSERT_GT(sides[0]->GetCount(), 4);
+    ASSERT_GT(sides[1]->GetCount(), 4);
+    const int frames = player.GetFramesPerUser();
+    const float interval = float(recorded.info.interval);
+    std::vector<std::set<std::uint32_t>> visited(4);
+    std::vector<int> backwards(4, 0);
+    std::vector<std::uint32_t> last(4, 0);
+    for (int f = 0; f < frames; ++f) {
+        ASSERT_TRUE(player.SeekSeconds(float(f) * interval / 1000.0f));
+        player.Advance(0, false);
+        for (int u = 0; u < 4; ++u) {
+            if (!player.IsUserShown(u) || player.GetLap(u) != 1)
+                continue;   // the lap raced, not the drive on after the line
+            const std::uint32_t gate = static_cast<const CarStateRecord*>(player.GetLiveRecord(u))->trackPoint;
+            // A step back along the gates (other than over the line) is a car on the wrong set.
+            backwards[std::size_t(u)] += gate < last[std::size_t(u)] && gate != 0;
+            last[std::size_t(u)] = gate;
+            visited[std::size_t(u)].insert(gate);
+        }
+    }
+    for (int u = 0; u < 4; ++u) {
+        const int slot = recorded.users[std::size_t(u)].slot;
+        const int gates = sides[slot % 2]->GetCount();
+        std::printf("replay: slot %d (%s side) passed %zu of %d gates, %d steps back\n", slot,
+                    slot % 2 ? "second" : "first", visited[std::size_t(u)].size(), gates, backwards[std::size_t(u)]);
+        EXPECT_GE(int(visited[std::size_t(u)].size()) * 10, gates * 8) << "slot " << slot << " lost its gates";
+        EXPECT_EQ(backwards[std::size_t(u)], 0) << "slot " << slot;
+        EXPECT_EQ(player.GetRank(u), raceRanks[std::size_t(slot)]) << "slot " << slot;
     }
 }
 

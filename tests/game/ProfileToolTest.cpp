@@ -78,4 +78,25 @@ TEST(ProfileToolTest, GivesACarThatBecomesTheSelectedOne)
     std::filesystem::remove_all("toolsave");
 }
 
+TEST(ProfileToolTest, GivesMoneyAndRefusesWhatIsNoAmount)
+{
+    std::filesystem::remove_all("toolsave");
+    int status = -1;
+    RunTool("new Racer toolsave/player.g", status);
+    ASSERT_EQ(status, 0);
+    RunTool("give-money 9000 toolsave/player.g", status);
+    ASSERT_EQ(status, 0);
+    // A new player's 1,000 and the 9,000 given.
+    EXPECT_NE(RunTool("show toolsave/player.g", status).find("money 10000"), std::string::npos);
+    const std::string before = RunTool("show toolsave/player.g", status);
+    for (const char* amount : {"-5", "12x", "", "99999999999", "2147483647"}) {
+        RunTool(std::string("give-money '") + amount + "' toolsave/player.g", status);
+        EXPECT_EQ(status, 1) << amount;
+    }
+    RunTool("give-money 5 toolsave/missing.g", status);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(RunTool("show toolsave/player.g", status), before);
+    std::filesystem::remove_all("toolsave");
+}
+
 }  // namespace

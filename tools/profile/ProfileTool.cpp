@@ -4,6 +4,7 @@
 //     profile show [FILE]         prints the profile as plain .g text
 //     profile give-car CAR [FILE] adds a car (its ID catalog name, "car.sample") to the garage;
 //                                 it becomes the selected car when none is
+//     profile give-money N [FILE] adds N to the player's money (a test's player saved up)
 //
 // Options before the command: --resources DIR (default "Resource"), the folder holding
 // "Data/id.g" and the data the new profile reads (the first driver's skills). The name is
@@ -21,6 +22,7 @@
 #include "net/ProtocolFields.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -30,7 +32,8 @@ int Usage()
 {
     std::fprintf(stderr, "usage: profile [--resources DIR] new NAME [FILE]\n"
                          "       profile [--resources DIR] show [FILE]\n"
-                         "       profile [--resources DIR] give-car CAR [FILE]\n");
+                         "       profile [--resources DIR] give-car CAR [FILE]\n"
+                         "       profile [--resources DIR] give-money N [FILE]\n");
     return 2;
 }
 
@@ -90,6 +93,40 @@ int GiveCar(const std::string& resources, const char* carName, const char* file)
     return status;
 }
 
+int GiveMoney(const std::string& resources, const char* amountText, const char* file)
+{
+    char* end = nullptr;
+    const unsigned long amount = std::strtoul(amountText, &end, 10);
+    if (!end || end == amountText || *end != '\0' || amountText[0] == '-' || amount > 100000000ul) {
+        std::fprintf(stderr, "profile: not an amount of money: %s\n", amountText);
+        return 1;
+    }
+    CreateResourceManager(resources.c_str());
+    IdCatalog::Load("Data/id.g");
+    CreateDataRoot((resources + "/Data").c_str());
+    int status = 0;
+    OfflineProfile profile(file);
+    ProfileData data;
+    if (!profile.Exists() || !profile.Load(data, GetProfileTables())) {
+        std::fprintf(stderr, "profile: cannot read %s\n", file);
+        status = 1;
+    } else if (data.info.money + amount > 0x7FFFFFFFul) {
+        std::fprintf(stderr, "profile: the money would overflow: %u + %lu\n", data.info.money, amount);
+        status = 1;
+    } else {
+        data.info.money += static_cast<std::uint32_t>(amount);
+        if (!profile.Save(data, GetProfileTables())) {
+            std::fprintf(stderr, "profile: cannot write %s\n", file);
+            status = 1;
+        } else {
+            std::printf("%s: money %u\n", file, data.info.money);
+        }
+    }
+    DestroyDataRoot();
+    DestroyResourceManager();
+    return status;
+}
+
 int ShowProfile(const char* file)
 {
     DataNode doc(file);
@@ -119,6 +156,8 @@ int Run(int argc, char** argv)
         return NewProfile(resources, argv[arg], arg + 1 < argc ? argv[arg + 1] : kOfflineProfilePath);
     if (std::strcmp(command, "give-car") == 0 && arg < argc && argc - arg <= 2)
         return GiveCar(resources, argv[arg], arg + 1 < argc ? argv[arg + 1] : kOfflineProfilePath);
+    if (std::strcmp(command, "give-money") == 0 && arg < argc && argc - arg <= 2)
+        return GiveMoney(resources, argv[arg], arg + 1 < argc ? argv[arg + 1] : kOfflineProfilePath);
     if (std::strcmp(command, "show") == 0 && argc - arg <= 1)
         return ShowProfile(arg < argc ? argv[arg] : kOfflineProfilePath);
     return Usage();

@@ -1,0 +1,325 @@
+// What a race leaves behind, played as a player plays it under Xvfb: a player who saved up hires
+// a driver from the agency, takes the quick race and drives the start himself, full throttle and
+// then hard over across the grass towards the barrier, before the computer takes his car to the
+// finish. The prize window pays the drift of the slide and charges repairs exactly when the car
+// came back damaged, the money adds up, the profile keeps the kilometres driven, and the hired
+// driver has one race less on his contract. And the quick race's difficulty: the same start (the
+// game's own fixed seed, the same profile and clicks) raced once against easy and once against
+// hard opponents: the room's choice reaches the race as the data's factor and the hard field is
+// clearly faster.
+
+#include "core/DataNode.h"
+#include "game/OfflineProfile.h"
+#include "game/ProfileTables.h"
+#include "tests/playthrough/GamePlayer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace playthrough;
+
+namespace {
+
+// The buttons, from Asset/Data/ui.g.
+constexpr Point kMainMenuQuickRace = ButtonCentre(16, 220, 12, 56, 160, 32);      // mainMenu.quickRaceBtn
+constexpr Point kMainMenuAgency = ButtonCentre(16, 220, 12, 336, 160, 32);        // mainMenu.agencyBtn
+constexpr Point kMainMenuGarage = ButtonCentre(16, 220, 12, 96, 160, 32);         // mainMenu.garageBtn
+constexpr Point kRoomStart = ButtonCentre(216, 8, 520, 16, 120, 36);              // newChannelWin.startBtn
+constexpr Point kRoomLeave = ButtonCentre(216, 8, 656, 16, 120, 36);              // newChannelWin.leaveRoomBtn
+constexpr Point kResultsContinue = ButtonCentre(192, 134 + 8, 508, 10, 116, 30);  // resultsWin's bottom row.continueBtn
+constexpr Point kRewardContinue = ButtonCentre(16, 130, 852, 8, 124, 28);         // rewardWin.rewardContinueBtn
+constexpr Point kJackpotOk = {512, 517};                                          // the jackpot notice's OK
+constexpr Point kInformOk = ButtonCentre(312, 300, 160, 16, 80, 28);              // informMessageWin.informOkBtn
+// The agency's list: the race queens' header and two rows, the drivers' header, the player's own
+// driver (hired already) and below it the first driver for hire.
+constexpr Point kAgencySecondDriver = {348, 263};                                 // agencyListWin, driver2's row
+constexpr Point kAgencyHire = ButtonCentre(216 + 248, 8 + 8, 154, 12, 130, 32);   // staffDescWin.hireStaffBtn
+constexpr Point kAgencyHireOk = ButtonCentre(216 + 200, 8 + 280, 100, 16, 90, 28); // confirmHireStaffWin's OK
+// The room's difficulty spin (normalRaceSettingsWin.difficultySpin): its arrows step down and up.
+constexpr Point kDifficultyDown = {216 + 16 + 76 + 12, kScreenHeight - (8 + 60 + 204 + 12)};
+constexpr Point kDifficultyUp = {216 + 16 + 76 + 82, kScreenHeight - (8 + 60 + 204 + 12)};
+
+// The driver for hire: driver2 of Asset/Data/id.g, 9,000 and a contract of 7 races (staff.g).
+constexpr std::int32_t kHiredDriverId = 2;
+constexpr std::int32_t kHiredDriverRaces = 7;
+constexpr std::int32_t kStaffDriverType = 1;
+
+// What the test reads back from the profile.
+struct Kept {
+    bool read = false;
+    std::uint32_t money = 0;
+    std::vector<std::uint32_t> carWear;   // each car's wear word (high: damage %, low: km used)
+    std::vector<StaffItem> staff;
+};
+
+Kept ReadKept(const fs::path& path)
+{
+    Kept kept;
+    DataNode tree("player");
+    DataTextReport report;
+    if (!tree.LoadFile(path.c_str(), &report) || report.damaged)
+        return kept;
+    ProfileData data;
+    ProfileTables tables;
+    OfflineProfile::ReadTree(tree, data, tables);
+    kept.read = true;
+    kept.money = data.info.money;
+    for (const OwnedCar& car : data.cars)
+        kept.carWear.push_back(car.flag);
+    kept.staff = data.staff;
+    return kept;
+}
+
+const StaffItem* FindStaff(const Kept& kept, std::int32_t type, std::int32_t id)
+{
+    for (const StaffItem& member : kept.staff)
+        if (member.staffType == type && member.staffId == id)
+            return &member;
+    return nullptr;
+}
+
+// A new player "tester" with the sample car and money beside the first 1,000.
+void MakePlayer(const fs::path& run, int money)
+{
+    const std::string tool = std::string("cd '") + run.string() + "' && '" + PROFILE_TOOL_PATH + "'";
+    ASSERT_EQ(std::system((tool + " new tester >/dev/null").c_str()), 0);
+    ASSERT_EQ(std::system((tool + " give-car car.sample >/dev/null").c_str()), 0);
+    if (money > 0) {
+        ASSERT_EQ(std::system((tool + " give-money " + std::to_string(money) + " >/dev/null").c_str()), 0);
+    }
+}
+
+// The number after "key=" in a line, or fallback.
+long long Field(const std::string& line, const std::string& key, long long fallback = 0)
+{
+    const std::size_t at = line.find(" " + key + "=");
+    if (at == std::string::npos)
+        return fallback;
+    return std::atoll(line.c_str() + at + key.size() + 2);
+}
+
+std::string LastLineWith(Player& player, const std::string& text)
+{
+    std::string found;
+    for (const std::string& line : player.Game().Output())
+        if (line.find(text) != std::string::npos)
+            found = line;
+    return found;
+}
+
+// The numbers of a comma-separated list ("1,0,2,3").
+std::vector<long long> Numbers(const std::string& text)
+{
+    std::vector<long long> numbers;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        numbers.push_back(std::atoll(text.c_str() + at));
+        const std::size_t comma = text.find(',', at);
+        if (comma == std::string::npos)
+            break;
+        at = comma + 1;
+    }
+    return numbers;
+}
+
+// The text after "key=" up to the next space.
+std::string Word(const std::string& line, const std::string& key)
+{
+    const std::size_t at = line.find(" " + key + "=");
+    if (at == std::string::npos)
+        return std::string();
+    const std::size_t from = at + key.size() + 2;
+    return line.substr(from, line.find(' ', from) - from);
+}
+
+TEST(RaceConsequencesXvfbTest, ASlidePaysItsDriftAndTheHiredDriverServesARaceLess)
+{
+    if (!HasXServer())
+        GTEST_SKIP() << "needs an X server (the playthrough_consequences_xvfb test)";
+    const fs::path run = MakeRunDirectory("consequences");
+    MakePlayer(run, 9000);
+    if (HasFatalFailure())
+        return;
+    Kept before;
+    Kept hired;
+    std::string rewards;
+    {
+        // The player drives the start; the computer takes his car 12 s after the signal.
+        Player player(run, "shots", "", {"TARVENNE_AUTOPILOT", "TARVENNE_AUTOPILOT_AFTER=12000", "TARVENNE_AUTOPILOT_KEYS_FIRST=1"});
+        GameProcess& game = player.Game();
+        ASSERT_TRUE(game.WaitForLine("Client: first frame drawn; scene=logo", kStartTimeout)) << "the game did not start";
+        ASSERT_TRUE(player.SkipLogo(false)) << "no garage with the profile";
+        Player::Pause(1500);
+        before = ReadKept(run / "save" / "player.g");
+        ASSERT_TRUE(before.read);
+
+        // The agency: the second driver hired with the savings.
+        ASSERT_TRUE(player.Click(kMainMenuAgency));
+        Player::Pause(2000);
+        ASSERT_TRUE(player.Click(kAgencySecondDriver));
+        Player::Pause(1500);
+        EXPECT_TRUE(player.Keep("01_agency_driver"));
+        ASSERT_TRUE(player.Click(kAgencyHire));
+        Player::Pause(500);
+        ASSERT_TRUE(player.Click(kAgencyHireOk));
+        Player::Pause(1000);
+        EXPECT_TRUE(player.Keep("02_driver_hired"));
+        ASSERT_TRUE(player.Click(kInformOk));
+        hired = ReadKept(run / "save" / "player.g");
+        ASSERT_TRUE(hired.read);
+        const StaffItem* driver = FindStaff(hired, kStaffDriverType, kHiredDriverId);
+        ASSERT_NE(driver, nullptr) << "the driver was not hired";
+        EXPECT_EQ(driver->expirations, kHiredDriverRaces);
+        EXPECT_EQ(driver->isInstalled, 1) << "the hired driver does not race";
+
+        // The quick race; the player at the wheel from the signal.
+        ASSERT_TRUE(player.Click(kMainMenuQuickRace));
+        ASSERT_TRUE(game.WaitForLine("Created channel; chanId=1", kSceneTimeout)) << "no quick race room";
+        Player::Pause(1000);
+        ASSERT_TRUE(player.Click(kRoomStart));
+        ASSERT_TRUE(player.WaitForScene("racing")) << "the race did not load";
+        ASSERT_TRUE(game.WaitForLine("RacingScene: the start signal", kSceneTimeout)) << "the race did not start";
+        // Full throttle down the start straight, then hard over to the left at speed: the tail
+        // slides out and the car crosses the grass to the barrier.
+        ASSERT_TRUE(player.Hold(kKeyUp, true));
+        Player::Pause(4000);
+        ASSERT_TRUE(player.Hold(kKeyLeft, true));
+        Player::Pause(1500);
+        EXPECT_TRUE(player.Keep("03_slide"));
+        Player::Pause(2500);
+        EXPECT_TRUE(player.Keep("04_barrier"));
+        ASSERT_TRUE(player.Hold(kKeyLeft, false));
+        ASSERT_TRUE(player.Hold(kKeyUp, false));
+        ASSERT_TRUE(game.WaitForLine("RaceRun: the computer takes the local car", kSceneTimeout));
+        std::printf("knocks that cost durability: %d\n", player.Count("RacingScene: the car is damaged; "));
+
+        ASSERT_TRUE(game.WaitForLine("RacingScene: results shown", kRaceTimeout)) << "the race did not finish";
+        Player::Pause(1500);
+        EXPECT_TRUE(player.Keep("06_results"));
+        ASSERT_TRUE(player.Click(kResultsContinue));
+        ASSERT_TRUE(player.WaitForNth("RacingScene: rewards shown", 1, kSceneTimeout)) << "no prize window";
+        Player::Pause(3000);
+        EXPECT_TRUE(player.Keep("07_rewards"));
+        rewards = LastLineWith(player, "RacingScene: rewards shown");
+        ASSERT_TRUE(player.Click(kRewardContinue));
+        ASSERT_TRUE(player.WaitForScene("newGarage", 2)) << "no way back from the race";
+        Player::Pause(3000);
+        ASSERT_TRUE(player.Click(kJackpotOk));
+        Player::Pause(500);
+        ASSERT_TRUE(player.Click(kRoomLeave));
+        Player::Pause(1500);
+        // The garage's car window: the car as the race left it.
+        ASSERT_TRUE(player.Click(kMainMenuGarage));
+        Player::Pause(2000);
+        EXPECT_TRUE(player.Keep("08_garage_car"));
+        ASSERT_TRUE(player.Close());
+        ASSERT_TRUE(game.Wait(std::chrono::seconds(60)));
+        EXPECT_EQ(player.Faults(), "");
+    }
+    const Kept after = ReadKept(run / "save" / "player.g");
+    ASSERT_TRUE(after.read);
+
+    // The prize window pays the slide's drift; what it takes off for repairs is what the car lost.
+    std::printf("%s\n", rewards.c_str());
+    ASSERT_FALSE(rewards.empty());
+    const long long drift = Field(rewards, "drift");
+    const long long repairs = Field(rewards, "repairs");
+    const long long total = Field(rewards, "total");
+    EXPECT_GT(drift, 0) << "the slide paid no drift: " << rewards;
+    ASSERT_EQ(after.carWear.size(), 1u);
+    const std::uint32_t damage = after.carWear[0] >> 16;
+    EXPECT_EQ(repairs < 0, damage > 0) << rewards << " with damage " << damage;
+    // The money: the savings less the driver, plus what the prize window said (a jackpot may add).
+    EXPECT_EQ(hired.money + 9000u, before.money) << "the driver did not cost 9,000";
+    EXPECT_GE(static_cast<long long>(after.money), static_cast<long long>(hired.money) + total);
+    // The car keeps the kilometres it drove.
+    EXPECT_GT(after.carWear[0] & 0xFFFFu, 0u) << "the race did not wear the car";
+    // The hired driver raced once: one race less on the contract.
+    const StaffItem* driver = FindStaff(after, kStaffDriverType, kHiredDriverId);
+    ASSERT_NE(driver, nullptr) << "the hired driver is gone after one race";
+    EXPECT_EQ(driver->expirations, kHiredDriverRaces - 1);
+}
+
+// One quick race at a difficulty: steps is how many times the room's difficulty spin is stepped
+// (negative down); the computer drives the player's car. The AI seats' finish times, by seat.
+std::vector<long long> RaceAtDifficulty(const std::string& name, int steps, std::string& difficulty)
+{
+    std::vector<long long> aiTimes;
+    const fs::path run = MakeRunDirectory(name);
+    MakePlayer(run, 0);
+    if (::testing::Test::HasFatalFailure())
+        return aiTimes;
+    Player player(run, "shots");
+    GameProcess& game = player.Game();
+    EXPECT_TRUE(game.WaitForLine("Client: first frame drawn; scene=logo", kStartTimeout)) << "the game did not start";
+    if (!player.SkipLogo(false)) {
+        ADD_FAILURE() << "no garage with the profile";
+        return aiTimes;
+    }
+    Player::Pause(1500);
+    EXPECT_TRUE(player.Click(kMainMenuQuickRace));
+    if (!game.WaitForLine("Created channel; chanId=1", kSceneTimeout)) {
+        ADD_FAILURE() << "no quick race room";
+        return aiTimes;
+    }
+    Player::Pause(1000);
+    for (int n = 0; n < std::abs(steps); ++n) {
+        EXPECT_TRUE(player.Click(steps < 0 ? kDifficultyDown : kDifficultyUp));
+        Player::Pause(300);
+    }
+    EXPECT_TRUE(player.Keep("01_room"));
+    EXPECT_TRUE(player.Click(kRoomStart));
+    if (!player.WaitForScene("racing") || !game.WaitForLine("RacingScene: results shown", kRaceTimeout)) {
+        ADD_FAILURE() << "the race did not finish";
+        return aiTimes;
+    }
+    Player::Pause(1000);
+    EXPECT_TRUE(player.Keep("02_results"));
+    difficulty = Word(LastLineWith(player, "RaceSim: race on "), "aiDifficulty");
+    const std::string over = LastLineWith(player, "RacingScene: race over; ");
+    std::printf("%s: %s\n", name.c_str(), over.c_str());
+    const std::vector<long long> seats = Numbers(Word(over, "seats"));
+    const std::vector<long long> times = Numbers(Word(over, "times"));
+    EXPECT_EQ(seats.size(), times.size()) << over;
+    aiTimes.assign(4, 0);
+    for (std::size_t i = 0; i < seats.size() && i < times.size(); ++i)
+        if (seats[i] > 0 && seats[i] < 4)
+            aiTimes[std::size_t(seats[i])] = times[i];
+    EXPECT_TRUE(player.Close());
+    EXPECT_TRUE(game.Wait(std::chrono::seconds(60)));
+    EXPECT_EQ(player.Faults(), "");
+    return aiTimes;
+}
+
+TEST(RaceConsequencesXvfbTest, HardOpponentsDriveFasterThanEasyOnesFromTheSameStart)
+{
+    if (!HasXServer())
+        GTEST_SKIP() << "needs an X server (the playthrough_difficulty_xvfb test)";
+    std::string easyFactor, hardFactor;
+    const std::vector<long long> easy = RaceAtDifficulty("difficulty_easy", -1, easyFactor);
+    if (HasFatalFailure())
+        return;
+    const std::vector<long long> hard = RaceAtDifficulty("difficulty_hard", 1, hardFactor);
+    if (HasFatalFailure())
+        return;
+    // The room's spin reached the race as the data's factors.
+    EXPECT_EQ(easyFactor, "0.92");
+    EXPECT_EQ(hardFactor, "1.06");
+    ASSERT_EQ(easy.size(), 4u);
+    ASSERT_EQ(hard.size(), 4u);
+    long long easySum = 0, hardSum = 0;
+    for (int seat = 1; seat < 4; ++seat) {
+        EXPECT_GT(easy[std::size_t(seat)], 0) << "seat " << seat << " did not finish on easy";
+        EXPECT_GT(hard[std::size_t(seat)], 0) << "seat " << seat << " did not finish on hard";
+        easySum += easy[std::size_t(seat)];
+        hardSum += hard[std::size_t(seat)];
+    }
+    // The same opponents on the same grid: the hard field takes clearly less time in all.
+    std::printf("AI times: easy %lld ms, hard %lld ms in all\n", easySum, hardSum);
+    EXPECT_LT(hardSum * 100, easySum * 97) << "hard opponents not clearly faster than easy ones";
+}
+
+}  // namespace
