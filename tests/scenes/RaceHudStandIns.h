@@ -6,6 +6,7 @@
 // leaves out one widget by id).
 
 #include "game/JumpContest.h"
+#include "game/RaceAssists.h"
 #include "game/RaceSim.h"
 
 #include <cstdio>
@@ -85,8 +86,10 @@ public:
     bool ExitTimeAttack(const std::string&) override { return false; }
     RaceSimBooster GetBoosterDisplay() const override { return booster; }
     PitDisplay GetPitDisplay() const override { return pit; }
+    const AssistReadout& GetAssistReadout() const override { return assists; }
     RaceSimBooster booster;
     PitDisplay pit;
+    AssistReadout assists{};
     bool GetNetRow(int, RacerNetRow&) const override { return false; }
     bool IsJumpMode() const override { return false; }
     const JumpContest& Jumps() const override { return jumps; }
