@@ -3164,7 +3164,7 @@ client
                 rowHeight 14
                 select none
                 font default_small
-                column ( type string, width 352 )
+                column ( type string, width 100 )
             label ( id clampMethod, bounds ( x 6, y 82, width 348, height 18 ), font default_small, text "" )
             label ( id collisionShape, bounds ( x 6, y 62, width 348, height 18 ), font default_small, text "" )
             label ( id trackPointLabel, bounds ( x 6, y 42, width 348, height 18 ), font default_small, text "" )
