@@ -11,7 +11,7 @@
 
 #include "car/Replay.h"
 #include "core/Quaternion.h"
-#include "tests/playthrough/GamePlayer.h"
+#include "tests/playthrough/GameScreens.h"
 
 #include <gtest/gtest.h>
 
@@ -24,9 +24,6 @@ using namespace playthrough;
 
 namespace {
 
-constexpr Point kMainMenuQuickRace = ButtonCentre(16, 220, 12, 56, 160, 32);   // mainMenu.quickRaceBtn
-constexpr Point kRoomStart = ButtonCentre(216, 8, 520, 16, 120, 36);           // newChannelWin.startBtn
-constexpr Point kRaceMenuExit = ButtonCentre(362, 224, 50, 90, 200, 32);       // raceMenuWin.raceMenuExit
 
 // The heading turn from one orientation to another, radians: positive to the left
 // (anticlockwise seen from above), negative to the right.

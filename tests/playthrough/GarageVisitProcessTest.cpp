@@ -4,7 +4,7 @@
 // kept in "shots/" for a person to look at, and the messages are probed the way a player reads
 // them: no message row drawn as a blank white bar, no format that failed to take its words.
 
-#include "tests/playthrough/GamePlayer.h"
+#include "tests/playthrough/GameScreens.h"
 
 #include <gtest/gtest.h>
 
@@ -15,21 +15,13 @@ using namespace playthrough;
 namespace {
 
 // The buttons, from Asset/Data/ui.g.
-constexpr Point kNameEdit = ButtonCentre(312, 280, 50, 80, 300, 22);                      // sorvandaWin.nameEdit
-constexpr Point kLicenseCentreToGarage = ButtonCentre(212, 150, 310, 20, 120, 28);        // licenseSelectWin.licenseGarageBtn
-constexpr Point kMainMenuCarDealer = ButtonCentre(16, 220, 12, 256, 160, 32);             // mainMenu.carShopBtn
-constexpr Point kDealerFirstCar = {216 + 8 + 24 + 52, kScreenHeight - (8 + 8 + 8 + 200 - 50)};  // carListWindow, first cell
 constexpr Point kDealerBuy = ButtonCentre(216 + 376, 8 + 8, 148, 12, 120, 32);            // carDescWin.buyCarBtn
 constexpr Point kDealerPaintOk = ButtonCentre(216 + 376, 8 + 232, 100, 8, 100, 28);       // paintWin.paintWinBuyBtn
 constexpr Point kDealerPaintCancel = ButtonCentre(216 + 376, 8 + 232, 216, 8, 100, 28);  // paintWin.paintWinCancelBtn
-constexpr Point kInformOk = ButtonCentre(312, 300, 160, 16, 80, 28);                      // informMessageWin.informOkBtn
 // The message windows' lists, where a row would show as a white bar (left, top, right, bottom).
 constexpr int kMessageList[4] = {312 + 16, kScreenHeight - (300 + 56 + 80), 312 + 16 + 368, kScreenHeight - (300 + 56)};
 // The status bar's buttons and the options window's tabs (six tabs of 124 with 3 between, from 4).
 constexpr Point kMainMenuCommunity = ButtonCentre(16, 220, 12, 376, 160, 32);            // mainMenu.communityMenuBtn
-constexpr Point kMainMenuQuickRace = ButtonCentre(16, 220, 12, 56, 160, 32);             // mainMenu.quickRaceBtn
-constexpr Point kRoomStartGrid = ButtonCentre(216, 8, 16, 16, 160, 36);                  // newChannelWin.startGridBtn
-constexpr Point kStartGridClose = ButtonCentre(216 + 112, 8 + 136, 228, 16, 120, 32);    // startGridWin.startGridCloseBtn
 constexpr Point kStatusOptions = ButtonCentre(0, 728, 820, 6, 64, 28);                    // statusBar.optionBtn
 constexpr Point OptionTab(int n) { return {112 + 12 + 4 + n * 127 + 62, kScreenHeight - (56 + 70 + 520 + 13)}; }
 // The driving page's cells: a row every 28 from the top one, the first binding 150 from the left.
@@ -50,17 +42,8 @@ TEST(PlaythroughXvfbTest, TheGarageScreensSpeakPlainlyAndTakeAKeyTap)
     const fs::path run = MakeRunDirectory("garage_visit");
     Player player(run, "shots");
     GameProcess& game = player.Game();
-    ASSERT_TRUE(game.WaitForLine("Client: first frame drawn; scene=logo", kStartTimeout)) << "the game did not start";
-    ASSERT_TRUE(player.SkipLogo(true)) << "no name window on a first start";
-    Player::Pause(1000);
-    ASSERT_TRUE(player.Click(kNameEdit));
-    ASSERT_TRUE(player.Type("visitor"));
-    ASSERT_TRUE(player.Key(kKeyReturn));
-    ASSERT_TRUE(player.WaitForScene("license")) << "no licence centre after the name";
-    Player::Pause(1500);
-    ASSERT_TRUE(player.Click(kLicenseCentreToGarage));
-    ASSERT_TRUE(player.WaitForScene("newGarage")) << "no garage from the licence centre";
-    Player::Pause(3000);
+    ASSERT_TRUE(StartAsNewcomer(player, "visitor"));
+    ASSERT_TRUE(LeaveLicenceCentreForGarage(player));
 
     // The dealer: a newcomer's empty purse buys no car, and the refusal reads as text.
     ASSERT_TRUE(player.Click(kMainMenuCarDealer));

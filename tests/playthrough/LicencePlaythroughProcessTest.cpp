@@ -5,7 +5,7 @@
 // the wheel from the computer): the gold run pulls away from the car as a ghost. Each step's
 // picture is kept in the run's folder "shots_licence/" for a person to look at.
 
-#include "tests/playthrough/GamePlayer.h"
+#include "tests/playthrough/GameScreens.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +14,9 @@ using namespace playthrough;
 namespace {
 
 // The licence menu's buttons and boxes, from Asset/Data/ui.g (licenseMenuWin at 500, 196).
-constexpr Point kLicenseStart = ButtonCentre(212, 150, 170, 20, 120, 28);       // licenseSelectWin.licenseStartBtn
 constexpr Point kViewDemo = ButtonCentre(500, 196, 30, 282, 200, 28);           // licenseMenuWin.licenseViewDemo
 constexpr Point kRetry = ButtonCentre(500, 196, 30, 206, 200, 28);              // licenseMenuWin.licenseRetryMission
 constexpr Point kPlayerGhostBox = ButtonCentre(500, 196, 256, 170, 220, 24);    // licenseMenuWin.playerGhost
-constexpr Point kNameEdit = ButtonCentre(312, 280, 50, 80, 300, 22);            // sorvandaWin.nameEdit
 
 }  // namespace
 
@@ -29,14 +27,7 @@ TEST(PlaythroughXvfbTest, TheLicenceDemonstrationIsWatchedAndTheBestRunDrivesBes
     const fs::path run = MakeRunDirectory("licence");
     Player player(run, "shots_licence");
     GameProcess& game = player.Game();
-    ASSERT_TRUE(game.WaitForLine("Client: first frame drawn; scene=logo", kStartTimeout)) << "the game did not start";
-    ASSERT_TRUE(player.SkipLogo(true)) << "no name window on a first start";
-    Player::Pause(1000);
-    ASSERT_TRUE(player.Click(kNameEdit));
-    ASSERT_TRUE(player.Type("tester"));
-    ASSERT_TRUE(player.Key(kKeyReturn));
-    ASSERT_TRUE(player.WaitForScene("license")) << "no licence centre after the name";
-    Player::Pause(1500);
+    ASSERT_TRUE(StartAsNewcomer(player, "tester"));
 
     // The first test to its medal; its menu follows the result.
     ASSERT_TRUE(player.Click(kLicenseStart));

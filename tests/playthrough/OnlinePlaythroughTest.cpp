@@ -13,7 +13,7 @@
 // Each game's pictures are kept in its run folder's "shots/".
 
 #include "car/Replay.h"
-#include "tests/playthrough/GamePlayer.h"
+#include "tests/playthrough/GameScreens.h"
 #include "tests/support/TestServer.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +35,6 @@ using namespace playthrough;
 namespace {
 
 // The buttons, from Asset/Data/ui.g.
-constexpr Point kNameEdit = ButtonCentre(312, 280, 50, 80, 300, 22);              // sorvandaWin.nameEdit
 constexpr Point kLicenseToGarage = ButtonCentre(212, 150, 310, 20, 120, 28);      // licenseSelectWin.licenseGarageBtn
 constexpr Point kMainMenuOnline = ButtonCentre(16, 220, 12, 136, 160, 32);        // mainMenu.onlineRaceBtn
 constexpr Point kAccountEdit = ButtonCentre(680, 160, 130, 140, 170, 22);         // loginWin.accEdit
@@ -46,10 +45,6 @@ constexpr Point kFirstRoomRow = {216 + 16 + 120, kScreenHeight - (8 + 300 + 340)
 // The creation window sits in the channel list's window: its bounds count from that window's.
 constexpr Point kAnyCar = ButtonCentre(216 + 262, 8 + 174, 16, 148, 16, 24);      // newCreateChannelWin.unlimitedChk's box
 constexpr Point kCreateRoomOk = ButtonCentre(216 + 262, 8 + 174, 110, 16, 130, 32);  // newCreateChannelWin.createChannelOkBtn
-constexpr Point kRoomStart = ButtonCentre(216, 8, 520, 16, 120, 36);              // newChannelWin.startBtn
-constexpr Point kResultsContinue = ButtonCentre(192, 134 + 8, 508, 10, 116, 30);  // resultsWin's bottom row.continueBtn
-constexpr Point kRewardContinue = ButtonCentre(16, 130, 852, 8, 124, 28);         // rewardWin.rewardContinueBtn
-constexpr Point kRaceMenuExit = ButtonCentre(362, 224, 50, 90, 200, 32);          // raceMenuWin.raceMenuExit
 
 // Alice's car stands this long after the start signal before the computer drives it: she
 // finishes that much later, within the 15 s Carol's game waits after its own finish (the

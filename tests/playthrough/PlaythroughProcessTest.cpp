@@ -19,7 +19,7 @@
 #include "game/OfflineProfile.h"
 #include "game/ProfileTables.h"
 #include "net/RecordKinds.h"
-#include "tests/playthrough/GamePlayer.h"
+#include "tests/playthrough/GameScreens.h"
 
 #include <gtest/gtest.h>
 
@@ -34,27 +34,17 @@ using namespace playthrough;
 namespace {
 
 // The buttons, from Asset/Data/ui.g.
-constexpr Point kNameEdit = ButtonCentre(312, 280, 50, 80, 300, 22);              // sorvandaWin.nameEdit
-constexpr Point kLicenseStart = ButtonCentre(212, 150, 170, 20, 120, 28);         // licenseSelectWin.licenseStartBtn
 constexpr Point kLicenseToGarage = ButtonCentre(500, 196, 30, 92, 200, 28);       // licenseMenuWin.licenseExitBtn
 constexpr Point kCarGradOk = ButtonCentre(262, 180, 200, 16, 100, 32);            // carGradWin.carGradOkBtn
 constexpr Point kPresentOk = ButtonCentre(262, 220, 200, 16, 100, 28);            // presentWin.presentOkBtn
-constexpr Point kMainMenuGarage = ButtonCentre(16, 220, 12, 96, 160, 32);         // mainMenu.garageBtn
-constexpr Point kMainMenuQuickRace = ButtonCentre(16, 220, 12, 56, 160, 32);      // mainMenu.quickRaceBtn
 constexpr Point kMainMenuExit = ButtonCentre(16, 220, 12, 16, 160, 32);           // mainMenu.exitBtn
 constexpr Point kConfirmExitOk = ButtonCentre(312, 300, 100, 16, 90, 28);         // newConfirmExitWin.confirmExitOkBtn
-constexpr Point kRoomStart = ButtonCentre(216, 8, 520, 16, 120, 36);              // newChannelWin.startBtn
 constexpr Point kWatchReplay = ButtonCentre(192, 134, 500, 458, 130, 28);         // resultsWin.watchReplayBtn
-constexpr Point kResultsContinue = ButtonCentre(192, 134 + 8, 508, 10, 116, 30);  // resultsWin's bottom row.continueBtn
 constexpr Point kTimeAttackMenuExit = ButtonCentre(362, 264, 50, 50, 200, 32);    // timeAttackMenuWin.timeAttackMenuExit
 constexpr Point kReplayMenuBack = ButtonCentre(392, 254, 30, 18, 180, 30);        // replayMenuWin.exitBtn
 constexpr Point kReplayFaster = ButtonCentre(112, 8, 696, 40, 32, 24);            // controlWin.fasterBtn
-constexpr Point kRoomLeave = ButtonCentre(216, 8, 656, 16, 120, 36);              // newChannelWin.leaveRoomBtn
-constexpr Point kRoomStartGrid = ButtonCentre(216, 8, 16, 16, 160, 36);           // newChannelWin.startGridBtn
-constexpr Point kStartGridClose = ButtonCentre(216 + 112, 8 + 136, 228, 16, 120, 32);  // startGridWin.startGridCloseBtn
 constexpr Point kRoomNextCourse = ButtonCentre(216, 8, 468, 560, 36, 28);         // newChannelWin.rightCourseSelectBtn
 constexpr Point kRoomPrevCourse = ButtonCentre(216, 8, 296, 560, 36, 28);         // newChannelWin.leftCourseSelectBtn
-constexpr Point kRewardContinue = ButtonCentre(16, 130, 852, 8, 124, 28);         // rewardWin.rewardContinueBtn
 constexpr Point kJackpotOk = {512, 517};                                           // the jackpot notice's OK
 // The tuning shop: its "etc" category, the toy type, the list's first part, the buy button of the
 // part's panel, the confirmation's OK and the thanks' OK.
@@ -64,11 +54,9 @@ constexpr Point kShopToys = ButtonCentre(216 + 8, 8 + 192, 216, 4, 50, 24);     
 constexpr Point kShopFirstPart = {216 + 8 + 24 + 41, kScreenHeight - (8 + 8 + 4 + 172 - 43)};  // newPartListWin, first cell
 constexpr Point kShopBuy = {935, 725};                                           // the part panel's confirmBuyPartBtn
 constexpr Point kShopConfirmOk = ButtonCentre(216 + 200, 8 + 300, 100, 16, 90, 28);  // confirmBuyWin.confirmOkayBtn
-constexpr Point kInformOk = ButtonCentre(312, 300, 160, 16, 80, 28);               // informMessageWin.informOkBtn
 // The winnings spent: a race queen from the staff agency (the list's first row under the race
 // queens' header, its hire button and the dialog's OK), and a paint from the tuning shop's
 // dress-up page (its paint type, the list's first paint).
-constexpr Point kMainMenuAgency = ButtonCentre(16, 220, 12, 336, 160, 32);       // mainMenu.agencyBtn
 constexpr Point kAgencyFirstQueen = {348, 135};                                    // agencyListWin, first row
 constexpr Point kAgencyHire = ButtonCentre(216 + 248, 8 + 8, 154, 12, 130, 32);   // staffDescWin.hireStaffBtn
 constexpr Point kAgencyHireOk = ButtonCentre(216 + 200, 8 + 280, 100, 16, 90, 28); // confirmHireStaffWin's OK
@@ -77,9 +65,6 @@ constexpr Point kShopPaints = ButtonCentre(216 + 8, 8 + 192, 232, 4, 72, 24);   
 constexpr Point kShopSecondPaint = {kShopFirstPart.x, kShopFirstPart.y + 83};      // newPaintListWin, below the first
 // The dealer's test drive: the licence centre left for the garage before any test, the dealer,
 // its first car (the car list's first cell) and the car's test drive button.
-constexpr Point kLicenseCentreToGarage = ButtonCentre(212, 150, 310, 20, 120, 28);   // licenseSelectWin.licenseGarageBtn
-constexpr Point kMainMenuCarDealer = ButtonCentre(16, 220, 12, 256, 160, 32);     // mainMenu.carShopBtn
-constexpr Point kDealerFirstCar = {216 + 8 + 24 + 52, kScreenHeight - (8 + 8 + 8 + 200 - 50)};  // carListWindow, first cell
 constexpr Point kDealerTestDrive = ButtonCentre(216 + 376, 8 + 8, 16, 12, 120, 32);  // carDescWin.tryCarBtn
 
 // What a profile holds that a player would miss if it were lost.
@@ -469,17 +454,8 @@ TEST(PlaythroughXvfbTest, TheDealersTestDriveComesBackToTheDealerAndTheMainMenu)
     const fs::path run = MakeRunDirectory("testdrive");
     Player player(run, "shots");
     GameProcess& game = player.Game();
-    ASSERT_TRUE(game.WaitForLine("Client: first frame drawn; scene=logo", kStartTimeout)) << "the game did not start";
-    ASSERT_TRUE(player.SkipLogo(true)) << "no name window on a first start";
-    Player::Pause(1000);
-    ASSERT_TRUE(player.Click(kNameEdit));
-    ASSERT_TRUE(player.Type("driver"));
-    ASSERT_TRUE(player.Key(kKeyReturn));
-    ASSERT_TRUE(player.WaitForScene("license")) << "no licence centre after the name";
-    Player::Pause(1500);
-    ASSERT_TRUE(player.Click(kLicenseCentreToGarage));
-    ASSERT_TRUE(player.WaitForScene("newGarage")) << "no garage from the licence centre";
-    Player::Pause(3000);
+    ASSERT_TRUE(StartAsNewcomer(player, "driver"));
+    ASSERT_TRUE(LeaveLicenceCentreForGarage(player));
     // The dealer: the first car, and its test drive.
     ASSERT_TRUE(player.Click(kMainMenuCarDealer));
     Player::Pause(2000);

@@ -1,0 +1,55 @@
+#pragma once
+// Where the game's buttons are on its 1024 x 768 screen (from Asset/Data/ui.g), for the screens
+// more than one play-through visits, and a newcomer's first steps: the name window, the licence
+// centre and the garage.
+
+#include "tests/playthrough/GamePlayer.h"
+
+#include <gtest/gtest.h>
+
+namespace playthrough {
+
+constexpr Point kNameEdit = ButtonCentre(312, 280, 50, 80, 300, 22);                   // sorvandaWin.nameEdit
+constexpr Point kLicenseStart = ButtonCentre(212, 150, 170, 20, 120, 28);              // licenseSelectWin.licenseStartBtn
+constexpr Point kLicenseCentreToGarage = ButtonCentre(212, 150, 310, 20, 120, 28);     // licenseSelectWin.licenseGarageBtn
+constexpr Point kMainMenuQuickRace = ButtonCentre(16, 220, 12, 56, 160, 32);           // mainMenu.quickRaceBtn
+constexpr Point kMainMenuGarage = ButtonCentre(16, 220, 12, 96, 160, 32);              // mainMenu.garageBtn
+constexpr Point kMainMenuCarDealer = ButtonCentre(16, 220, 12, 256, 160, 32);          // mainMenu.carShopBtn
+constexpr Point kMainMenuAgency = ButtonCentre(16, 220, 12, 336, 160, 32);             // mainMenu.agencyBtn
+constexpr Point kDealerFirstCar = {216 + 8 + 24 + 52, kScreenHeight - (8 + 8 + 8 + 200 - 50)};  // carListWindow, first cell
+constexpr Point kInformOk = ButtonCentre(312, 300, 160, 16, 80, 28);                   // informMessageWin.informOkBtn
+constexpr Point kRoomStart = ButtonCentre(216, 8, 520, 16, 120, 36);                   // newChannelWin.startBtn
+constexpr Point kRoomLeave = ButtonCentre(216, 8, 656, 16, 120, 36);                   // newChannelWin.leaveRoomBtn
+constexpr Point kRoomStartGrid = ButtonCentre(216, 8, 16, 16, 160, 36);                // newChannelWin.startGridBtn
+constexpr Point kStartGridClose = ButtonCentre(216 + 112, 8 + 136, 228, 16, 120, 32);  // startGridWin.startGridCloseBtn
+constexpr Point kRaceMenuExit = ButtonCentre(362, 224, 50, 90, 200, 32);               // raceMenuWin.raceMenuExit
+constexpr Point kResultsContinue = ButtonCentre(192, 134 + 8, 508, 10, 116, 30);       // resultsWin.continueBtn
+constexpr Point kRewardContinue = ButtonCentre(16, 130, 852, 8, 124, 28);              // rewardWin.rewardContinueBtn
+
+// A first start: past the logo, the driver's name typed into the name window, in the licence
+// centre.
+inline ::testing::AssertionResult StartAsNewcomer(Player& player, const char* name)
+{
+    if (!player.Game().WaitForLine("Client: first frame drawn; scene=logo", kStartTimeout))
+        return ::testing::AssertionFailure() << "the game did not start";
+    if (!player.SkipLogo(true))
+        return ::testing::AssertionFailure() << "no name window on a first start";
+    Player::Pause(1000);
+    if (!player.Click(kNameEdit) || !player.Type(name) || !player.Key(kKeyReturn))
+        return ::testing::AssertionFailure() << "the name window did not take the name";
+    if (!player.WaitForScene("license"))
+        return ::testing::AssertionFailure() << "no licence centre after the name";
+    Player::Pause(1500);
+    return ::testing::AssertionSuccess();
+}
+
+// From the licence centre to the garage, its main menu ready.
+inline ::testing::AssertionResult LeaveLicenceCentreForGarage(Player& player)
+{
+    if (!player.Click(kLicenseCentreToGarage) || !player.WaitForScene("newGarage"))
+        return ::testing::AssertionFailure() << "no garage from the licence centre";
+    Player::Pause(3000);
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace playthrough
