@@ -243,16 +243,19 @@ stage
 car
     # The dealer's cars. Materials whose names hold "body" take the car's paint; the lamps'
     # lit and brake meshes glow whatever the sun does. Paint, glass, chrome and rims shine with
-    # the sun's highlight; none mirrors the environment's cube map, whose look costs every car
-    # a texture fetch a pixel.
+    # the sun's highlight. The paint also mirrors its surroundings: the course's cube map
+    # rendered at load, or the viewed car's own moving map, blended in by "reflect" (a paint
+    # option's own "reflect" replaces it).
     body
         class standard
         diffuse ( color ( r 0.72, g 0.1, b 0.08 ) )
         specular ( color ( r 0.55, g 0.55, b 0.55 ) )
         shininess 48
+        reflect .25
     bodyRoof
         class standard
         diffuse ( color ( r 0.62, g 0.08, b 0.06 ) )
+        reflect .25
     glass
         class standard
         diffuse ( color ( r 0.05, g 0.07, b 0.1 ) )

@@ -19,6 +19,7 @@
 #include "course/CourseTrack.h"
 #include "course/Trackpoint.h"
 #include "device/Audio.h"
+#include "device/Screenshot.h"
 #include "device/InputEvent.h"
 #include "engine/SceneManager.h"
 #include "game/CarStatCache.h"
@@ -64,6 +65,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -362,6 +365,96 @@ TEST_F(RaceSceneOfflineTest, TheCourseIsReflectedAtEveryReflectionLevel)
         ASSERT_TRUE(StepUntil(race, kRaceCountdown)) << log.All();
         Step();
         race->Draw();
+        manager->ShowScene("garage", true);
+        manager->Render();
+    }
+}
+
+// The viewed car's paint mirrors its cube map: its red pixels change when the device's map is
+// taken away ("reflectionLevel" 0, where the course's map rendered at load is all the body
+// has), and at level 2 the car's own moving map shows in place of the course's. The pixels are
+// the car's own: those that change when the car is hidden and are red as the paint is.
+TEST_F(RaceSceneOfflineTest, TheViewedCarsPaintMirrorsItsCubeMap)
+{
+    SetOption(kOptionCameraMode, kCameraFollow);
+    struct Mean {
+        double r = 0.0, g = 0.0, b = 0.0;
+        int count = 0;
+        double Distance(const Mean& o) const { return std::abs(r - o.r) + std::abs(g - o.g) + std::abs(b - o.b); }
+    };
+    const char* pictures = std::getenv("GAME_WRITE_REFLECTION_PNG");
+    for (const int level : {0, 2}) {
+        SCOPED_TRACE(level);
+        SetOption(kOptionReflectionLevel, level);
+        RacingScene* race = EnterRace([&] { ChangeSeat(0, [](RoomSlot& r) { r.parts[kPartPaint] = kRacingRed; }); });
+        ASSERT_NE(race, nullptr) << log.All();
+        ASSERT_TRUE(StepUntil(race, kRaceCountdown)) << log.All();
+        for (int i = 0; i < 3; ++i)   // every face of the moving map rendered at least once
+            Step();
+        Car* car = race->GetRace().GetCar(session->GetMySlot());
+        Node* node = GetCarRootNode(car);
+        ASSERT_NE(node, nullptr);
+        const std::int32_t* v = gRenderDevice->GetViewport();
+        const int w = v[2] - v[0], h = v[1] - v[3];
+        const auto frame = [&](const char* picture) {
+            race->Draw();
+            std::vector<std::uint8_t> rgba;
+            EXPECT_TRUE(ReadFramebufferRgba(0, 0, w, h, rgba));
+            if (pictures && picture) {
+                const std::string path = std::string(pictures) + "/" + picture + std::to_string(level) + ".png";
+                WriteRgbaPngFile(path.c_str(), w, h, rgba.data());
+            }
+            return rgba;
+        };
+        const std::vector<std::uint8_t> shown = frame("paint");
+        node->SetVisible(false);
+        const std::vector<std::uint8_t> hidden = frame(nullptr);
+        node->SetVisible(true);
+        std::vector<bool> paint(shown.size() / 4);
+        for (std::size_t i = 0; i < paint.size(); ++i) {
+            const std::uint8_t* s = &shown[i * 4];
+            const std::uint8_t* e = &hidden[i * 4];
+            const int change = std::abs(s[0] - e[0]) + std::abs(s[1] - e[1]) + std::abs(s[2] - e[2]);
+            paint[i] = change > 30 && s[0] > s[1] + 40 && s[0] > s[2] + 40;
+        }
+        const auto mean = [&](const std::vector<std::uint8_t>& rgba) {
+            Mean m;
+            for (std::size_t i = 0; i < paint.size(); ++i) {
+                if (!paint[i])
+                    continue;
+                m.r += rgba[i * 4];
+                m.g += rgba[i * 4 + 1];
+                m.b += rgba[i * 4 + 2];
+                ++m.count;
+            }
+            if (m.count) {
+                m.r /= m.count;
+                m.g /= m.count;
+                m.b /= m.count;
+            }
+            return m;
+        };
+        const Mean reflected = mean(shown);
+        ASSERT_GT(reflected.count, 500) << "the car's paint on the screen";
+        if (level == 0) {
+            ASSERT_EQ(race->GetReflection(), nullptr);
+            RefPtr<Texture> course(gRenderDevice->GetEnvironmentCubeMap());
+            ASSERT_NE(course.Get(), nullptr);
+            gRenderDevice->SetEnvironmentCubeMap(nullptr);
+            const Mean bare = mean(frame("bare"));
+            gRenderDevice->SetEnvironmentCubeMap(course.Get());
+            std::printf("level 0: course map %.1f %.1f %.1f, no map %.1f %.1f %.1f over %d pixels\n", reflected.r,
+                        reflected.g, reflected.b, bare.r, bare.g, bare.b, reflected.count);
+            EXPECT_GT(reflected.Distance(bare), 15.0) << "the course's map on the paint";
+        } else {
+            ASSERT_NE(race->GetReflection(), nullptr);
+            SetCarReflection(car, nullptr);
+            const Mean course = mean(frame("course"));
+            SetCarReflection(car, race->GetReflection()->GetTexture());
+            std::printf("level 2: own map %.1f %.1f %.1f, course map %.1f %.1f %.1f over %d pixels\n", reflected.r,
+                        reflected.g, reflected.b, course.r, course.g, course.b, reflected.count);
+            EXPECT_GT(reflected.Distance(course), 3.0) << "the car's own map on the paint";
+        }
         manager->ShowScene("garage", true);
         manager->Render();
     }
