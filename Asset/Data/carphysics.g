@@ -14,14 +14,18 @@ simulation
     # The variant's tuning values: tyre wear (km per wear stage), collision damage thresholds,
     # the fuel tank and its use over the rev range, skid, smoke and grip biases; the default
     # tyre wear (seconds of skidding per stage, grip of the worn stages); and the toe-in
-    # (degrees) of a front-driven car's rear wheels.
+    # (degrees) of a front-driven car's rear wheels. The damage thresholds are compared squared
+    # with a hit's force per kg of the cars in it at the hit's first 5 ms step (m/s^2, 200 x the
+    # speed that step takes off): 20 makes a hit that takes 2 m/s off at once a hard one, paid by
+    # its strength, which a car meeting a wall head-on at some 30 km/h does; 10 counts the softer
+    # knocks, five of them costing 1.
     tolve
         tireWearByDistNew 10
         tireWearByDistGood 10
         tireWearByDistWeak 10
         tireWearByDistBad 10
         damageMinVel 10
-        damageMaxVel 100
+        damageMaxVel 20
         fuelCapacity 50
         fuelConsumptionByRPM 2
         rearGripAid 1.1

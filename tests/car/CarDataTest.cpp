@@ -203,7 +203,9 @@ TEST_F(CarDataFilesTest, SimulationSettingsHoldTheVariantValues)
     ASSERT_NE(node, nullptr);
     SimulatorVariant read;
     const SimulatorVariant initial;
-    // The file names every key, each with the value the simulator starts from.
+    // The file names every key, each with the value the simulator starts from, but for the
+    // hard-hit threshold: a 5 ms step takes only part of a wall hit's speed off at its first
+    // moment, so the game's data sets it lower than the simulator's own 100.
     for (const char* key : {"tireWearByDistNew", "tireWearByDistGood", "tireWearByDistWeak", "tireWearByDistBad",
                             "damageMinVel", "damageMaxVel", "fuelCapacity", "fuelConsumptionByRPM", "rearGripAid",
                             "longSlidingFrictionBias", "tireSkidSoundBias", "tireSmokeBias", "tireSkidLongBias",
@@ -211,6 +213,8 @@ TEST_F(CarDataFilesTest, SimulationSettingsHoldTheVariantValues)
         EXPECT_NE(node->FindChild(key), nullptr) << key;
     read.damageMinVel = read.fuelCapacity = read.tireSmokeBias = -1.0f;
     read.Read(node);
+    EXPECT_EQ(read.damageMaxVel, 20.0f);
+    read.damageMaxVel = initial.damageMaxVel;
     EXPECT_EQ(std::memcmp(&read, &initial, sizeof(SimulatorVariant)), 0);
 
     const DataNode* drift = GetDataRoot()->Find("carphysics.driftPoint");

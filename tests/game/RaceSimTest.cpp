@@ -33,6 +33,7 @@
 #include "platform/AudioDevice.h"
 #include "course/Course.h"
 #include "course/CourseTrack.h"
+#include "course/Trackpoint.h"
 #include "world/ScenePhysics.h"
 #include "render/AnimationManager.h"
 #include "render/AnimationRegistry.h"
@@ -1112,4 +1113,51 @@ TEST_F(RaceSimTest, FatigueTiresTheDriverAfterTheFramesAssistsAreRead)
     EXPECT_LT(tired, rested) << "strength 1 tired to 0 or below drops the other abilities";
     run.Simulate(20);
     EXPECT_NEAR(simulator->rules.ruleTireWearFactor, 1.0f - float(tired) / 100.0f, 1e-5f);
+}
+
+// A player who leaves the road and meets the barrier head-on pays for it in durability, the
+// more the faster; nudging the barrier at walking pace is free. (The barrier of the straight
+// at gate 3 lies some 20 m to the right of its centre line.)
+TEST_F(RaceSimTest, ACarDrivenIntoTheBarrierAtSpeedLosesDurability)
+{
+    RaceRun run;
+    ASSERT_TRUE(StartSkillRace(run, course.get(), animations, {{0, -1, 1.0f}}, true, false));
+    run.SetRaceStart(0);
+    for (int t = 0; t < 1000; t += 20)
+        run.Simulate(20);
+    Car* car = run.World().GetCar(0);
+    ClientSimulator* simulator = car->GetSimulator();
+    PhysicsActor* actor = car->GetEntity()->GetActor();
+    const TrackpointSet& gates = run.World().GetTrack()->GetTrackpoints(false);
+    ASSERT_GT(gates.GetCount(), 4);
+    const Trackpoint* gate = gates.GetGate(3);
+    const Vector3 right = Vector3::Cross(gate->direction, Vector3{0, 0, 1}).Normalized();
+    struct Case {
+        float speed;  // m/s, straight at the barrier
+        float from;   // m right of the centre line
+        float atLeast;
+        float atMost;
+    };
+    const Case cases[] = {{4.0f, 18.0f, 0.0f, 0.0f}, {10.0f, 10.0f, 1.0f, 4.0f}, {20.0f, 10.0f, 3.0f, 8.0f}};
+    float previous = 0.0f;
+    for (const Case& c : cases) {
+        CarWear wear = simulator->GetWear();
+        wear.durability = 100.0f;
+        simulator->SetWear(wear);
+        actor->SetPosition(gate->centre + right * c.from + Vector3{0, 0, 0.5f});
+        actor->SetOrientation(Quaternion::FromTwoVectors(Vector3{0, 1, 0}, right));
+        actor->SetLinearVelocity(right * c.speed);
+        actor->SetAngularVelocity(Vector3{});
+        float stopped = 0.0f;
+        for (int t = 0; t < 4000; t += 20) {
+            run.Simulate(20);
+            stopped = std::max(stopped, Vector3::Dot(car->GetEntity()->GetPosition() - gate->centre, right));
+        }
+        ASSERT_GT(stopped, 18.8f) << c.speed << " m/s: it reached the barrier";
+        const float lost = 100.0f - simulator->GetWear().durability;
+        EXPECT_GE(lost, c.atLeast) << c.speed << " m/s";
+        EXPECT_LE(lost, c.atMost) << c.speed << " m/s";
+        EXPECT_GE(lost, previous) << c.speed << " m/s: a harder hit costs no less";
+        previous = lost;
+    }
 }

@@ -194,7 +194,9 @@ TEST(RaceConsequencesXvfbTest, ASlidePaysItsDriftAndTheHiredDriverServesARaceLes
         ASSERT_TRUE(player.Hold(kKeyLeft, false));
         ASSERT_TRUE(player.Hold(kKeyUp, false));
         ASSERT_TRUE(game.WaitForLine("RaceRun: the computer takes the local car", kSceneTimeout));
-        std::printf("knocks that cost durability: %d\n", player.Count("RacingScene: the car is damaged; "));
+        const int knocks = player.Count("RacingScene: the car is damaged; ");
+        std::printf("knocks that cost durability: %d\n", knocks);
+        EXPECT_GT(knocks, 0) << "the slide into the barrier cost nothing";
 
         ASSERT_TRUE(game.WaitForLine("RacingScene: results shown", kRaceTimeout)) << "the race did not finish";
         Player::Pause(1500);
@@ -231,7 +233,10 @@ TEST(RaceConsequencesXvfbTest, ASlidePaysItsDriftAndTheHiredDriverServesARaceLes
     EXPECT_GT(drift, 0) << "the slide paid no drift: " << rewards;
     ASSERT_EQ(after.carWear.size(), 1u);
     const std::uint32_t damage = after.carWear[0] >> 16;
-    EXPECT_EQ(repairs < 0, damage > 0) << rewards << " with damage " << damage;
+    // The barrier left its damage on the car; the player's own car is repaired in the garage, so
+    // the prize window takes nothing off for it.
+    EXPECT_GT(damage, 0u) << "the car came back undamaged";
+    EXPECT_EQ(repairs, 0) << rewards << " with damage " << damage;
     // The money: the savings less the driver, plus what the prize window said (a jackpot may add).
     EXPECT_EQ(hired.money + 9000u, before.money) << "the driver did not cost 9,000";
     EXPECT_GE(static_cast<long long>(after.money), static_cast<long long>(hired.money) + total);
