@@ -11,7 +11,7 @@ namespace {
 
 class GameGarageRules : public GarageRules {
 public:
-    void GetDefaultParts(int carId, std::int32_t (&parts)[kPartTypes]) override { ::GetDefaultParts(carId, parts); }
+    void GetDefaultParts(int carId, std::int32_t (&parts)[kPartTypeCount]) override { ::GetDefaultParts(carId, parts); }
 
     bool PartExistsForCar(int carId, int partType, int partId) override
     {
@@ -38,8 +38,8 @@ public:
 
     void GetStaffPrice(int staffType, int staffId, Price& price) override { ::GetStaffPrice(staffType, staffId, price); }
 
-    void ComputeOwnedCarStat(std::uint32_t itemId, int carId, const std::int32_t (&parts)[kPartTypes],
-                             const std::uint32_t (&decals)[kDecalSlots][2]) override
+    void ComputeOwnedCarStat(std::uint32_t itemId, int carId, const std::int32_t (&parts)[kPartTypeCount],
+                             const std::uint32_t (&decals)[kDecalSlotCount][2]) override
     {
         // Without a device (tools, tests of the rules alone) there are no statistics to build.
         if (!CanBuildCars()) {
@@ -53,7 +53,7 @@ public:
             ::RemoveOwnedCarStat(itemId);
     }
 
-    bool GetSetupRating(int carId, const std::int32_t (&parts)[kPartTypes], int& rating) override
+    bool GetSetupRating(int carId, const std::int32_t (&parts)[kPartTypeCount], int& rating) override
     {
         // Without a device the car's own statistics stand for its tuning.
         if (!CanBuildCars()) {

@@ -537,7 +537,7 @@ void GameSession::ReportLoaded()
     const Course* course = GetCourseOfId(static_cast<int>(GetCourseId()));
     if (course && course->IsJumpMode())
         listeners.Race().OnBeginRaceShort(0);
-    else if (GetGameMode() == kTimeAttackMode)
+    else if (GetGameMode() == kGameModeTimeAttack)
         listeners.Race().OnBeginRaceWithRecords(0, 0, 0, none);
     else
         listeners.Race().OnBeginRace(0, 0, 0, none);
@@ -567,7 +567,7 @@ void GameSession::ReportLap(int lap, std::uint32_t time)
         SendLap(static_cast<std::uint8_t>(lap), time);
         return;
     }
-    if (GetGameMode() == kTimeAttackMode)
+    if (GetGameMode() == kGameModeTimeAttack)
         listeners.Race().OnRecv1158(time);
     listeners.Race().OnLapUpdate(GetMySlot(), lap, time);
     if (OfflineRules* rules = GetOfflineRules())

@@ -70,8 +70,6 @@ public:
     static constexpr int kObserverSlot = RoomModel::kObserverSlot;
     static constexpr int kLoginIdSize = GarageModel::kLoginIdSize;
     static constexpr std::uint32_t kMaxDownloadSize = RaceModel::kMaxDownloadSize;
-    static constexpr std::uint32_t kTimeAttackMode = RoomModel::kTimeAttackMode;
-    static constexpr std::uint32_t kQuickRaceMode = 3;
 
     // Arms timer 2 (the hourly notice); reads the courses and the channel tables. timers may be
     // null (no timers); deviceNowMs is the device clock now.

@@ -9,6 +9,7 @@
 #include "core/StringTable.h"
 #include "core/Text.h"
 #include "net/Network.h"
+#include "net/RecordKinds.h"
 #include "game/session/OfflineRules.h"
 
 namespace {
@@ -68,29 +69,29 @@ void GameSession::ApplyRewards(int count, const RewardRecord* rewards)
         const RewardRecord& r = rewards[n];
         const auto word = [&r](int i) { return static_cast<std::uint32_t>(r.payload[i]); };
         switch (r.kind) {
-        case 1:
+        case kRewardMoney:
             garage.AddMoney(r.payload[0]);
             break;
-        case 2:
+        case kRewardLicense:
             garage.GrantLicense(word(0));
             break;
-        case 3:
+        case kRewardCar:
             // The record carries the car's lifespan for the screens; a won car has used none of it.
             garage.AddOwnedCar(OwnedCar{word(0), word(1), word(2), 0}, true);
             break;
-        case 4: {
+        case kRewardPart: {
             std::vector<OwnedPart> parts = garage.GetOwnedParts();
             parts.push_back(OwnedPart{word(0), word(1), word(2), word(3), word(4), word(5), word(6)});
             garage.SetOwnedParts(parts);
             break;
         }
-        case 5: {
+        case kRewardCarUnlock: {
             ItemInfo item;
             item.SetCar(r.payload[0], r.payload[3]);
             garage.AddItem(item);
             break;
         }
-        case 6: {
+        case kRewardPartUnlock: {
             ItemInfo item;
             item.SetPart(r.payload[1], r.payload[2], r.payload[3], 0);
             garage.AddItem(item);
@@ -181,40 +182,40 @@ std::u16string GameSession::DescribeReward(const RewardRecord& reward) const
     char16_t text[kRewardTextSize] = {};
     const std::int32_t* p = reward.payload;
     switch (reward.kind) {
-    case 1:
+    case kRewardMoney:
         SafeSwprintf(text, kRewardTextSize, RewardText("str_reward_money"), p[0]);
         break;
-    case 2: {
+    case kRewardLicense: {
         const char* name = IdCatalog::NameOf("license", p[0]);
         const std::u16string licence =
             name && HasStringTableEntryf("license_%s", name) ? LookupStringf("license_%s", name) : u"?";
         SafeSwprintf(text, kRewardTextSize, RewardText("str_reward_license"), licence.c_str());
         break;
     }
-    case 3:
-    case 5: {
+    case kRewardCar:
+    case kRewardCarUnlock: {
         const std::u16string car = CatalogDisplay("car", p[0]);
-        SafeSwprintf(text, kRewardTextSize, RewardText(reward.kind == 3 ? "str_reward_car" : "str_reward_unlock_car"),
-                     car.c_str());
+        const char* key = reward.kind == kRewardCar ? "str_reward_car" : "str_reward_unlock_car";
+        SafeSwprintf(text, kRewardTextSize, RewardText(key), car.c_str());
         break;
     }
-    case 4:
-    case 6: {
+    case kRewardPart:
+    case kRewardPartUnlock: {
         // Both carry the part type in the third payload word and the part id in the fourth. The
         // part goes by its name (the string table's text of its catalogue name), as the shops
         // show it: a player knows no part by its number.
         const std::u16string type = PartTypeDisplay(p[2]);
-        if (reward.kind == 4 && p[3] == 0) {
+        if (reward.kind == kRewardPart && p[3] == 0) {
             SafeSwprintf(text, kRewardTextSize, RewardText("str_reward_part_random"), type.c_str());
         } else {
             const char* typeName = IdCatalog::NameOf("partType", p[2]);
             const std::u16string part = typeName ? CatalogDisplay(typeName, p[3]) : std::u16string(u"?");
-            SafeSwprintf(text, kRewardTextSize, RewardText(reward.kind == 4 ? "str_reward_part" : "str_reward_unlock_part"),
-                         type.c_str(), part.c_str());
+            const char* key = reward.kind == kRewardPart ? "str_reward_part" : "str_reward_unlock_part";
+            SafeSwprintf(text, kRewardTextSize, RewardText(key), type.c_str(), part.c_str());
         }
         break;
     }
-    case 8:
+    case kRewardUpgradePoint:
         SafeSwprintf(text, kRewardTextSize, RewardText("str_reward_extpoint"), p[0]);
         break;
     default:

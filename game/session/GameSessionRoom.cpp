@@ -163,7 +163,7 @@ RoomSlot GameSession::MakeChSlot(int gridOrder) const
         std::copy(std::begin(setup.parts), std::end(setup.parts), std::begin(slot.parts));
         std::copy(std::begin(setup.decals), std::end(setup.decals), std::begin(slot.decals));
     } else if (GarageRules* rules = GetGarageRules()) {
-        std::int32_t parts[GarageRules::kPartTypes] = {};
+        std::int32_t parts[kPartTypeCount] = {};
         rules->GetDefaultParts(static_cast<int>(carId), parts);
         for (int n = 0; n < kPartTypeCount; ++n)
             slot.parts[n] = static_cast<std::uint32_t>(parts[n]);
@@ -248,8 +248,8 @@ void GameSession::OnSeatCarChanged(int seat, const CarSetup& setup)
     std::optional<std::uint32_t> performance = garage.GetSelectedCarRating();
     if (seat != room.GetMySlot()) {
         performance.reset();
-        std::int32_t parts[GarageRules::kPartTypes] = {};
-        for (int n = 0; n < GarageRules::kPartTypes && n < kPartTypeCount; ++n)
+        std::int32_t parts[kPartTypeCount] = {};
+        for (int n = 0; n < kPartTypeCount; ++n)
             parts[n] = static_cast<std::int32_t>(setup.parts[n]);
         int rating = 0;
         GarageRules* rules = GetGarageRules();
@@ -593,7 +593,7 @@ void GameSession::BeginCourseLoading()
 void GameSession::RebuildCourseCycle(bool allowDual)
 {
     // Offline the quick race is where a course of two sides is raced: its seats split between them.
-    allowDual = allowDual || (IsOffline() && room.GetGameMode() == kQuickRaceMode);
+    allowDual = allowDual || (IsOffline() && room.GetGameMode() == kGameModeQuickRace);
     const int first = room.RebuildCourseCycle(allowDual, static_cast<int>(garage.GetSelectedCarClass()));
     if (first >= 0)
         SetCourse(static_cast<std::uint32_t>(first));

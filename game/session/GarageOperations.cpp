@@ -7,8 +7,10 @@
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"
 #include "core/Log.h"
+#include "car/PartTypes.h"
 #include "net/GarageMessages.h"
 #include "net/Network.h"
+#include "net/RecordKinds.h"
 #include "game/session/OfflineRules.h"
 #include "game/session/GarageRules.h"
 #include "game/session/OfflineModel.h"
@@ -22,14 +24,9 @@
 
 namespace {
 
-constexpr std::uint32_t kPartPaint = 21;
-constexpr std::uint32_t kPartDecal = 37;
-constexpr std::uint32_t kNoDecalLocation = 144;
 constexpr std::uint32_t kStateFitted = 0;
 constexpr std::uint32_t kStateStored = 1;
 constexpr std::uint32_t kStateBought = 4;
-constexpr int kStaffRaceQueen = 0;
-constexpr int kStaffDriver = 1;
 // Renewals answered with this code renewed.
 constexpr std::uint8_t kRenewed = 7;
 
@@ -43,12 +40,10 @@ void NoteOfflineChange(bool offline)
 std::uint32_t DecalLocation(const OwnedPart& part) { return part.flag & 0xFFFFu; }
 std::uint32_t DecalTarget(const OwnedPart& part) { return part.flag >> 16; }
 
-bool IsGlobalType(std::uint32_t partType) { return partType == 36 || partType == 38 || partType == 39; }
-
 const char* StaffCatalogType(int staffType)
 {
     static const char* const kNames[] = {"raceQueen", "driver", "engineer"};
-    return staffType >= 0 && staffType < 3 ? kNames[staffType] : nullptr;
+    return staffType >= 0 && staffType < kStaffTypeCount ? kNames[staffType] : nullptr;
 }
 
 // The data node "staff.<name>" of a staff member, or null; name gets the catalog name.
@@ -459,7 +454,7 @@ bool GarageModel::MakeCarSetup(bool fromOwnedCar, std::uint32_t id, OwnedCarSetu
         if (part.parentId != id || part.partType != kPartDecal)
             continue;
         const std::uint32_t location = DecalLocation(part);
-        if (location >= kNoDecalLocation)
+        if (location >= kDecalSlotCount)
             continue;
         const char* typeName = GetDecalLocationPartType(static_cast<int>(location));
         if (!typeName)
@@ -511,7 +506,7 @@ bool GarageModel::AcceptPart(const OwnedPart& part) const
                    part.itemId);
         return false;
     }
-    if (part.partType == kPartDecal && DecalLocation(part) >= kNoDecalLocation) {
+    if (part.partType == kPartDecal && DecalLocation(part) >= kDecalSlotCount) {
         LogWarning("ignore decal of no location; location=%u partId=%u itemId=%u", DecalLocation(part), part.partId,
                    part.itemId);
         return false;
@@ -652,7 +647,7 @@ void GarageModel::InstallPart(std::uint32_t carItemId, std::uint32_t partType, s
     }
     if (!changed)
         return;
-    const PartChange change{partType, kNoDecalLocation, fittedItem};
+    const PartChange change{partType, kDecalSlotCount, fittedItem};
     SendInstallPart(carItemId, 1, &change);
     NoteOfflineChange(IsOfflineMode());
     ComputeCarStat(carItemId);
@@ -699,7 +694,7 @@ void GarageModel::RemoveDecal(std::uint32_t carItemId, std::uint32_t location)
 
 void GarageModel::ChangePart(std::uint32_t partType, std::uint32_t partId)
 {
-    if (!IsGlobalType(partType)) {
+    if (!IsGlobalPartType(partType)) {
         GarageRules* rules = GetGarageRules();
         const char* name = rules ? rules->PartTypeName(static_cast<int>(partType)) : nullptr;
         LogError("Cannot change part '%s'", name ? name : "?");

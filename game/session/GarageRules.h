@@ -11,6 +11,7 @@
 //
 // Main thread only.
 
+#include "car/PartCounts.h"
 #include "net/ProtocolFields.h"
 
 #include <cstdint>
@@ -26,13 +27,10 @@ struct CarSummaryStats {
 
 class GarageRules {
 public:
-    static constexpr int kPartTypes = 45;
-    static constexpr int kDecalSlots = 144;
-
     virtual ~GarageRules() = default;
 
     // The car's default part id per part type (0 none).
-    virtual void GetDefaultParts(int carId, std::int32_t (&parts)[kPartTypes]) = 0;
+    virtual void GetDefaultParts(int carId, std::int32_t (&parts)[kPartTypeCount]) = 0;
     virtual bool PartExistsForCar(int carId, int partType, int partId) = 0;
     // 1 locked, 0 free, -1 no data for the part.
     virtual int GetPartLockState(int carId, int partType, int partId) = 0;
@@ -45,15 +43,15 @@ public:
     virtual void GetStaffPrice(int staffType, int staffId, Price& price) = 0;
 
     // Statistics. The owned car's stats from its setup ({part id, flag} per decal location).
-    virtual void ComputeOwnedCarStat(std::uint32_t itemId, int carId, const std::int32_t (&parts)[kPartTypes],
-                                     const std::uint32_t (&decals)[kDecalSlots][2]) = 0;
+    virtual void ComputeOwnedCarStat(std::uint32_t itemId, int carId, const std::int32_t (&parts)[kPartTypeCount],
+                                     const std::uint32_t (&decals)[kDecalSlotCount][2]) = 0;
     virtual void RemoveOwnedCarStat(std::uint32_t itemId) = 0;
     virtual void ClearOwnedCarStats() = 0;
     // The summary of an owned car (itemId non-zero) or of a bare car; false when none is known.
     virtual bool GetCarSummary(std::uint32_t itemId, int carId, CarSummaryStats& summary) = 0;
     // The performance grade of any player's car from its setup (a part id per part type); false
     // when the car cannot be rated.
-    virtual bool GetSetupRating(int /*carId*/, const std::int32_t (& /*parts*/)[kPartTypes], int& /*rating*/)
+    virtual bool GetSetupRating(int /*carId*/, const std::int32_t (& /*parts*/)[kPartTypeCount], int& /*rating*/)
     {
         return false;
     }

@@ -141,7 +141,7 @@ void RaceModel::StartBestDownloads()
         listeners.Race().OnRestartRace();
         return;
     }
-    const bool timeAttack = room.GetGameMode() == RoomModel::kTimeAttackMode;
+    const bool timeAttack = room.GetGameMode() == kGameModeTimeAttack;
     pendingBestDownloads[0] = timeAttack;
     pendingBestDownloads[1] = timeAttack;
     downloadAsked = false;

@@ -15,6 +15,7 @@
 
 #include "car/CarGrade.h"
 #include "net/ProtocolRecords.h"
+#include "net/RecordKinds.h"
 
 #include <cstdint>
 #include <optional>
@@ -39,8 +40,6 @@ public:
     static constexpr int kCourseCount = 35;           // course ids 0..34
     static constexpr int kMaxGradeRestrictionPoints = 10;
     static constexpr int kObserverSlot = 12;          // seats 12 and 13 watch
-    // Game mode 2: time attack, raced against the best runs.
-    static constexpr std::uint32_t kTimeAttackMode = 2;
 
     // Reads the courses of the ID catalog ("course") and the channel tables ("channel").
     RoomModel();

@@ -279,7 +279,7 @@ int RoomModel::RebuildCourseCycle(bool allowDual, int carGrade)
         const Course* candidate = GetCourseOfId(id);
         if (!candidate)
             continue;
-        if (gameMode == kTimeAttackMode && (candidate->IsJumpMode() || candidate->IsDualMode()))
+        if (gameMode == kGameModeTimeAttack && (candidate->IsJumpMode() || candidate->IsDualMode()))
             continue;
         if (!allowDual && candidate->IsDualMode())
             continue;

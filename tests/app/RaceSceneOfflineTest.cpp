@@ -536,9 +536,9 @@ TEST_F(RaceSceneOfflineTest, AScreenshotBeforeTheWindowsLeavesTheHudOut)
 // "taNewRecordWin" with its time.
 TEST_F(RaceSceneOfflineTest, TheTimeAttackBoardShowsTheCarAndARecordLapOpensItsWindow)
 {
-    RacingScene* race = EnterRace([&] { session->Room().SetGameMode(GameSession::kTimeAttackMode); });
+    RacingScene* race = EnterRace([&] { session->Room().SetGameMode(kGameModeTimeAttack); });
     ASSERT_NE(race, nullptr) << log.All();
-    ASSERT_EQ(session->GetGameMode(), GameSession::kTimeAttackMode);
+    ASSERT_EQ(session->GetGameMode(), kGameModeTimeAttack);
     ASSERT_TRUE(StepUntil(race, kRaceCountdown)) << log.All();
     Step();
     EXPECT_TRUE(WindowOpen("bestRecordsWin"));

@@ -18,8 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const kHomes[] = {"car/PartTypes.h", "car/PartCounts.h", "net/RecordKinds.h"};
-// The session's own files still keep their own names for a few of these.
-const char* const kNotYet[] = {"GarageOperations.cpp", "GarageRules.h", "RoomModel.h", "GameSession.h"};
 
 std::string ReadText(const fs::path& path)
 {
@@ -113,8 +111,6 @@ TEST(GameVocabularyTest, NoSourceGivesThemNumbersOfItsOwn)
         bool skipped = file == "GameVocabularyTest.cpp";
         for (const char* home : kHomes)
             skipped = skipped || relative == home;
-        for (const char* name : kNotYet)
-            skipped = skipped || file == name;
         if (skipped)
             continue;
         ++sources;

@@ -131,7 +131,7 @@ public:
 // for the staff; a car id of 66 has none. No other rule is asked on these paths.
 class FixedDigestRules : public GarageRules {
 public:
-    void GetDefaultParts(int, std::int32_t (&parts)[kPartTypes]) override { std::fill(std::begin(parts), std::end(parts), 0); }
+    void GetDefaultParts(int, std::int32_t (&parts)[kPartTypeCount]) override { std::fill(std::begin(parts), std::end(parts), 0); }
     bool PartExistsForCar(int, int, int) override { return true; }
     int GetPartLockState(int, int, int) override { return 0; }
     int GetDefaultGlobalPart(int) override { return 0; }
@@ -149,8 +149,8 @@ public:
         return staffDigest;
     }
     void GetStaffPrice(int, int, Price& price) override { price = Price(); }
-    void ComputeOwnedCarStat(std::uint32_t, int, const std::int32_t (&)[kPartTypes],
-                             const std::uint32_t (&)[kDecalSlots][2]) override
+    void ComputeOwnedCarStat(std::uint32_t, int, const std::int32_t (&)[kPartTypeCount],
+                             const std::uint32_t (&)[kDecalSlotCount][2]) override
     {
     }
     void RemoveOwnedCarStat(std::uint32_t) override {}

@@ -327,7 +327,7 @@ constexpr int kEngineType = 5;
 // Rates a car by its id and its engine part: a hundred a car id, one an engine id.
 class RatingRules : public GarageRules {
 public:
-    void GetDefaultParts(int, std::int32_t (&parts)[kPartTypes]) override { std::fill(std::begin(parts), std::end(parts), 0); }
+    void GetDefaultParts(int, std::int32_t (&parts)[kPartTypeCount]) override { std::fill(std::begin(parts), std::end(parts), 0); }
     bool PartExistsForCar(int, int, int) override { return true; }
     int GetPartLockState(int, int, int) override { return 0; }
     int GetDefaultGlobalPart(int) override { return 0; }
@@ -335,7 +335,7 @@ public:
     bool MakeCarDataDigest(int, std::uint8_t (&)[16]) override { return false; }
     bool MakeStaffDataDigest(std::uint8_t (&)[16]) override { return false; }
     void GetStaffPrice(int, int, Price& price) override { price = Price(); }
-    void ComputeOwnedCarStat(std::uint32_t, int, const std::int32_t (&)[kPartTypes], const std::uint32_t (&)[kDecalSlots][2]) override {}
+    void ComputeOwnedCarStat(std::uint32_t, int, const std::int32_t (&)[kPartTypeCount], const std::uint32_t (&)[kDecalSlotCount][2]) override {}
     void RemoveOwnedCarStat(std::uint32_t) override {}
     void ClearOwnedCarStats() override {}
     bool GetCarSummary(std::uint32_t, int carId, CarSummaryStats& summary) override
@@ -344,7 +344,7 @@ public:
         summary.rating = carId * 100;
         return true;
     }
-    bool GetSetupRating(int carId, const std::int32_t (&parts)[kPartTypes], int& rating) override
+    bool GetSetupRating(int carId, const std::int32_t (&parts)[kPartTypeCount], int& rating) override
     {
         rating = carId * 100 + parts[kEngineType];
         return carId != 0;
