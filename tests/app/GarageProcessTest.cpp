@@ -39,10 +39,11 @@ bool Lit(int r, int g, int b)
     return r > 40 || g > 40 || b > 40;
 }
 
-// The sample car's paint.
+// The sample car's paint: red well above the other two, which the garage's grey mirrored in the
+// paint lifts together.
 bool Red(int r, int g, int b)
 {
-    return r > 120 && g < 60 && b < 60;
+    return r > 120 && r > g + 60 && r > b + 60;
 }
 
 void Keep(const char* path, const std::vector<std::uint32_t>& pixels, int width, int height)
