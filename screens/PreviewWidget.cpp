@@ -1,6 +1,7 @@
 #include "screens/PreviewWidget.h"
 
 #include "screens/CarWidget.h"
+#include "game/PartRules.h"
 #include "car/Car.h"
 #include "car/CarPhysicsData.h"
 #include "car/CarPhysicsParams.h"
@@ -600,8 +601,8 @@ void PreviewWidget::PlaceDecalSlots(int carId, const std::int32_t parts[kPartTyp
             if (!name.empty())
                 name[0] = char(std::toupper(static_cast<unsigned char>(name[0])));
             name = carrier.typeName + name;
-            const int slot = IdCatalog::IdOf("decalLoc", name.c_str());
-            if (slot < 0 || slot >= kDecalSlotCount) {
+            const int slot = DecalLocationId(name.c_str());
+            if (slot >= kDecalSlotCount) {
                 LogError("Cannot find decal location(%s)", name.c_str());
                 continue;
             }
