@@ -11,7 +11,7 @@
 #include "core/DataNode.h"
 #include "game/OfflineProfile.h"
 #include "game/ProfileTables.h"
-#include "tests/playthrough/GamePlayer.h"
+#include "tests/playthrough/GameScreens.h"
 
 #include <gtest/gtest.h>
 
@@ -24,15 +24,7 @@ using namespace playthrough;
 namespace {
 
 // The buttons, from Asset/Data/ui.g.
-constexpr Point kMainMenuQuickRace = ButtonCentre(16, 220, 12, 56, 160, 32);      // mainMenu.quickRaceBtn
-constexpr Point kMainMenuAgency = ButtonCentre(16, 220, 12, 336, 160, 32);        // mainMenu.agencyBtn
-constexpr Point kMainMenuGarage = ButtonCentre(16, 220, 12, 96, 160, 32);         // mainMenu.garageBtn
-constexpr Point kRoomStart = ButtonCentre(216, 8, 520, 16, 120, 36);              // newChannelWin.startBtn
-constexpr Point kRoomLeave = ButtonCentre(216, 8, 656, 16, 120, 36);              // newChannelWin.leaveRoomBtn
-constexpr Point kResultsContinue = ButtonCentre(192, 134 + 8, 508, 10, 116, 30);  // resultsWin's bottom row.continueBtn
-constexpr Point kRewardContinue = ButtonCentre(16, 130, 852, 8, 124, 28);         // rewardWin.rewardContinueBtn
 constexpr Point kJackpotOk = {512, 517};                                          // the jackpot notice's OK
-constexpr Point kInformOk = ButtonCentre(312, 300, 160, 16, 80, 28);              // informMessageWin.informOkBtn
 // The agency's list: the race queens' header and two rows, the drivers' header, the player's own
 // driver (hired already) and below it the first driver for hire.
 constexpr Point kAgencySecondDriver = {348, 263};                                 // agencyListWin, driver2's row
