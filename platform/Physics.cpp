@@ -414,6 +414,7 @@ private:
     struct TouchingPair {
         ActorPair pair;
         std::vector<ManifoldRef> manifolds;
+        bool pushes = false;  // a point of the step carried an impulse
     };
 
     const ActorPair* FindPair(const BulletActor* a, const BulletActor* b) const;
@@ -1111,8 +1112,14 @@ void BulletScene::ReportContacts(float seconds)
         if (!pair)
             continue;
         bool touches = false;
-        for (int k = 0; k < manifold->getNumContacts() && !touches; ++k)
-            touches = manifold->getContactPoint(k).getDistance() <= kTouchSeparation;
+        bool pushes = false;
+        for (int k = 0; k < manifold->getNumContacts(); ++k) {
+            const btManifoldPoint& point = manifold->getContactPoint(k);
+            if (point.getDistance() > kTouchSeparation)
+                continue;
+            touches = true;
+            pushes = pushes || point.getAppliedImpulse() > 0;
+        }
         if (!touches)
             continue;
         auto entry = std::find_if(nowTouching.begin(), nowTouching.end(), [&](const TouchingPair& t) {
@@ -1123,6 +1130,7 @@ void BulletScene::ReportContacts(float seconds)
             entry = nowTouching.end() - 1;
         }
         entry->manifolds.push_back(ManifoldRef{manifold, a != pair->actor0});
+        entry->pushes = entry->pushes || pushes;
     }
 
     auto touchedBefore = [&](const ActorPair& p) {
@@ -1135,6 +1143,10 @@ void BulletScene::ReportContacts(float seconds)
             return t.pair.actor0 == p.actor0 && t.pair.actor1 == p.actor1;
         });
     };
+    // Bullet keeps points a little apart before the solver pushes on them: a pair that comes
+    // within reach without force this step begins touching on the first step it pushes, so its
+    // start carries the force of the impact.
+    std::erase_if(nowTouching, [&](const TouchingPair& t) { return !t.pushes && !touchedBefore(t.pair); });
     // Which pairs start, touch and end is settled before the first report goes out.
     ended.clear();
     for (const TouchingPair& t : touching) {
@@ -1155,8 +1167,10 @@ void BulletScene::ReportContacts(float seconds)
         if ((t.pair.flags & kNotifyOnEndTouch) && report)
             Notify(t.pair, t.manifolds, kNotifyOnEndTouch, seconds);
     }
-    for (TouchingPair& t : touching)
+    for (TouchingPair& t : touching) {
         t.manifolds.clear();  // valid only during this step
+        t.pushes = false;
+    }
 }
 
 void BulletScene::Notify(const ActorPair& pair, const std::vector<ManifoldRef>& manifolds, std::uint32_t events,

@@ -112,6 +112,41 @@ TEST_F(PhysicsSceneTest, RestingBoxReportsStartThenTouchWithItsWeight)
     EXPECT_TRUE(log.entries.empty());
 }
 
+// A ball hovering a millimetre off a slope, without gravity, is within Bullet's reach of it (their
+// bounds overlap), yet nothing pushes: the solver applies no impulse until the ball moves in. The
+// contact must start when it hits, carrying the force of the hit, not when it came near with none.
+TEST_F(PhysicsSceneTest, AContactThatComesNearWithoutForceStartsWhenItPushes)
+{
+    ReportLog log;
+    scene->SetUserContactReport(&log);
+    const float c = std::sqrt(0.5f);
+    PhysicsPose slopePose = kPhysicsIdentityPose;
+    slopePose.rotation = PhysicsMat33{{1, 0, 0, 0, c, -c, 0, c, c}};  // 45 degrees about x
+    RigidActor* slope = AddStatic(slopePose, BoxShape(5, 1, 1));
+    BodyDesc body;
+    body.mass = 4.0f;
+    body.flags = kBodyDisableGravity;
+    // On the normal of the slope's top face, (0, -c, c), a millimetre short of touching.
+    const float reach = 1.0f + 0.5f + 0.001f;
+    const PhysicsVec3 start{0, -c * reach, c * reach};
+    RigidActor* ball = AddDynamic(PoseAt(start.x, start.y, start.z), SphereShape(0.5f), body);
+    ASSERT_NE(ball, nullptr);
+    scene->SetActorPairFlags(*ball, *slope, kNotifyOnStartTouch | kNotifyOnTouch | kNotifyOnEndTouch);
+
+    Step(20);
+    EXPECT_TRUE(log.entries.empty()) << "a pair that never pushed was reported";
+    EXPECT_NEAR(ball->GetGlobalPosition().z, start.z, 1e-4f) << "the fixture needs a ball that stays in reach";
+
+    ball->SetLinearVelocity({0, 3.0f * c, -3.0f * c});
+    Step(5);
+    ASSERT_FALSE(log.entries.empty());
+    EXPECT_EQ(log.entries.front().events, std::uint32_t(kNotifyOnStartTouch | kNotifyOnTouch));
+    // Stopping 4 kg at 3 m/s within a step of 5 ms takes about 2,400 N.
+    EXPECT_GT(Length(log.entries.front().force), 1000.0f);
+    for (std::size_t i = 1; i < log.entries.size(); ++i)
+        EXPECT_EQ(log.entries[i].events & kNotifyOnStartTouch, 0u) << "report " << i;
+}
+
 TEST_F(PhysicsSceneTest, OnlyPairsThatAskedAreReported)
 {
     ReportLog log;
