@@ -9,6 +9,7 @@
 #include "core/Log.h"
 #include "core/StringTable.h"
 #include "game/CarStats.h"
+#include "game/GameDataHelpers.h"
 #include "game/PartRules.h"
 
 #include <cstdlib>
@@ -17,9 +18,6 @@
 
 namespace {
 
-constexpr int kUnknownLicense = 6;
-constexpr int kRewardSource = 0;  // the source word of a championship's rewards
-constexpr int kPartStateStored = 2;
 
 struct ChampionshipTable {
     std::vector<ChampionshipDef> records = std::vector<ChampionshipDef>(kMaxChampionships);
@@ -153,8 +151,8 @@ void ReadChampionship(const DataNode* node, int id, ChampionshipDef& def)
                 break;
             }
             ChampionshipReward reward;
-            reward.Parse(entry);
-            def.finishRewards[m].push_back(reward);
+            if (reward.Parse(entry))
+                def.finishRewards[m].push_back(reward);
         }
     }
     const DataNode* courses = node->FindChild("course");
@@ -168,79 +166,11 @@ void ReadChampionship(const DataNode* node, int id, ChampionshipDef& def)
     }
 }
 
-// The car of a reward: its catalogue id, part state and lifespan.
-void FillCarPayload(RewardRecord& record, const char* name)
-{
-    const int carId = name ? IdCatalog::IdOf("car", name) : -1;
-    record.payload[0] = carId;
-    record.payload[1] = 0;
-    record.payload[2] = kPartStateStored;
-    record.payload[3] = carId > 0 ? GetCarLifespan(carId) : 0;
-}
-
-// The part of a reward; false when its id is unknown.
-bool FillPartPayload(RewardRecord& record, const DataNode* node, bool unlock)
-{
-    const char* typeName = node->GetString("type", "");
-    int type = IdCatalog::IdOf("partType", typeName);
-    if (type < 0)
-        type = kNoPartType;
-    const int part = IdCatalog::IdOf(typeName, node->GetString("id", ""));
-    int car = 0;
-    if (unlock) {
-        const int id = IdCatalog::IdOf("car", node->GetString("car", ""));
-        car = id > 0 ? id : 0;
-    }
-    int repeat = 0;
-    if (!unlock && IsGlobalPartType(type)) {
-        const DataNode* root = GetDataRoot();
-        const DataNode* data = root ? root->FindPathf("part.%s.%s", typeName, node->GetString("id", "")) : nullptr;
-        repeat = data ? data->GetInt("repeat", 0) : 0;
-    }
-    // An owned part's words: item id, car id, type, part id, parent id, flag, state.
-    const int words[7] = {0, car, type, part, 0, repeat, kPartStateStored};
-    for (int i = 0; i < 7; ++i)
-        record.payload[i] = words[i];
-    return part >= 0;
-}
-
 }  // namespace
 
-void ChampionshipReward::Parse(const DataNode* node)
+bool ChampionshipReward::Parse(const DataNode* node)
 {
-    record = RewardRecord();
-    record.reason = kRewardSource;
-    if (!node)
-        return;
-    const char* kind = node->Name();
-    const char* value = node->Value("");
-    if (std::strcmp(kind, "money") == 0) {
-        record.kind = 1;
-        record.payload[0] = std::atoi(value);
-    } else if (std::strcmp(kind, "car") == 0) {
-        record.kind = 3;
-        FillCarPayload(record, value);
-    } else if (std::strcmp(kind, "part") == 0) {
-        record.kind = 4;
-        FillPartPayload(record, node, false);
-    } else if (std::strcmp(kind, "license") == 0) {
-        record.kind = 2;
-        const int license = IdCatalog::IdOf("license", value);
-        record.payload[0] = license < 0 ? kUnknownLicense : license;
-    } else if (std::strcmp(kind, "unlockCar") == 0) {
-        record.kind = 5;
-        FillCarPayload(record, value);
-        if (record.payload[0] < 0)
-            LogWarning("championship has invalid unlockCar : '%s'", value);
-    } else if (std::strcmp(kind, "unlockPart") == 0) {
-        record.kind = 6;
-        if (!FillPartPayload(record, node, true))
-            LogWarning("championship has invalid unlockPart : '%s'", node->GetString("id", ""));
-    } else {
-        LogWarning("Unhandled championship reward type; type=%s", kind);
-        record.kind = 1;
-        record.payload[0] = 0;
-    }
+    return ReadRewardRow(node, kChampionshipRewardRows, record);
 }
 
 void ClearChampionships()

@@ -24,6 +24,7 @@
 // nations or finish rewards per medal, and championship ids of kMaxChampionships or more, are
 // logged and dropped. Main thread only; the table lives for the whole run.
 
+#include "game/GameDataHelpers.h"
 #include "game/ProfileTables.h"   // kCarClassCount: L1 .. L5, F
 #include "net/ProtocolRecords.h"
 
@@ -36,6 +37,10 @@ class DataNode;
 constexpr int kMaxChampionships = 100;  // ids 0 .. 99
 constexpr int kMaxListed = 10;          // makers, nations, finish rewards per medal
 constexpr int kChampionshipMedals = 3;  // gold, silver, bronze
+// A championship's finish rewards: reason 0, the garage's layout.
+inline constexpr RewardRowOwner kChampionshipRewardRows{
+    "championship", 0,
+    RewardKindBits({kRewardMoney, kRewardLicense, kRewardCar, kRewardPart, kRewardCarUnlock, kRewardPartUnlock}), false};
 
 // A finish reward of a championship: a reward record with reason 0 (its payload is an owned
 // car's or an owned part's words, as the session adds them).
@@ -43,8 +48,9 @@ struct ChampionshipReward {
     RewardRecord record;
     // Fills the record from an entry named by its kind ("money 500", "car car.sample", "part"
     // with "type" and "id", "license", "unlockCar", "unlockPart" with "car"); any other kind
-    // logs "Unhandled championship reward type; type=%s" and pays no money.
-    void Parse(const DataNode* node);
+    // logs "Unhandled championship reward type; type=%s" and pays no money. False (logged) for
+    // a row that would give an unknown car or part, or a bad amount: not a reward.
+    bool Parse(const DataNode* node);
 };
 
 struct ChampionshipDef {

@@ -8,7 +8,9 @@
 #include "core/Text.h"
 #include "game/PartRules.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace {
@@ -18,9 +20,9 @@ int CarIdOf(const char* name)
     return name ? IdCatalog::IdOf("car", name) : -1;
 }
 
-// The part of a reward: type (a part type name), car (a car's item name; none gives 0) and id
-// (a part of that type; none gives 0). payload takes the OwnedPart words.
-bool ReadRewardPart(const DataNode* node, RewardRecord& reward)
+// The part of a quest's reward: type (a part type name), car (a car's item name; none gives 0)
+// and id (a part of that type; none gives 0). payload takes the OwnedPart words.
+bool ReadQuestRewardPart(const DataNode* node, RewardRecord& reward)
 {
     const char* typeName = node->GetString("type", "");
     const int type = PartTypeIdFromName(typeName);
@@ -42,6 +44,140 @@ bool ReadRewardPart(const DataNode* node, RewardRecord& reward)
     reward.payload[2] = type;
     reward.payload[3] = part;
     return true;
+}
+
+// The part of a reward the garage takes unchanged: the keys type and id, and for an unlock the
+// car it is unlocked for. A won consumable comes with its count. False (logged) when the part
+// is unknown.
+bool ReadGaragePart(const DataNode* node, const RewardRowOwner& owner, bool unlock, RewardRecord& reward)
+{
+    const char* typeName = node->GetString("type", "");
+    const char* partName = node->GetString("id", "");
+    const int type = PartTypeIdFromName(typeName);
+    const int part = type < kNoPartType ? IdCatalog::IdOf(typeName, partName) : -1;
+    reward.payload[2] = type;
+    reward.payload[3] = part;
+    reward.payload[6] = kRewardPartState;
+    if (unlock) {
+        const int car = CarIdOf(node->GetString("car", ""));
+        reward.payload[1] = car > 0 ? car : 0;
+        if (part < 0)
+            LogWarning("%s has invalid unlockPart : '%s'", owner.name, partName);
+        // An unlock of nothing sells nothing: kept, as the data asks.
+        return true;
+    }
+    if (part < 0) {
+        LogError("%s reward refused: unknown part; type=%s id=%s", owner.name, typeName, partName);
+        return false;
+    }
+    reward.payload[5] = IsGlobalPartType(type) ? GetPartRepeat(type, part) : 0;
+    return true;
+}
+
+// A whole amount of money or points.
+bool ReadAmount(const DataNode* node, std::int32_t& amount)
+{
+    const char* text = node->Value("");
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != 0 || value < 0 || value > std::numeric_limits<std::int32_t>::max())
+        return false;
+    amount = static_cast<std::int32_t>(value);
+    return true;
+}
+
+bool Accepts(const RewardRowOwner& owner, int kind)
+{
+    return kind > 0 && kind < 32 && (owner.kinds & (1u << kind)) != 0;
+}
+
+int KindOfName(const char* name)
+{
+    static const char* const kNames[] = {nullptr, "money", "license", "car", "part", "unlockCar", "unlockPart",
+                                         "quest", "upgradePoint"};
+    for (int kind = 1; kind < static_cast<int>(sizeof kNames / sizeof kNames[0]); ++kind)
+        if (std::strcmp(name, kNames[kind]) == 0)
+            return kind;
+    return 0;
+}
+
+// The quest's words: no lifespan or repeat; a part may name the car it is for.
+bool ReadQuestRow(const DataNode* node, int kind, RewardRecord& reward)
+{
+    const char* value = node->Value("");
+    switch (kind) {
+    case kRewardMoney:
+    case kRewardUpgradePoint:
+        if (!ReadAmount(node, reward.payload[0]) || reward.payload[0] < 1) {
+            LogError("quest reward refused: bad amount; kind=%s value=%s", node->Name(), value);
+            return false;
+        }
+        return true;
+    case kRewardCar:
+    case kRewardCarUnlock:
+        reward.payload[0] = CarIdOf(value);
+        if (kind == kRewardCar)
+            reward.payload[2] = kRewardPartState;
+        if (reward.payload[0] < 1) {
+            LogError("quest reward refused: unknown car; kind=%s car=%s", node->Name(), value);
+            return false;
+        }
+        return true;
+    case kRewardPart:
+        reward.payload[6] = kRewardPartState;
+        return ReadQuestRewardPart(node, reward);
+    case kRewardPartUnlock:
+        return ReadQuestRewardPart(node, reward);
+    case kRewardQuest: {
+        const std::uint32_t key = QuestKeyFromName(value);
+        reward.payload[0] = static_cast<std::int32_t>(key);
+        if (static_cast<std::int16_t>(ItemKeyHigh(key)) < 1 || static_cast<std::int16_t>(ItemKeyLow(key)) < 1) {
+            LogError("quest reward refused: unknown quest; quest=%s", value);
+            return false;
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// The words the garage takes unchanged: a car with its lifespan, a part with its count.
+bool ReadGarageRow(const DataNode* node, const RewardRowOwner& owner, int kind, RewardRecord& reward)
+{
+    const char* value = node->Value("");
+    switch (kind) {
+    case kRewardMoney:
+        if (!ReadAmount(node, reward.payload[0])) {
+            LogError("%s reward refused: bad amount; money=%s", owner.name, value);
+            return false;
+        }
+        return true;
+    case kRewardLicense:
+        reward.payload[0] = LicenseIdFromName(value);
+        return true;
+    case kRewardCar:
+    case kRewardCarUnlock: {
+        const int car = CarIdOf(value);
+        reward.payload[0] = car;
+        reward.payload[2] = kRewardPartState;
+        reward.payload[3] = car > 0 ? GetCarLifespan(car) : 0;
+        if (car > 0)
+            return true;
+        if (kind == kRewardCarUnlock) {
+            // An unlock of nothing sells nothing: kept, as the data asks.
+            LogWarning("%s has invalid unlockCar : '%s'", owner.name, value);
+            return true;
+        }
+        LogError("%s reward refused: unknown car; car=%s", owner.name, value);
+        return false;
+    }
+    case kRewardPart:
+    case kRewardPartUnlock:
+        return ReadGaragePart(node, owner, kind == kRewardPartUnlock, reward);
+    default:
+        return false;
+    }
 }
 
 }  // namespace
@@ -88,51 +224,30 @@ int QuestRewardCar(std::uint32_t key)
     return car ? CarIdOf(car->Value()) : -1;
 }
 
-bool ParseQuestReward(const DataNode* node, RewardRecord& reward)
+bool ReadRewardRow(const DataNode* node, const RewardRowOwner& owner, RewardRecord& reward)
 {
     reward = RewardRecord();
     if (!node)
         return false;
-    reward.reason = kQuestRewardReason;
-    const char* kind = node->Name();
-    const char* value = node->Value("");
-    if (std::strcmp(kind, "money") == 0) {
-        reward.kind = 1;
-        reward.payload[0] = std::atoi(value);
-        return reward.payload[0] >= 1;
+    reward.reason = owner.reason;
+    const int kind = KindOfName(node->Name());
+    if (!Accepts(owner, kind)) {
+        if (owner.questLayout) {
+            LogError("quest reward refused: unknown kind; kind=%s", node->Name());
+            return false;
+        }
+        // The owners of the garage's rewards pay an unknown kind as no money.
+        LogWarning("Unhandled %s reward type; type=%s", owner.name, node->Name());
+        reward.kind = kRewardMoney;
+        return true;
     }
-    if (std::strcmp(kind, "car") == 0) {
-        reward.kind = 3;
-        reward.payload[0] = CarIdOf(value);
-        reward.payload[2] = 2;
-        return reward.payload[0] >= 1;
-    }
-    if (std::strcmp(kind, "part") == 0) {
-        reward.kind = 4;
-        reward.payload[6] = 2;
-        return ReadRewardPart(node, reward);
-    }
-    if (std::strcmp(kind, "unlockCar") == 0) {
-        reward.kind = 5;
-        reward.payload[0] = CarIdOf(value);
-        return reward.payload[0] >= 1;
-    }
-    if (std::strcmp(kind, "unlockPart") == 0) {
-        reward.kind = 6;
-        return ReadRewardPart(node, reward);
-    }
-    if (std::strcmp(kind, "quest") == 0) {
-        reward.kind = 7;
-        const std::uint32_t key = QuestKeyFromName(value);
-        reward.payload[0] = static_cast<std::int32_t>(key);
-        return static_cast<std::int16_t>(ItemKeyHigh(key)) >= 1 && static_cast<std::int16_t>(ItemKeyLow(key)) >= 1;
-    }
-    if (std::strcmp(kind, "upgradePoint") == 0) {
-        reward.kind = 8;
-        reward.payload[0] = std::atoi(value);
-        return reward.payload[0] >= 1;
-    }
-    return false;
+    reward.kind = kind;
+    return owner.questLayout ? ReadQuestRow(node, kind, reward) : ReadGarageRow(node, owner, kind, reward);
+}
+
+bool ParseQuestReward(const DataNode* node, RewardRecord& reward)
+{
+    return ReadRewardRow(node, kQuestRewardRows, reward);
 }
 
 int LicenseIdFromName(const char* name)

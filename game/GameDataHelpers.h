@@ -15,9 +15,11 @@
 // Main thread only.
 
 #include "net/ProtocolRecords.h"
+#include "net/RecordKinds.h"
 
 #include <cstdint>
 #include <ctime>
+#include <initializer_list>
 
 class DataNode;
 
@@ -44,9 +46,38 @@ const DataNode* FindQuestData(const char* name);
 bool QuestHasSubQuest(std::uint32_t key);
 // The car id of "quest.<name>.rewardCondition.car"; -1 when absent.
 int QuestRewardCar(std::uint32_t key);
-// A quest reward entry of the data ("money 500", "car car.sample", "part" with type, car, id,
-// "unlockCar", "unlockPart", "quest", "upgradePoint") as a reward record with reason 1; false
-// for any other kind or an invalid value (the record then holds what was read).
+// Who reads reward rows of the data ("money 500", "car car.sample", "part ( type rocket, id
+// nitroShot )", "license beginner", "unlockCar", "unlockPart", "quest", "upgradePoint"): the
+// name its log lines carry, the reason word of its records, the kinds it hands out (bit k for
+// kind k) and its layout. The garage's layout is what the session adds to the garage unchanged:
+// a car with its lifespan, a part in the stored state with a consumable's count; an unknown kind
+// there is paid as no money. The quest layout leaves lifespan and count to the session, lets a
+// part name the car it is for, and refuses an unknown kind.
+struct RewardRowOwner {
+    const char* name;
+    std::int32_t reason;
+    std::uint32_t kinds;
+    bool questLayout;
+};
+// The part state of a won part or car: stored, not yet fitted.
+constexpr std::int32_t kRewardPartState = 2;
+constexpr std::uint32_t RewardKindBits(std::initializer_list<RewardKind> kinds)
+{
+    std::uint32_t bits = 0;
+    for (RewardKind kind : kinds)
+        bits |= 1u << kind;
+    return bits;
+}
+// The quests' rows: money, car, part, unlockCar, unlockPart, quest and upgradePoint.
+inline constexpr RewardRowOwner kQuestRewardRows{"quest", kQuestRewardReason, RewardKindBits({kRewardMoney, kRewardCar, kRewardPart, kRewardCarUnlock, kRewardPartUnlock,
+                                                                 kRewardQuest, kRewardUpgradePoint}),
+                                                 true};
+
+// One reward row as its owner's record. False, with one line naming the owner, for a row that
+// would hand out what does not exist (an unknown car or part, a quest that is not there), a bad
+// amount, or a kind a quest does not know; the record then holds what was read.
+bool ReadRewardRow(const DataNode* node, const RewardRowOwner& owner, RewardRecord& reward);
+// A quest's reward row (ReadRewardRow with the quests' rules).
 bool ParseQuestReward(const DataNode* node, RewardRecord& reward);
 
 // Licences of the ID catalog type "license".

@@ -39,61 +39,18 @@ Tables gTables;
 // The last load failed: the licence centre is closed for the run.
 bool gCentreClosed = false;
 
-int CarIdOf(const char* name)
-{
-    return IdCatalog::IdOf("car", name);
-}
-
-RewardRecord MakeReward(const DataNode& node, std::int32_t reason)
-{
-    RewardRecord r;
-    r.reason = reason;
-    const char* kind = node.Name();
-    const char* value = node.Value("");
-    if (std::strcmp(kind, "money") == 0) {
-        r.kind = 1;
-        r.payload[0] = std::atoi(value);
-    } else if (std::strcmp(kind, "license") == 0) {
-        r.kind = 2;
-        r.payload[0] = LicenseIdFromName(value);
-    } else if (std::strcmp(kind, "car") == 0 || std::strcmp(kind, "unlockCar") == 0) {
-        r.kind = kind[0] == 'c' ? 3 : 5;
-        r.payload[0] = CarIdOf(value);
-        r.payload[1] = 0;
-        r.payload[2] = 2;
-        r.payload[3] = GetCarLifespan(r.payload[0]);
-    } else if (std::strcmp(kind, "part") == 0 || std::strcmp(kind, "unlockPart") == 0) {
-        const bool unlock = kind[0] == 'u';
-        r.kind = unlock ? 6 : 4;
-        const char* typeName = node.GetString("type", "");
-        const int type = PartTypeIdFromName(typeName);
-        const int partId = IdCatalog::IdOf(typeName, node.GetString("id", ""));
-        r.payload[0] = 0;
-        r.payload[1] = 0;
-        if (unlock) {
-            const int car = CarIdOf(node.GetString("car", ""));
-            r.payload[1] = car > 0 ? car : 0;
-        }
-        r.payload[2] = type;
-        r.payload[3] = partId;
-        r.payload[4] = 0;
-        r.payload[5] = !unlock && IsGlobalPartType(type) ? GetPartRepeat(type, partId) : 0;
-        r.payload[6] = 2;
-    } else {
-        LogError("Unhandled license reward type; type=%s", kind);
-        r.kind = 1;
-        r.payload[0] = 0;
-    }
-    return r;
-}
 
 void ReadMedals(const DataNode& owner, std::vector<LicenseReward>& list, int licenseId, bool mission)
 {
     for (const DataNode* medalNode = owner.FirstChild(); medalNode; medalNode = medalNode->Next()) {
         const int medal = MedalFromName(medalNode->Name());
-        const std::int32_t reason = mission ? kMissionRewardReason : LicenseRewardIndex(licenseId, medal);
-        for (const DataNode* reward = medalNode->FirstChild(); reward; reward = reward->Next())
-            list.insert(list.begin(), LicenseReward{medal, MakeReward(*reward, reason)});
+        RewardRowOwner owner = kLicenseRewardRows;
+        owner.reason = mission ? kMissionRewardReason : LicenseRewardIndex(licenseId, medal);
+        for (const DataNode* reward = medalNode->FirstChild(); reward; reward = reward->Next()) {
+            LicenseReward entry{medal, RewardRecord()};
+            if (ReadRewardRow(reward, owner, entry.words))
+                list.insert(list.begin(), entry);
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 //
 // Main thread only.
 
+#include "game/GameDataHelpers.h"
 #include "net/ProtocolRecords.h"
 
 #include <cstdint>
@@ -20,6 +21,10 @@ constexpr int kMaxLicenseRewards = 10;
 constexpr int kLicenseMissionCapacity = 200;   // mission ids 0..199
 constexpr int kLicenseCount = 6;
 constexpr std::int32_t kMissionRewardReason = 2;
+// Licence and mission rewards: the garage's layout; the reason word is set per list.
+inline constexpr RewardRowOwner kLicenseRewardRows{
+    "license", 0,
+    RewardKindBits({kRewardMoney, kRewardLicense, kRewardCar, kRewardPart, kRewardCarUnlock, kRewardPartUnlock}), false};
 
 // The data files the tables are read from, under "Data/".
 constexpr const char* kLicenseDataFiles[] = {"licenseReward.g", "license.g"};

@@ -7,6 +7,7 @@
 #include "core/IdCatalog.h"
 #include "core/Log.h"
 #include "core/Random.h"
+#include "game/GameDataHelpers.h"
 #include "game/PartRules.h"
 #include "net/RecordKinds.h"
 
@@ -209,37 +210,6 @@ void LoadDriftPoint(const DataNode* reward, RewardTables& tables)
     tables.driftMax = node->GetInt("max", 0);
 }
 
-// One reward entry of a jackpot bonus.
-RewardRecord ReadJackpotEntry(const DataNode* entry)
-{
-    RewardRecord reward;
-    reward.reason = kJackpotRewardReason;
-    const char* kind = entry->Name();
-    if (std::strcmp(kind, "money") == 0) {
-        reward.kind = 1;
-        reward.payload[0] = entry->GetInt("", 0);
-    } else if (std::strcmp(kind, "car") == 0) {
-        const int car = IdCatalog::IdOf("car", entry->Value(""));
-        reward.kind = 3;
-        reward.payload[0] = car;
-        reward.payload[2] = 2;
-        reward.payload[3] = car > 0 ? GetCarLifespan(car) : 0;
-    } else if (std::strcmp(kind, "part") == 0) {
-        const char* typeName = entry->GetString("type", "");
-        const int type = PartTypeIdFromName(typeName);
-        const int part = type < kNoPartType ? IdCatalog::IdOf(typeName, entry->GetString("id", "")) : -1;
-        reward.kind = 4;
-        reward.payload[2] = type;
-        reward.payload[3] = part;
-        if (IsGlobalPartType(type))
-            reward.payload[5] = GetPartRepeat(type, part);
-        reward.payload[6] = 2;
-    } else {
-        LogError("Unhandled jack reward type; type=%s", kind);
-        reward.kind = 1;
-    }
-    return reward;
-}
 
 bool LoadJackpot(const DataNode* reward, RewardTables& tables)
 {
@@ -255,8 +225,11 @@ bool LoadJackpot(const DataNode* reward, RewardTables& tables)
         entry.min = bonus->GetInt("min", 0);
         entry.max = bonus->GetInt("max", 0);
         const DataNode* rewards = bonus->FindChild("reward");
-        for (const DataNode* item = rewards ? rewards->FirstChild() : nullptr; item; item = item->Next())
-            entry.rewards.push_back(ReadJackpotEntry(item));
+        for (const DataNode* item = rewards ? rewards->FirstChild() : nullptr; item; item = item->Next()) {
+            RewardRecord record;
+            if (ReadRewardRow(item, kJackpotRewardRows, record))
+                entry.rewards.push_back(record);
+        }
         if (entry.rewards.empty()) {
             LogError("No jackpot reward data");
             continue;

@@ -15,6 +15,7 @@
 // key already present keeps its value; the jackpot list is replaced by each load. Amounts are
 // computed in double precision and truncated toward zero into the 32-bit range. Main thread only.
 
+#include "game/GameDataHelpers.h"
 #include "net/ProtocolRecords.h"
 
 #include <cstdint>
@@ -29,6 +30,9 @@ constexpr int kTeamPointEntries = 12;
 constexpr std::int32_t kJackpotRewardReason = 19;
 // The driver levels end here.
 constexpr int kMaxDriverLevel = 25;
+// The jackpot's rewards: money, cars and parts, in the garage's layout.
+inline constexpr RewardRowOwner kJackpotRewardRows{"jack", kJackpotRewardReason,
+                                                   RewardKindBits({kRewardMoney, kRewardCar, kRewardPart}), false};
 
 // One bonus of the jackpot: a draw between min and max (inclusive) pays its rewards.
 struct JackpotBonus {

@@ -1,6 +1,7 @@
 // The reward records the game reads from its data: championship finish rewards, licence and
 // mission rewards, quest rewards and the jackpot's, as each owner hands them to the session.
-// On the shipped data every owner's records are held word for word.
+// On the shipped data every owner's records are held word for word; a malformed row is refused
+// with one line naming its owner, never turned into a reward of an unknown car or part.
 
 #include "RulesTestSupport.h"
 #include "core/DataNode.h"
@@ -169,6 +170,68 @@ TEST_F(ShippedRewardsTest, JackpotRewards)
     EXPECT_EQ(Joined(lines), "1..60: 1 19 0 | 5000 0 0 0 0 0 0\n"
                              "61..90: 4 19 0 | 0 0 36 1 0 3 2\n"
                              "91..100: 3 19 0 | 102 0 2 1000 0 0 0\n");
+}
+
+// Rows the data should never hold, read by each owner's rules on the shipped catalogue: a row that
+// would give what does not exist is refused with one line naming its owner; an unknown kind is
+// paid as no money where the garage's owners read it and refused by a quest; an unlock of an
+// unknown car or part stays an unlock of nothing, logged.
+TEST_F(ShippedRewardsTest, MalformedRowsAreRefusedWithOneLine)
+{
+    struct Case {
+        const RewardRowOwner* owner;
+        const char* row;
+        bool ok;
+        const char* words;   // the record when read
+        const char* line;
+    };
+    const Case cases[] = {
+        {&kChampionshipRewardRows, "car car.nowhere", false, nullptr, "championship reward refused: unknown car; car=car.nowhere"},
+        {&kLicenseRewardRows, "car car.nowhere", false, nullptr, "license reward refused: unknown car; car=car.nowhere"},
+        {&kJackpotRewardRows, "car car.nowhere", false, nullptr, "jack reward refused: unknown car; car=car.nowhere"},
+        {&kQuestRewardRows, "car car.nowhere", false, nullptr, "quest reward refused: unknown car; kind=car car=car.nowhere"},
+        {&kChampionshipRewardRows, "part ( type rocket, id nothing )", false, nullptr,
+         "championship reward refused: unknown part; type=rocket id=nothing"},
+        {&kJackpotRewardRows, "part ( type wing, id nitroShot )", false, nullptr,
+         "jack reward refused: unknown part; type=wing id=nitroShot"},
+        {&kQuestRewardRows, "part ( type nowhere, id nitroShot )", false, nullptr, "unknown part type nowhere"},
+        {&kLicenseRewardRows, "money lots", false, nullptr, "license reward refused: bad amount; money=lots"},
+        {&kJackpotRewardRows, "money -500", false, nullptr, "jack reward refused: bad amount; money=-500"},
+        {&kQuestRewardRows, "money 0", false, nullptr, "quest reward refused: bad amount; kind=money value=0"},
+        {&kQuestRewardRows, "quest tutorialQuest.nothing", false, nullptr, "quest reward refused: unknown quest; quest=tutorialQuest.nothing"},
+        {&kQuestRewardRows, "trophy 1", false, nullptr, "quest reward refused: unknown kind; kind=trophy"},
+        {&kChampionshipRewardRows, "trophy 1", true, "1 0 0 | 0 0 0 0 0 0 0", "Unhandled championship reward type; type=trophy"},
+        {&kJackpotRewardRows, "license beginner", true, "1 19 0 | 0 0 0 0 0 0 0", "Unhandled jack reward type; type=license"},
+        {&kLicenseRewardRows, "unlockCar car.nowhere", true, "5 0 0 | -1 0 2 0 0 0 0", "license has invalid unlockCar : 'car.nowhere'"},
+        {&kChampionshipRewardRows, "unlockPart ( type rocket, id nothing, car car.sample )", true,
+         "6 0 0 | 0 101 36 -1 0 0 2", "championship has invalid unlockPart : 'nothing'"},
+    };
+    for (const Case& c : cases) {
+        DataNode doc("reward");
+        ASSERT_TRUE(doc.ParseText(c.row)) << c.row;
+        const std::size_t before = log.Lines().size();
+        RewardRecord record;
+        EXPECT_EQ(ReadRewardRow(doc.FirstChild(), *c.owner, record), c.ok) << c.owner->name << ": " << c.row;
+        if (c.words)
+            EXPECT_EQ(Words(record), c.words) << c.owner->name << ": " << c.row;
+        const std::vector<std::string> lines = log.Lines();
+        ASSERT_EQ(lines.size(), before + 1) << c.owner->name << ": " << c.row << "\n" << log.All();
+        EXPECT_EQ(lines.back(), c.line) << c.owner->name << ": " << c.row;
+    }
+}
+
+// The owners' lists keep the rows that were read and drop the refused ones.
+TEST_F(ShippedRewardsTest, AChampionshipDropsARefusedRowAndKeepsTheRest)
+{
+    DataNode doc("finishReward");
+    ASSERT_TRUE(doc.ParseText("money 100\ncar car.nowhere\nmoney 200\n"));
+    std::vector<std::string> kept;
+    for (const DataNode* row = doc.FirstChild(); row; row = row->Next()) {
+        ChampionshipReward reward;
+        if (reward.Parse(row))
+            kept.push_back(Words(reward.record));
+    }
+    EXPECT_EQ(Joined(kept), "1 0 0 | 100 0 0 0 0 0 0\n1 0 0 | 200 0 0 0 0 0 0\n");
 }
 
 }  // namespace
