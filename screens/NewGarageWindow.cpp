@@ -571,8 +571,11 @@ void NewGarageWindow::ConfirmRepairCar()
         return;
     }
     const CarStat* stat = FindOwnedCarStat(shownItemId);
+    const int grade = stat ? stat->carClass : 6;
     Price cost;
-    ComputeRepairCost(stat ? stat->carClass : 6, static_cast<float>(damage), cost);
+    ComputeRepairCost(grade, static_cast<float>(damage), cost);
+    LogInfo("NewGarageWindow: repair priced; item=%u damage=%u class=%s money=%d", shownItemId, damage,
+            CarGradeName(grade) ? CarGradeName(grade) : "?", cost.money);
     if (cost.money <= session->GetMoney() && cost.cash <= session->GetCash())
         OpenConfirm(LookupString("str_repair_car"), cost, "repairCar");
     else

@@ -2,8 +2,9 @@
 // a driver from the agency, takes the quick race and drives the start himself, full throttle and
 // then hard over across the grass towards the barrier, before the computer takes his car to the
 // finish. The prize window pays the drift of the slide and charges repairs exactly when the car
-// came back damaged, the money adds up, the profile keeps the kilometres driven, and the hired
-// driver has one race less on his contract. And the quick race's difficulty: the same start (the
+// came back damaged, the garage's repair asks the price of that damage and takes it, the money
+// adds up, the profile keeps the kilometres driven, and the hired driver has one race less on his
+// contract. And the quick race's difficulty: the same start (the
 // game's own fixed seed, the same profile and clicks) raced once against easy and once against
 // hard opponents: the room's choice reaches the race as the data's factor and the hard field is
 // clearly faster.
@@ -33,6 +34,16 @@ constexpr Point kAgencyHireOk = ButtonCentre(216 + 200, 8 + 280, 100, 16, 90, 28
 // The room's difficulty spin (normalRaceSettingsWin.difficultySpin): its arrows step down and up.
 constexpr Point kDifficultyDown = {216 + 16 + 76 + 12, kScreenHeight - (8 + 60 + 204 + 12)};
 constexpr Point kDifficultyUp = {216 + 16 + 76 + 82, kScreenHeight - (8 + 60 + 204 + 12)};
+// The garage's car window: manage the car, then its repair button and the confirmation's OK.
+constexpr Point kGarageManageCar = ButtonCentre(216 + 8, 8 + 8, 16, 12, 120, 32);    // garageDescWin.manageCarBtn
+constexpr Point kGarageRepair = ButtonCentre(216 + 8, 8 + 8, 394, 12, 120, 32);      // garageDescWin.confirmRepairCar
+constexpr Point kGarageConfirmOk = ButtonCentre(216 + 200, 8 + 300, 100, 16, 90, 28); // confirmBuyWin.confirmOkayBtn
+// The price of repairing a whole car (100 % damage) by car class, from Asset/Data/reward.g.
+struct RepairPrice {
+    const char* carClass;
+    long long money;
+};
+constexpr RepairPrice kRepairPrices[] = {{"L1", 3000}, {"L2", 5000}, {"L3", 8000}, {"L4", 10000}, {"L5", 20000}, {"F", 20000}};
 
 // The driver for hire: driver2 of Asset/Data/id.g, 9,000 and a contract of 7 races (staff.g).
 constexpr std::int32_t kHiredDriverId = 2;
@@ -137,7 +148,9 @@ TEST(RaceConsequencesXvfbTest, ASlidePaysItsDriftAndTheHiredDriverServesARaceLes
         return;
     Kept before;
     Kept hired;
+    Kept raced;
     std::string rewards;
+    std::string repairOffer;
     {
         // The player drives the start; the computer takes his car 12 s after the signal.
         Player player(run, "shots", "", {"TARVENNE_AUTOPILOT", "TARVENNE_AUTOPILOT_AFTER=12000", "TARVENNE_AUTOPILOT_KEYS_FIRST=1"});
@@ -209,6 +222,20 @@ TEST(RaceConsequencesXvfbTest, ASlidePaysItsDriftAndTheHiredDriverServesARaceLes
         ASSERT_TRUE(player.Click(kMainMenuGarage));
         Player::Pause(2000);
         EXPECT_TRUE(player.Keep("08_garage_car"));
+        raced = ReadKept(run / "save" / "player.g");
+        ASSERT_TRUE(raced.read);
+        ASSERT_EQ(raced.carWear.size(), 1u);
+        // The repair: its confirmation shows the price of the damage the race left.
+        ASSERT_TRUE(player.Click(kGarageManageCar));
+        Player::Pause(1500);
+        ASSERT_TRUE(player.Click(kGarageRepair));
+        ASSERT_TRUE(game.WaitForLine("NewGarageWindow: repair priced; ", kSceneTimeout)) << "no repair offered";
+        Player::Pause(1000);
+        EXPECT_TRUE(player.Keep("09_repair_price"));
+        repairOffer = LastLineWith(player, "NewGarageWindow: repair priced; ");
+        ASSERT_TRUE(player.Click(kGarageConfirmOk));
+        Player::Pause(1500);
+        EXPECT_TRUE(player.Keep("10_repaired"));
         ASSERT_TRUE(player.Close());
         ASSERT_TRUE(game.Wait(std::chrono::seconds(60)));
         EXPECT_EQ(player.Faults(), "");
@@ -224,16 +251,32 @@ TEST(RaceConsequencesXvfbTest, ASlidePaysItsDriftAndTheHiredDriverServesARaceLes
     const long long total = Field(rewards, "total");
     EXPECT_GT(drift, 0) << "the slide paid no drift: " << rewards;
     ASSERT_EQ(after.carWear.size(), 1u);
-    const std::uint32_t damage = after.carWear[0] >> 16;
+    const std::uint32_t damage = raced.carWear[0] >> 16;
     // The barrier left its damage on the car; the player's own car is repaired in the garage, so
     // the prize window takes nothing off for it.
     EXPECT_GT(damage, 0u) << "the car came back undamaged";
     EXPECT_EQ(repairs, 0) << rewards << " with damage " << damage;
     // The money: the savings less the driver, plus what the prize window said (a jackpot may add).
     EXPECT_EQ(hired.money + 9000u, before.money) << "the driver did not cost 9,000";
-    EXPECT_GE(static_cast<long long>(after.money), static_cast<long long>(hired.money) + total);
-    // The car keeps the kilometres it drove.
+    EXPECT_GE(static_cast<long long>(raced.money), static_cast<long long>(hired.money) + total);
+    // The repair's confirmation priced the damage the race left: the class's price of a whole car
+    // times the damage in percent, rounded down; paying it clears the damage and takes the price.
+    std::printf("%s\n", repairOffer.c_str());
+    EXPECT_EQ(Field(repairOffer, "damage", -1), static_cast<long long>(damage)) << repairOffer;
+    const std::string carClass = Word(repairOffer, "class");
+    long long wholeCar = -1;
+    for (const RepairPrice& price : kRepairPrices)
+        if (carClass == price.carClass)
+            wholeCar = price.money;
+    ASSERT_GT(wholeCar, 0) << "no repair price for the class: " << repairOffer;
+    const long long price = Field(repairOffer, "money", -1);
+    EXPECT_EQ(price, wholeCar * static_cast<long long>(damage) / 100) << repairOffer;
+    EXPECT_GT(price, 0) << repairOffer;
+    EXPECT_EQ(after.carWear[0] >> 16, 0u) << "the repair left damage";
+    EXPECT_EQ(static_cast<long long>(after.money), static_cast<long long>(raced.money) - price);
+    // The car keeps the kilometres it drove, repaired or not.
     EXPECT_GT(after.carWear[0] & 0xFFFFu, 0u) << "the race did not wear the car";
+    EXPECT_EQ(after.carWear[0] & 0xFFFFu, raced.carWear[0] & 0xFFFFu) << "the repair changed the kilometres";
     // The hired driver raced once: one race less on the contract.
     const StaffItem* driver = FindStaff(after, kStaffDriverType, kHiredDriverId);
     ASSERT_NE(driver, nullptr) << "the hired driver is gone after one race";
