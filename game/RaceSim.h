@@ -31,6 +31,7 @@ struct CarControls;
 struct CarSnapshot;
 class RaceModeEvents;
 class Course;
+class EffectSystem;
 class CourseTrack;
 class SceneEnv;
 
@@ -154,6 +155,8 @@ public:
     virtual bool GetCarPose(int slot, Vector3& position, Vector3& forward, Vector3& velocity) const = 0;
     // The car of a racer (for the camera and the views); null without one.
     virtual Car* GetCar(int slot) const = 0;
+    // The particles of the cars' contacts and exhausts; null before Start.
+    virtual EffectSystem* GetEffectSystem() const { return nullptr; }
     // The race is over: every car finished (control mode 6), the local car to its autopilot,
     // the cars silent.
     virtual void FinishRace() = 0;
