@@ -584,6 +584,11 @@ int ReplayPlayer::GetUserCarId(int user) const
     return user >= 0 && user < GetUserCount() ? st->replay.users[std::size_t(user)].carId : 0;
 }
 
+int ReplayPlayer::GetUserSlot(int user) const
+{
+    return user >= 0 && user < GetUserCount() ? st->replay.users[std::size_t(user)].slot : -1;
+}
+
 bool ReplayPlayer::IsOwnUser(int user) const
 {
     return user >= 0 && user < GetUserCount() && st->replay.users[std::size_t(user)].slot == st->replay.info.recorderSlot;

@@ -118,6 +118,8 @@ public:
     int GetFollowedUser() const { return followed; }
     std::u16string GetUserName(int user) const;
     int GetUserCarId(int user) const;
+    // The room slot the user raced in (-1 outside the users).
+    int GetUserSlot(int user) const;
     // Whether the user's slot is the recorder's own (listed as "* ").
     bool IsOwnUser(int user) const;
     bool IsUserShown(int user) const;
