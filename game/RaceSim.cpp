@@ -93,7 +93,7 @@ public:
     void CycleGhostMode() override;
     int GetGhostMode() const override { return run.Attack().GetGhostMode(); }
     bool GetGhostPose(Vector3& position) const override;
-    std::int32_t GetGhostLapMs() const override { return run.Attack().Ghost(kGhostModeMine).lapMs; }
+    std::int32_t GetGhostLapMs() const override { return run.Attack().GetGhostLapMs(kGhostModeMine); }
     void FillBestRecords(std::int32_t myBestMs,
                          const std::vector<std::pair<std::u16string, std::int32_t>>& records) override
     {

@@ -206,7 +206,7 @@ public:
     virtual int GetGhostMode() const = 0;
     // Whether a ghost car is drawn now, and where; false without one.
     virtual bool GetGhostPose(Vector3& position) const = 0;
-    // The ghost's lap time (0: none yet) of the player's best.
+    // The lap of the player's best ghost (a stored one: its length); 0 without one.
     virtual std::int32_t GetGhostLapMs() const = 0;
     // The end of a time attack: the kept lap saved as lastLapPath, a best lap driven here kept
     // as the setup's myBestPath (the next time attack's ghost), the lap being driven appended to
