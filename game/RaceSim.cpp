@@ -15,6 +15,7 @@
 #include "core/Log.h"
 #include "course/Course.h"
 #include "course/CourseTrack.h"
+#include "game/CarEffectSet.h"
 #include "game/Dashboard.h"
 #include "game/GhostCar.h"
 #include "game/PartRules.h"
@@ -48,6 +49,7 @@ public:
     bool HasRacer(int slot) const override { return run.World().IndexOfSlot(slot) >= 0; }
     bool GetCarPose(int slot, Vector3& position, Vector3& forward, Vector3& velocity) const override;
     Car* GetCar(int slot) const override { return CarOf(slot); }
+    EffectSystem* GetEffectSystem() const override { return effects.GetSystem(); }
     void FinishRace() override;
     bool SetAutopilot() override { return run.SetAutopilot(); }
     int GetDriftPoints(int slot) const override;
@@ -55,7 +57,11 @@ public:
     float GetLifespanLeft(int slot) const override;
     void SetCarWear(int slot, float durability, float lifespanKm) override;
     bool GetGauges(int slot, RaceSimGauges& out) const override;
-    void RemoveRacer(int slot) override { run.RemoveRacer(slot); }
+    void RemoveRacer(int slot) override
+    {
+        effects.RemoveCar(CarOf(slot));
+        run.RemoveRacer(slot);
+    }
     bool OnRemoteState(int slot, const CarSnapshot& state) override { return run.OnRemoteState(slot, state); }
     bool OnRemoteInputs(int slot, int count, const CarControls* inputs) override
     {
@@ -87,7 +93,7 @@ public:
     void CycleGhostMode() override;
     int GetGhostMode() const override { return run.Attack().GetGhostMode(); }
     bool GetGhostPose(Vector3& position) const override;
-    std::int32_t GetGhostLapMs() const override { return run.Attack().Ghost(kGhostModeMine).lapMs; }
+    std::int32_t GetGhostLapMs() const override { return run.Attack().GetGhostLapMs(kGhostModeMine); }
     void FillBestRecords(std::int32_t myBestMs,
                          const std::vector<std::pair<std::u16string, std::int32_t>>& records) override
     {
@@ -147,6 +153,7 @@ private:
     RaceRun run;
     std::map<int, std::string> dashboards;   // slot to the installed dashboard part's name
     GhostCar ghost;   // after run: it leaves the world before the world goes
+    CarEffectSet effects;   // after run: the cars give their emitters back before they go
     int courseId = 0;
     int viewSlot = 0;
     std::string myBestPath;
@@ -332,8 +339,13 @@ bool RaceRunSim::Start(const RaceSimSetup& setup)
     LogInfo("RaceSim: race on %s; laps=%d racers=%zu aiLines=%s aiDifficulty=%.2f",
             setup.course ? setup.course->GetName() : "(none)", setup.lapCount, runSetup.racers.size(),
             runSetup.course.referenceFolder.empty() ? "gates" : "recorded", double(setup.aiDifficulty));
+    effects.Destroy();
     if (!run.Start(std::move(runSetup)))
         return false;
+    // The sparks of the cars' contacts and the flames of their exhausts.
+    effects.Create(run.World().GetEnv());
+    for (int i = 0; i < run.World().GetCarCount(); ++i)
+        effects.AddCar(run.World().GetCar(i));
     if (setup.timeAttack) {
         TimeAttack& attack = run.Attack();
         if (!setup.myBestPath.empty() && FileExists(setup.myBestPath.c_str()))
@@ -361,6 +373,7 @@ void RaceRunSim::UpdateCars(int frameMs)
             car->Update(frameMs);
         }
     }
+    effects.Update(frameMs);
 }
 
 bool RaceRunSim::GetCarPose(int slot, Vector3& position, Vector3& forward, Vector3& velocity) const

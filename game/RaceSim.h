@@ -31,6 +31,7 @@ struct CarControls;
 struct CarSnapshot;
 class RaceModeEvents;
 class Course;
+class EffectSystem;
 class CourseTrack;
 class SceneEnv;
 
@@ -154,6 +155,8 @@ public:
     virtual bool GetCarPose(int slot, Vector3& position, Vector3& forward, Vector3& velocity) const = 0;
     // The car of a racer (for the camera and the views); null without one.
     virtual Car* GetCar(int slot) const = 0;
+    // The particles of the cars' contacts and exhausts; null before Start.
+    virtual EffectSystem* GetEffectSystem() const { return nullptr; }
     // The race is over: every car finished (control mode 6), the local car to its autopilot,
     // the cars silent.
     virtual void FinishRace() = 0;
@@ -203,7 +206,7 @@ public:
     virtual int GetGhostMode() const = 0;
     // Whether a ghost car is drawn now, and where; false without one.
     virtual bool GetGhostPose(Vector3& position) const = 0;
-    // The ghost's lap time (0: none yet) of the player's best.
+    // The lap of the player's best ghost (a stored one: its length); 0 without one.
     virtual std::int32_t GetGhostLapMs() const = 0;
     // The end of a time attack: the kept lap saved as lastLapPath, a best lap driven here kept
     // as the setup's myBestPath (the next time attack's ghost), the lap being driven appended to

@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "course/Course.h"
 #include "course/CourseTrack.h"
+#include "game/CarEffectSet.h"
 #include "game/Dashboard.h"
 #include "game/PitService.h"
 #include "game/RaceCarViews.h"
@@ -38,6 +39,7 @@ struct ReplayPlayer::State {
     float fogFarDistance = 0.0f;          // above 0: the course's fog, as the race draws it
     std::vector<CarStateRecord> live;     // per user, this frame
     FollowCameraController follow;
+    CarEffectSet effects;                 // the cars' sparks and exhaust flames
 };
 
 ReplayPlayer::ReplayPlayer() : st(std::make_unique<State>()) {}
@@ -49,6 +51,7 @@ ReplayPlayer::~ReplayPlayer()
 
 void ReplayPlayer::Unload()
 {
+    st->effects.Destroy();
     st->world.Stop();
     st->course.reset();
     st->clock.Clear();
@@ -200,12 +203,14 @@ bool ReplayPlayer::BuildWorld(SceneEnv* env)
         return false;
     // Cars pass through each other in the replay exactly when they did in the race.
     st->world.SetupCollisionRules(replay.info.roomFlagA, true);
+    st->effects.Create(env);
     for (int i = 0; i < st->world.GetCarCount(); ++i) {
         if (Car* car = st->world.GetCar(i)) {
             if (CourseTrack* track = st->world.GetTrack())
                 if (Node* node = track->GetCourseNode())
                     car->AttachSkidMarks(node);
             car->SetUnderShadowEnabled(true);
+            st->effects.AddCar(car);
         }
     }
     return true;
@@ -231,6 +236,10 @@ void ReplayPlayer::Advance(int frameMs, bool dragging)
     if (step.positionChange < 0.0f)
         if (CourseTrack* track = st->world.GetTrack())
             track->ResetDynamicObjects();
+    // A jump in time leaves no sparks or flames of another moment behind.
+    if (step.jumped)
+        st->effects.ClearParticles();
+    st->effects.Update(step.advancedMs);
     if (SceneEnv* env = st->env) {
         env->AdvanceTime(std::min(step.advancedMs, kMaxReplayCatchUpMs));
         while (env->NeedsStep())
@@ -338,6 +347,8 @@ void ReplayPlayer::PlaceUser(int u, int first, int next, float fraction, int adv
     }
     car->SetBoosting((state.flags & (kRecordBoost | kRecordEffect2)) != 0);
     car->SetBackfiring((state.flags & kRecordBackfire) != 0);
+    if (state.flags & (kContactStartEvent | kContactTouchingEvent))
+        car->PlayCollisionEffect(visual.lastContactPoint, visual.lastContactNormal, visual.velocity);
     car->SetDrawnState(visual);
     car->Update(advancedMs);
     if (u == followed)
@@ -408,6 +419,11 @@ void ReplayPlayer::PlaceNameTags(Camera& camera, std::uint32_t now, const std::v
     SortNameTagEntries(tagEntries);
     RunNameTagPass(tagEntries, tagStates, std::clamp(st->replay.info.carCount, 0, GetUserCount()), camera.GetProjection(),
                    now, aspects, markerScales);
+}
+
+EffectSystem* ReplayPlayer::GetEffectSystem() const
+{
+    return st->effects.GetSystem();
 }
 
 Car* ReplayPlayer::GetCar(int user) const
@@ -566,6 +582,11 @@ std::u16string ReplayPlayer::GetUserName(int user) const
 int ReplayPlayer::GetUserCarId(int user) const
 {
     return user >= 0 && user < GetUserCount() ? st->replay.users[std::size_t(user)].carId : 0;
+}
+
+int ReplayPlayer::GetUserSlot(int user) const
+{
+    return user >= 0 && user < GetUserCount() ? st->replay.users[std::size_t(user)].slot : -1;
 }
 
 bool ReplayPlayer::IsOwnUser(int user) const

@@ -24,6 +24,7 @@ class Camera;
 class Car;
 class Course;
 class CourseTrack;
+class EffectSystem;
 class SceneEnv;
 struct CarStateRecord;
 struct RaceSimGauges;
@@ -81,6 +82,8 @@ public:
     void SnapCamera() { cameraPlaced = false; }
     // The user's car (for the scene's racing camera) and the course's track; null without.
     Car* GetCar(int user) const;
+    // The particles of the cars' recorded contacts and exhaust flames; null before a load.
+    EffectSystem* GetEffectSystem() const;
     CourseTrack* GetTrack() const;
     // Whether the user's car carries a toy (hung in the cockpit views).
     bool HasToy(int user) const;
@@ -115,6 +118,8 @@ public:
     int GetFollowedUser() const { return followed; }
     std::u16string GetUserName(int user) const;
     int GetUserCarId(int user) const;
+    // The room slot the user raced in (-1 outside the users).
+    int GetUserSlot(int user) const;
     // Whether the user's slot is the recorder's own (listed as "* ").
     bool IsOwnUser(int user) const;
     bool IsUserShown(int user) const;

@@ -91,6 +91,18 @@ bool TimeAttack::SetGhost(int slot, ReplayData&& replay)
     return true;
 }
 
+std::int32_t TimeAttack::GetGhostLapMs(int slot) const
+{
+    if (slot <= 0 || slot >= kGhostSlots || !ghosts[slot].loaded)
+        return 0;
+    const GhostLap& ghost = ghosts[slot];
+    if (ghost.lapMs > 0)
+        return ghost.lapMs;
+    const int interval = ghost.info.interval > 0 ? ghost.info.interval : kLapRecordIntervalMs;
+    const std::int64_t length = std::int64_t(ghost.states.size()) * interval;
+    return std::int32_t(std::min<std::int64_t>(length, std::numeric_limits<std::int32_t>::max()));
+}
+
 bool TimeAttack::LoadGhost(int slot, const char* path)
 {
     ReplayData replay;

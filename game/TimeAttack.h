@@ -80,6 +80,9 @@ public:
     void CycleGhostMode() { SetGhostMode(ghostMode + 1 > 2 ? 0 : ghostMode + 1); }
     int GetGhostMode() const { return ghostMode; }
     const GhostLap& Ghost(int slot) const { return ghosts[std::size_t(slot)]; }
+    // How long the ghost's lap is: its time when known (a lap driven here), else the length of
+    // its stored states at the recording's interval; 0 without a ghost.
+    std::int32_t GetGhostLapMs(int slot) const;
     bool HasGhost(int slot) const;
 
     // The best lap the ghost of slot 1 beats against (from the stored best, or 0 for none).

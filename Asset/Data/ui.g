@@ -3058,6 +3058,7 @@ client
             # The podium: the first three cars on their steps, their drivers' names above them.
             stage
                 camera ( pos ( x 0, y -24, z 9 ), target ( x 0, y 0, z 0.8 ), fov 40 )
+                sky clearNoon
                 mesh
                     file Stage/Podium/podium.nod
                     cars ( gold carGold, silver carSilver, bronze carBronze )

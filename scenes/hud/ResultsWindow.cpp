@@ -101,6 +101,16 @@ void ResultsWindow::SetResults(int count, const RaceResultRow* results, bool jum
         SetResult(results[i], jumpMode);
 }
 
+void ResultsWindow::SetReplayResults(int count, const RaceResultRow* stored, const int* slots, bool jumpMode)
+{
+    for (int i = 0; i < count && stored; ++i) {
+        RaceResultRow row = stored[i];
+        if (slots)
+            row.slot = slots[i];
+        SetResult(row, jumpMode);
+    }
+}
+
 void ResultsWindow::SetResult(const RaceResultRow& result, bool jumpMode)
 {
     if (result.rank < 0 || result.rank >= kRows) {

@@ -48,6 +48,9 @@ public:
     bool HandleAction(Widget* source, DataNode* action) override;
 
     void SetResults(int count, const RaceResultRow* rows, bool jumpMode);
+    // A replay's stored results, each shown with the room slot its user raced in (slots[i] for
+    // stored[i]; the row's own slot without slots).
+    void SetReplayResults(int count, const RaceResultRow* stored, const int* slots, bool jumpMode);
     void SetResult(const RaceResultRow& row, bool jumpMode);
     void SetSaveFileName(const char16_t* text);
     // Once a frame: the input axes, then Step with the accelerator's travel.

@@ -92,7 +92,8 @@ void RaceHud::UpdateInputGauges(const RaceSimGauges* gauges)
 
 void RaceHud::UpdateBooster()
 {
-    const RaceSimBooster booster = observer ? RaceSimBooster{} : race->GetBoosterDisplay();
+    // Without a booster (or the room's leave to burn one) there is no booster window at all.
+    const RaceSimBooster booster = observer || !race->HasBooster() ? RaceSimBooster{} : race->GetBoosterDisplay();
     const BoosterDisplay& shown = booster.display;
     // The meter is wanted while the key is held or the booster burns.
     const bool meter = shown.window && (booster.turboHeld || booster.burning);

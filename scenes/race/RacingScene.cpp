@@ -806,7 +806,10 @@ void RacingScene::RefreshRecordsBoard()
         std::snprintf(label, sizeof label, "brecord%d", i);
         SetLabel("bestRecordsWin", label, listed ? LapText(ms) : std::u16string());
     }
-    const std::int32_t mine = race->GetMyRecord();
+    // Without a record of the server's, the player's own best is the lap his ghost drives.
+    std::int32_t mine = race->GetMyRecord();
+    if (mine <= 0)
+        mine = race->GetGhostLapMs();
     SetLabel("bestRecordsWin", "bmyrecord", mine > 0 ? LapText(mine) : std::u16string());
 }
 

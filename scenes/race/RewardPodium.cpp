@@ -6,6 +6,7 @@
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"
+#include "core/FileSystem.h"
 #include "core/Log.h"
 #include "core/Quaternion.h"
 #include "course/Trackpoint.h"
@@ -18,6 +19,7 @@
 #include "render/Light.h"
 #include "render/Locator.h"
 #include "render/Node.h"
+#include "render/SkyElem.h"
 #include "render/NodeFileLoad.h"
 #include "render/RenderDevice.h"
 #include "world/Entity.h"
@@ -43,6 +45,10 @@ RewardPodium::~RewardPodium()
 {
     Clear();
     stageNode = nullptr;
+    for (Entity* entity : skyEntities)
+        if (env)
+            env->RemoveEntity(entity);
+    skyEntities.clear();
     if (effectEntity && env)
         env->RemoveEntity(effectEntity);
     effectEntity = nullptr;
@@ -121,6 +127,8 @@ bool RewardPodium::Load(const DataNode* stage)
         light->Release();
         env->SetShadowsEnabled(true);
     }
+    if (skyEntities.empty())
+        LoadSky(stage->GetString("sky", "<none>"));
     const char* file = stage->GetString("mesh.file", "<none>");
     stageNode = RefPtr<Node>::Adopt(LoadNode(file));
     if (!stageNode) {
@@ -136,6 +144,30 @@ bool RewardPodium::Load(const DataNode* stage)
             effectEntity->SetNode(effects->GetNode());
     }
     return true;
+}
+
+void RewardPodium::LoadSky(const char* name)
+{
+    const DataNode* root = GetDataRoot();
+    const DataNode* sky = root && name ? root->FindPathf("sky.%s", name) : nullptr;
+    if (!sky)
+        return;
+    const char* folder = sky->GetString("folder", "");
+    const DataNode* list = sky->FindChild("composedOf");
+    for (const DataNode* element = list ? list->FirstChild() : nullptr; element; element = element->Next()) {
+        const std::string path = JoinPath(folder, element->GetString("mesh", ""));
+        auto* node = new SkyElem();
+        if (!node->AttachFile(path.c_str())) {
+            LogError("RewardWindow: a sky element does not load; path=%s", path.c_str());
+            node->Release();
+            continue;
+        }
+        if (Entity* entity = env->CreateEntity(kEntityGroupZero)) {
+            entity->SetNode(node);
+            skyEntities.push_back(entity);
+        }
+        node->Release();
+    }
 }
 
 const Locator* RewardPodium::GetCarLocator(int place) const

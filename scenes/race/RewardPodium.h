@@ -101,6 +101,9 @@ public:
     void Clear();
     void Update(std::uint32_t elapsedMs);
 
+    // The sky the stage names ("sky": a sky of the data's "sky" descriptions), one node per
+    // element, each in an entity of the environment.
+    int GetSkyNodeCount() const { return int(skyEntities.size()); }
     SceneEnv* GetEnvironment() const { return env; }
     Camera* GetCamera() const { return camera; }
     float GetFov() const { return fov; }
@@ -136,6 +139,9 @@ private:
         EffectEmitter* emitter = nullptr;
         std::unique_ptr<EmitterPlacement> placement;
     };
+    void LoadSky(const char* name);
+    std::vector<Entity*> skyEntities;     // the environment's
+
     EffectDef* FindEffectDef(const std::string& name);
     EffectSystem* effects = nullptr;      // owned
     Entity* effectEntity = nullptr;       // the environment's

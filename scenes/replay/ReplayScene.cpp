@@ -593,22 +593,25 @@ void ReplayScene::FillResults()
     if (!results)
         return;
     // The race's results up to the play position: a car that has not crossed the line yet shows
-    // no time.
+    // no time. Each row's car icon is that of the slot its user raced in.
     const std::int32_t elapsed = std::int32_t(player.GetTimeMs()) - player.GetRaceStart();
     const int racing = std::min(player.GetRacingUsers(), int(ResultsWindow::kRows));
-    std::vector<RaceResultRow> rows;
+    RaceResultRow rows[ResultsWindow::kRows];
+    int slots[ResultsWindow::kRows] = {};
     for (int u = 0; u < racing; ++u) {
-        RaceResultRow row;
+        RaceResultRow& row = rows[u];
         row.rank = player.GetFinalRank(u);
-        row.slot = u;
         row.name = player.GetUserName(u);
         const std::int32_t finish = player.GetFinishTime(u);
         row.totalMs = finish > 0 && elapsed >= finish ? finish : 0;
         const int best = player.GetBestLap(u);
         row.bestLapMs = best > 0 && best != 2147483647 ? best : 0;
-        rows.push_back(row);
+        row.jumpDistance = player.GetJumpDistance(u);
+        row.jumpCollision = player.GetJumpCollision(u);
+        row.jumpExpired = player.GetJumpExpired(u);
+        slots[u] = player.GetUserSlot(u);
     }
-    results->SetResults(int(rows.size()), rows.data(), player.IsJumpReplay());
+    results->SetReplayResults(racing, rows, slots, player.IsJumpReplay());
 }
 
 void ReplayScene::UpdateStandings()

@@ -493,12 +493,10 @@ void NewPartShopWindow::ShowPartInfo(bool owned)
     std::u16string title = LookupStringf("part_%s", typeName ? typeName : "");
     const bool chosen = !owned && partId > 0;
     const int carId = SelectedCarId();
-    if (chosen) {
-        if (const DataNode* data = ShopPartData(carId, partType, partId)) {
-            std::u16string text;
-            ExpandStringVariables(&text, data->GetString("text", ""));
-            title += u": " + text;
-        }
+    if (chosen && ShopPartData(carId, partType, partId)) {
+        std::u16string text;
+        GetPartDisplayText(carId, typeName, partId, text);
+        title += u": " + text;
     }
     partTitleLabel->SetText(title.c_str());
     partTitleLabel->SetVisible(true);
@@ -547,7 +545,7 @@ void NewPartShopWindow::ShowWheelInfo(bool owned)
             wheelIconLabel->SetBackground(icon);
             icon->Release();
             std::u16string text;
-            ExpandStringVariables(&text, data->GetString("text", ""));
+            GetPartDisplayText(carId, ShopPartTypeName(kPartRim), partId, text);
             partTitleLabel->SetText(text.c_str());
             wheelIconLabel->SetVisible(true);
             partTitleLabel->SetVisible(true);

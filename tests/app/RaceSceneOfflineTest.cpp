@@ -8,7 +8,9 @@
 // the computer at the player's wheel, the corner signs of the gates it passes show and go.
 
 #include "app/Registry.h"
+#include "car/CarStateRecord.h"
 #include "car/PartTypes.h"
+#include "car/ReplayFile.h"
 #include "core/ConfigValue.h"
 #include "core/DataRoot.h"
 #include "core/Error.h"
@@ -113,6 +115,14 @@ protected:
         RoomSlot record = session->GetRoomSlots()[seat];
         change(record);
         session->Room().SeatPlayer(3, seat, record);
+    }
+    // Where the player's best lap of a time attack in his seat's car on the room's course is kept.
+    std::string MyBestPath() const
+    {
+        char path[260];
+        session->MakeMyBestReplayPath(path, sizeof path, int(session->GetCourseId()),
+                                      int(session->GetRoomSlots()[session->GetMySlot()].carId));
+        return path;
     }
     // One frame of the test's clock: the scene's update (no drawing).
     void Step()
@@ -536,7 +546,10 @@ TEST_F(RaceSceneOfflineTest, AScreenshotBeforeTheWindowsLeavesTheHudOut)
 // "taNewRecordWin" with its time.
 TEST_F(RaceSceneOfflineTest, TheTimeAttackBoardShowsTheCarAndARecordLapOpensItsWindow)
 {
-    RacingScene* race = EnterRace([&] { session->Room().SetGameMode(kGameModeTimeAttack); });
+    RacingScene* race = EnterRace([&] {
+        session->Room().SetGameMode(kGameModeTimeAttack);
+        std::filesystem::remove(MyBestPath());   // a best kept by an earlier run
+    });
     ASSERT_NE(race, nullptr) << log.All();
     ASSERT_EQ(session->GetGameMode(), kGameModeTimeAttack);
     ASSERT_TRUE(StepUntil(race, kRaceCountdown)) << log.All();
@@ -567,6 +580,51 @@ TEST_F(RaceSceneOfflineTest, TheTimeAttackBoardShowsTheCarAndARecordLapOpensItsW
     auto* mine = dynamic_cast<LabelWidget*>(board->FindWidget("bmyrecord"));
     ASSERT_NE(mine, nullptr);
     EXPECT_EQ(std::u16string(mine->GetText()), u"1:10.000");
+}
+
+// A time attack with a best lap of the player's kept from an earlier one (no record comes with
+// an offline begin): the board gives that lap, 700 states at 100 ms, as the player's own record.
+TEST_F(RaceSceneOfflineTest, TheTimeAttackBoardGivesTheStoredBestGhostsLapAsThePlayersRecord)
+{
+    RacingScene* race = EnterRace([&] {
+        session->Room().SetGameMode(kGameModeTimeAttack);
+        const int carId = int(session->GetRoomSlots()[session->GetMySlot()].carId);
+        const std::string best = MyBestPath();
+        const char* path = best.c_str();
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::unique_ptr<ReplayFile> file = ReplayFile::OpenWrite(path);
+        ASSERT_NE(file, nullptr) << path;
+        ReplayInfo info{};
+        info.interval = 100;
+        info.courseId = int(session->GetCourseId());
+        info.userCount = 1;
+        info.carCount = 1;
+        info.teamCount = 1;
+        file->WriteHeader();
+        file->WriteInfo(info);
+        ReplayUser user{};
+        user.name[0] = u'P';
+        user.carId = carId;
+        file->WriteUser(user);
+        for (int i = 0; i < 700; ++i) {
+            CarStateRecord state;
+            state.Clear();
+            state.orientation = Quaternion::Identity();
+            state.position = Vector3(float(i) * 0.1f, 0.0f, 0.5f);
+            file->WriteFrame(1);
+            file->WriteCarState(state);
+        }
+        ASSERT_TRUE(ReplayFile::Close(file));
+    });
+    ASSERT_NE(race, nullptr) << log.All();
+    ASSERT_TRUE(StepUntil(race, kRaceCountdown)) << log.All();
+    Step();
+    WindowWidget* board = manager->GetWindowManager()->FindWindow("bestRecordsWin");
+    ASSERT_NE(board, nullptr);
+    auto* mine = dynamic_cast<LabelWidget*>(board->FindWidget("bmyrecord"));
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(std::u16string(mine->GetText()), u"1:10.000") << log.All();
+    std::filesystem::remove(MyBestPath());
 }
 
 // F11 opens the developer's windows: the second lists the local car's assists of the frame, ten

@@ -959,6 +959,14 @@ TEST_F(ReplaySceneTest, AJumpReplayShowsEachJumpsResultAtItsEnd)
     manager->Update(now += 16);
     EXPECT_EQ(label("jumpNameLabel"), u"B");
     EXPECT_EQ(label("jumpDistanceLabel"), std::u16string(LookupString("str_jump_expired")));
+    // The results window (Ctrl+R) lists the stored jumps: A's distance, B's expired jump.
+    scene->ToggleOption(kReplayOptionResults);
+    manager->Update(now += 16);
+    ResultsWindow* results = scene->GetResultsWindow();
+    ASSERT_NE(results, nullptr);
+    EXPECT_EQ(std::u16string(results->GetTimeLabel(player.GetFinalRank(0))->GetText()), u"12.500 meters");
+    EXPECT_EQ(std::u16string(results->GetTimeLabel(player.GetFinalRank(1))->GetText()),
+              std::u16string(LookupString("str_jump_expired")));
 }
 
 // The race's chat in the replay: a line the session hears is listed; the chat key's input sends

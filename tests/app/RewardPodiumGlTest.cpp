@@ -169,6 +169,7 @@ TEST_F(RewardPodiumGlTest, QueensStandAtTheirPlacesAndEffectsStartOncePerFilling
 TEST_F(RewardPodiumGlTest, EachCarsPaintShowsWhereItsStepProjects)
 {
     std::unique_ptr<RewardPodium> podium = MakePodium();
+    EXPECT_EQ(podium->GetSkyNodeCount(), 2) << "the clear noon's dome and clouds";
     FillCars(*podium);
     EXPECT_EQ(podium->AddCatalogueQueens(), 4);
     podium->StartStageEffects();
@@ -195,6 +196,13 @@ TEST_F(RewardPodiumGlTest, EachCarsPaintShowsWhereItsStepProjects)
     std::vector<std::uint8_t> rgba;
     ASSERT_TRUE(ReadFramebufferRgba(0, 0, width, height, rgba));
     EXPECT_TRUE(WriteRgbaPngFile("reward_podium.png", width, height, rgba.data()));
+
+    // Over the stage the sky: the top row is the dome's light blue, not the black cleared.
+    for (int x : {4, width / 2, width - 5}) {
+        const std::uint8_t* p = &rgba[std::size_t(((height - 2) * width + x) * 4)];
+        EXPECT_GT(int(p[2]), 120) << "x " << x;
+        EXPECT_GE(int(p[2]), int(p[0])) << "x " << x;
+    }
 
     // Each car's body half a metre above its locator, projected; within a few pixels of there
     // the paint of its place: white (all channels high), red (red above the others), blue (blue

@@ -12,6 +12,8 @@
 #include "car/CarSnapshot.h"
 #include "car/CarStateSink.h"
 #include "game/AiOpponents.h"
+#include "game/CarEffectSet.h"
+#include "render/EffectSystem.h"
 #include "game/PartRules.h"
 #include "game/RaceBooster.h"
 #include "game/RaceContacts.h"
@@ -1160,4 +1162,93 @@ TEST_F(RaceSimTest, ACarDrivenIntoTheBarrierAtSpeedLosesDurability)
         EXPECT_GE(lost, previous) << c.speed << " m/s: a harder hit costs no less";
         previous = lost;
     }
+}
+
+namespace {
+
+// How many live particles of the system came from the effect's emitter descriptions.
+int ParticlesOf(const EffectSystem& system, const EffectDef* effect)
+{
+    int count = 0;
+    for (int i = 0; effect && i < system.GetParticleCount(); ++i) {
+        const EmitterDef* from = system.GetParticle(i).definition;
+        count += from >= effect->emitters && from < effect->emitters + effect->count ? 1 : 0;
+    }
+    return count;
+}
+
+}  // namespace
+
+TEST_F(RaceSimTest, TheBoosterLightsFlamesBehindTheCarAndABarrierHitThrowsSparks)
+{
+    const int rocketId = IdCatalog::IdOf("rocket", "sampleRocket");
+    ASSERT_GT(rocketId, 0);
+    std::unique_ptr<RaceSim> race = RaceSim::Create();
+    RaceSimSetup setup = Setup("");
+    setup.pictures = true;
+    setup.racers[0].parts[kPartRocket] = rocketId;
+    // The tail pipes whose mouths the flames burn at.
+    setup.racers[0].parts[kPartMuffler] = IdCatalog::IdOf("muffler", "sampleMuffler");
+    ASSERT_GT(setup.racers[0].parts[kPartMuffler], 0);
+    ASSERT_TRUE(race->Start(setup));
+    EffectSystem* system = race->GetEffectSystem();
+    ASSERT_NE(system, nullptr);
+    // Every effect of the cars' list is in the data.
+    EXPECT_EQ(system->GetEffectCount(), CarEffectSet::kEffectCount);
+    Car* car = race->GetCar(0);
+    ASSERT_NE(car, nullptr);
+    ASSERT_EQ(car->GetBoostSlotCount(), 2) << "the sample car's two exhausts";
+    const EffectDef* flame = car->GetBoostEmitter(0, 0)->GetEffect();
+    ASSERT_NE(flame, nullptr);
+    ASSERT_NE(car->GetCollisionEmitter(), nullptr);
+    const EffectDef* sparks = car->GetCollisionEmitter()->GetEffect();
+    ASSERT_NE(sparks, nullptr);
+
+    auto frames = [&](int ms) {
+        for (int t = 0; t < ms; t += 20) {
+            race->Simulate(20);
+            race->UpdateCars(20);
+        }
+    };
+    race->SetRaceStart(100);
+    frames(1500);
+    EXPECT_EQ(ParticlesOf(*system, flame), 0) << "no flame before the booster burns";
+
+    race->SetTurbo(true);
+    frames(300);
+    ASSERT_GT(ParticlesOf(*system, flame), 20);
+    Vector3 position, forward, velocity;
+    ASSERT_TRUE(race->GetCarPose(0, position, forward, velocity));
+    // The flames are born at the exhausts, behind the car's middle.
+    for (int i = 0; i < system->GetParticleCount(); ++i) {
+        const EffectParticle& p = system->GetParticle(i);
+        if (p.definition >= flame->emitters && p.definition < flame->emitters + flame->count)
+            EXPECT_LT(Vector3::Dot(p.startPosition - position, forward), -1.0f);
+    }
+    race->SetTurbo(false);
+    frames(1000);
+    EXPECT_EQ(ParticlesOf(*system, flame), 0) << "the flame goes out with the burn";
+
+    // Straight into the harbour's barrier at 20 m/s.
+    const TrackpointSet& gates = race->GetTrack()->GetTrackpoints(false);
+    const Trackpoint* gate = gates.GetGate(3);
+    ASSERT_NE(gate, nullptr);
+    const Vector3 right = Vector3::Cross(gate->direction, Vector3{0, 0, 1}).Normalized();
+    PhysicsActor* actor = car->GetEntity()->GetActor();
+    actor->SetPosition(gate->centre + right * 10.0f + Vector3{0, 0, 0.5f});
+    actor->SetOrientation(Quaternion::FromTwoVectors(Vector3{0, 1, 0}, right));
+    actor->SetLinearVelocity(right * 20.0f);
+    actor->SetAngularVelocity(Vector3{});
+    int most = 0;
+    for (int t = 0; t < 2000; t += 20) {
+        race->Simulate(20);
+        race->UpdateCars(20);
+        most = std::max(most, ParticlesOf(*system, sparks));
+    }
+    EXPECT_GT(most, 5) << "the hit threw sparks";
+
+    // A racer who leaves gives his emitters back.
+    const int emitters = system->GetEmitterCount();
+    race->RemoveRacer(3);
+    EXPECT_LT(system->GetEmitterCount(), emitters);
 }

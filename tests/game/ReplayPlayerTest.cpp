@@ -6,7 +6,9 @@
 
 #include "game/ReplayPlayer.h"
 
+#include "car/Car.h"
 #include "car/CarStateRecord.h"
+#include "car/PartTypes.h"
 #include "car/CarVisualState.h"
 #include "car/ReplayFile.h"
 #include "core/DataRoot.h"
@@ -14,6 +16,7 @@
 #include "core/IdCatalog.h"
 #include "core/ResourceManager.h"
 #include "render/AnimationRegistry.h"
+#include "render/EffectSystem.h"
 #include "render/MaterialCache.h"
 #include "render/RenderDevice.h"
 #include "render/TextureCache.h"
@@ -24,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -54,6 +58,7 @@ struct Fixture {
     std::function<bool(int user, int frame)> present;
     // Changes a user's record of a frame before it is written.
     std::function<void(int user, int frame, CarStateRecord&)> edit;
+    std::int32_t muffler = 0;   // every user's car's muffler part (0: the car's defaults)
 };
 
 bool WriteFixture(const std::string& path, const Fixture& f)
@@ -82,6 +87,7 @@ bool WriteFixture(const std::string& path, const Fixture& f)
         user.name[0] = char16_t('A' + u);
         user.slot = f.slots[u];
         user.carId = kSampleCar;
+        user.parts[kPartMuffler] = f.muffler;
         file->WriteUser(user);
     }
     for (int frame = 0; frame < f.frames; ++frame) {
@@ -283,3 +289,58 @@ TEST_F(ReplayPlayerTest, WithoutAReplayNothingIsFollowedOrPlaced)
 }
 
 }  // namespace
+
+namespace {
+
+int ParticlesOf(const EffectSystem& system, const EffectDef* effect)
+{
+    int count = 0;
+    for (int i = 0; effect && i < system.GetParticleCount(); ++i) {
+        const EmitterDef* from = system.GetParticle(i).definition;
+        count += from >= effect->emitters && from < effect->emitters + effect->count ? 1 : 0;
+    }
+    return count;
+}
+
+}  // namespace
+
+TEST_F(ReplayPlayerTest, RecordedContactsThrowSparksAndARecordedBoostBurnsAtThePipes)
+{
+    Fixture f;
+    f.frames = 30;
+    f.muffler = IdCatalog::IdOf("muffler", "sampleMuffler");
+    ASSERT_GT(f.muffler, 0);
+    f.edit = [](int user, int frame, CarStateRecord& r) {
+        if (user == 0 && frame >= 4 && frame < 8)
+            r.flags |= kContactStartEvent;
+        if (user == 1 && frame >= 14)
+            r.flags |= kRecordBoost;
+    };
+    Load(f, "effects.qvr");
+    EffectSystem* system = player->GetEffectSystem();
+    ASSERT_NE(system, nullptr);
+    ASSERT_NE(player->GetCar(0)->GetCollisionEmitter(), nullptr);
+    const EffectDef* sparks = player->GetCar(0)->GetCollisionEmitter()->GetEffect();
+    ASSERT_EQ(player->GetCar(1)->GetBoostSlotCount(), 2);
+    const EffectDef* flame = player->GetCar(1)->GetBoostEmitter(0, 0)->GetEffect();
+    ASSERT_NE(sparks, nullptr);
+    ASSERT_NE(flame, nullptr);
+
+    player->SetPaused(false);
+    int mostSparks = 0;
+    for (int t = 0; t < 900; t += 20) {
+        player->Advance(20, false);
+        mostSparks = std::max(mostSparks, ParticlesOf(*system, sparks));
+    }
+    EXPECT_GT(mostSparks, 0) << "the recorded contact threw sparks";
+    EXPECT_EQ(ParticlesOf(*system, flame), 0) << "no flame before the recorded burn";
+    for (int t = 0; t < 700; t += 20)
+        player->Advance(20, false);
+    EXPECT_GT(ParticlesOf(*system, flame), 0) << "the recorded burn lights the flames";
+
+    // Back to the start: nothing of the later moment is left burning.
+    player->SetPaused(true);
+    SeekFrame(1.0f);
+    EXPECT_EQ(ParticlesOf(*system, flame), 0);
+    EXPECT_EQ(ParticlesOf(*system, sparks), 0);
+}

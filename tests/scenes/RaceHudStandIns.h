@@ -78,7 +78,7 @@ public:
     void SetContactEvents(RaceModeEvents*) override {}
     void SetTurbo(bool) override {}
     int GetBoosterCharge() const override { return 0; }
-    bool HasBooster() const override { return false; }
+    bool HasBooster() const override { return booster.display.window; }
     void CycleGhostMode() override {}
     int GetGhostMode() const override { return 0; }
     bool GetGhostPose(Vector3&) const override { return false; }

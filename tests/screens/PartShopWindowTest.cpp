@@ -71,9 +71,10 @@ class PartShopWindowTest : public screens_test::ShopWindowTest {
 protected:
     static void SetUpTestSuite()
     {
-        // A booster sold without shots.
-        LoadShopData("zeroBooster.g", "rocket\n    9 zeroShot\n");
+        // A booster sold without shots; tail pipes the data gives no text of their own.
+        LoadShopData("zeroBooster.g", "rocket\n    9 zeroShot\nmuffler\n    9 bareMuffler\n");
         DataNode* root = GetDataRoot();
+        Graft(root->FindPath("car.sample.muffler"), "bareMuffler ( money 100, cash 0 )\n");
         root->FindPath("globalParts.rocket")->AppendChild(new DataNode("zeroShot"));
         Graft(root->FindPath("part.rocket"), "zeroShot ( text $part_nitroShot, money 10, repeat 0 )\n");
     }
@@ -650,3 +651,26 @@ TEST_F(ShopPreviewGlTest, TheDashboardPreviewDrawsItsDials)
 }
 
 }  // namespace
+
+// A part's title is its own text, its string-table variables filled in; a part without one is
+// named by its item's text.
+TEST_F(PartShopWindowTest, APartsTitleIsItsOwnTextElseItsItemsName)
+{
+    shop->ShowCategory(0);
+    ASSERT_TRUE(Act("partType muffler"));
+    std::u16string own;
+    ExpandStringVariables(&own, "$part_sampleMuffler");
+    ASSERT_FALSE(own.empty());
+    const struct {
+        const char* part;
+        std::u16string name;
+    } cases[] = {{"sampleMuffler", own}, {"bareMuffler", LookupString("bareMuffler")}};
+    for (const auto& c : cases) {
+        const int id = IdCatalog::IdOf("muffler", c.part);
+        ASSERT_GT(id, 0) << c.part;
+        Act(("selectPart " + std::to_string(id)).c_str());
+        EXPECT_EQ(std::u16string(Child<LabelWidget>("partTitleLabel")->GetText()),
+                  Text("part_muffler") + u": " + c.name)
+            << c.part;
+    }
+}

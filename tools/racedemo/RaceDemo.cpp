@@ -612,6 +612,8 @@ bool Run(const Options& options, RaceDemoRegistration registerGame)
             // The sample booster in the player's seat (the room allows boosters).
             RoomSlot seat = session->GetRoomSlots()[0];
             seat.parts[kPartRocket] = std::uint32_t(IdCatalog::IdOf("rocket", "sampleRocket"));
+            // Twin tail pipes: the flames of the burn come out of their mouths.
+            seat.parts[kPartMuffler] = std::uint32_t(IdCatalog::IdOf("muffler", "sampleMuffler"));
             session->Room().SeatPlayer(3, 0, seat);
         }
         manager.Render();   // the switch to "racing"
@@ -657,6 +659,19 @@ bool Run(const Options& options, RaceDemoRegistration registerGame)
                     if (since == 4000 + 2 * options.frameMs) {
                         manager.Render();
                         ProbeBoosterMeter(device, manager, options.pictures + "_booster_full.png", "full");
+                    }
+                    // The flames at the tail pipes, seen from above (the helicopter view the
+                    // player's camera key reaches) while the burn goes on.
+                    static int keptCamera = -1;
+                    if (RacingCamera* camera = race->GetRacingCamera()) {
+                        if (since == 4400) {
+                            keptCamera = camera->GetMode();
+                            camera->SetMode(4);
+                        }
+                        if (since == 5200) {
+                            WritePicture(device, manager, options.pictures + "_booster_flames.png");
+                            camera->SetMode(keptCamera);
+                        }
                     }
                     // The burn ends 3 s after the fire (the whole charge): the meter stands empty
                     // while the key is still held and the booster recharges.
