@@ -206,6 +206,7 @@ TEST_F(MeshBuildTest, MaterialsWithAPieceSizeAreDrawnInSquaresAndCollideWhole)
     const std::vector<std::vector<float>> whole = TrianglesOf(record.groups[0]);
     ASSERT_EQ(record.groups[0].physics.shapes.size(), 1u);
     const PhysicsShapeDesc& wholeShape = record.groups[0].physics.shapes[0];
+    const std::uint32_t wholeSurface = wholeShape.flag;
     const std::vector<std::uint8_t> wholeCooked(wholeShape.data, wholeShape.data + wholeShape.dataSize);
 
     ASSERT_TRUE(Build(Export(3, {"material.ground"}, {Grid(0, 8, 20.0f, -70.0f, -30.0f)}))) << log.All();
@@ -234,7 +235,7 @@ TEST_F(MeshBuildTest, MaterialsWithAPieceSizeAreDrawnInSquaresAndCollideWhole)
     }
     ASSERT_EQ(group.physics.shapes.size(), 1u) << "one collision mesh, not one a piece";
     const PhysicsShapeDesc& shape = group.physics.shapes[0];
-    EXPECT_EQ(shape.flag, wholeShape.flag);
+    EXPECT_EQ(shape.flag, wholeSurface);
     EXPECT_EQ(std::vector<std::uint8_t>(shape.data, shape.data + shape.dataSize), wholeCooked);
 
     // Ground within one square, and a material without collision, split as well (or not).
