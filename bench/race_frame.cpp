@@ -25,7 +25,8 @@
 // the 95th percentile of the frame, "looks_ms" the mean of the car looks'
 // update alone (feature 1 on), "process_cpu_ms" the CPU of every thread of the process per frame
 // (llvmpipe shades on threads of its own), "allocations_per_frame" the heap allocations of the
-// drawing thread through new.
+// drawing thread through new, "draws_per_frame" and "triangles_per_frame" what the meshes sent
+// to the GL (counts that a busy machine does not move).
 //
 // RACE_FRAME_RUN_DIR=<run directory> reads another build's "Resource/" instead of this build's:
 // two sets of cars or courses timed by the same program, run after run.
@@ -357,6 +358,7 @@ void BM_RaceFrame(benchmark::State& state)
     std::vector<double> frames;
     frames.reserve(4096);
     const std::uint64_t allocationsBefore = AllocationCount();
+    const FrameStats statsBefore = shared->device->CurrentFrameStats();
     const std::clock_t cpuBefore = std::clock();
     bool ok = true;
     for (auto _ : state) {
@@ -369,6 +371,10 @@ void BM_RaceFrame(benchmark::State& state)
     state.counters["allocations_per_frame"] = double(AllocationCount() - allocationsBefore) / count;
     state.counters["process_cpu_ms"] = 1000.0 * double(std::clock() - cpuBefore) / CLOCKS_PER_SEC / count;
     state.counters["looks_ms"] = looksMs / count;
+    // What the frame sent to the GL: the same on a quiet machine and a busy one.
+    const FrameStats& statsAfter = shared->device->CurrentFrameStats();
+    state.counters["draws_per_frame"] = double(statsAfter.drawCalls - statsBefore.drawCalls) / count;
+    state.counters["triangles_per_frame"] = double(statsAfter.triangles - statsBefore.triangles) / count;
     if (!frames.empty()) {
         std::sort(frames.begin(), frames.end());
         state.counters["p95_ms"] = frames[std::min(frames.size() - 1, frames.size() * 95 / 100)];

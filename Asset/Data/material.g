@@ -1,6 +1,9 @@
 # Materials by dotted path ("material.course.road"): the standard class, its colours and
 # textures, the render layer, and for the mesh build whether its meshes collide ("collidable",
-# with the driving "surface"), are left out ("hidden") or cast the node's stencil shadow ("shadow").
+# with the driving "surface"), are left out ("hidden"), cast the node's stencil shadow ("shadow")
+# or are drawn in squares of so many metres ("piece"), which each view culls one by one: the
+# ground that runs round a whole course is then drawn only where the view (the room mirror's
+# narrow one above all) faces it, while the cars still drive on it as one collision mesh.
 track
     # The markers of the course objects: gates (finish for checkpoints, pit for pit-lane gates),
     # sound locators and sound trigger lines.
@@ -45,31 +48,37 @@ course
     road
         class standard
         collidable
+        piece 80
         surface road
         diffuse ( color ( r 0.34, g 0.34, b 0.36 ) )
     kerbRed
         class standard
         collidable
+        piece 80
         surface concrete
         diffuse ( color ( r 0.78, g 0.12, b 0.1 ) )
     kerbWhite
         class standard
         collidable
+        piece 80
         surface concrete
         diffuse ( color ( r 0.92, g 0.92, b 0.9 ) )
     grass
         class standard
         collidable
+        piece 80
         surface grass
         diffuse ( color ( r 0.26, g 0.5, b 0.2 ) )
     barrier
         class standard
         collidable
+        piece 80
         surface concrete
         diffuse ( color ( r 0.8, g 0.8, b 0.78 ) )
     pitLane
         class standard
         collidable
+        piece 80
         surface concrete
         diffuse ( color ( r 0.5, g 0.5, b 0.52 ) )
     # Scenery: drawn, never touched.
@@ -112,9 +121,11 @@ course
     # gantry's chequered banner and the start lights' board.
     boards
         class standard
+        piece 80
         diffuse ( texture ( map Course/Common/boards.tex ) )
     barrierStripe
         class standard
+        piece 80
         diffuse ( texture ( map Course/Common/stripes.tex ) )
     seatA
         class standard

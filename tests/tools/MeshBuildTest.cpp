@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +33,12 @@ constexpr const char* kMaterials = R"(material
         hidden
     body
         shadow
+    ground
+        collidable
+        surface grass
+        piece 50
+    sky
+        piece 50
 )";
 
 // One triangle of material index m (a square's half, facing up).
@@ -62,6 +69,52 @@ std::string Export(int version, const std::vector<std::string>& materials, const
     if (version >= 2)
         text += physics;
     return text;
+}
+
+// A textured ground of n by n squares of step metres from (x0, y0), two triangles a square, its
+// height and uv varying so that every vertex differs.
+std::string Grid(int material, int n, float step, float x0, float y0)
+{
+    const int side = n + 1;
+    std::string points, normals, uvs, faces;
+    for (int j = 0; j < side; ++j) {
+        for (int i = 0; i < side; ++i) {
+            const float x = x0 + float(i) * step, y = y0 + float(j) * step;
+            points += std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(0.01f * float(i * j)) + "\n";
+            normals += "0 0 1\n";
+            uvs += std::to_string(0.1f * float(i)) + " " + std::to_string(0.07f * float(j * j)) + "\n";
+        }
+    }
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i) {
+            const int a = j * side + i;
+            faces += std::to_string(a) + " " + std::to_string(a + 1) + " " + std::to_string(a + side + 1) + "\n";
+            faces += std::to_string(a) + " " + std::to_string(a + side + 1) + " " + std::to_string(a + side) + "\n";
+        }
+    }
+    const std::string count = std::to_string(side * side);
+    return std::to_string(material) + "\n" + count + "\n" + points + normals + "1\n" + count + "\n" + uvs +
+           std::to_string(2 * n * n) + "\n" + faces;
+}
+
+// Every triangle of a record group's meshes as its three corners' whole vertices (position,
+// normal, tangent space, uv), sorted: the same list means the same triangles drawn the same way.
+std::vector<std::vector<float>> TrianglesOf(const MeshGroupRecord& group)
+{
+    std::vector<std::vector<float>> triangles;
+    for (const MeshRecord& mesh : group.meshes) {
+        const MeshGeometryDesc& g = mesh.geometry;
+        const std::size_t floats = g.format.stride / sizeof(float);
+        for (std::uint32_t t = 0; t + 2 < g.indexCount; t += 3) {
+            std::vector<float> corners(3 * floats);
+            for (int k = 0; k < 3; ++k)
+                std::memcpy(&corners[k * floats], g.vertexData + std::size_t(g.indexData[t + k]) * g.format.stride,
+                            g.format.stride);
+            triangles.push_back(std::move(corners));
+        }
+    }
+    std::sort(triangles.begin(), triangles.end());
+    return triangles;
 }
 
 class MeshBuildTest : public ::testing::Test {
@@ -139,6 +192,57 @@ TEST_F(MeshBuildTest, CollidableMaterialsCookWithTheirSurface)
     EXPECT_EQ(shapes[1].flag, 0u) << "collidable without a surface: unknown";
     EXPECT_GT(shapes[0].dataSize, 0u);
     ASSERT_NE(shapes[0].data, nullptr);
+}
+
+// A material with a piece size is drawn in squares of that size, each a mesh of its own with the
+// box of its own vertices, so a view culls the ground it does not face; every triangle is drawn
+// as it was (same vertices, tangents over the whole ground), and the collision mesh is the whole
+// ground's, byte for byte the one a material without pieces cooks.
+TEST_F(MeshBuildTest, MaterialsWithAPieceSizeAreDrawnInSquaresAndCollideWhole)
+{
+    // 8 by 8 squares of 20 m from (-70, -30): x -70..90 and y -30..130 touch 4 by 4 squares of 50 m.
+    ASSERT_TRUE(Build(Export(3, {"material.road"}, {Grid(0, 8, 20.0f, -70.0f, -30.0f)}))) << log.All();
+    ASSERT_EQ(record.groups[0].meshes.size(), 1u);
+    const std::vector<std::vector<float>> whole = TrianglesOf(record.groups[0]);
+    ASSERT_EQ(record.groups[0].physics.shapes.size(), 1u);
+    const PhysicsShapeDesc& wholeShape = record.groups[0].physics.shapes[0];
+    const std::uint32_t wholeSurface = wholeShape.flag;
+    const std::vector<std::uint8_t> wholeCooked(wholeShape.data, wholeShape.data + wholeShape.dataSize);
+
+    ASSERT_TRUE(Build(Export(3, {"material.ground"}, {Grid(0, 8, 20.0f, -70.0f, -30.0f)}))) << log.All();
+    const MeshGroupRecord& group = record.groups[0];
+    EXPECT_EQ(group.meshes.size(), 16u);
+    EXPECT_EQ(TrianglesOf(group), whole);
+    for (const MeshRecord& mesh : group.meshes) {
+        const MeshGeometryDesc& g = mesh.geometry;
+        EXPECT_EQ(mesh.materialIndex, 0);
+        EXPECT_EQ(g.format.stride, 56u);
+        std::vector<bool> used(g.vertexCount, false);
+        BoundingBox box = BoundingBox::Empty();
+        for (std::uint32_t i = 0; i < g.indexCount; ++i)
+            used[g.indexData[i]] = true;
+        for (std::uint32_t v = 0; v < g.vertexCount; ++v) {
+            float p[3];
+            std::memcpy(p, g.vertexData + std::size_t(v) * g.format.stride, sizeof p);
+            box = BoundingBox::Extend(box, Vector3(p[0], p[1], p[2]));
+        }
+        EXPECT_TRUE(std::all_of(used.begin(), used.end(), [](bool u) { return u; })) << "a vertex no triangle uses";
+        EXPECT_EQ(g.box.min, box.min);
+        EXPECT_EQ(g.box.max, box.max);
+        // A square's triangles reach at most one grid step past the square.
+        EXPECT_LE(g.box.max.x - g.box.min.x, 50.0f + 2 * 20.0f);
+        EXPECT_LE(g.box.max.y - g.box.min.y, 50.0f + 2 * 20.0f);
+    }
+    ASSERT_EQ(group.physics.shapes.size(), 1u) << "one collision mesh, not one a piece";
+    const PhysicsShapeDesc& shape = group.physics.shapes[0];
+    EXPECT_EQ(shape.flag, wholeSurface);
+    EXPECT_EQ(std::vector<std::uint8_t>(shape.data, shape.data + shape.dataSize), wholeCooked);
+
+    // Ground within one square, and a material without collision, split as well (or not).
+    ASSERT_TRUE(Build(Export(3, {"material.ground", "material.sky"},
+                             {Grid(0, 2, 10.0f, 1.0f, 1.0f), Grid(1, 4, 20.0f, 0.0f, 0.0f)})));
+    EXPECT_EQ(record.groups[0].meshes.size(), 1u + 4u);
+    EXPECT_EQ(record.groups[0].physics.shapes.size(), 1u);
 }
 
 TEST_F(MeshBuildTest, ShapePhysicsKeepsItsValuesAndCooksConvexHulls)

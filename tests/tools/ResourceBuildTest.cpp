@@ -6,6 +6,7 @@
 
 #include "core/DataCheck.h"
 #include "core/DataNode.h"
+#include "tools/meshbuild/MeshSourceBuild.h"
 #include "tools/resourcebuild/BuildCommands.h"
 #include "core/DataSchema.h"
 #include "render/Image.h"
@@ -123,6 +124,9 @@ void PutTree(ResourceBuildTest& test)
     test.Put("sub/walk.vra", "anim");
 }
 
+// The node files' generation this build writes.
+constexpr int kNod = kMeshFileGeneration;
+
 struct RebuildCase {
     const char* name;
     const char* touch;             // a source dated after the outputs, or null
@@ -134,12 +138,12 @@ struct RebuildCase {
 TEST_F(ResourceBuildTest, ASecondBuildRebuildsOnlyWhatChanged)
 {
     const std::vector<RebuildCase> cases = {
-        {"nothing changed", nullptr, false, 12, {}},
-        {"the top script", "resource.g", false, 12, {"a.txt", "b.g", "m.nod"}},
-        {"the sub folder's script", "sub/resource.g", false, 12, {"sub/c.txt", "sub/n.nod", "sub/walk.vra"}},
-        {"a data file", "b.g", false, 12, {"b.g"}},
-        {"versions.g deleted", nullptr, true, 12, {"a.txt", "b.g", "m.nod", "sub/c.txt", "sub/n.nod", "sub/walk.vra"}},
-        {"nod 12 to 13", nullptr, false, 13, {"m.nod", "sub/n.nod"}},
+        {"nothing changed", nullptr, false, kNod, {}},
+        {"the top script", "resource.g", false, kNod, {"a.txt", "b.g", "m.nod"}},
+        {"the sub folder's script", "sub/resource.g", false, kNod, {"sub/c.txt", "sub/n.nod", "sub/walk.vra"}},
+        {"a data file", "b.g", false, kNod, {"b.g"}},
+        {"versions.g deleted", nullptr, true, kNod, {"a.txt", "b.g", "m.nod", "sub/c.txt", "sub/n.nod", "sub/walk.vra"}},
+        {"the node files' generation raised", nullptr, false, kNod + 1, {"m.nod", "sub/n.nod"}},
     };
     for (const RebuildCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -192,24 +196,24 @@ TEST_F(ResourceBuildTest, AKindWithAFailedCommandKeepsItsOldGeneration)
     {
         LogCapture log;
         BuildOptions options;
-        options.generation[kResourceMesh] = 13;
+        options.generation[kResourceMesh] = kNod + 1;
         EXPECT_FALSE(Build(options));
         EXPECT_EQ(options.summary.failed, 1);
         EXPECT_EQ(options.summary.built, 2);
         EXPECT_TRUE(log.Contains("bad.vrt")) << log.All();
         DataNode versions;
         ASSERT_TRUE(versions.LoadFile(versionPath.c_str()));
-        EXPECT_EQ(versions.GetInt("nod", -1), 12);
+        EXPECT_EQ(versions.GetInt("nod", -1), kNod);
         EXPECT_EQ(versions.GetInt("g", -1), kDataGeneration);
     }
     Put("bad.vrt", kMeshSource);
     BuildOptions options;
-    options.generation[kResourceMesh] = 13;
+    options.generation[kResourceMesh] = kNod + 1;
     EXPECT_TRUE(Build(options));
     EXPECT_EQ(options.summary.built, 2);  // both meshes: the kind was still out of date
     DataNode versions;
     ASSERT_TRUE(versions.LoadFile(versionPath.c_str()));
-    EXPECT_EQ(versions.GetInt("nod", -1), 13);
+    EXPECT_EQ(versions.GetInt("nod", -1), kNod + 1);
 }
 
 struct RefusalCase {

@@ -12,7 +12,10 @@
 #include "render/NodePhysicsData.h"
 #include "render/TextReader.h"
 
+#include <cmath>
 #include <cstring>
+#include <map>
+#include <utility>
 
 namespace {
 
@@ -34,6 +37,49 @@ bool MakeParentDirectories(const char* path)
     if (!MakeParentDirectories(directory.c_str()))
         return false;
     return MakeDirectory(directory.c_str());
+}
+
+// The triangles of mesh regrouped by the square of size metres (in x and y) their centre lies
+// in, a mesh per square in the order the squares' first triangles come, each with the vertices
+// its triangles use (copied as they are, tangents included) and the box of those. Within a
+// square the triangles keep their order and winding.
+std::vector<TextMeshRecord> SplitIntoSquares(const TextMeshRecord& mesh, float size)
+{
+    auto position = [&mesh](std::uint16_t v) {
+        float p[3];
+        std::memcpy(p, mesh.vertices.data() + std::size_t(v) * mesh.stride, sizeof p);
+        return Vector3(p[0], p[1], p[2]);
+    };
+    std::vector<TextMeshRecord> pieces;
+    std::vector<std::vector<int>> remaps;
+    std::map<std::pair<long, long>, std::size_t> pieceOf;
+    for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+        const std::uint16_t* corner = &mesh.indices[t];
+        const Vector3 centre = (position(corner[0]) + position(corner[1]) + position(corner[2])) * (1.0f / 3.0f);
+        const std::pair<long, long> key(std::lround(std::floor(centre.x / size)), std::lround(std::floor(centre.y / size)));
+        auto found = pieceOf.find(key);
+        if (found == pieceOf.end()) {
+            found = pieceOf.emplace(key, pieces.size()).first;
+            TextMeshRecord& piece = pieces.emplace_back();
+            piece.materialIndex = mesh.materialIndex;
+            piece.textureSets = mesh.textureSets;
+            piece.stride = mesh.stride;
+            remaps.emplace_back(mesh.vertexCount, -1);
+        }
+        TextMeshRecord& piece = pieces[found->second];
+        std::vector<int>& remap = remaps[found->second];
+        for (int k = 0; k < 3; ++k) {
+            const std::uint16_t v = corner[k];
+            if (remap[v] < 0) {
+                remap[v] = int(piece.vertexCount++);
+                const std::uint8_t* bytes = mesh.vertices.data() + std::size_t(v) * mesh.stride;
+                piece.vertices.insert(piece.vertices.end(), bytes, bytes + mesh.stride);
+                piece.box = BoundingBox::Extend(piece.box, position(v));
+            }
+            piece.indices.push_back(std::uint16_t(remap[v]));
+        }
+    }
+    return pieces;
 }
 
 }  // namespace
@@ -123,9 +169,32 @@ void MeshSourceBuilder::FillGroup(SubNode& node, MeshGroupRecord& group)
 {
     for (const TextMaterialRecord& material : node.materials)
         group.materials.push_back(MaterialNameRecord{material.materialName, material.textureName});
-    // The layout the text format fixes, with the tangent space of textured meshes.
-    for (TextMeshRecord& mesh : node.meshes)
-        group.meshes.push_back(MeshRecord{mesh.materialIndex, BuildTextMeshGeometry(mesh)});
+    for (TextMeshRecord& mesh : node.meshes) {
+        // The layout the text format fixes, with the tangent space of textured meshes, filled
+        // over the whole mesh so that the pieces below meet without a seam in the shading.
+        const MeshGeometryDesc geometry = BuildTextMeshGeometry(mesh);
+        const DataNode* material = FindMaterial(node.materials[std::size_t(mesh.materialIndex)].materialName);
+        const float size = material ? material->GetFloat("piece", 0.0f) : 0.0f;
+        std::vector<TextMeshRecord> split;
+        if (size > 0.0f && !mesh.skinned)
+            split = SplitIntoSquares(mesh, size);
+        if (split.size() < 2) {
+            group.meshes.push_back(MeshRecord{mesh.materialIndex, geometry});
+            continue;
+        }
+        // Drawn in pieces, each culled on its own box; the collision and the shadow are made
+        // from the whole mesh, as before.
+        for (TextMeshRecord& piece : split) {
+            TextMeshRecord& kept = pieces.emplace_back(std::move(piece));
+            MeshGeometryDesc part = geometry;
+            part.box = kept.box;
+            part.vertexCount = kept.vertexCount;
+            part.vertexData = kept.vertices.data();
+            part.indexCount = std::uint32_t(kept.indices.size());
+            part.indexData = kept.indices.data();
+            group.meshes.push_back(MeshRecord{mesh.materialIndex, part});
+        }
+    }
 }
 
 bool MeshSourceBuilder::CookTriangleMeshes(const SubNode& node, MeshGroupRecord& group)
@@ -276,6 +345,7 @@ bool MeshSourceBuilder::Build(const void* text, std::size_t size, const char* so
 {
     out.Clear();
     subNodes.clear();
+    pieces.clear();
     cookedData.clear();
     shadowBlocks.clear();
     source = sourcePath ? sourcePath : "";

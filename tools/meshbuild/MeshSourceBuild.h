@@ -13,6 +13,8 @@
 //             class standard
 //             collidable          # its meshes become collision meshes ...
 //             surface road        # ... of this driving surface ("unknown" without the key)
+//             piece 80            # drawn in squares of 80 m, which a view culls one by one;
+//                                 # the collision mesh stays whole
 //         helper
 //             hidden              # its meshes are not written
 //     car
@@ -40,7 +42,7 @@ class TextReader;
 
 // The generation of the node files this build writes; raise it whenever they change, so the
 // resource build makes every mesh anew.
-constexpr int kMeshFileGeneration = 12;
+constexpr int kMeshFileGeneration = 14;
 
 class MeshSourceBuilder {
 public:
@@ -72,14 +74,16 @@ private:
     void CompactMaterials(SubNode& node, MeshGroupRecord& group);
     // The shadow volume of the meshes whose material casts a shadow; none without such meshes.
     void BuildShadowVolume(const SubNode& node, MeshGroupRecord& group);
-    // The record group of a sub node's geometry (materials and meshes pointing into node).
-    static void FillGroup(SubNode& node, MeshGroupRecord& group);
+    // The record group of a sub node's geometry (materials and meshes pointing into node or
+    // into pieces), a mesh of a material with a "piece" size split into squares of that size.
+    void FillGroup(SubNode& node, MeshGroupRecord& group);
     const DataNode* FindMaterial(const std::string& name) const;
 
     const DataNode* sourceData;
     int version = 0;
     const char* source = "";
     std::deque<SubNode> subNodes;                      // stable addresses for the record's pointers
+    std::deque<TextMeshRecord> pieces;                 // the squares of the meshes drawn in pieces
     std::deque<std::vector<std::uint8_t>> cookedData;  // the cooked shapes' bytes
     std::deque<ShadowVolumeBlocks> shadowBlocks;       // the groups' shadow data
 };
