@@ -754,8 +754,12 @@ void ReplayScene::UpdateDisplay()
             SetLabel(name, TimeText(ms));
     }
     SetLabel("bestLapNameMe", player.GetUserName(u));
+    // Out of the cars still in the race: one that left counts no more, as in the race.
+    int inRace = 0;
+    for (int v = 0; v < player.GetRacingUsers(); ++v)
+        inRace += player.IsUserShown(v);
     char text[32];
-    std::snprintf(text, sizeof text, "%d/%d", player.GetRank(u) + 1, std::max(player.GetRacingUsers(), 1));
+    std::snprintf(text, sizeof text, "%d/%d", player.GetRank(u) + 1, std::max(inRace, 1));
     SetLabel("rankLabel", Widen(text));
     for (int k = 0; k < 3; ++k) {
         char name[32];
