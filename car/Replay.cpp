@@ -2,6 +2,7 @@
 
 #include "car/CarVisualState.h"
 #include "car/SpeedFilter.h"
+#include "core/HeapTrim.h"
 #include "core/Log.h"
 #include "core/MathUtil.h"
 
@@ -201,6 +202,7 @@ bool ReadWhole(ReplayData& replay, std::unique_ptr<ReplayFile> file)
         return Refuse(replay);
     }
     states.reserve(frames * userCount);
+    PrepareBlockForFilling(states.data(), states.capacity() * sizeof(CarStateRecord));
 
     while (!file->AtEnd()) {
         const std::size_t frameStart = states.size();

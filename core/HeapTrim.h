@@ -10,7 +10,16 @@
 //
 // Both only ask the C library (glibc's mallopt and malloc_trim); elsewhere they do nothing.
 
+#include <cstddef>
+
 // Few arenas (the thresholds stay the C library's own: see HeapTrim.cpp).
 void TuneHeap();
 // Gives the freed pages of every arena back to the system; returns whether any went.
 bool TrimHeap();
+
+// A large block about to be filled in one go (a replay's car states: tens of megabytes fresh
+// from the system after the trim above) is made present in one call, in huge pages where the
+// system gives them, rather than by one fault per 4 KiB page as the filling touches it: under a
+// virtual machine each such fault costs microseconds, thousands of them a visible wait. Blocks
+// under 2 MiB and systems without the calls are left alone; the contents never change.
+void PrepareBlockForFilling(void* data, std::size_t bytes);

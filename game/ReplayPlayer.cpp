@@ -4,6 +4,7 @@
 #include "car/CarPhysicsData.h"
 #include "car/CarVisualState.h"
 #include "car/ToyChain.h"
+#include "core/Clock.h"
 #include "core/IdCatalog.h"
 #include "core/Log.h"
 #include "course/Course.h"
@@ -77,16 +78,24 @@ bool ReplayPlayer::IsLoaded() const
 bool ReplayPlayer::Load(const std::string& path, SceneEnv* env, float fogFarDistance)
 {
     Unload();
+    loadTimes = LoadTimes{};
+    LapTimer timer;
     st->env = env;
     st->fogFarDistance = fogFarDistance;
     st->replay.layoutsOut = &st->layouts;
     if (path.empty() || !ReadReplay(st->replay, path.c_str()))
         return false;
     SortReplayUsersBySlot(st->replay);
-    if (!CheckReplayForPlayback(st->replay, path.c_str()) || !BuildWorld(env)) {
+    if (!CheckReplayForPlayback(st->replay, path.c_str())) {
         Unload();
         return false;
     }
+    loadTimes.readMs = timer.Lap();
+    if (!BuildWorld(env)) {
+        Unload();
+        return false;
+    }
+    loadTimes.worldMs = timer.Lap();
     const int users = int(st->replay.users.size());
     const int frames = int(st->replay.states.size() / std::size_t(users));
     st->live.assign(std::size_t(users), CarStateRecord{});
@@ -96,6 +105,7 @@ bool ReplayPlayer::Load(const std::string& path, SceneEnv* env, float fogFarDist
     }
     st->clock.SetReplay(frames, st->replay.info.interval);
     AnnotateFrames();
+    loadTimes.annotateMs = timer.Lap();
     tagStates.assign(std::size_t(users), NameTagState{});
     tagEntries.reserve(std::size_t(users));
     markerScales.assign(std::size_t(users), 1.0f);
@@ -302,7 +312,7 @@ void ReplayPlayer::PlaceUser(int u, int first, int next, float fraction, int adv
         state = b;
         car->EndSkidMarks();
         if (u == followed)
-            cameraPlaced = false;
+            SnapCamera();
     } else if (first == next || raw) {
         state = a;
     } else {
@@ -493,20 +503,20 @@ bool ReplayPlayer::GetLoop() const { return st->clock.GetLoop(); }
 
 bool ReplayPlayer::SetPlayPosition(float position)
 {
-    cameraPlaced = false;
+    SnapCamera();
     return st->clock.SetPlayPosition(position);
 }
 
 bool ReplayPlayer::SeekSeconds(float seconds)
 {
-    cameraPlaced = false;
+    SnapCamera();
     return st->clock.SeekSeconds(seconds);
 }
 
 void ReplayPlayer::Stop()
 {
     if (st->clock.Stop())
-        cameraPlaced = false;
+        SnapCamera();
 }
 
 // --- Recorded events -----------------------------------------------------------------------------
@@ -559,7 +569,7 @@ void ReplayPlayer::SelectUser(int user)
     if (user < 0)
         user += count;
     followed = user;
-    cameraPlaced = false;
+    SnapCamera();
 }
 
 bool ReplayPlayer::SelectUserByRank(int rank)
@@ -704,7 +714,7 @@ bool ReplayPlayer::Crop(float from, float to)
     st->replay.info.field67Value = raceStart;
     st->clock.SetReplay(frames, st->replay.info.interval);
     AnnotateFrames();
-    cameraPlaced = false;
+    SnapCamera();
     Advance(0, false);
     return true;
 }

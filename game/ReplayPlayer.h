@@ -43,6 +43,14 @@ public:
     // env is the scene's world (not owned); the followed user is the recorder's own, else user 0.
     // Above 0, fogFarDistance draws the course's fog as the race does, over that far distance.
     bool Load(const std::string& path, SceneEnv* env, float fogFarDistance = 0.0f);
+    // Where the last Load spent its time (ms): reading and checking the file, building the course
+    // and cars, rebuilding the laps and ranks.
+    struct LoadTimes {
+        std::uint32_t readMs = 0;
+        std::uint32_t worldMs = 0;
+        std::uint32_t annotateMs = 0;
+    };
+    const LoadTimes& GetLoadTimes() const { return loadTimes; }
     // Forgets the replay, its cars and course.
     void Unload();
     bool IsLoaded() const;
@@ -78,8 +86,21 @@ public:
     void Advance(int frameMs, bool dragging);
     // The chase camera on the followed car: mode 0 close, 1 far, 2 helicopter.
     void UpdateCamera(Camera* camera, int frameMs, int mode);
-    // The camera jumps to its place on the next update.
-    void SnapCamera() { cameraPlaced = false; }
+    // The camera jumps to its place on the next update (a seek, a rewind, another car followed,
+    // a recorded reset), instead of gliding there from where the view was.
+    void SnapCamera()
+    {
+        cameraPlaced = false;
+        snapDue = true;
+    }
+    // Whether a snap was asked for since the last call: a camera of the scene's own (the racing
+    // camera) snaps as the chase camera here does.
+    bool TakeCameraSnap()
+    {
+        const bool due = snapDue;
+        snapDue = false;
+        return due;
+    }
     // The user's car (for the scene's racing camera) and the course's track; null without.
     Car* GetCar(int user) const;
     // The particles of the cars' recorded contacts and exhaust flames; null before a load.
@@ -180,6 +201,7 @@ private:
     void StepRecordedToy(int user, CarStateRecord& record);
 
     std::unique_ptr<State> st;
+    LoadTimes loadTimes;
     std::vector<NameTagEntry> tagEntries;
     std::vector<NameTagState> tagStates;
     std::vector<float> markerScales;
@@ -191,5 +213,6 @@ private:
     int jumpResultShownFor = -1;         // the jumper whose result was shown last
     bool raw = false;
     bool cameraPlaced = false;
+    bool snapDue = false;
     int cameraModePlaced = -1;
 };

@@ -241,9 +241,18 @@ void RebuildReplayRace(const ReplayInfo& info, const std::vector<ReplayUser>& us
         }
         results.bestLaps.push_back(entry);
 
-        // Finished cars first in finishing order; then (laps, gate, half metres past it).
+        // Finished cars first in finishing order; then (laps, gate, half metres past it). A car
+        // that left the race (absent from the frame) counts behind every car still in it, as the
+        // race itself drops it: the cars present rank 0, 1, 2 ... with no gap where it stood.
+        const CarStateRecord* frameStates = &states[std::size_t(f) * std::size_t(userCount)];
         std::iota(order.begin(), order.end(), 0);
         std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
+            if (!jump) {
+                const bool xAway = (frameStates[x].flags & kRecordAbsent) != 0;
+                const bool yAway = (frameStates[y].flags & kRecordAbsent) != 0;
+                if (xAway != yAway)
+                    return yAway;
+            }
             const Accumulator& p = acc[std::size_t(x)];
             const Accumulator& q = acc[std::size_t(y)];
             if ((p.finishOrder >= 0) != (q.finishOrder >= 0))

@@ -272,6 +272,7 @@ void ReplayScene::CloseTopModal()
 
 void ReplayScene::OnLoad(DataNode* definition)
 {
+    LapTimer timer;
     ClientScene::OnLoad(definition);
     rewards = nullptr;
     rankWindow = nullptr;
@@ -332,6 +333,7 @@ void ReplayScene::OnLoad(DataNode* definition)
         instant->SetClickCount(1);
     if (replay_session::IsRoomGuest())
         player.SetPaused(true);
+    setUpMs = timer.Lap();
     const std::string path = replay_session::TakeReplayToPlay();
     if (path.empty()) {
         hudHidden = true;
@@ -414,10 +416,13 @@ bool ReplayScene::LoadReplay(const std::string& path)
     ReleaseEnvironmentMaps();
     toyCar = nullptr;
     mirrorUser = -1;
+    LapTimer timer;
     if (!player.Load(path, env, GetFarClipDistance()))
         return false;
+    const std::uint32_t playerMs = timer.Lap();
     player.SetPaused(paused);
     SetUpEnvironmentMaps();
+    const std::uint32_t reflectionMs = timer.Lap();
     char16_t name[128];
     ReplayTitleFromPath(name, 128, path.c_str());
     char16_t text[160];
@@ -479,6 +484,12 @@ bool ReplayScene::LoadReplay(const std::string& path)
     UpdateStandings();
     UpdateGauges();
     ApplyVisibility();
+    // Where the wait for a replay goes, for the loading times a viewer sits through.
+    const ReplayPlayer::LoadTimes& times = player.GetLoadTimes();
+    LogInfo("ReplayScene: load times; set_up_ms=%u read_ms=%u world_ms=%u annotate_ms=%u other_ms=%u reflection_ms=%u "
+            "display_ms=%u",
+            setUpMs, times.readMs, times.worldMs, times.annotateMs,
+            playerMs - std::min(playerMs, times.readMs + times.worldMs + times.annotateMs), reflectionMs, timer.Lap());
     return true;
 }
 
@@ -558,7 +569,12 @@ void ReplayScene::Update(std::uint32_t now)
         graph->SetCursor(player.GetPosition());
     if (player.GetFollowedUser() != followedBefore)
         SelectUser(player.GetFollowedUser());
+    // After a jump in time the view starts behind the car where it is now: gliding there from
+    // where it was would sweep through the scenery and the other cars.
+    const bool snap = player.TakeCameraSnap();
     if (racingCamera) {
+        if (snap)
+            racingCamera->RequestSnap();
         racingCamera->PollInput();
         racingCamera->Update(std::uint32_t(frameMs));
     } else {
@@ -741,8 +757,12 @@ void ReplayScene::UpdateDisplay()
             SetLabel(name, TimeText(ms));
     }
     SetLabel("bestLapNameMe", player.GetUserName(u));
+    // Out of the cars still in the race: one that left counts no more, as in the race.
+    int inRace = 0;
+    for (int v = 0; v < player.GetRacingUsers(); ++v)
+        inRace += player.IsUserShown(v);
     char text[32];
-    std::snprintf(text, sizeof text, "%d/%d", player.GetRank(u) + 1, std::max(player.GetRacingUsers(), 1));
+    std::snprintf(text, sizeof text, "%d/%d", player.GetRank(u) + 1, std::max(inRace, 1));
     SetLabel("rankLabel", Widen(text));
     for (int k = 0; k < 3; ++k) {
         char name[32];

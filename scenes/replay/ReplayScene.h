@@ -255,4 +255,5 @@ private:
     bool chatReady = false;
     bool chatKeyDown = false;
     bool serverLost = false;
+    std::uint32_t setUpMs = 0;                   // the scene's own set-up before the replay loads
 };

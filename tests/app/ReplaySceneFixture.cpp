@@ -3,6 +3,7 @@
 
 #include "game/ReplayPlayback.h"
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -69,6 +70,20 @@ bool WriteJumpReplay(const char* path, float distance, bool collision)
                 r.finishB = 1;
             }
         });
+}
+
+// The cars half way round a circle in the 3 s (user u on a radius of 30 + 4u metres, driving
+// counter-clockwise), so that the end of the replay heads the other way from its start.
+bool WriteTurningReplay(const char* path, int userCount)
+{
+    return WriteChangedRaceReplay(path, userCount, nullptr, nullptr, [](CarStateRecord& r, int f, int u) {
+        const float angle = 3.14159265f * float(f) / 30.0f;
+        const float radius = 30.0f + 4.0f * float(u);
+        const Vector3 forward(-std::sin(angle), std::cos(angle), 0.0f);
+        r.position = Vector3(radius * std::cos(angle), radius * std::sin(angle), 0.5f);
+        r.orientation = Quaternion::FromAxisAngle(Vector3(0.0f, 0.0f, 1.0f), angle);
+        r.velocity = forward * (3.14159265f * radius / 3.0f);
+    });
 }
 
 namespace {

@@ -82,6 +82,7 @@ bool WriteRaceReplay(const char* path, int userCount = 2, int leaver = -1, int l
 bool WriteContactReplay(const char* path, int userCount, int frame, std::uint32_t bits);
 bool WriteToyReplay(const char* path, int userCount);
 bool WriteJumpReplay(const char* path, float distance, bool collision);
+bool WriteTurningReplay(const char* path, int userCount);
 
 namespace {
 
@@ -1153,4 +1154,92 @@ TEST_F(ReplaySceneTest, FiftySeeksLeaveTheStandingsOfAStraightPlay)
     manager->Update(now += 16);
     manager->Render();
     EXPECT_EQ(rows(), expected);
+}
+
+// After a seek the follow view stands behind the followed car where it is now, at once: the cars
+// of the replay head the other way at its end than at its start, and a view that glided from its
+// old place would look at the car from the front (or from inside the cars beside it). Each way a
+// player seeks: a click on the time bar, a typed time, the stop button pressed twice (back to the
+// start).
+TEST_F(ReplaySceneTest, AfterASeekTheFollowViewStandsBehindTheFollowedCar)
+{
+    ASSERT_TRUE(WriteTurningReplay("replayscene/turn.qvr", 3)) << log.All();
+    ReplayScene* scene = Show("replayscene/turn.qvr");
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(scene->Player().IsLoaded()) << log.All();
+    ReplayPlayer& player = scene->Player();
+    WindowManager* windows = manager->GetWindowManager();
+    Camera* camera = scene->GetMainCamera();
+    ASSERT_NE(camera, nullptr);
+    std::uint32_t now = 1000;
+    auto frame = [&] {
+        manager->Update(now += 40);
+        manager->Render();
+    };
+    auto clickAt = [&](Widget* widget, float across) {
+        ASSERT_NE(widget, nullptr);
+        int rect[4] = {};
+        widget->GetScreenRect(rect);
+        const float x = float(rect[0]) + across * float(rect[2] - rect[0]);
+        const float y = 0.5f * float(rect[1] + rect[3]);
+        manager->OnMouse(ui_test::Mouse(InputEvent::kMove, x, y));
+        manager->OnMouse(ui_test::Mouse(InputEvent::kButtonDown, x, y));
+        manager->OnMouse(ui_test::Mouse(InputEvent::kButtonUp, x, y));
+    };
+    // How squarely the camera looks along the followed car's heading from behind it (1: straight
+    // behind) and how far it is from the car.
+    auto behind = [&](float& along, float& distance) {
+        Vector3 position, forward;
+        ASSERT_TRUE(player.GetUserPose(player.GetFollowedUser(), position, forward));
+        const Vector3 toCar = position - camera->GetPosition();
+        distance = toCar.Length();
+        along = distance > 0.0f ? Vector3::Dot(toCar, forward) / distance : 0.0f;
+    };
+    struct Case {
+        const char* how;
+        std::function<void()> seek;
+        float position;   // where the seek lands
+    };
+    const Case cases[] = {
+        {"a click on the time bar", [&] { clickAt(windows->FindWidget("timeScrub"), 0.5f); }, 0.5f},
+        {"a typed time",
+         [&] {
+             auto* edit = dynamic_cast<EditWidget*>(windows->FindWidget("scrubEdit"));
+             ASSERT_NE(edit, nullptr);
+             edit->SetText(u"1.5");
+             scene->OnAction(edit, nullptr);
+         },
+         0.5f},
+        {"stop twice",
+         [&] {
+             clickAt(windows->FindWidget("stopBtn"), 0.5f);
+             clickAt(windows->FindWidget("stopBtn"), 0.5f);
+         },
+         0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        // Settled behind the car at the start of the replay (three quarters in, for the rewind).
+        player.SetPaused(false);
+        player.SetSpeedStep(0);
+        ASSERT_TRUE(player.SetPlayPosition(c.position > 0.0f ? 0.0f : 0.75f));
+        scene->SetCameraMode(kCameraFollow);
+        ASSERT_EQ(scene->GetCameraMode(), kCameraFollow);
+        for (int f = 0; f < 10; ++f)
+            frame();
+        float along = 0.0f, distance = 0.0f;
+        behind(along, distance);
+        ASSERT_GT(along, 0.8f) << "before the seek";
+        // At 8x, as a viewer who skims the replay does; the clicks act with the next frame.
+        player.SetSpeedStep(3);
+        c.seek();
+        frame();
+        frame();
+        ASSERT_GE(player.GetPosition(), c.position - 0.001f);
+        ASSERT_LE(player.GetPosition(), c.position + 0.25f);
+        behind(along, distance);
+        EXPECT_GT(along, 0.8f) << "right after the seek; distance " << distance;
+        EXPECT_GT(distance, 3.0f);
+        EXPECT_LT(distance, 12.0f);
+    }
 }

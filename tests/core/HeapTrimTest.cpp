@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <vector>
 
@@ -108,6 +109,35 @@ TEST(HeapTrimTest, AFramesShortLivedBuffersAreNotFaultedInEveryFrame)
     // In a fresh process: the heap this one has used would hold the frames' blocks in its holes.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(RunFramesAndExit(), ::testing::ExitedWithCode(0), "");
+}
+
+// A block made ready for filling is resident at once and keeps what it holds: the bytes around
+// it (another allocation's) and the part already written are untouched. The block is fresh from
+// the system, as a large allocation is.
+TEST(HeapTrimTest, ABlockReadiedForFillingIsResidentAndKeepsItsContents)
+{
+    constexpr std::size_t kBytes = 24u << 20;
+    void* mapped = ::mmap(nullptr, kBytes + 8192, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    auto* block = static_cast<unsigned char*>(mapped);
+    // Written at both ends and an odd offset in, as a reader that has begun.
+    block[0] = 0x5A;
+    block[4097] = 0x33;
+    block[kBytes + 99] = 0xA5;
+    const long before = ResidentKb();
+    PrepareBlockForFilling(block + 1, kBytes);
+    const long after = ResidentKb();
+    EXPECT_EQ(block[0], 0x5A);
+    EXPECT_EQ(block[4097], 0x33);
+    EXPECT_EQ(block[kBytes + 99], 0xA5);
+    EXPECT_EQ(block[kBytes / 2], 0);
+    EXPECT_GT(after, before + 16 * 1024) << "before " << before << " kB, after " << after << " kB";
+    // Small blocks and null are left alone.
+    unsigned char small[64] = {1, 2, 3};
+    PrepareBlockForFilling(small, sizeof small);
+    PrepareBlockForFilling(nullptr, kBytes);
+    EXPECT_EQ(small[2], 3);
+    ::munmap(mapped, kBytes + 8192);
 }
 
 }  // namespace

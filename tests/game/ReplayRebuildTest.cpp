@@ -233,6 +233,31 @@ TEST_F(ReplayRebuildTest, RanksCompareLapsGateAndProgressAsATuple)
     EXPECT_EQ(At(44, 4).rank, 5);   // negative progress sorts behind
 }
 
+// A car that leaves while ahead gives up its place: the cars still racing rank 0 and 1 from the
+// frame it is gone (no place 1 of 3 left empty for it), and over the race it ranks last.
+TEST_F(ReplayRebuildTest, ACarThatLeftRanksBehindTheCarsStillRacing)
+{
+    Make(3, 40, [](int u, int f) {
+        const float speed[] = {10.0f, 8.0f, 6.0f};
+        return -13.0f + speed[u] * float(f);
+    });
+    for (int f = 20; f < 40; ++f) {
+        states[std::size_t(f) * 3 + 0].Clear();
+        states[std::size_t(f) * 3 + 0].flags = kRecordAbsent;
+    }
+    RebuildReplayRace(info, users, states, frames, input, results);
+    EXPECT_EQ(At(19, 0).rank, 0);
+    EXPECT_EQ(At(19, 1).rank, 1);
+    EXPECT_EQ(At(19, 2).rank, 2);
+    for (int f : {20, 25, 39}) {
+        EXPECT_EQ(At(f, 1).rank, 0) << "frame " << f;
+        EXPECT_EQ(At(f, 2).rank, 1) << "frame " << f;
+    }
+    EXPECT_EQ(results.users[1].rank, 0);
+    EXPECT_EQ(results.users[2].rank, 1);
+    EXPECT_EQ(results.users[0].rank, 2);
+}
+
 TEST_F(ReplayRebuildTest, AnAbsentPreviousFrameCutsNothing)
 {
     Make(1, 60, [](int, int f) { return -13.0f + 10.0f * float(f); });

@@ -20,6 +20,7 @@
 #include "game/Dashboard.h"
 #include "game/RoomMirror.h"
 #include "scenes/race/RacingScene.h"
+#include "scenes/hud/MiniMapWidget.h"
 #include "scenes/hud/RankWindow.h"
 #include "scenes/replay/ReplayScene.h"
 #include "ui/KeyMessage.h"
@@ -58,6 +59,7 @@ struct Options {
     bool hudProbes = false;    // 20 s into the race: the display's picture and probes, then stop
     bool booster = false;      // the player's car has the sample booster and fires it 4 s into the race
     bool watchAfter = false;   // the results' "Replay" button: the race watched again at 1x, 8x and from its last lap
+    int leaveSeat = -1;        // an AI seat whose driver leaves the race 10 s into its second lap (-1: none)
 };
 
 const char* StateName(RaceState state)
@@ -119,6 +121,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.laps = std::atoi(value);
         else if (arg == "--ai")
             options.ai = std::atoi(value);
+        else if (arg == "--leave")
+            options.leaveSeat = std::atoi(value);
         else if (arg == "--frame-ms")
             options.frameMs = std::atoi(value);
         else if (arg == "--width")
@@ -499,6 +503,22 @@ bool WatchRaceAgain(RenderDevice& device, SceneManager& manager, const Options& 
         PressKey(manager, 'V', 0);
     std::printf("race_demo: replay camera mode %d\n", scene->GetCameraMode());
     play(6000);
+    // The driver who left is on the course in the first lap (the users are in seat order).
+    const int leaver = options.leaveSeat;
+    auto leaverLine = [&](const char* when) {
+        if (leaver < 0 || leaver >= player.GetUserCount())
+            return;
+        int rows = 0;
+        auto* rank = dynamic_cast<RankWindow*>(windows->FindWindow("rankWin"));
+        for (int row = 0; rank && row < RankWindow::kRankRows; ++row)
+            rows += rank->GetNameLabel(row) && rank->GetNameLabel(row)->IsVisible();
+        MiniMapWidget* map = scene->GetMiniMap();
+        const RoomMirror* mirror = scene->GetRoomMirror();
+        std::printf("race_demo: replay leaver %s user=%d shown=%d marker=%d in mirror=%d rows=%d\n", when, leaver,
+                    int(player.IsUserShown(leaver)), int(map && map->HasMarker(leaver)),
+                    int(mirror && mirror->GetCarEntity(leaver) != nullptr), rows);
+    };
+    leaverLine("in lap 1");
     WritePicture(device, manager, options.pictures + "_replay_1x.png");
     for (int step = 0; step < 3; ++step)
         ClickWidget(manager, "fasterBtn", now);
@@ -521,12 +541,15 @@ bool WatchRaceAgain(RenderDevice& device, SceneManager& manager, const Options& 
     play(4 * options.frameMs);
     std::vector<std::string> standings;
     auto* rank = dynamic_cast<RankWindow*>(windows->FindWindow("rankWin"));
+    // The rows shown: a car that left gives up its row.
     for (int row = 0; rank && row < player.GetRacingUsers(); ++row)
-        standings.push_back(LabelText(rank->GetNameLabel(row)));
+        if (rank->GetNameLabel(row) && rank->GetNameLabel(row)->IsVisible())
+            standings.push_back(LabelText(rank->GetNameLabel(row)));
     line.clear();
     for (const std::string& name : standings)
         line += " " + name;
     std::printf("race_demo: replay standings at the end:%s\n", line.c_str());
+    leaverLine("at the end");
     WritePicture(device, manager, options.pictures + "_replay_end.png");
     const bool same = !results.empty() && standings == results;
     std::printf("race_demo: the replay's standings %s the results\n", same ? "match" : "differ from");
@@ -683,6 +706,18 @@ bool Run(const Options& options, RaceDemoRegistration registerGame)
                 }
                 else if (state == kRaceRacing && since == 24000 && options.cameraViews)
                     WriteCameraViews(device, manager, *race, options, now);
+                // A driver leaves in the second lap, as an online racer whose connection drops:
+                // the session hears the seat leave the room and the race gives the car up.
+                static bool left = false;
+                if (options.leaveSeat > 0 && !left && state == kRaceRacing) {
+                    const RacerProgress* leaver = race->GetRace().Progress().Find(options.leaveSeat);
+                    if (leaver && leaver->lap == 2 && race->GetSimulatedTime() - leaver->lapStart >= 10000) {
+                        left = true;
+                        std::printf("race_demo: seat %d leaves in lap 2 at %d ms simulated\n", options.leaveSeat,
+                                    race->GetSimulatedTime());
+                        session->UserLeftCh(options.leaveSeat);
+                    }
+                }
                 if (options.watchAfter && state == kRaceResults && since == 2000) {
                     home = WatchRaceAgain(device, manager, options, now);
                     break;
@@ -837,7 +872,7 @@ int RunRaceDemo(int argc, char** argv, RaceDemoRegistration registerGame)
         std::fprintf(stderr,
                      "usage: %s [--run-dir DIR] [--laps N] [--ai N] [--frame-ms MS] [--pictures PREFIX] "
                      "[--replay FILE] [--play FILE [--play-seconds S]] [--width W] [--height H] [--course NAME] [--time-attack] [--jump] "
-                     "[--camera-views] [--hud-probes] [--booster] [--watch-after] [--verbose]\n",
+                     "[--camera-views] [--hud-probes] [--booster] [--watch-after] [--leave SEAT] [--verbose]\n",
                      argv[0]);
         return 2;
     }

@@ -9,6 +9,8 @@
 //     race_demo [--run-dir DIR] [--laps N] [--ai N] [--frame-ms MS] [--pictures PREFIX]
 //               [--replay FILE] [--play FILE [--play-seconds S]] [--width W] [--height H]
 //               [--course NAME]   (a course's data name, "course.pineValley"; the first course else)
+//               [--leave SEAT]    (that AI seat's driver leaves the race 10 s into its second lap,
+//                                  as an online racer whose connection drops)
 //
 // With --play FILE it watches that replay in the replay scene instead, for --play-seconds of
 // replay time (20 by default), writing "<prefix>_replay_mid.png", "<prefix>_replay_edit.png" (Ctrl+E),
