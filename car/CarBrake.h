@@ -1,7 +1,8 @@
 #pragma once
 // Brakes and the driving aids that act through them: ABS, traction control and stability
 // control. Each gives a brake torque magnitude (N m); the force model turns it against the
-// wheel's spin.
+// wheel's spin. CarBrakes holds the brakes' state (the pedal, each wheel's heat, what the aids
+// keep between steps) and heats or cools them each step.
 
 #include <algorithm>
 #include <cmath>
@@ -66,4 +67,43 @@ struct BrakeAidState {
     std::uint8_t tractionLight = 0;    // traction control acted this step
     std::uint8_t stabilityLight = 0;   // stability control looked at a wheel this step
     float stabilityThreshold = -1.0f;  // rad of rear slip angle; below 0 until first use
+};
+
+constexpr float kBrakeHeatMinSpeed = 5.0f;      // rad/s of the wheel below which a brake cools
+constexpr float kBrakeHeatRate = 0.01f;
+constexpr float kBrakeCoolRate = 2.0f;          // per second
+
+// The brakes as they stand: the pedal, each wheel's heat and the aids' state.
+class CarBrakes {
+public:
+    float GetPedal() const { return pedal; }                  // 0..1
+    void SetPedal(float value) { pedal = value; }
+    float GetHeat(int i) const { return heat[i]; }            // 0..1
+    void SetHeat(int i, float value) { heat[i] = value; }
+    BrakeAidState& GetAids() { return aids; }
+    const BrakeAidState& GetAids() const { return aids; }
+
+    // One step of seconds: a brake heats by the pedal, its wheel's spin (rad/s) and its axle's
+    // share of the brake torque (front and rear N m) while braked above kBrakeHeatMinSpeed, and
+    // cools otherwise.
+    void Heat(float seconds, float frontTorque, float rearTorque, const float (&wheelSpeed)[4])
+    {
+        const float total = frontTorque + rearTorque;
+        const float frontShare = total != 0.0f ? frontTorque / total : 0.0f;
+        for (int i = 0; i < 4; ++i) {
+            const float share = i < 2 ? frontShare : (total != 0.0f ? 1.0f - frontShare : 0.0f);
+            float h = heat[i];
+            const float spin = std::fabs(wheelSpeed[i]);
+            if (pedal > 0.0f && spin > kBrakeHeatMinSpeed)
+                h += seconds * pedal * spin * kBrakeHeatRate * share;
+            else
+                h -= kBrakeCoolRate * seconds;
+            heat[i] = std::clamp(h, 0.0f, 1.0f);
+        }
+    }
+
+private:
+    float pedal = 0.0f;             // 0..1
+    float heat[4] = {};             // 0..1 per wheel
+    BrakeAidState aids;
 };

@@ -19,8 +19,6 @@ constexpr float kPlaceRayLength = 3.0f;          // m below each hub
 constexpr float kInnerWheelSteer = 0.3f;         // extra steering of the inner wheel (Ackermann)
 constexpr float kTravelAngleMinSpeed = 1.0f;     // m/s from which the contact velocity is normalised
 constexpr float kMetricHorsepower = 0.0013596f;  // PS per watt
-constexpr float kBoostReferencePower = 300.0f;   // PS at which forced induction blows at full power
-constexpr float kBlowOffThreshold = 1.5f;
 constexpr float kWornEngineDurability = 70.0f;   // percent below which the engine loses torque
 constexpr float kLimpTorqueShare = 0.1f;
 constexpr float kGroundFrameMinLength = 1e-4f;   // m
@@ -64,19 +62,18 @@ void CarSimulator::Init(PhysicsActor* bodyActor, CarPhysicsParams* carParams, in
     params = carParams;
     stepMs = step > 0 ? step : kDefaultStepMs;
     stateCounter = 0;
-    effectValue0 = boostTorque = pushForce = 0.0f;
-    boostCountdown = pushCountdown = 0;
+    booster.Reset();
     handbrake = 0;
-    shiftTimer = -1.0f;
-    clutch = throttle = brake = steering = 0.0f;
+    clutch = throttle = steering = 0.0f;
+    brakes.SetPedal(0.0f);
     steeringRequest = 0.0f;
     feedback.aligningTorque = feedback.feedbackExtra = 0.0f;
     aids.inputEnabled = aids.autoTransmission = aids.autoReverse = 1;
     aids.tractionControlMode = 0;
     aids.stabilityControl = 0;
     reverseCountdown = 0;
-    engineSpeed = rpm * kRpmToRadPerSec;
-    gear = requestedGear = std::clamp(startGear, 0, params->topGear);
+    engine.Start(rpm);
+    gearbox.Reset(std::clamp(startGear, 0, params->topGear));
     presentation = CarPresentation{};
     presentation.lastContactNormal = Vector3{0.0f, 0.0f, 1.0f};
     for (int i = 0; i < kWheelCount; ++i) {
@@ -111,10 +108,7 @@ void CarSimulator::ApplyTuning()
     aids.aiDriving = 0;
     wear.lifespan = params->lifespan;
     aids.steerAidLevel = GetOption(kOptionSteerAid);
-    powerFactor = std::min(1.0f, params->GetMaxPower(nullptr) * kMetricHorsepower / kBoostReferencePower);
-    blowOffThreshold = kBlowOffThreshold;
-    boostPressure = boostOutput = 0.0f;
-    blowOff = 0;
+    engine.ResetInduction(params->GetMaxPower(nullptr) * kMetricHorsepower);
     if (actor)
         actor->SetMass(params->GetMass(), params->bodyInertia);
     std::fill(std::begin(rollTransfer), std::end(rollTransfer), 0.0f);
@@ -153,19 +147,9 @@ void CarSimulator::SetHandbrake(bool on)
         presentation.eventFlags |= kEventHandbrake;
 }
 
-void CarSimulator::ShiftUp()
-{
-    gear = std::min(gear + 1, params->topGear);
-    requestedGear = gear;
-    shiftTimer = params->shiftTime;
-}
+void CarSimulator::ShiftUp() { gearbox.StepUp(params->topGear, params->shiftTime); }
 
-void CarSimulator::ShiftDown()
-{
-    gear = std::max(0, gear - 1);
-    requestedGear = gear;
-    shiftTimer = params->shiftTime;
-}
+void CarSimulator::ShiftDown() { gearbox.StepDown(params->shiftTime); }
 
 void CarSimulator::PlaceOnGround(SceneEnv* env)
 {
@@ -207,23 +191,23 @@ void CarSimulator::GetVisualState(CarVisualState& state) const
         state.surface[i] = wheel.surface;
         state.contactPoint[i] = wheel.contactPoint;
         state.contactNormal[i] = wheel.contactNormal;
-        state.brakeHeat[i] = brakeHeat[i];
+        state.brakeHeat[i] = brakes.GetHeat(i);
         state.tyreWear[i] = wear.progress[i];
         state.tyreStage[i] = wear.stage[i];
     }
     state.throttle = throttle;
-    state.brake = brake;
-    state.engineSpeed = engineSpeed;
+    state.brake = brakes.GetPedal();
+    state.engineSpeed = engine.GetSpeed();
     state.steering = steering;
     state.feedback = feedback;
-    state.gear = gear;
+    state.gear = gearbox.GetGear();
     state.effects = presentation;
     state.stateCounter = stateCounter;
     state.lastContactPoint = presentation.lastContactPoint;
     state.lastContactNormal = presentation.lastContactNormal;
-    state.effectValues[0] = effectValue0;
-    state.effectValues[1] = boostTorque;
-    state.effectValues[2] = pushForce;
+    state.effectValues[0] = booster.GetEffectValue();
+    state.effectValues[1] = booster.GetTorque();
+    state.effectValues[2] = booster.GetPushForce();
     state.fuel = wear.fuel;
     state.durability = wear.durability;
     state.lifespan = wear.lifespan;
@@ -243,15 +227,15 @@ void CarSimulator::ApplyVisualState(const CarVisualState& state)
         wheel.surface = std::clamp(state.surface[i], 0, kSurfaceCount - 1);
         wheel.contactPoint = state.contactPoint[i];
         wheel.contactNormal = state.contactNormal[i];
-        brakeHeat[i] = state.brakeHeat[i];
+        brakes.SetHeat(i, state.brakeHeat[i]);
         wear.progress[i] = state.tyreWear[i];
         wear.stage[i] = state.tyreStage[i];
     }
     throttle = state.throttle;
-    brake = state.brake;
+    brakes.SetPedal(state.brake);
     steering = state.steering;
-    engineSpeed = state.engineSpeed;
-    gear = requestedGear = std::clamp(state.gear, 0, params->topGear);
+    engine.SetSpeed(state.engineSpeed);
+    gearbox.PutInGear(std::clamp(state.gear, 0, params->topGear));
     presentation = state.effects;
     feedback = state.feedback;
     wear.fuel = state.fuel;
@@ -273,13 +257,13 @@ void CarSimulator::GetSnapshot(CarSnapshot& s) const
         s.smokeFlags[i] = presentation.smokeFlags[i];
         s.wearStage[i] = wear.stage[i];
         s.wearProgress[i] = wear.progress[i];
-        s.brakeHeat[i] = brakeHeat[i];
+        s.brakeHeat[i] = brakes.GetHeat(i);
     }
-    s.engineSpeed = engineSpeed;
+    s.engineSpeed = engine.GetSpeed();
     s.steering = steering;
-    s.gear = gear;
+    s.gear = gearbox.GetGear();
     s.throttle = throttle;
-    s.brake = brake;
+    s.brake = brakes.GetPedal();
     s.lightsOn = presentation.lightsOn;
     s.resetFlag = (presentation.eventFlags & kEventReset) ? 1 : 0;
     s.backfire = presentation.backfire;
@@ -311,10 +295,10 @@ bool CarSimulator::SetSnapshot(const CarSnapshot& s)
         presentation.smokeFlags[i] = s.smokeFlags[i];
         wear.stage[i] = std::clamp(s.wearStage[i], 0, kTyreStageBad);
         wear.progress[i] = s.wearProgress[i];
-        brakeHeat[i] = s.brakeHeat[i];
+        brakes.SetHeat(i, s.brakeHeat[i]);
     }
-    engineSpeed = s.engineSpeed;
-    gear = requestedGear = std::clamp(s.gear, 0, params->topGear);
+    engine.SetSpeed(s.engineSpeed);
+    gearbox.PutInGear(std::clamp(s.gear, 0, params->topGear));
     // The sender's steering is already its aid's result: it is restored as it stands, not aided again.
     steering = std::clamp(s.steering, -kMaxSteeringAngle, kMaxSteeringAngle);
     steeringRequest = steering / kMaxSteeringAngle;
@@ -364,23 +348,7 @@ void CarSimulator::SetLastContact(const Vector3& point, const Vector3& normal)
 
 float CarSimulator::GetGroundForwardSpeed() const { return Vector3::Dot(actor->GetLinearVelocity(), groundForward); }
 
-void CarSimulator::UpdateEffectTimers()
-{
-    if (boostCountdown >= 1) {
-        boostCountdown -= stepMs;
-        presentation.boostActive = 1;
-    } else {
-        boostTorque = 0.0f;
-        presentation.boostActive = 0;
-    }
-    if (pushCountdown >= 1) {
-        pushCountdown -= stepMs;
-        presentation.effect2Active = 1;
-    } else {
-        pushForce = 0.0f;
-        presentation.effect2Active = 0;
-    }
-}
+void CarSimulator::UpdateEffectTimers() { booster.Step(stepMs, presentation.boostActive, presentation.effect2Active); }
 
 float CarSimulator::GetWheelSteerAngle(int i) const
 {
@@ -479,27 +447,26 @@ float CarSimulator::GetWheelEngineSpeed() const
         }
     }
     const float mean = count > 0 ? sum / float(count) : 0.0f;
-    return mean * params->gearRatio[gear] * params->GetFinalDriveRatio();
+    return mean * params->gearRatio[gearbox.GetGear()] * params->GetFinalDriveRatio();
 }
 
 bool CarSimulator::ClutchCanLock() const
 {
-    return ::ClutchCanLock(params->gearRatio[gear], GetWheelEngineSpeed(), engineSpeed, params->clutchTorque, clutch,
+    return ::ClutchCanLock(params->gearRatio[gearbox.GetGear()], GetWheelEngineSpeed(), engine.GetSpeed(), params->clutchTorque, clutch,
                            params->GetDrivetrainInertia(), float(stepMs) * 0.001f);
 }
-
-float CarSimulator::GetEngineRpm() const { return engineSpeed * kRadPerSecToRpm; }
 
 float CarSimulator::GetEngineTorque(float rpm, float throttleValue) const
 {
     float torque = params->GetTorque(rpm, throttleValue) * rules.ruleTorqueFactor;
-    if (limp)
+    if (engine.IsLimping())
         torque *= kLimpTorqueShare;
-    torque += boostTorque;
+    torque += booster.GetTorque();
     if (wear.durability < kWornEngineDurability)
         torque *= wear.durability * 0.1f / 100.0f + 0.9f;
     if (rpm > params->GetMaxRpm())
         torque = 0.0f;
-    const float friction = LimitedEngineFriction(params->frictionCoeff, rpm, engineSpeed, params->GetDrivetrainInertia());
-    return torque - Sign(engineSpeed) * friction;
+    const float speed = engine.GetSpeed();
+    const float friction = LimitedEngineFriction(params->frictionCoeff, rpm, speed, params->GetDrivetrainInertia());
+    return torque - Sign(speed) * friction;
 }

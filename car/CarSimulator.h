@@ -1,9 +1,12 @@
 #pragma once
 // CarSimulator: the vehicle simulation of one car on fixed 5 ms steps, over one rigid actor.
 //
-// The simulator owns the car's dynamic state (wheels, engine speed, gear, clutch, controls, tyre
-// wear, fuel, brake heat, presentation values), reads its constants from the car's
-// CarPhysicsParams and drives the car's PhysicsActor. The client variant (ClientSimulator)
+// The simulator owns the car's dynamic state (wheels, clutch, controls, tyre wear, fuel,
+// presentation values) and its components, each of which keeps its own state and is stepped by
+// the simulator: the engine (CarEngine.h: speed, limp, forced induction, backfires), the race's
+// booster (CarBooster.h), the gearbox with its shift sequence (CarGearbox.h) and the brakes with
+// their heat and aids (CarBrake.h). It reads its constants from the car's CarPhysicsParams and
+// drives the car's PhysicsActor. The client variant (ClientSimulator)
 // supplies the force model, the step and the gear changes. Each physics step the car's
 // controller runs, in this order:
 //
@@ -24,7 +27,11 @@
 // Main thread only. Nothing here is shared between simulators: two cars, or two runs of one,
 // never see each other's state.
 
+#include "car/CarBooster.h"
+#include "car/CarBrake.h"
+#include "car/CarEngine.h"
 #include "car/CarForces.h"
+#include "car/CarGearbox.h"
 #include "car/CarPhysicsParams.h"
 #include "car/CarSnapshot.h"
 #include "car/CarVisualState.h"
@@ -142,7 +149,7 @@ public:
     virtual void ShiftDown();
     virtual void SetThrottle(float value) { throttle = value; }
     virtual void SetSteering(float angle) { steering = angle; }
-    void SetBrake(float value) { brake = value; }
+    void SetBrake(float value) { brakes.SetPedal(value); }
     void SetSkidSoundLevel(int level) { presentation.skidSoundLevel = level; }
     void ToggleLights() { presentation.lightsOn = presentation.lightsOn ? 0 : 1; }
     void SetHorn(bool on) { presentation.hornOn = on ? 1 : 0; }
@@ -176,11 +183,7 @@ public:
     void SetWheelAngularSpeed(int i, float speed) { wheels[i].wheelSpeed = speed; }
     void SetClutch(float value) { clutch = value; }
     // Puts the gearbox straight into gear g (0 reverse), with no shift sequence (the AI driver).
-    void SetGear(int g)
-    {
-        gear = g;
-        requestedGear = g;
-    }
+    void SetGear(int g) { gearbox.PutInGear(g); }
     void SaveBodyState();
     // The body as SaveBodyState kept it, as 19 floats: position, orientation (w, x, y, z),
     // velocity, angular velocity, the last force, the last torque.
@@ -189,8 +192,8 @@ public:
     float GetGroundForwardSpeed() const;
     void UpdateEffectTimers();
     // The race's boost and push effects: torque (N m) or force (N) for a number of milliseconds.
-    void SetBoost(float torque, int ms) { boostTorque = torque; boostCountdown = ms; }
-    void SetPush(float force, int ms) { pushForce = force; pushCountdown = ms; }
+    void SetBoost(float torque, int ms) { booster.Fire(torque, ms); }
+    void SetPush(float force, int ms) { booster.Push(force, ms); }
 
     // --- Wheel geometry and kinematics (body frame, from the cache) ---------------------------
     float GetWheelSteerAngle(int i) const;
@@ -223,22 +226,22 @@ public:
     const CarPhysicsParams* GetParams() const { return params; }
     PhysicsActor* GetActor() const { return actor; }
     int GetStepMs() const { return stepMs; }
-    float GetEngineSpeed() const { return engineSpeed; }      // rad/s
-    float GetEngineRpm() const;
-    int GetGear() const { return gear; }
-    int GetRequestedGear() const { return requestedGear; }
+    float GetEngineSpeed() const { return engine.GetSpeed(); }  // rad/s
+    float GetEngineRpm() const { return engine.GetRpm(); }
+    int GetGear() const { return gearbox.GetGear(); }
+    int GetRequestedGear() const { return gearbox.GetRequestedGear(); }
     float GetClutch() const { return clutch; }
-    float GetBrake() const { return brake; }
+    float GetBrake() const { return brakes.GetPedal(); }
     float GetSteering() const { return steering; }
     bool IsHandbrakeOn() const { return handbrake != 0; }
     const CarWear& GetWear() const { return wear; }
     const CarPresentation& GetPresentation() const { return presentation; }
     const CarFeedback& GetFeedback() const { return feedback; }
-    float GetBrakeHeat(int i) const { return brakeHeat[i]; }
+    float GetBrakeHeat(int i) const { return brakes.GetHeat(i); }
     const CarForces& GetForceCopy() const { return forceCopy; }
     const RigidBodyState& GetBodyState() const { return body; }
     const SurfaceTable& GetSurfaces() const { return surfaces; }
-    bool IsLimping() const { return limp != 0; }
+    bool IsLimping() const { return engine.IsLimping(); }
     void SetFuel(float value) { wear.fuel = value; }
     void SetDurability(float value) { wear.durability = value; }
     void SetWear(const CarWear& value) { wear = value; }
@@ -265,18 +268,14 @@ protected:
     CarPhysicsParams* params = nullptr;      // not owned
     int stepMs = kDefaultStepMs;
     WheelState wheels[kWheelCount];
-    float engineSpeed = 0.0f;                // rad/s
+    CarEngine engine;
     PhysicsActor* actor = nullptr;           // not owned
     RigidBodyState body;
     Vector3 groundForward{0.0f, 1.0f, 0.0f};
     Vector3 groundSide{1.0f, 0.0f, 0.0f};
     Vector3 groundNormal{0.0f, 0.0f, 1.0f};
     int reverseCountdown = 0;                // ms
-    float effectValue0 = 0.0f;
-    float boostTorque = 0.0f;                // N m while boostCountdown runs
-    int boostCountdown = 0;                  // ms
-    float pushForce = 0.0f;                  // N along the car while pushCountdown runs
-    int pushCountdown = 0;                   // ms
+    CarBooster booster;
     struct SavedBody {
         Vector3 position;
         Quaternion orientation;
@@ -287,25 +286,16 @@ protected:
     } previousBody;
     std::uint8_t handbrake = 0;
     float steeringRequest = 0.0f;            // -1..1
-    int gear = 1;                            // index into gearRatio, 0 reverse
-    int requestedGear = 1;
-    float shiftTimer = -1.0f;                // ms
+    CarGearbox gearbox;
     float clutch = 0.0f;                     // 0 open .. 1 closed
     float throttle = 0.0f;                   // 0..1
-    float brake = 0.0f;                      // 0..1
     float steering = 0.0f;                   // rad, positive to the left
     CarFeedback feedback{};
     float steeringFeedback = 0.0f;           // accumulated by each computation
-    float brakeHeat[kWheelCount] = {};       // 0..1
+    CarBrakes brakes;
     CarPresentation presentation{};
     CarForces forceCopy{};
-    std::uint8_t limp = 0;                   // engine at a tenth after too many car contacts
     CarWear wear{};
-    float blowOffThreshold = 1.5f;
-    float powerFactor = 0.0f;
-    float boostPressure = 0.0f;
-    float boostOutput = 0.0f;
-    std::uint8_t blowOff = 0;
     float rollTransfer[kWheelCount] = {};    // N, left by each computation for the next
     float toeAngle[kWheelCount] = {};        // rad
     float ackermannReduction = 0.0f;

@@ -102,7 +102,7 @@ void ClientSimulator::IntegrateWheels(float seconds)
         wheel.wheelAngle += seconds * wheel.wheelSpeed;
 }
 
-void ClientSimulator::SetThrottle(float value) { shift.throttleRequest = std::clamp(value, 0.0f, 1.0f); }
+void ClientSimulator::SetThrottle(float value) { gearbox.SetThrottleRequest(std::clamp(value, 0.0f, 1.0f)); }
 
 float ClientSimulator::ApplyCollisionDamage(const ContactPairInfo& contact, float massSum)
 {
@@ -144,29 +144,29 @@ float ClientSimulator::GetFuelUse(float rpm) const
 
 void ClientSimulator::RequestGear(int g)
 {
-    if (g < 0 || g > params->topGear || g == gear)
+    if (g < 0 || g > params->topGear)
         return;
-    if (shift.state == kShiftShifting && g == shift.pendingGear)
-        return;
-    shift.Request(g);
+    gearbox.Request(g);
 }
 
 void ClientSimulator::ShiftUp()
 {
-    if (gear >= params->topGear)
+    if (gearbox.GetGear() >= params->topGear)
         return;
-    RequestGear((shift.pendingGear != -1 ? shift.pendingGear : gear) + 1);
+    RequestGear(gearbox.GetTargetGear() + 1);
 }
 
 void ClientSimulator::ShiftDown()
 {
-    if (gear <= 0)
+    if (gearbox.GetGear() <= 0)
         return;
-    RequestGear((shift.pendingGear != -1 ? shift.pendingGear : gear) - 1);
+    RequestGear(gearbox.GetTargetGear() - 1);
 }
 
 void ClientSimulator::UpdateAutoClutch(float seconds)
 {
+    AutoClutch& autoClutch = gearbox.GetAutoClutch();
+    const int gear = gearbox.GetGear();
     autoClutch.timer = std::clamp(autoClutch.timer + seconds, 0.0f, kAutoClutchTimerMax);
     if (handbrake && params->driveType != 0) {
         clutch = 0.0f;
@@ -177,7 +177,7 @@ void ClientSimulator::UpdateAutoClutch(float seconds)
     const float wheelRpm = GetWheelEngineSpeed() * kRadPerSecToRpm;
     const bool stalling = wheelRpm < kStallShare * params->idleRPM && throttle == 0.0f;
     const float launchRpm = params->GetShiftUpRpm() - kLaunchRpmMargin;
-    if (shift.state != kShiftShifting) {
+    if (!gearbox.IsShifting()) {
         float rate = kClutchCloseRate * float(stepMs) / 1000.0f;
         if (gear == 1 && rpm < kLaunchRpm)
             rate /= kLaunchClutchSlowdown;
@@ -191,7 +191,7 @@ void ClientSimulator::UpdateAutoClutch(float seconds)
             autoClutch.timer = 0.0f;
     } else {
         const float half = shiftTime * 0.5f;
-        const float e = shift.elapsed;
+        const float e = gearbox.GetShiftElapsed();
         if (e >= half)
             clutch = 2.0f * (e - half);
         else
@@ -208,35 +208,25 @@ void ClientSimulator::UpdateShift()
     if (aids.autoTransmission || aids.aiDriving)
         AutoShift();
     const float shiftTime = params->GetShiftTime();
-    float cut = 1.0f;
+    const float cut = gearbox.StepShift(shiftTime);
     float blip = 0.0f;
-    if (shift.state == kShiftShifting) {
-        const float e = shift.elapsed;
-        const float t = shiftTime > 0.0f ? shiftTime : 0.0f;
-        cut = ShiftThrottleCut(e, t);
-        if ((e > kShiftSwitchShare * t || t == 0.0f) && !shift.gearSwitched && shift.pendingGear >= 0) {
-            gear = requestedGear = shift.pendingGear;
-            shift.pendingGear = -1;
-            shift.gearSwitched = 1;
-        }
-        if (shift.pendingGear > 0 && shift.pendingGear < gear && params->gearRatio[gear] != 0.0f && e > kShiftCutShare * t &&
-            e < (1.0f - kShiftCutShare) * t) {
-            const float wheelRpm = GetWheelEngineSpeed() * kRadPerSecToRpm;
-            const float topRpm = params->GetMaxRpm();
-            if (topRpm > 0.0f)
-                blip = std::clamp(wheelRpm / params->gearRatio[gear] * params->gearRatio[shift.pendingGear] / topRpm, 0.0f, 1.0f);
-        }
-        if (e > t)
-            shift.state = gear == 0 ? kShiftIdleReverse : kShiftIdle;
+    const int gear = gearbox.GetGear();
+    if (gearbox.WantsBlip(shiftTime) && params->gearRatio[gear] != 0.0f) {
+        // The revs of the gear to come at the wheels' speed, as a share of the top.
+        const float wheelRpm = GetWheelEngineSpeed() * kRadPerSecToRpm;
+        const float topRpm = params->GetMaxRpm();
+        if (topRpm > 0.0f)
+            blip = std::clamp(wheelRpm / params->gearRatio[gear] * params->gearRatio[gearbox.GetPendingGear()] / topRpm, 0.0f, 1.0f);
     }
-    throttle = std::max(std::min(shift.throttleRequest, cut), blip);
-    shift.elapsed += float(stepMs);
+    gearbox.EndShiftStep(shiftTime, float(stepMs));
+    throttle = std::max(std::min(gearbox.GetThrottleRequest(), cut), blip);
 }
 
 void ClientSimulator::AutoShift()
 {
-    if (shift.state == kShiftShifting || handbrake)
+    if (gearbox.IsShifting() || handbrake)
         return;
+    const int gear = gearbox.GetGear();
     const float rpm = GetEngineRpm();
     const float radius = params->tire[0].radius;
     const float roadRpm = radius > 0.0f ? frame.velocity.Length() / radius * kRadPerSecToRpm * params->GetFinalDriveRatio() *

@@ -21,8 +21,9 @@
 //   ... the controller's step, as CarSimulator's header shows ...
 //
 // ComputeForces and Step read as their stages in the order of the model; each component that
-// keeps state between steps (slip-sign watch, backfires, shift sequence, automatic clutch, brake
-// aids) is a member that owns it, stepped by its stage. Two cars, or two runs of one, never
+// keeps state between steps (the engine with its backfires and forced induction, the gearbox
+// with its shift sequence and automatic clutch, the brakes with their heat and aids, the
+// slip-sign watch) owns it and is stepped by its stage. Two cars, or two runs of one, never
 // share state.
 
 #include "car/CarBrake.h"
@@ -98,17 +99,17 @@ public:
     // Fuel used per metre driven at rpm.
     float GetFuelUse(float rpm) const;
     // The most clutch the controls allow (1 - the clutch pedal).
-    void SetClutchCeiling(float value) { autoClutch.ceiling = value; }
+    void SetClutchCeiling(float value) { gearbox.GetAutoClutch().ceiling = value; }
 
-    int GetShiftState() const { return shift.state; }
-    int GetPendingGear() const { return shift.pendingGear; }
-    float GetShiftElapsed() const { return shift.elapsed; }  // ms
-    float GetThrottleRequest() const { return shift.throttleRequest; }
-    bool IsAbsEngaged(int i) const { return brakeAids.absEngaged[i] != 0; }
+    int GetShiftState() const { return gearbox.GetShiftState(); }
+    int GetPendingGear() const { return gearbox.GetPendingGear(); }
+    float GetShiftElapsed() const { return gearbox.GetShiftElapsed(); }  // ms
+    float GetThrottleRequest() const { return gearbox.GetThrottleRequest(); }
+    bool IsAbsEngaged(int i) const { return brakes.GetAids().absEngaged[i] != 0; }
     const SimulatorVariant& GetVariant() const { return variant; }
     int GetHitCounter() const { return hitCounter; }
     int GetCarContactCounter() const { return carContactCounter; }
-    float GetStabilityThreshold() const { return brakeAids.stabilityThreshold; }
+    float GetStabilityThreshold() const { return brakes.GetAids().stabilityThreshold; }
 
 private:
     // The stages of ComputeForces, in their order (ClientSimulatorForces.cpp); ForceStep carries
@@ -152,9 +153,6 @@ private:
     void HeatBrakes(float seconds);
 
     SimulatorVariant variant;
-    // Shift sequence and automatic clutch.
-    ShiftSequence shift;
-    AutoClutch autoClutch;
     // Per wheel.
     SlipSignDetector slipSign[kWheelCount];
     float heldPenetration[kWheelCount] = {}; // m, while holdInPlace
@@ -164,11 +162,8 @@ private:
     std::int32_t hitCounter = 0;             // medium hits, 0..5
     std::int32_t damageCode = 0;             // the step's largest damage
     std::uint8_t hitByCar = 0;
-    // Aids.
-    BrakeAidState brakeAids;
     // Engine and presentation.
     std::int32_t carContactCounter = 0;      // 0..50
-    EngineBackfire backfire;
     float rearGripAid = 1.1f;
     Vector3 previousVelocity;                // m/s, for the acceleration in g
     MersenneTwister random;                  // the backfire draws, seeded per simulator

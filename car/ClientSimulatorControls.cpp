@@ -33,6 +33,8 @@ void ClientSimulator::FilterControls(CarControls& out, const CarControls& in)
     out = in;
     if (!aids.autoTransmission || !aids.autoReverse)
         return;
+    const int gear = gearbox.GetGear();
+    const int pendingGear = gearbox.GetPendingGear();
     if (gear == 0)
         std::swap(out.accel, out.brake);
     if (frame.velocity.Length() >= kReverseStopSpeed || out.brake <= kReverseBrakeMin) {
@@ -42,9 +44,9 @@ void ClientSimulator::FilterControls(CarControls& out, const CarControls& in)
     reverseCountdown -= stepMs;
     if (reverseCountdown > 0)
         return;
-    if (gear == 0 && shift.pendingGear < 1)
+    if (gear == 0 && pendingGear < 1)
         out.shiftUp = 1;
-    else if (gear == 1 && (shift.pendingGear > 0 || shift.pendingGear == -1))
+    else if (gear == 1 && (pendingGear > 0 || pendingGear == -1))
         out.shiftDown = 1;
 }
 
@@ -53,6 +55,7 @@ void ClientSimulator::ApplyControls(const CarControls& controls)
     CarControls c;
     FilterControls(c, controls);
 
+    const int gear = gearbox.GetGear();
     int shifts = 0;
     if (c.shiftUp && (!aids.autoTransmission || gear == 0))
         shifts = 1;
@@ -72,7 +75,7 @@ void ClientSimulator::ApplyControls(const CarControls& controls)
         ShiftDown();
 
     SetThrottle(c.accel);
-    autoClutch.ceiling = c.clutch;
+    gearbox.GetAutoClutch().ceiling = c.clutch;
     SetSteering(c.steer);
     SetBrake(c.brake);
     SetHandbrake(c.ebrake != 0);
@@ -80,8 +83,8 @@ void ClientSimulator::ApplyControls(const CarControls& controls)
         clutch = 0.0f;
     if (c.gear != kNoGearRequest)
         RequestGear(c.gear >= 0 && c.gear <= kMaxDirectGear ? c.gear : gear);
-    if (wear.fuel == 0.0f && gear > 1)
-        gear = requestedGear = 1;
+    if (wear.fuel == 0.0f && gearbox.GetGear() > 1)
+        gearbox.PutInGear(1);
 }
 
 void ClientSimulator::ReadControls()

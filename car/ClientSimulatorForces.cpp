@@ -184,14 +184,14 @@ void ClientSimulator::TransferAntiRoll(CarForces& f, int left, int right, float 
 void ClientSimulator::ComputeEngineAndClutch(CarForces& f, ForceStep& s) const
 {
     const CarPhysicsParams& p = *params;
-    const float rpm = engineSpeed * kRadPerSecToRpm;
+    const float rpm = engine.GetRpm();
     const float engineTorque = GetEngineTorque(rpm, throttle);
     s.engineInertia = p.GetDrivetrainInertia();
-    s.ratio = p.gearRatio[gear];
+    s.ratio = p.gearRatio[gearbox.GetGear()];
     s.finalRatio = p.GetFinalDriveRatio();
     s.wheelSideSpeed = GetWheelEngineSpeed();
     s.clutchLocked = ClutchCanLock();
-    const float clutchTorque = SlippingClutchTorque(s.ratio, s.wheelSideSpeed, engineSpeed, p.clutchTorque, clutch);
+    const float clutchTorque = SlippingClutchTorque(s.ratio, s.wheelSideSpeed, engine.GetSpeed(), p.clutchTorque, clutch);
     if (s.clutchLocked) {
         f.engineAccel = s.engineInertia > 0.0f ? engineTorque / s.engineInertia : 0.0f;
         s.gearboxTorque = engineTorque;
@@ -206,7 +206,7 @@ void ClientSimulator::ComputeEngineAndClutch(CarForces& f, ForceStep& s) const
 void ClientSimulator::ComputeDriveline(ForceStep& s) const
 {
     const CarPhysicsParams& p = *params;
-    s.drivelineInertia = DrivelineInertiaAtWheels(p.gearInertia[gear], s.ratio, s.clutchLocked, s.engineInertia,
+    s.drivelineInertia = DrivelineInertiaAtWheels(p.gearInertia[gearbox.GetGear()], s.ratio, s.clutchLocked, s.engineInertia,
                                                   p.drivelineInertia, s.finalRatio, p.GetDrivenWheelsInertia());
     float drivenSpeed = 0.0f;
     int drivenCount = 0;
@@ -318,6 +318,8 @@ void ClientSimulator::AddDriveAndRolling(CarForces& f, ForceStep& s) const
 void ClientSimulator::ComputeBrakes(ForceStep& s)
 {
     const CarPhysicsParams& p = *params;
+    const float brake = brakes.GetPedal();
+    BrakeAidState& brakeAids = brakes.GetAids();
     const bool braking = brake > 0.0f || handbrake;
     for (int i = 0; i < kWheelCount; ++i) {
         const TireParams& tire = p.tire[i];
@@ -368,7 +370,7 @@ void ClientSimulator::ApplyTractionControl(const CarForces& f, ForceStep& s)
         }
         if (apply && factor > 0.0f) {
             s.brakeTorque[i] += factor * std::fabs(f.driveTorque[i]);
-            brakeAids.tractionLight = 1;
+            brakes.GetAids().tractionLight = 1;
         }
     }
 }
@@ -380,6 +382,7 @@ void ClientSimulator::ApplyStabilityControl(ForceStep& s)
     if (!((aids.stabilityControl || aids.aiDriving) && s.speed > kStabilityMinSpeed))
         return;
     const CarPhysicsParams& p = *params;
+    BrakeAidState& brakeAids = brakes.GetAids();
     if (brakeAids.stabilityThreshold < 0.0f)
         brakeAids.stabilityThreshold = kStabilityThresholdShare * p.tire[2].optimumSA;
     const float yawRate = frame.angularVelocity.z;
@@ -456,7 +459,7 @@ void ClientSimulator::ApplyContactForces(CarForces& f, ForceStep& s)
     AddExtraForces(f);
     AddForceAtPosition(f, p.cgPosition, f.dragForce);
     AddForceAtPosition(f, p.cgPosition, f.weightForce);
-    AddForceAtPosition(f, p.cgPosition, Vector3{0.0f, pushForce, 0.0f});
+    AddForceAtPosition(f, p.cgPosition, Vector3{0.0f, booster.GetPushForce(), 0.0f});
     s.rollCorrection = 0.0f;
     for (int i = 0; i < kWheelCount; ++i) {
         rollTransfer[i] = 0.5f * s.lateralForce[i] * s.rollCentre[i] * (i % 2 == 1 ? -1.0f : 1.0f);

@@ -30,11 +30,6 @@ constexpr float kShortBumpPeriod = 159.0f;      // m
 constexpr float kShortBumpHeight = 0.02f;       // m
 constexpr float kBumpPeriodScale = 10.0f;
 constexpr float kFrontFrictionFeedback = 0.15f; // per front wheel on the ground
-constexpr float kBoostRate = 2.0f;              // 1/s the boost pressure follows the engine
-constexpr float kBoostBase = 0.7f;              // share of the boost response without power
-constexpr float kBoostOutputScale = 0.01f * 0.05f;
-constexpr float kBlowOffOutputScale = 0.02f * 0.05f / 6.0f * 0.5f;
-constexpr float kBlowOffRelease = 0.8f;         // of the threshold: the blow-off valve closes
 constexpr float kSkidMinContactSpeed = 1.0f;    // m/s
 constexpr float kSkidLongScale = 7.0f / 10.0f;  // levels per optimum slip ratio
 constexpr float kSkidLatScale = 7.0f / 6.0f;    // levels per optimum slip angle
@@ -51,9 +46,6 @@ constexpr int kCarContactStep = 2;
 constexpr int kCarContactMax = 50;
 constexpr int kLimpContacts = 20;
 constexpr float kLimpMinSpeed = 10.0f;          // m/s
-constexpr float kBrakeHeatMinSpeed = 5.0f;      // rad/s
-constexpr float kBrakeHeatRate = 0.01f;
-constexpr float kBrakeCoolRate = 2.0f;          // per second
 
 float Fraction(float x) { return x - std::floor(x); }
 
@@ -109,7 +101,8 @@ void ClientSimulator::Step(float seconds, CarForces& forces, CarGround& ground)
     CountEngineLife(metres);
     CountCarContacts(carSpeed);
     Backfire(dt);
-    presentation.effectFlag = blowOff;
+    presentation.effectFlag = engine.GetInduction().blowOff;
+    BrakeAidState& brakeAids = brakes.GetAids();
     presentation.tractionLight = brakeAids.tractionLight;
     presentation.stabilityLight = brakeAids.stabilityLight;
     brakeAids.tractionLight = brakeAids.stabilityLight = 0;
@@ -123,18 +116,7 @@ void ClientSimulator::UpdateForcedInduction(float seconds)
     const CarPhysicsParams& p = *params;
     if (!(p.isSupercharged || p.isTurbocharged))
         return;
-    const float rpm = GetEngineRpm();
-    const float response = kBoostBase + (1.0f - kBoostBase) * powerFactor;
-    boostPressure += kBoostRate * (rpm * throttle - boostPressure) * seconds;
-    boostOutput = (boostPressure - (throttle * response + 1.0f - response) * rpm) * kBoostOutputScale;
-    if (!blowOff) {
-        if (boostOutput > blowOffThreshold) {
-            blowOff = 1;
-            boostOutput = (boostPressure - rpm) * kBlowOffOutputScale;
-        }
-    } else if (boostOutput < kBlowOffRelease * blowOffThreshold) {
-        blowOff = 0;
-    }
+    engine.UpdateInduction(throttle, seconds);
 }
 
 // The clutch takes hold: engine and driven wheels meet at the speed (rad/s) that keeps their
@@ -142,21 +124,21 @@ void ClientSimulator::UpdateForcedInduction(float seconds)
 void ClientSimulator::EngageClutch()
 {
     const CarPhysicsParams& p = *params;
-    const float ratio = p.gearRatio[gear];
+    const float ratio = p.gearRatio[gearbox.GetGear()];
     const float finalRatio = p.GetFinalDriveRatio();
     if (!clutchEngaged && (ClutchCanLock() || clutch == 1.0f)) {
         clutch = 1.0f;
         const float wheelSide = GetWheelEngineSpeed();
         const float through = ratio * finalRatio;
-        if (wheelSide != engineSpeed && through != 0.0f) {
+        if (wheelSide != engine.GetSpeed() && through != 0.0f) {
             const float wheelInertia = (p.GetDrivenWheelsInertia() + finalRatio * finalRatio * p.drivelineInertia) / (through * through);
-            const float common = LockUpSpeed(engineSpeed, p.GetDrivetrainInertia(), wheelSide, wheelInertia);
+            const float common = LockUpSpeed(engine.GetSpeed(), p.GetDrivetrainInertia(), wheelSide, wheelInertia);
             const float change = (common - wheelSide) / through;
             for (int i = 0; i < kWheelCount; ++i) {
                 if (p.IsDrivenWheel(i))
                     wheels[i].wheelSpeed += change;
             }
-            engineSpeed = common;
+            engine.SetSpeed(common);
         }
     }
     clutchEngaged = clutch == 1.0f ? 1 : 0;
@@ -167,10 +149,10 @@ void ClientSimulator::EngageClutch()
 void ClientSimulator::UpdateEngineSpeed(const CarForces& forces, float seconds)
 {
     if (!ClutchCanLock())
-        engineSpeed += forces.engineAccel * seconds;
+        engine.Accelerate(forces.engineAccel, seconds);
     else
-        engineSpeed = GetWheelEngineSpeed();
-    engineSpeed = std::max(engineSpeed, params->idleRPM * kRpmToRadPerSec);
+        engine.SetSpeed(GetWheelEngineSpeed());
+    engine.KeepAbove(params->idleRPM * kRpmToRadPerSec);
 }
 
 // The wheel's rotation angle (rad), angular speed (rad/s) and slip ratio over the step.
@@ -255,8 +237,8 @@ void ClientSimulator::StorePresentationForces(float seconds)
     forceCopy.presentation[kForceAccelG] =
         seconds > 0.0f ? (worldVelocity - previousVelocity).Length() / seconds / kRoundedGravity : 0.0f;
     forceCopy.presentation[1] = 0.0f;
-    forceCopy.presentation[kForceBoostPressure] = boostPressure;
-    forceCopy.presentation[kForceBoostOutput] = boostOutput;
+    forceCopy.presentation[kForceBoostPressure] = engine.GetInduction().pressure;
+    forceCopy.presentation[kForceBoostOutput] = engine.GetInduction().output;
     previousVelocity = worldVelocity;
 }
 
@@ -284,7 +266,7 @@ void ClientSimulator::CountEngineLife(float metres)
 void ClientSimulator::CountCarContacts(float carSpeed)
 {
     carContactCounter = std::clamp(carContactCounter + (hitByCar ? kCarContactStep : -1), 0, kCarContactMax);
-    limp = carContactCounter > kLimpContacts && carSpeed > kLimpMinSpeed ? 1 : 0;
+    engine.SetLimping(carContactCounter > kLimpContacts && carSpeed > kLimpMinSpeed);
     hitByCar = 0;
 }
 
@@ -367,24 +349,13 @@ void ClientSimulator::WearTyres(float metres, float seconds)
 
 void ClientSimulator::Backfire(float seconds)
 {
-    const bool fired = backfire.Update(throttle, GetEngineRpm(), seconds, params->backfireRate,
+    const bool fired = engine.UpdateBackfire(throttle, seconds, params->backfireRate,
                                        [this](int n) { return random.RandomIntBelow(0, n); });
     presentation.backfire = fired ? 1 : 0;
 }
 
 void ClientSimulator::HeatBrakes(float seconds)
 {
-    const CarPhysicsParams& p = *params;
-    const float total = p.brakeTorqueFront + p.brakeTorqueRear;
-    const float frontShare = total != 0.0f ? p.brakeTorqueFront / total : 0.0f;
-    for (int i = 0; i < kWheelCount; ++i) {
-        const float share = i < 2 ? frontShare : (total != 0.0f ? 1.0f - frontShare : 0.0f);
-        float heat = brakeHeat[i];
-        const float spin = std::fabs(wheels[i].wheelSpeed);
-        if (brake > 0.0f && spin > kBrakeHeatMinSpeed)
-            heat += seconds * brake * spin * kBrakeHeatRate * share;
-        else
-            heat -= kBrakeCoolRate * seconds;
-        brakeHeat[i] = std::clamp(heat, 0.0f, 1.0f);
-    }
+    const float spin[kWheelCount] = {wheels[0].wheelSpeed, wheels[1].wheelSpeed, wheels[2].wheelSpeed, wheels[3].wheelSpeed};
+    brakes.Heat(seconds, params->brakeTorqueFront, params->brakeTorqueRear, spin);
 }

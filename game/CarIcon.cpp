@@ -11,7 +11,6 @@
 #include "device/RenderTarget.h"
 #include "platform/Gl.h"
 #include "render/Camera.h"
-#include "render/Light.h"
 #include "render/Node.h"
 #include "render/Texture.h"
 #include "game/ShowroomStage.h"
@@ -73,18 +72,12 @@ Texture* RenderCarIcon(std::uint32_t carId, const std::int32_t* parts, const std
         return DefaultIcon();
     }
 
-    SceneEnv* env = SceneEnv::Create(0.0f);
+    SceneEnv* env = ShowroomStage::CreateWorld(false);
     if (!env) {
         RenderTarget::Destroy(&target);
         icon->Release();
         return DefaultIcon();
     }
-    LightDesc desc;
-    desc.direction = -Vector3{0.5f, 0.5f, 0.5f}.Normalized();
-    auto* light = new Light();
-    light->SetDesc(desc);
-    env->SetLight(light);
-    light->Release();
 
     std::unique_ptr<Car> car(ShowroomStage(env).PutCar(data->installed, ShowroomLook()));
     if (!car) {

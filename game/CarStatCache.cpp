@@ -20,10 +20,6 @@ std::string gCachePath;   // empty: under the resource prefix
 // built.
 bool ComputeBareCarStat(int carId, CarStat& stat)
 {
-    if (!CanBuildCars()) {
-        LogError("CarStatCache: no render device to build the car; carId=%d", carId);
-        return false;
-    }
     const CarSpec spec(static_cast<std::uint32_t>(carId), false);
     if (!spec.Loaded()) {
         LogError("CarStatCache: the car cannot be built; carId=%d", carId);

@@ -13,8 +13,8 @@
 // The file is a plain .g tree: root "__none__", one child per car named by its ID catalog name,
 // in catalog order, with the keys class, grade, power, mass, rpm, edt ("FF", "FR", "MR",
 // "4WD"), minGrade, maxGrade, engine, baseInch, locked, turbo, manufacturer, displacement and
-// nation. Building cars needs the render device (their nodes); a car that cannot be built is
-// logged and left out. Main thread only.
+// nation. A car that cannot be built is logged and left out; no render device is needed (the
+// cars' nodes are read for their measure alone). Main thread only.
 
 #include "game/CarStats.h"
 

@@ -9,7 +9,6 @@
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"
 #include "core/Log.h"
-#include "render/RenderDevice.h"
 
 #include <algorithm>
 #include <map>
@@ -112,10 +111,6 @@ CarSpec CarSpec::FromSetup(int carId, const std::int32_t (&parts)[kPartTypeCount
 
 void CarSpec::Load(int id, const std::int32_t (&parts)[kPartTypeCount], const std::uint32_t (*decals)[2], bool bare)
 {
-    if (!gRenderDevice) {
-        LogError("CarSpec: no render device to build the car; carId=%d", id);
-        return;
-    }
     DecalEntry entries[kDecalSlotCount] = {};
     if (decals) {
         for (int slot = 0; slot < kDecalSlotCount; ++slot)
@@ -168,21 +163,11 @@ void CarSpec::Load(int id, const std::int32_t (&parts)[kPartTypeCount], const st
     loaded = true;
 }
 
-bool CanBuildCars()
-{
-    return gRenderDevice != nullptr;
-}
-
 bool GetCarStat(int carId, CarStat& stat)
 {
     auto it = gStats.find(carId);
     if (it == gStats.end()) {
         CachedStat cached;
-        if (!gRenderDevice) {
-            // Nothing is remembered: a device may come later.
-            LogError("CarStats: no render device to build the car; carId=%d", carId);
-            return false;
-        }
         const CarSpec spec(static_cast<std::uint32_t>(carId), false);
         cached.found = spec.Loaded();
         if (cached.found)

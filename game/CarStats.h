@@ -15,7 +15,9 @@
 //     CarStat stat;
 //     if (GetCarStat(carId, stat)) ... stat.carClass, stat.grade ...
 //
-// Building a car makes its nodes and materials: it needs the render device. Main thread only.
+// A CarSpec builds a simulation-only car: its parameters and the measure of its nodes (body and
+// tyres). Without a render device the nodes are read for the measure alone and make nothing for
+// GL, so tools and tests compute the same figures headless. Main thread only.
 
 #include "car/PartCounts.h"
 
@@ -101,12 +103,9 @@ private:
     bool loaded = false;
 };
 
-// Whether cars can be built now: a render device exists.
-bool CanBuildCars();
 // A car's statistics as its CarSpec gives them.
 CarStat MakeCarStat(const CarSpec& spec);
-// False (logged once per car) when the car cannot be built; false (logged) without a render
-// device, which building a car needs.
+// False (logged once per car) when the car cannot be built.
 bool GetCarStat(int carId, CarStat& stat);
 // Puts a car's statistics in the cache (the garage's own, tests).
 void SetCarStat(int carId, const CarStat& stat);

@@ -25,7 +25,7 @@
 //     char16_t text[256];
 //     if (MakePartDescription(text, 256, &before, &after, kPartEngine, engineId)) ... show text ...
 //
-// The cars are built with Car::CreateForSimulation (their nodes need the render device). Main
+// The cars are built with Car::CreateForSimulation (with or without a render device). Main
 // thread only.
 
 #include "car/PartCounts.h"

@@ -41,11 +41,6 @@ public:
     void ComputeOwnedCarStat(std::uint32_t itemId, int carId, const std::int32_t (&parts)[kPartTypeCount],
                              const std::uint32_t (&decals)[kDecalSlotCount][2]) override
     {
-        // Without a device (tools, tests of the rules alone) there are no statistics to build.
-        if (!CanBuildCars()) {
-            ::RemoveOwnedCarStat(itemId);
-            return;
-        }
         const CarSpec spec = CarSpec::FromSetup(carId, parts, decals, itemId);
         if (spec.Loaded())
             ::ComputeOwnedCarStat(spec);
@@ -55,14 +50,6 @@ public:
 
     bool GetSetupRating(int carId, const std::int32_t (&parts)[kPartTypeCount], int& rating) override
     {
-        // Without a device the car's own statistics stand for its tuning.
-        if (!CanBuildCars()) {
-            CarStat stat;
-            if (carId == 0 || !GetCarStat(carId, stat))
-                return false;
-            rating = stat.grade;
-            return true;
-        }
         const CarSpec spec = CarSpec::FromSetup(carId, parts);
         if (!spec.Loaded())
             return false;

@@ -5,12 +5,36 @@
 #include "core/Log.h"
 #include "core/RefPtr.h"
 #include "game/Staff.h"
+#include "render/Light.h"
 #include "render/Locator.h"
 #include "world/Entity.h"
 #include "world/PhysicsActor.h"
 #include "world/SceneEnv.h"
 
 #include <memory>
+
+namespace {
+
+// The showroom light falls from above, front right.
+const Vector3 kShowroomLightDirection = -Vector3{0.5f, 0.5f, 0.5f}.Normalized();
+
+}  // namespace
+
+SceneEnv* ShowroomStage::CreateWorld(bool shadows)
+{
+    SceneEnv* env = SceneEnv::Create(0.0f);
+    if (!env)
+        return nullptr;
+    if (shadows)
+        env->SetShadowsEnabled(true);
+    LightDesc desc;
+    desc.direction = kShowroomLightDirection;
+    auto* light = new Light();
+    light->SetDesc(desc);
+    env->SetLight(light);
+    light->Release();
+    return env;
+}
 
 Car* ShowroomStage::PutCar(const CarDataSet& data, const ShowroomLook& look, Failure* why) const
 {

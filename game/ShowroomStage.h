@@ -5,6 +5,7 @@
 // with gravity off, so it stays wherever its owner places it; a figure is aligned to a locator of
 // the stage and carried by an entity of its own.
 //
+//     SceneEnv* env = ShowroomStage::CreateWorld(true);   // lit, with shadows
 //     ShowroomStage stage(env);
 //     ShowroomStage::Failure why;
 //     Car* car = stage.PutCar(data.installed, ShowroomLook{false, true, true, true}, &why);
@@ -34,6 +35,11 @@ public:
     enum Failure { kNone = 0, kNotLoaded, kNoEntity };
 
     explicit ShowroomStage(SceneEnv* env) : env(env) {}
+
+    // A world of its own for a stage, lit by the showroom's one light from above front right;
+    // shadows casts the stage's stencil shadows. Null when no world can be made (no render
+    // device); the caller destroys it (SceneEnv::Destroy).
+    static SceneEnv* CreateWorld(bool shadows);
 
     // The car built from data on a new entity; null when it cannot be loaded or the world makes
     // no entity (why says which, the caller words the log line). The owner places it and deletes

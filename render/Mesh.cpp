@@ -162,6 +162,10 @@ void Mesh::DeleteBuffers()
 void Mesh::CreateBuffers()
 {
     DeleteBuffers();
+    // Without GL (a tool or a test that reads a car's nodes to measure it) the mesh keeps its
+    // data and box only; it is never drawn.
+    if (!gl.GenBuffersARB)
+        return;
     ResourceTotals* totals = Totals();
 
     gl.GenBuffersARB(1, &vertexBuffer);

@@ -20,7 +20,8 @@
 //     mesh->UpdateSkin(animation);         // nothing for a mesh without skin data
 //
 // The device's buffer byte totals always equal the sum over living meshes. Main thread only,
-// with the GL context current.
+// with the GL context current; without GL entry points (no context) a mesh keeps its data and
+// box and makes no buffers, so nodes can be read and measured headless.
 
 #include "core/MathGeometry.h"
 #include "core/RefObject.h"

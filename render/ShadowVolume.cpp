@@ -101,6 +101,9 @@ bool ShadowVolume::Init(const ShadowVolumeData& data)
 
 void ShadowVolume::CreateBuffers(const std::uint8_t* vertexBlock)
 {
+    // Without GL (a node read to be measured) the volume keeps its edges and makes no buffers.
+    if (!gl.GenBuffersARB)
+        return;
     // A zero name is never usable, whether or not the driver reported why.
     gl.GenBuffersARB(1, &vertexBuffer);
     if (vertexBuffer == 0)

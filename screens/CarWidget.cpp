@@ -13,7 +13,6 @@
 #include "game/ShowroomStage.h"
 #include "platform/Gl.h"
 #include "render/Camera.h"
-#include "render/Light.h"
 #include "render/Material.h"
 #include "render/Node.h"
 #include "render/RenderDevice.h"
@@ -65,16 +64,7 @@ CarWidget::CarWidget()
 {
     if (!gRenderDevice)
         return;
-    env = SceneEnv::Create(0.0f);
-    if (env) {
-        env->SetShadowsEnabled(true);
-        LightDesc desc;
-        desc.direction = -Vector3{0.5f, 0.5f, 0.5f}.Normalized();
-        auto* light = new Light();
-        light->SetDesc(desc);
-        env->SetLight(light);
-        light->Release();
-    }
+    env = ShowroomStage::CreateWorld(true);
     ownCamera = new Camera(Vector3{0.0f, 0.0f, 0.0f}, Vector3{0.0f, 1.0f, 0.0f}, Vector3{0.0f, 0.0f, 1.0f},
                            Matrix4::Identity());
     SetEnvironment(env);

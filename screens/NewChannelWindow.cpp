@@ -237,13 +237,7 @@ void NewChannelWindow::ResetPlayedRandomCourse()
 
 void NewChannelWindow::SetPreview(PreviewWidget* widget)
 {
-    if (preview) {
-        LogError("SetPreview is called twice.");
-        return;
-    }
-    preview = widget;
-    if (preview)
-        AttachChild(preview, true);
+    AdoptSharedPreview(*this, preview, widget);
 }
 
 void NewChannelWindow::CreateSeatCards(DataNode* node)

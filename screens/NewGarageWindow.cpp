@@ -121,13 +121,8 @@ NewPartSelectionWindow* Panel(WindowWidget* window)
 
 void NewGarageWindow::SetPreview(PreviewWidget* widget)
 {
-    if (preview) {
-        LogError("SetPreview is called twice.");
+    if (!AdoptSharedPreview(*this, preview, widget))
         return;
-    }
-    preview = widget;
-    if (preview)
-        AttachChild(preview, true);
     if (NewPartSelectionWindow* panel = Panel(newPartSelectionWin))
         panel->SetPreview(preview);
 }

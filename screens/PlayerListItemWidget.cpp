@@ -87,15 +87,13 @@ int PlayerListItemWidget::SeatCarPower(const RoomSlot& slot)
 {
     if (slot.carId == 0)
         return 0;
-    if (CanBuildCars()) {
-        std::int32_t parts[kPartTypeCount] = {};
-        for (int n = 0; n < kPartTypeCount; ++n)
-            parts[n] = static_cast<std::int32_t>(slot.parts[n]);
-        const CarSpec spec = CarSpec::FromSetup(static_cast<int>(slot.carId), parts);
-        if (spec.Loaded())
-            return spec.powerInt;
-    }
-    // Without a car to build, the stock car's figure.
+    std::int32_t parts[kPartTypeCount] = {};
+    for (int n = 0; n < kPartTypeCount; ++n)
+        parts[n] = static_cast<std::int32_t>(slot.parts[n]);
+    const CarSpec spec = CarSpec::FromSetup(static_cast<int>(slot.carId), parts);
+    if (spec.Loaded())
+        return spec.powerInt;
+    // A car that cannot be built: the stock car's figure.
     const CarStat* stat = FindCarStat(static_cast<int>(slot.carId));
     return stat ? static_cast<int>(stat->power) : 0;
 }

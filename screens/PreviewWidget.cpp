@@ -137,16 +137,7 @@ PreviewWidget::PreviewWidget()
     orbit = new OrbitCameraController();
     if (!gRenderDevice)
         return;
-    env = SceneEnv::Create(0.0f);
-    if (env) {
-        env->SetShadowsEnabled(true);
-        LightDesc desc;
-        desc.direction = -Vector3{0.5f, 0.5f, 0.5f}.Normalized();
-        auto* light = new Light();
-        light->SetDesc(desc);
-        env->SetLight(light);
-        light->Release();
-    }
+    env = ShowroomStage::CreateWorld(true);
     ownCamera = new Camera(Vector3{0.0f, -5.0f, 1.5f}, Vector3{0.0f, 1.0f, 0.0f}, Vector3{0.0f, 0.0f, 1.0f},
                            Matrix4::Identity());
     SetEnvironment(env);
@@ -883,4 +874,16 @@ void PreviewWindow::Eval(DataNode* node)
     RequireChild("preview", preview);
     RequireChild("rotateChk", rotateChk);
     rotateChk->SetVisible(false);
+}
+
+bool AdoptSharedPreview(WindowWidget& window, PreviewWidget*& slot, PreviewWidget* widget)
+{
+    if (slot) {
+        LogError("SetPreview is called twice.");
+        return false;
+    }
+    slot = widget;
+    if (slot)
+        window.AttachChild(slot, true);
+    return true;
 }

@@ -211,3 +211,7 @@ void ReadPreviewBounds(const DataNode* node, const Widget& window, float rect[4]
 // While the garage presents a reward car, no preview draws.
 void SetRewardCarShowing(bool on);
 bool IsRewardCarShowing();
+
+// Adopts the scene's shared preview as a child of window, held in slot; false (logged "SetPreview
+// is called twice.") when slot holds one already. Every window that shows the preview takes it so.
+bool AdoptSharedPreview(WindowWidget& window, PreviewWidget*& slot, PreviewWidget* widget);

@@ -12,6 +12,7 @@
 #include "screens/GarageHost.h"
 #include "screens/lists/NewListWindow.h"
 #include "screens/lists/ShopData.h"
+#include "screens/shop/ShopWindow.h"
 #include "ui/ButtonWidget.h"
 #include "ui/LabelWidget.h"
 #include "ui/ListWidget.h"
@@ -24,19 +25,6 @@ namespace {
 
 constexpr int kWaitMs = 5000;
 constexpr std::size_t kTextUnits = 260;
-
-// A whole non-negative decimal number of at most nine digits.
-bool ParseItemId(const std::string& text, int& value)
-{
-    if (text.empty() || text.size() > 9)
-        return false;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-    }
-    value = std::stoi(text);
-    return true;
-}
 
 }  // namespace
 
@@ -150,7 +138,7 @@ bool ConsumptionItemWindow::HandleAction(Widget* source, DataNode* action)
     }
     if (word == "ItemId") {
         int id = 0;
-        if (!ParseItemId(arg1, id)) {
+        if (!ParseItemNumber(arg1, id)) {
             LogError("ConsumptionItemWindow: the item id is no number; ItemId=%s", arg1.c_str());
             return true;
         }

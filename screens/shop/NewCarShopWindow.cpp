@@ -42,19 +42,6 @@ namespace {
 // Widest price text, in UTF-16 units.
 constexpr std::size_t kPriceUnits = 20;
 
-// A strict decimal number; false for anything else (empty, signs of junk, out of range).
-bool ParseId(const std::string& text, int& value)
-{
-    if (text.empty() || text.size() > 9)
-        return false;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-    }
-    value = std::stoi(text);
-    return true;
-}
-
 WindowManager* Windows()
 {
     return GetUiWindowManager();
@@ -102,17 +89,6 @@ void NewCarShopWindow::Eval(DataNode* node)
     ReadPreviewBounds(node, *this, previewRect);
 }
 
-void NewCarShopWindow::SetPreview(PreviewWidget* widget)
-{
-    if (preview) {
-        LogError("SetPreview is called twice.");
-        return;
-    }
-    preview = widget;
-    if (preview)
-        AttachChild(preview, true);
-}
-
 void NewCarShopWindow::Message(const char* key)
 {
     if (host)
@@ -131,18 +107,9 @@ void NewCarShopWindow::Show()
 {
     WindowWidget::Show();
     GameSession* session = GetGameSession();
-    if (host)
-        host->UnloadGarageCar();
-    if (preview) {
-        // The shared preview is drawn by whichever of its windows is open; its place is this one's.
-        preview->MoveInto(this, previewRect);
-        preview->SetCarShopStage();
-    }
-    if (session && !session->HasShopItems()) {
-        session->RequestShopItems(GetName());
-        if (host)
-            host->ShowWaitResponse(kWaitMs);
-    }
+    if (PreviewWidget* shown = TakePreview())
+        shown->SetCarShopStage();
+    RequestShopItems();
     carListWindow->SetVisible(true);
     carListWindow->ShowCarsOfMaker(makerList->GetSelectedMaker().c_str(), "selectCar");
     makerList->SetState(kStateOver);
@@ -157,19 +124,6 @@ void NewCarShopWindow::Show()
     }
     if (carId != 0)
         ShowCar(carId);
-}
-
-void NewCarShopWindow::Hide()
-{
-    WindowWidget::Hide();
-    if (preview)
-        preview->StopUpdating();
-}
-
-void NewCarShopWindow::OnShopItems()
-{
-    if (host)
-        host->HideWaitResponse();
 }
 
 void NewCarShopWindow::ShowCar(int id)
@@ -442,17 +396,11 @@ bool NewCarShopWindow::HandleAction(Widget* source, DataNode* action)
         makerList->SelectNextMaker();
     } else if (word == "selectMaker" || word == "focusMaker") {
         carListWindow->ShowCarsOfMaker(arg1.c_str(), "selectCar");
-        if (word == "focusMaker") {
-            WindowManager* manager = Windows();
-            AnchorGrid* grid = carListWindow->GetAnchorGrid();
-            if (manager && grid) {
-                if (Widget* entry = grid->FindEntryWidget(AnchorGrid::kNoDirection))
-                    manager->SetActiveAnchor(entry, grid);
-            }
-        }
+        if (word == "focusMaker")
+            FocusFirstEntry(carListWindow->GetAnchorGrid());
     } else if (word == "selectCar") {
         int id = 0;
-        if (!ParseId(arg1, id)) {
+        if (!ParseItemNumber(arg1, id)) {
             LogError("NewCarShopWindow: selectCar \"%s\" refused", arg1.c_str());
             return true;
         }

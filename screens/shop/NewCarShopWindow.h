@@ -14,7 +14,7 @@
 // Local checks refuse with one message before anything is asked of the session; the answers come
 // back through the garage scene (OnBuyCarResult, OnGiftCarResult, OnShopItems). Main thread only.
 
-#include "ui/WindowWidget.h"
+#include "screens/shop/ShopWindow.h"
 
 #include "net/ProtocolFields.h"
 #include "net/RecordKinds.h"
@@ -33,13 +33,12 @@ class NewCarListWindow;
 class PreviewWidget;
 struct MailItem;
 
-class NewCarShopWindow : public WindowWidget {
+class NewCarShopWindow : public ShopWindow {
 public:
     static constexpr int kPaintButtons = 40;
     static constexpr int kMaxOwnedCars = 45;
     static constexpr int kCarsPerGarageSlot = 3;
     static constexpr int kMaxGiftNameLength = 17;
-    static constexpr int kWaitMs = 5000;
     // The test drive: a time attack room of its own on the first course, one lap, no opponents.
     static constexpr const char16_t* kTestDriveTitle = u"test drive";
     static constexpr std::uint32_t kTestDrivePlayers = 10;
@@ -51,12 +50,6 @@ public:
     void Eval(DataNode* node) override;
     bool HandleAction(Widget* source, DataNode* action) override;
     void Show() override;
-    void Hide() override;
-
-    // The scene the window reports to (found at Eval; a tool or a test may give its own).
-    void SetHost(GarageHost* garageHost) { host = garageHost; }
-    // Once, when the scene loads; a second call is refused ("SetPreview is called twice.").
-    void SetPreview(PreviewWidget* widget);
     void ShowCar(int carId);
     void OpenPaintWindow();
     void LayoutPaintButtons();
@@ -66,7 +59,6 @@ public:
     void StartTestDrive();
 
     // The garage scene's answers.
-    void OnShopItems();
     void OnBuyCarResult(int result, int carId, std::uint32_t itemId);
     void OnGiftCarResult(int result, int carId);
 
@@ -76,7 +68,6 @@ public:
     bool IsGiftMode() const { return giftMode; }
     const std::vector<int>& GetPaints() const { return paints; }
     ButtonWidget* GetPaintButton(int index) const { return paintButtons[index]; }
-    PreviewWidget* GetPreview() const { return preview; }
 
 private:
     void Message(const char* key);
@@ -84,11 +75,8 @@ private:
     void LayoutPaintButtonRow(int start, int count, float top);
     void CloseTopModal();
 
-    float previewRect[4] = {};
-    GarageHost* host = nullptr;
     MakerListWidget* makerList = nullptr;
     NewCarListWindow* carListWindow = nullptr;
-    PreviewWidget* preview = nullptr;       // the scene's; not owned
     CardWidget* carClassCard = nullptr;
     Gauge2Widget* carSpeedGauge = nullptr;
     Gauge2Widget* carAccelGauge = nullptr;

@@ -50,18 +50,6 @@ constexpr int kPageEtc = 5;
 constexpr std::size_t kPriceUnits = 20;
 constexpr std::size_t kDescriptionUnits = 1024;
 
-bool ParseNumber(const std::string& text, int& value)
-{
-    if (text.empty() || text.size() > 9)
-        return false;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-    }
-    value = std::stoi(text);
-    return true;
-}
-
 DataNode* ParseAction(const char* text)
 {
     auto node = std::make_unique<DataNode>("__none__");
@@ -178,17 +166,6 @@ void NewPartShopWindow::Eval(DataNode* node)
     RequireChild("warnClassChangeLabel", warnClassChangeLabel);
 }
 
-void NewPartShopWindow::SetPreview(PreviewWidget* widget)
-{
-    if (preview) {
-        LogError("SetPreview is called twice.");
-        return;
-    }
-    preview = widget;
-    if (preview)
-        AttachChild(preview, true);
-}
-
 void NewPartShopWindow::Message(const char* key, int flag)
 {
     if (host)
@@ -236,34 +213,16 @@ void NewPartShopWindow::Show()
     wheelMaker = -1;
     page = kNoPage;
     openedCarItemId = SelectedCarItem();
-    if (host)
-        host->UnloadGarageCar();
-    if (preview) {
-        preview->MoveInto(this, previewRect);
-        preview->SetPartShopStage();
-    }
-    GameSession* session = GetGameSession();
-    if (session && !session->HasShopItems()) {
-        session->RequestShopItems(GetName());
-        if (host)
-            host->ShowWaitResponse(kWaitMs);
-    }
+    if (PreviewWidget* shown = TakePreview())
+        shown->SetPartShopStage();
+    RequestShopItems();
     // Offline the list is answered inside the request; the category may already be open.
     if (page == kNoPage)
         ShowCategory(kPageEngine);
 }
 
-void NewPartShopWindow::Hide()
+void NewPartShopWindow::FillShopItems()
 {
-    WindowWidget::Hide();
-    if (preview)
-        preview->StopUpdating();
-}
-
-void NewPartShopWindow::OnShopItems()
-{
-    if (host)
-        host->HideWaitResponse();
     ShowCategory(page == kNoPage ? kPageEngine : page);
 }
 
@@ -968,7 +927,7 @@ bool NewPartShopWindow::HandleAction(Widget* source, DataNode* action)
     std::string word, arg1, arg2, arg3;
     SplitActionArgs(action, word, arg1, arg2, arg3);
     auto number = [&](int& value) {
-        if (ParseNumber(arg1, value))
+        if (ParseItemNumber(arg1, value))
             return true;
         LogError("NewPartShopWindow: %s \"%s\" refused", word.c_str(), arg1.c_str());
         return false;
@@ -1001,14 +960,8 @@ bool NewPartShopWindow::HandleAction(Widget* source, DataNode* action)
         wheelMaker = IdCatalog::IdOf("manufacturer", arg1.c_str());
         newWheelListWin->ShowWheelsOfMaker(SelectedCarItem(), arg1.c_str(), "focusWheel");
         newWheelListWin->SendSelectedItemAction("selectWheel");
-        if (word == "focusMaker") {
-            WindowManager* manager = GetUiWindowManager();
-            AnchorGrid* grid = newWheelListWin->GetAnchorGrid();
-            if (manager && grid) {
-                if (Widget* entry = grid->FindEntryWidget(AnchorGrid::kNoDirection))
-                    manager->SetActiveAnchor(entry, grid);
-            }
-        }
+        if (word == "focusMaker")
+            FocusFirstEntry(newWheelListWin->GetAnchorGrid());
     } else if (word == "confirmBuyPart") {
         ConfirmBuyPart();
     } else if (word == "buyPart") {

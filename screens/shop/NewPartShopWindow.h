@@ -16,7 +16,7 @@
 // Local checks refuse with one message; the purchase's answer comes back through the garage
 // scene (OnBuyPartsResult). Main thread only.
 
-#include "ui/WindowWidget.h"
+#include "screens/shop/ShopWindow.h"
 
 #include "car/PartCounts.h"
 #include "net/ProtocolFields.h"
@@ -43,13 +43,12 @@ class Sound;
 class TabbedWindowWidget;
 struct OwnedPart;
 
-class NewPartShopWindow : public WindowWidget {
+class NewPartShopWindow : public ShopWindow {
 public:
     static constexpr int kCategories = 6;
     static constexpr int kNoPage = 6;
     static constexpr int kDecalLocations = kDecalSlotCount;
     static constexpr int kNumberDecalBase = 121;
-    static constexpr int kWaitMs = 5000;
     static constexpr const char* kCategoryNames[kCategories] = {"dressUp", "engine", "driveline",
                                                                 "wheel",   "decal",  "etc"};
 
@@ -59,12 +58,7 @@ public:
     void Eval(DataNode* node) override;
     bool HandleAction(Widget* source, DataNode* action) override;
     void Show() override;
-    void Hide() override;
 
-    void SetHost(GarageHost* garageHost) { host = garageHost; }
-    // Once, when the scene loads; a second call is refused ("SetPreview is called twice.").
-    void SetPreview(PreviewWidget* widget);
-    void OnShopItems();
     void OnBuyPartsResult(int result, int count, const OwnedPart* records);
     void OnCurrentCarChanged();
 
@@ -91,6 +85,8 @@ public:
     NumberDecalWidget* GetDigit(int index) const { return digits[index]; }
 
 private:
+    // The category open (engine when none) again from the list that came.
+    void FillShopItems() override;
     void Message(const char* key, int flag = 0);
     void UpdatePartDetails(bool owned);
     void ShowPartInfo(bool owned);
@@ -112,9 +108,6 @@ private:
     int SelectedCarId() const;
     bool OwnsPart(int type, int id) const;
 
-    float previewRect[4] = {};
-    GarageHost* host = nullptr;
-    PreviewWidget* preview = nullptr;          // the scene's; not owned
     int page = kNoPage;                        // the category shown
     int partType = kNoPartType;                // the type being shopped
     int partId = -1;                           // the part or decal chosen; -1 none

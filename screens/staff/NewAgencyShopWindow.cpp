@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr int kWaitMs = 5000;
 constexpr std::size_t kTextSize = 260;
 // Hire results of the server.
 constexpr int kHired = 0;
@@ -81,50 +80,15 @@ void NewAgencyShopWindow::Eval(DataNode* node)
     needNameEdit->SetMaxLength(kStaffNameSize);
 }
 
-void NewAgencyShopWindow::SetPreview(PreviewWidget* widget)
-{
-    if (preview) {
-        LogError("SetPreview is called twice.");
-        return;
-    }
-    preview = widget;
-    if (preview)
-        AttachChild(preview, true);
-}
-
 void NewAgencyShopWindow::Show()
 {
     WindowWidget::Show();
-    if (host)
-        host->UnloadGarageCar();
-    if (preview) {
-        preview->MoveInto(this, previewRect);
-        preview->SetAgencyShopStage();
-    }
+    if (PreviewWidget* shown = TakePreview())
+        shown->SetAgencyShopStage();
     // The details wait for a pick.
     staffDescWin->SetVisible(staffId >= 1);
-    GameSession* session = GetGameSession();
-    if (session && !session->HasShopItems()) {
-        if (host)
-            host->ShowWaitResponse(kWaitMs);
-        session->RequestShopItems(GetName());
-    } else {
+    if (!RequestShopItems())
         RefreshStaffList();
-    }
-}
-
-void NewAgencyShopWindow::Hide()
-{
-    WindowWidget::Hide();
-    if (preview)
-        preview->StopUpdating();
-}
-
-void NewAgencyShopWindow::OnShopItems()
-{
-    if (host)
-        host->HideWaitResponse();
-    RefreshStaffList();
 }
 
 void NewAgencyShopWindow::RefreshStaffList()
@@ -156,12 +120,8 @@ void NewAgencyShopWindow::RefreshStaffList()
     }
     agencyListWin->UpdateScrollRange();
     // The keys start on the list, also when it arrives after the window opened.
-    WindowManager* manager = Windows();
-    AnchorGrid* grid = agencyListWin->GetAnchorGrid();
-    if (IsShown() && manager && grid) {
-        if (Widget* entry = grid->FindEntryWidget(AnchorGrid::kNoDirection))
-            manager->SetActiveAnchor(entry, grid);
-    }
+    if (IsShown())
+        FocusFirstEntry(agencyListWin->GetAnchorGrid());
 }
 
 std::u16string NewAgencyShopWindow::StaffSkillText(int type, const DataNode* skills)

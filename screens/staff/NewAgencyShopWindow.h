@@ -14,7 +14,7 @@
 // Staff data: "staff.<name>" with "name" (the suffix of "staff_name_<name>"), "period" (races;
 // 7 without), "skills", "price"; a member with "isAI" is never offered. Main thread only.
 
-#include "ui/WindowWidget.h"
+#include "screens/shop/ShopWindow.h"
 
 class AgencyListWindow;
 class DriverWindow;
@@ -23,7 +23,7 @@ class GarageHost;
 class LabelWidget;
 class PreviewWidget;
 
-class NewAgencyShopWindow : public WindowWidget {
+class NewAgencyShopWindow : public ShopWindow {
 public:
     // A member's hire period without "period" in the data, races.
     static constexpr int kDefaultPeriod = 7;
@@ -35,12 +35,7 @@ public:
     void Eval(DataNode* node) override;
     bool HandleAction(Widget* source, DataNode* action) override;
     void Show() override;
-    void Hide() override;
 
-    // Once, when the scene loads; a second call is refused ("SetPreview is called twice.").
-    void SetPreview(PreviewWidget* widget);
-    // The shop item list this window asked for arrived.
-    void OnShopItems();
     // The hire's answer: 0 hired (the price is spent), 3 too many staff, others failed.
     void OnHireResult(int result);
 
@@ -57,17 +52,15 @@ public:
     AgencyListWindow* GetList() const { return agencyListWin; }
 
 private:
+    void FillShopItems() override { RefreshStaffList(); }
     void ConfirmHire();
     void Hire();
     // The chosen member's data node, or null (logged "Cannot find staff.<name>").
     DataNode* ChosenNode() const;
     void Message(const char* key);
 
-    float previewRect[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    PreviewWidget* preview = nullptr;   // not owned
     int staffType = -1;                 // -1 none
     int staffId = 0;                    // 0 none
-    GarageHost* host = nullptr;         // the scene at Eval; may be null
     AgencyListWindow* agencyListWin = nullptr;
     WindowWidget* staffDescWin = nullptr;
     LabelWidget* staffNameLabel = nullptr;

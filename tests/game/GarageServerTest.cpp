@@ -151,6 +151,8 @@ TEST_F(GarageServerTest, AlicesGarageArrivesAndEachAnswerChangesIt)
     l4.grade = 228;
     SetCarStat(101, l1);
     SetCarStat(102, l4);
+    // The owned cars' statistics, measured from the test data when they came, make way for them.
+    ClearOwnedCarStats();
     session->SelectCar(events.lastCar, 0);
     ASSERT_EQ(session->GetSelectedCarClass(), 3u);
     session->ReportCarWear(100, (50u << 16) | 7u);

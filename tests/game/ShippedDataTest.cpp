@@ -4,6 +4,7 @@
 
 #include "game/AiOpponents.h"
 #include "game/AiSeating.h"
+#include "game/CarStatCache.h"
 #include "game/CarStats.h"
 #include "game/DataDigests.h"
 #include "game/OfflineProfile.h"
@@ -14,6 +15,7 @@
 #include "RulesTestSupport.h"
 #include "core/ConfigValue.h"
 #include "game/session/GameSession.h"
+#include "platform/Gl.h"
 #include "render/MaterialCache.h"
 #include "tests/render/RenderTestSupport.h"
 
@@ -106,6 +108,108 @@ TEST_F(ShippedDataTest, ANewPlayersProfileLoadsIntoTheSessionWithoutAnErrorLine)
     ASSERT_TRUE(SaveOfflinePlayer());
     DestroyGameSession();
     ClearConfigValues();
+    EXPECT_TRUE(log.Errors().empty()) << log.All();
+}
+
+// The figures the garage shows for each of the dealer's cars, as the car model measures them
+// from the car's data: its parameters and the bounds of its body and tyres.
+struct ShownFigures {
+    const char* name;
+    int powerPs;
+    int massKg;
+    int torqueNm;
+    int lengthMm;
+    int widthMm;
+    int heightMm;
+    int clearanceMm;
+    int wheelbaseMm;
+    int trackMm;
+    int grade;
+    int carClass;
+};
+
+const ShownFigures kDealerFigures[] = {
+    {"car.compact", 111, 975, 130, 3780, 1700, 1450, 180, 2400, 1420, 496, 0},
+    {"car.sample", 237, 1300, 280, 4479, 1840, 1500, 200, 2600, 1500, 228, 3},
+    {"car.tundra", 328, 2010, 440, 4880, 1980, 1880, 399, 2850, 1620, 259, 2},
+};
+
+void ExpectDealerFigures()
+{
+    for (const ShownFigures& car : kDealerFigures) {
+        const int carId = IdCatalog::IdOf("car", car.name);
+        ASSERT_GT(carId, 0) << car.name;
+        const CarSpec spec(static_cast<std::uint32_t>(carId), false);
+        ASSERT_TRUE(spec.Loaded()) << car.name;
+        EXPECT_EQ(spec.powerInt, car.powerPs) << car.name;
+        EXPECT_EQ(spec.massInt, car.massKg) << car.name;
+        EXPECT_EQ(spec.torqueInt, car.torqueNm) << car.name;
+        EXPECT_EQ(spec.lengthMm, car.lengthMm) << car.name;
+        EXPECT_EQ(spec.widthMm, car.widthMm) << car.name;
+        EXPECT_EQ(spec.heightMm, car.heightMm) << car.name;
+        EXPECT_EQ(spec.fourthDimMm, car.clearanceMm) << car.name;
+        EXPECT_EQ(spec.wheelbaseMm, car.wheelbaseMm) << car.name;
+        EXPECT_EQ(spec.trackMm, car.trackMm) << car.name;
+        EXPECT_EQ(spec.grade, car.grade) << car.name;
+        EXPECT_EQ(spec.carClass, car.carClass) << car.name;
+    }
+}
+
+// Tools and tests compute the cars' figures with no window: no render device and no GL entry
+// point at all (a GL call would fault on a null pointer). Whatever an earlier suite of the
+// binary left loaded is put away for the test and given back after it.
+class ShippedCarsHeadlessTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        savedGl = gl;
+        savedDevice = gRenderDevice;
+        gl = GlEntryPoints{};
+        gRenderDevice = nullptr;
+        CreateResourceManager(GAME_RUN_DIR "/Resource");
+        IdCatalog::Clear();
+        ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
+        CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
+        ClearCarStats();
+    }
+    void TearDown() override
+    {
+        ClearCarStats();
+        DestroyDataRoot();
+        IdCatalog::Clear();
+        gl = savedGl;
+        gRenderDevice = savedDevice;
+        std::filesystem::remove_all("headless");
+    }
+
+    GlEntryPoints savedGl{};
+    RenderDevice* savedDevice = nullptr;
+};
+
+TEST_F(ShippedCarsHeadlessTest, EachCarsFiguresAreTheGaragesWithNoWindow)
+{
+    LogCapture log;
+    ExpectDealerFigures();
+    EXPECT_TRUE(log.Errors().empty()) << log.All();
+}
+
+// The car-stat cache is built headless from the cars' data: every dealer's car is in it with
+// the figures its CarSpec gives.
+TEST_F(ShippedCarsHeadlessTest, TheCarStatCacheIsBuiltWithNoWindow)
+{
+    LogCapture log;
+    std::filesystem::create_directories("headless");
+    ASSERT_TRUE(BuildCarStatCache("headless/carStatCache.g"));
+    ASSERT_TRUE(LoadCarStatCache("headless/carStatCache.g"));
+    for (const ShownFigures& car : kDealerFigures) {
+        const int carId = IdCatalog::IdOf("car", car.name);
+        const CarStat* stat = FindCarStat(carId);
+        ASSERT_NE(stat, nullptr) << car.name;
+        EXPECT_EQ(stat->grade, car.grade) << car.name;
+        EXPECT_EQ(stat->carClass, car.carClass) << car.name;
+        EXPECT_EQ(static_cast<int>(stat->power), car.powerPs) << car.name;
+        EXPECT_EQ(static_cast<int>(stat->mass), car.massKg) << car.name;
+    }
     EXPECT_TRUE(log.Errors().empty()) << log.All();
 }
 
@@ -213,6 +317,12 @@ TEST_F(ShippedCarsGlTest, TheDealersThreeGradesDifferAsTheCarModelComputesThem)
     GetCarPrice(IdCatalog::IdOf("car", "car.sample"), sample);
     EXPECT_LT(light.money, sample.money);
     EXPECT_LT(sample.money, price.money);
+}
+
+// With the render device the garage measures the same figures as without one.
+TEST_F(ShippedCarsGlTest, EachCarsFiguresAreTheSameWithTheRenderDevice)
+{
+    ExpectDealerFigures();
 }
 
 // The sports exhaust: in the tuning shop's stock of each of the dealer's cars, within a new
