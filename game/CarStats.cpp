@@ -246,6 +246,64 @@ void ClearOwnedCarStats()
     gOwnedStats.clear();
 }
 
+namespace {
+
+// The statistics of a bare car: built on the first asking when cars can be built, else only
+// those already held (nothing to log: tools and tests of the rules alone have no device).
+bool HeldOrBuiltCarStat(int carId, CarStat& stat)
+{
+    if (carId == 0)
+        return false;
+    if (CanBuildCars())
+        return GetCarStat(carId, stat);
+    const CarStat* held = FindCarStat(carId);
+    if (held)
+        stat = *held;
+    return held != nullptr;
+}
+
+}  // namespace
+
+void ComputeOwnedCarStat(std::uint32_t itemId, int carId, const std::int32_t (&parts)[kPartTypeCount],
+                         const std::uint32_t (&decals)[kDecalSlotCount][2])
+{
+    if (!CanBuildCars()) {
+        RemoveOwnedCarStat(itemId);
+        return;
+    }
+    const CarSpec spec = CarSpec::FromSetup(carId, parts, decals, itemId);
+    if (spec.Loaded())
+        ComputeOwnedCarStat(spec);
+    else
+        RemoveOwnedCarStat(itemId);
+}
+
+bool GetCarSummary(std::uint32_t itemId, int carId, CarStat& stat)
+{
+    const CarStat* owned = itemId != 0 ? FindOwnedCarStat(itemId) : nullptr;
+    if (owned) {
+        stat = *owned;
+        return true;
+    }
+    return HeldOrBuiltCarStat(carId, stat);
+}
+
+bool GetSetupRating(int carId, const std::int32_t (&parts)[kPartTypeCount], int& rating)
+{
+    if (!CanBuildCars()) {
+        CarStat stat;
+        if (!HeldOrBuiltCarStat(carId, stat))
+            return false;
+        rating = stat.grade;
+        return true;
+    }
+    const CarSpec spec = CarSpec::FromSetup(carId, parts);
+    if (!spec.Loaded())
+        return false;
+    rating = MakeCarStat(spec).grade;
+    return true;
+}
+
 void ComputeGradeRange(int grade, int& minGrade, int& maxGrade)
 {
     minGrade = static_cast<int>(grade - grade * 350.0 / 1000.0);
