@@ -30,11 +30,8 @@
 #include "device/InputSystem.h"
 #include "engine/EngineStartUp.h"
 #include "game/OfflineSession.h"
-#include "game/SessionGarageRules.h"
 #include "game/RaceRewards.h"
 #include "game/session/GameSession.h"
-#include "game/session/OfflineRules.h"
-#include "game/session/GarageRules.h"
 #include "net/Network.h"
 #include "net/ProtocolFields.h"
 #include "render/RenderDevice.h"
@@ -245,8 +242,6 @@ bool Client::Init()
         LogError("Client: no championships in the data");
     // Online team races need the team points from the start; offline races the game's rules.
     LoadTeamPointTable();
-    SetOfflineRules(GetGameOfflineRules());
-    SetGarageRules(GetGameGarageRules());
     nullScene = new NullScene();
     GetGameSession()->SetNullScene(nullScene);
     SetNetEvents(GetGameSession());
@@ -332,8 +327,6 @@ void Client::Shutdown()
     SetNetEvents(nullptr);
     // The offline player's progress (nothing unless a profile was loaded in this run).
     SaveOfflinePlayer();
-    SetOfflineRules(nullptr);
-    SetGarageRules(nullptr);
     DestroyGameSession();
     if (nullScene) {
         nullScene->Release();

@@ -16,7 +16,6 @@
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "net/Network.h"
-#include "game/session/OfflineRules.h"
 #include "platform/Window.h"
 #include "render/FrameProfiler.h"
 #include "render/RenderDevice.h"

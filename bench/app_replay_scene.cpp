@@ -24,7 +24,6 @@
 #include "engine/EngineStartUp.h"
 #include "engine/SceneManager.h"
 #include "game/session/GameSession.h"
-#include "game/session/OfflineRules.h"
 #include "game/OfflineSession.h"
 #include "game/RacingCamera.h"
 #include "render/RenderDevice.h"
@@ -66,7 +65,6 @@ SceneManager* Start()
     RegisterGameClasses(manager);
     manager.BuildIdRegistry(GetDataRoot() ? GetDataRoot()->Find("ui.client") : nullptr);
     CreateGameSession(nullptr, device.GetTimeMs());
-    SetOfflineRules(GetGameOfflineRules());
     if (!bench_replay::WriteTenMinuteRace(kPath))
         return nullptr;
     ReplayScene::SetReturnScene("debug");

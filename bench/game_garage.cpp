@@ -11,7 +11,6 @@
 #include "core/Rc4.h"
 #include "core/ResourceManager.h"
 #include "game/CarStats.h"
-#include "game/SessionGarageRules.h"
 #include "net/Cipher.h"
 #include "net/ClientChannelConn.h"
 #include "game/session/GameSession.h"
@@ -48,7 +47,6 @@ bool UseGame()
     CreateResourceManager(GAME_RUN_DIR "/Resource");
     IdCatalog::Load("Data/id.g");
     CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
-    SetGarageRules(GetGameGarageRules());
     ready = true;
     return true;
 }

@@ -231,6 +231,45 @@ void ClearOwnedCarStats()
     gOwnedStats.clear();
 }
 
+namespace {
+
+// The statistics of a bare car: those held, else built on the first asking.
+bool HeldOrBuiltCarStat(int carId, CarStat& stat)
+{
+    return carId != 0 && GetCarStat(carId, stat);
+}
+
+}  // namespace
+
+void ComputeOwnedCarStat(std::uint32_t itemId, int carId, const std::int32_t (&parts)[kPartTypeCount],
+                         const std::uint32_t (&decals)[kDecalSlotCount][2])
+{
+    const CarSpec spec = CarSpec::FromSetup(carId, parts, decals, itemId);
+    if (spec.Loaded())
+        ComputeOwnedCarStat(spec);
+    else
+        RemoveOwnedCarStat(itemId);
+}
+
+bool GetCarSummary(std::uint32_t itemId, int carId, CarStat& stat)
+{
+    const CarStat* owned = itemId != 0 ? FindOwnedCarStat(itemId) : nullptr;
+    if (owned) {
+        stat = *owned;
+        return true;
+    }
+    return HeldOrBuiltCarStat(carId, stat);
+}
+
+bool GetSetupRating(int carId, const std::int32_t (&parts)[kPartTypeCount], int& rating)
+{
+    const CarSpec spec = CarSpec::FromSetup(carId, parts);
+    if (!spec.Loaded())
+        return false;
+    rating = MakeCarStat(spec).grade;
+    return true;
+}
+
 void ComputeGradeRange(int grade, int& minGrade, int& maxGrade)
 {
     minGrade = static_cast<int>(grade - grade * 350.0 / 1000.0);

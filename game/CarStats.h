@@ -127,6 +127,17 @@ const CarStat* FindOwnedCarStat(std::uint32_t itemId);
 const CarStat& ComputeOwnedCarStat(const CarSpec& spec);
 void RemoveOwnedCarStat(std::uint32_t itemId);
 void ClearOwnedCarStats();
+// The record of an owned car from the garage's setup of it ({part id, flag} per decal location).
+// Without a render device nothing is built and the car's old record goes.
+void ComputeOwnedCarStat(std::uint32_t itemId, int carId, const std::int32_t (&parts)[kPartTypeCount],
+                         const std::uint32_t (&decals)[kDecalSlotCount][2]);
+// The statistics of an owned car (itemId not 0) once computed, else of the bare car; false when
+// none is known. Without a render device only the statistics already held are read, quietly.
+bool GetCarSummary(std::uint32_t itemId, int carId, CarStat& stat);
+// The performance grade of any player's car from its setup (a part id per part type); false when
+// the car cannot be rated. Without a render device the car's own statistics held stand for its
+// tuning.
+bool GetSetupRating(int carId, const std::int32_t (&parts)[kPartTypeCount], int& rating);
 
 // The data of a car as the screens show it: an owned car (itemId not 0) with its installed parts
 // and decals, else car carId with its default parts. Null (logged) when nothing can be loaded.

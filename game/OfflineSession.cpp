@@ -15,10 +15,8 @@
 #include "core/Text.h"
 #include "core/Random.h"
 #include "game/session/GameSession.h"
-#include "game/session/OfflineRules.h"
 #include "net/RecordKinds.h"
 #include "game/session/CommunityModel.h"
-#include "game/LicenseRewards.h"
 #include "net/RaceMessages.h"
 
 #include <algorithm>
@@ -312,26 +310,18 @@ void EndOfflineRace(int count, const int* seats, int driftScore, const Price& ba
 
 namespace {
 
-class GameOfflineRules : public OfflineRules {
-public:
-    void OnOfflineLap(std::int32_t lapMs) override { RecordOfflineLap(lapMs); }
-    void OnOfflineRaceEnd(int count, const int* seats, int driftScore, const Price& basePrice) override
-    {
-        EndOfflineRace(count, seats, driftScore, basePrice);
-    }
-    void OnLeaveOffline() override { CloseOfflinePlayer(); }
-    int GetBestRecords(RaceRecord* records, int size) override { return OfflineBestRecords(records, size); }
-    int GetLicenseRewards(int mission, int oldMedal, int newMedal, RewardRecord* rewards) override
-    {
-        return ::GetLicenseRewards(mission, oldMedal, newMedal, rewards, SessionLicenseRewardContext());
-    }
-};
-
-GameOfflineRules gOfflineRules;
+bool gGarageChanged = false;
 
 }  // namespace
 
-OfflineRules* GetGameOfflineRules()
+void MarkOfflineGarageChange()
 {
-    return &gOfflineRules;
+    gGarageChanged = true;
+}
+
+bool TakeOfflineGarageChange()
+{
+    const bool changed = gGarageChanged;
+    gGarageChanged = false;
+    return changed;
 }

@@ -15,13 +15,8 @@
 #include <cstdint>
 #include <vector>
 
-class OfflineRules;
 struct RaceRecord;
 struct RewardRecord;
-
-// The game's offline rules for the session (game/session/OfflineRules.h): laps go to RecordOfflineLap,
-// race ends to EndOfflineRace. The application installs it with SetOfflineRules.
-OfflineRules* GetGameOfflineRules();
 
 // Writes a new player's profile ("save/player.g") and sets the session's item counter.
 bool CreateOfflinePlayer(const char16_t* name);
@@ -57,3 +52,9 @@ int OfflineBestRecords(RaceRecord* records, int size);
 // present, and the profile is saved. In a championship race the player's result is the race's
 // prize and medal (game/ChampionshipRace.h).
 void EndOfflineRace(int count, const int* seats, int driftScore, const Price& basePrice);
+
+// An offline purchase, sale, fitting, repair or staff change marks the profile as due a save; the
+// application takes the mark once the frame that made the change is over (the money paid with
+// it included) and saves.
+void MarkOfflineGarageChange();
+bool TakeOfflineGarageChange();

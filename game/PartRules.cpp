@@ -153,8 +153,23 @@ int DecalLocationId(const char* name)
     return id < 0 || id >= kNoDecalLocation ? kNoDecalLocation : id;
 }
 
+namespace {
+
+// Whether any car or part data is loaded. Without it (tools and tests that load no game data)
+// there is nothing to check a part against: the checks below answer neutrally, as if every part
+// existed and was free.
+bool PartTablesLoaded()
+{
+    const DataNode* root = Root();
+    return root && (root->Find("car") || root->Find("part") || root->Find("globalParts"));
+}
+
+}  // namespace
+
 bool PartExistsForCar(int carId, int partType, int partId)
 {
+    if (!PartTablesLoaded())
+        return true;
     const char* car = CarName(carId);
     const char* type = PartTypeName(partType);
     const char* part = PartName(partType, partId);
@@ -176,9 +191,21 @@ const DataNode* FindGlobalPartData(int partType, int partId)
     return root->FindPathf("part.%s.%s", type, part);
 }
 
+int GetPartLockState(int carId, int partType, int partId)
+{
+    if (!PartTablesLoaded())
+        return 0;
+    const DataNode* part = FindPartData(carId, partType, partId);
+    if (!part)
+        part = FindGlobalPartData(partType, partId);
+    if (!part)
+        return -1;
+    return part->GetBool("locked", false) ? 1 : 0;
+}
+
 int GetDefaultGlobalPart(int partType)
 {
-    if (!IsGlobalPartType(partType))
+    if (!IsGlobalPartType(partType) || !PartTablesLoaded())
         return 0;
     const char* type = PartTypeName(partType);
     const DataNode* node = type && Root() ? Root()->FindPathf("part.%s", type) : nullptr;

@@ -41,9 +41,14 @@ int PartTypeIdFromName(const char* name);
 int DecalLocationId(const char* name);
 
 // Whether the car's own data, its global markers or the global markers of every car name it.
+// With no car or part data loaded at all every part passes (nothing to check against); the lock
+// state is then 0 and the default global part 0.
 bool PartExistsForCar(int carId, int partType, int partId);
 // "part.TYPE.PART" when "globalParts.TYPE.PART" marks it; else null.
 const DataNode* FindGlobalPartData(int partType, int partId);
+// Whether the shop keeps a part locked: 1 locked, 0 free, -1 when neither the car's nor the
+// global part data holds it.
+int GetPartLockState(int carId, int partType, int partId);
 // The default part of global types 36, 38, 39 ("part.TYPE.default_TYPE"); 0 for other types.
 int GetDefaultGlobalPart(int partType);
 // "repeat" of the part's global data (a consumable's count); 0 when none.

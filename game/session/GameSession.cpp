@@ -4,7 +4,7 @@
 #include "core/StringTable.h"
 #include "core/OptionCatalogue.h"
 #include "net/Network.h"
-#include "game/session/OfflineRules.h"
+#include "game/OfflineSession.h"
 #include "game/session/SessionTimers.h"
 
 #include "course/Course.h"
@@ -469,8 +469,7 @@ void GameSession::RequestExit()
 bool GameSession::Login(const NetAddress& address, const char* loginId, const char* password)
 {
     if (offline.IsOffline()) {
-        if (OfflineRules* rules = GetOfflineRules())
-            rules->OnLeaveOffline();
+        CloseOfflinePlayer();
         offline.Stop();
     }
     garage.SetLoginId(loginId);
@@ -570,8 +569,7 @@ void GameSession::ReportLap(int lap, std::uint32_t time)
     if (GetGameMode() == kGameModeTimeAttack)
         listeners.Race().OnRecv1158(time);
     listeners.Race().OnLapUpdate(GetMySlot(), lap, time);
-    if (OfflineRules* rules = GetOfflineRules())
-        rules->OnOfflineLap(static_cast<std::int32_t>(time));
+    RecordOfflineLap(static_cast<std::int32_t>(time));
 }
 
 void GameSession::RequestBestRecords()
@@ -583,8 +581,7 @@ void GameSession::RequestBestRecords()
     }
     constexpr int kOfflineBestRecords = 3;
     RaceRecord records[kOfflineBestRecords];
-    OfflineRules* rules = GetOfflineRules();
-    const int held = rules ? rules->GetBestRecords(records, kOfflineBestRecords) : 0;
+    const int held = OfflineBestRecords(records, kOfflineBestRecords);
     // Offline every record is the player's own: the first value is the player's best time.
     const std::uint32_t ownBest = held > 0 ? records[0].first : 0;
     listeners.Room().OnRecv1169(ownBest, kOfflineBestRecords, records);
@@ -602,6 +599,5 @@ void GameSession::EndRace(int count, const int* seats, int driftScore, const Pri
         SendRaceResult(count, order, static_cast<std::uint16_t>(std::clamp(driftScore, 0, 0xFFFF)), basePrice);
         return;
     }
-    if (OfflineRules* rules = GetOfflineRules())
-        rules->OnOfflineRaceEnd(count, seats, driftScore, basePrice);
+    EndOfflineRace(count, seats, driftScore, basePrice);
 }

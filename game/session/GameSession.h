@@ -35,7 +35,6 @@
 #include "game/session/SessionHelpers.h"
 #include "game/session/CommunityModel.h"
 #include "game/session/GarageModel.h"
-#include "game/session/GarageRules.h"
 #include "game/session/OfflineModel.h"
 #include "game/session/ProgressModel.h"
 #include "game/session/RaceModel.h"
@@ -634,8 +633,8 @@ public:
     // the local time now (at most size - 1 bytes).
     void MakeReplayFileName(char* out, std::size_t size) const;
     // A lap of the local player (nothing for an observer): online to the server; offline the
-    // listener hears it (in time attack also as the best-run time) and the offline rules
-    // (game/session/OfflineRules.h) record it.
+    // listener hears it (in time attack also as the best-run time) and the profile's best laps
+    // (game/OfflineSession.h) keep it.
     void ReportLap(int lap, std::uint32_t time);
     // The best laps of the selected car on the room's course: online 1168 asks the server (its
     // 1169 reaches OnRecv1169); offline the three best laps of the car's class go to OnRecv1169

@@ -10,7 +10,7 @@
 #include "core/Text.h"
 #include "net/Network.h"
 #include "net/RecordKinds.h"
-#include "game/session/OfflineRules.h"
+#include "game/LicenseRewards.h"
 
 namespace {
 
@@ -132,9 +132,8 @@ bool GameSession::ReportLicenseResult(int category, int mission, int medal, std:
     if (IsOffline()) {
         RewardRecord rewards[kMaxQuestUpdateRewards];
         int count = 0;
-        OfflineRules* rules = GetOfflineRules();
-        if (rules && medal > oldMedal)
-            count = rules->GetLicenseRewards(mission, oldMedal, medal, rewards);
+        if (medal > oldMedal)
+            count = GetLicenseRewards(mission, oldMedal, medal, rewards, SessionLicenseRewardContext());
         QuestKey key;
         key.group = kLicenseMissionGroup;
         key.item = static_cast<std::uint32_t>(mission);

@@ -9,7 +9,8 @@
 #include "core/StringTable.h"
 #include "core/Text.h"
 #include "net/Network.h"
-#include "game/session/GarageRules.h"
+#include "car/PartCatalogue.h"
+#include "game/CarStats.h"
 
 #include <algorithm>
 #include <cmath>
@@ -162,9 +163,9 @@ RoomSlot GameSession::MakeChSlot(int gridOrder) const
         slot.ownedCar = 1;
         std::copy(std::begin(setup.parts), std::end(setup.parts), std::begin(slot.parts));
         std::copy(std::begin(setup.decals), std::end(setup.decals), std::begin(slot.decals));
-    } else if (GarageRules* rules = GetGarageRules()) {
+    } else {
         std::int32_t parts[kPartTypeCount] = {};
-        rules->GetDefaultParts(static_cast<int>(carId), parts);
+        GetDefaultParts(static_cast<int>(carId), parts);
         for (int n = 0; n < kPartTypeCount; ++n)
             slot.parts[n] = static_cast<std::uint32_t>(parts[n]);
     }
@@ -252,8 +253,7 @@ void GameSession::OnSeatCarChanged(int seat, const CarSetup& setup)
         for (int n = 0; n < kPartTypeCount; ++n)
             parts[n] = static_cast<std::int32_t>(setup.parts[n]);
         int rating = 0;
-        GarageRules* rules = GetGarageRules();
-        if (rules && rules->GetSetupRating(static_cast<int>(setup.carId), parts, rating))
+        if (GetSetupRating(static_cast<int>(setup.carId), parts, rating))
             performance = static_cast<std::uint32_t>(std::max(rating, 0));
         else if (seat == room.GetOwnerSlot())
             LogError("cannot rate the room owner's car; the grade range is kept; carId=%d", static_cast<int>(setup.carId));

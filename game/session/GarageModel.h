@@ -9,8 +9,8 @@
 // channel message (net/Network.h) and the answer arrives later at an update method
 // (OnBuyCarResult, OnBuyPartsResult...); offline the request hands out item ids itself (the
 // counter holds the next one) and calls that same update method at once, so the listener hears
-// the same event either way. Only a result of 0 changes the model. What the model needs of the
-// game's rules and car statistics comes through GarageRules (game/session/GarageRules.h).
+// the same event either way. Only a result of 0 changes the model. It asks the game's rules
+// (game/PartRules.h, game/DataDigests.h) and car statistics (game/CarStats.h) directly.
 //
 //     garage.SetPlayerInfo(info);               // channel packet 1059, the offline profile
 //     garage.SpendMoney(price);                 // never below 0

@@ -11,8 +11,11 @@
 #include "net/GarageMessages.h"
 #include "net/Network.h"
 #include "net/RecordKinds.h"
-#include "game/session/OfflineRules.h"
-#include "game/session/GarageRules.h"
+#include "car/PartCatalogue.h"
+#include "game/CarStats.h"
+#include "game/DataDigests.h"
+#include "game/PartRules.h"
+#include "game/OfflineSession.h"
 #include "game/session/OfflineModel.h"
 #include "game/session/RoomModel.h"
 #include "game/session/SessionListeners.h"
@@ -30,7 +33,7 @@ constexpr std::uint32_t kStateBought = 4;
 // Renewals answered with this code renewed.
 constexpr std::uint8_t kRenewed = 7;
 
-// Offline the profile keeps the change (game/session/OfflineRules.h).
+// Offline the profile keeps the change (game/OfflineSession.h).
 void NoteOfflineChange(bool offline)
 {
     if (offline)
@@ -78,9 +81,8 @@ bool GarageModel::IsOfflineMode() const
 
 void GarageModel::ComputeCarStat(std::uint32_t itemId)
 {
-    GarageRules* rules = GetGarageRules();
     OwnedCarSetup setup;
-    if (!rules || !MakeCarSetup(true, itemId, setup))
+    if (!MakeCarSetup(true, itemId, setup))
         return;
     std::int32_t parts[kPartTypeCount];
     std::uint32_t decals[kDecalSlotCount][2];
@@ -90,7 +92,7 @@ void GarageModel::ComputeCarStat(std::uint32_t itemId)
         decals[slot][0] = setup.decals[slot].decalId;
         decals[slot][1] = setup.decals[slot].location;
     }
-    rules->ComputeOwnedCarStat(itemId, static_cast<int>(setup.carId), parts, decals);
+    ::ComputeOwnedCarStat(itemId, static_cast<int>(setup.carId), parts, decals);
 }
 
 void GarageModel::RecomputeAllCarStats()
@@ -103,8 +105,7 @@ void GarageModel::SetOwnedCars(int count, const OwnedCar* cars)
 {
     ownedCars.clear();
     carsFullSaid = false;
-    if (GarageRules* rules = GetGarageRules())
-        rules->ClearOwnedCarStats();
+    ClearOwnedCarStats();
     // Each car is looked up once among those taken, not among all before it; an item listed
     // again and the cars beyond what a garage holds are refused, one line each however many.
     std::unordered_set<std::uint32_t> taken;
@@ -167,8 +168,7 @@ bool GarageModel::RemoveOwnedCar(std::uint32_t itemId)
                      ownedParts.end());
     ownedCars.erase(std::find_if(ownedCars.begin(), ownedCars.end(), [&](const OwnedCar& c) { return c.itemId == itemId; }));
     carsFullSaid = false;
-    if (GarageRules* rules = GetGarageRules())
-        rules->RemoveOwnedCarStat(itemId);
+    RemoveOwnedCarStat(itemId);
     return true;
 }
 
@@ -201,8 +201,7 @@ void GarageModel::BuyCar(std::uint32_t carId, std::uint32_t paintPartId, std::ui
 {
     if (!IsOfflineMode()) {
         std::uint8_t digest[kDigestSize];
-        GarageRules* rules = GetGarageRules();
-        if (!rules || !rules->MakeCarDataDigest(static_cast<int>(carId), digest)) {
+        if (!MakeCarDataDigest(static_cast<int>(carId), digest)) {
             LogError("Cannot make checksum[car=%d].", static_cast<int>(carId));
             return;
         }
@@ -238,8 +237,7 @@ void GarageModel::PresentCar(const char16_t* receiver, const char16_t* title, co
 {
     if (!IsOfflineMode()) {
         std::uint8_t digest[kDigestSize];
-        GarageRules* rules = GetGarageRules();
-        if (!rules || !rules->MakeCarDataDigest(static_cast<int>(carId), digest)) {
+        if (!MakeCarDataDigest(static_cast<int>(carId), digest)) {
             LogError("Cannot make checksum[car=%d].", static_cast<int>(carId));
             return;
         }
@@ -264,10 +262,9 @@ void GarageModel::RepairCar(std::uint32_t itemId)
     }
     // Priced by the class of the car repaired, whichever car is selected.
     std::uint32_t carClass = kNoCarGrade;
-    CarSummaryStats summary;
-    GarageRules* rules = GetGarageRules();
+    CarStat summary;
     const OwnedCar* car = FindOwnedCar(itemId);
-    if (car && rules && rules->GetCarSummary(itemId, static_cast<int>(car->carId), summary))
+    if (car && GetCarSummary(itemId, static_cast<int>(car->carId), summary))
         carClass = static_cast<std::uint32_t>(summary.carClass);
     SendRepairCar(itemId, static_cast<std::uint8_t>(carClass));
 }
@@ -280,9 +277,8 @@ void GarageModel::OnRepairResult(std::uint8_t result, std::uint32_t itemId)
             LogError("GameSession: repaired car not owned; itemId=%u", itemId);
         } else {
             int carClass = kNoCarGrade;
-            CarSummaryStats summary;
-            GarageRules* rules = GetGarageRules();
-            if (rules && rules->GetCarSummary(itemId, static_cast<int>(car->carId), summary))
+            CarStat summary;
+            if (GetCarSummary(itemId, static_cast<int>(car->carId), summary))
                 carClass = summary.carClass;
             Price cost;
             ComputeRepairCost(carClass, static_cast<float>(car->flag >> 16), cost);
@@ -408,16 +404,15 @@ void GarageModel::RefreshSelectedCar()
 {
     if (selectedCarItemId == 0 && selectedCarId == 0)
         return;
-    CarSummaryStats summary;
-    GarageRules* rules = GetGarageRules();
-    if (!rules || !rules->GetCarSummary(selectedCarItemId, static_cast<int>(selectedCarId), summary))
-        summary = CarSummaryStats();
+    CarStat summary;
+    if (!GetCarSummary(selectedCarItemId, static_cast<int>(selectedCarId), summary))
+        summary = CarStat();
     selectedCarClass = summary.carClass >= 0 && summary.carClass < kNoCarGrade ? static_cast<std::uint32_t>(summary.carClass)
                                                                                 : kNoCarGrade;
-    selectedCarRating = static_cast<std::uint32_t>(std::max(summary.rating, 0));
+    selectedCarRating = static_cast<std::uint32_t>(std::max(summary.grade, 0));
     selectedCarMass = summary.mass;
     selectedCarPower = summary.power;
-    selectedCarDriveType = static_cast<std::uint32_t>(summary.driveType);
+    selectedCarDriveType = static_cast<std::uint32_t>(summary.drivetrain);
 }
 
 bool GarageModel::MakeCarSetup(bool fromOwnedCar, std::uint32_t id, OwnedCarSetup& setup) const
@@ -425,7 +420,6 @@ bool GarageModel::MakeCarSetup(bool fromOwnedCar, std::uint32_t id, OwnedCarSetu
     setup = OwnedCarSetup();
     if (id == 0)
         return true;
-    GarageRules* rules = GetGarageRules();
     std::int32_t defaults[kPartTypeCount] = {};
     const OwnedCar* car = nullptr;
     if (fromOwnedCar) {
@@ -437,8 +431,7 @@ bool GarageModel::MakeCarSetup(bool fromOwnedCar, std::uint32_t id, OwnedCarSetu
     } else {
         setup.carId = id;
     }
-    if (rules)
-        rules->GetDefaultParts(static_cast<int>(setup.carId), defaults);
+    GetDefaultParts(static_cast<int>(setup.carId), defaults);
     for (int type = 0; type < kPartTypeCount; ++type)
         setup.parts[type] = static_cast<std::uint32_t>(defaults[type]);
     if (!car)
@@ -513,9 +506,7 @@ bool GarageModel::AcceptPart(const OwnedPart& part) const
     }
     if (part.carId == 0)
         return true;
-    GarageRules* rules = GetGarageRules();
-    if (rules && !rules->PartExistsForCar(static_cast<int>(part.carId), static_cast<int>(part.partType),
-                                          static_cast<int>(part.partId))) {
+    if (!PartExistsForCar(static_cast<int>(part.carId), static_cast<int>(part.partType), static_cast<int>(part.partId))) {
         LogWarning("ignore invalid part; carId=%d partType=%d partId=%d", static_cast<int>(part.carId),
                    static_cast<int>(part.partType), static_cast<int>(part.partId));
         return false;
@@ -561,8 +552,7 @@ void GarageModel::BuyParts(std::uint32_t carId, int count, const OwnedPart* part
     if (!IsOfflineMode()) {
         const int digestCar = carId == 0 ? 1 : static_cast<int>(carId);
         std::uint8_t digest[kDigestSize];
-        GarageRules* rules = GetGarageRules();
-        if (!rules || !rules->MakeCarDataDigest(digestCar, digest)) {
+        if (!MakeCarDataDigest(digestCar, digest)) {
             LogError("Cannot make checksum[car=%d].", digestCar);
             return;
         }
@@ -657,8 +647,7 @@ void GarageModel::InstallPart(std::uint32_t carItemId, std::uint32_t partType, s
 
 void GarageModel::UseBooster(std::uint32_t partType, std::uint32_t partId)
 {
-    GarageRules* rules = GetGarageRules();
-    if (rules && static_cast<int>(partId) == rules->GetDefaultGlobalPart(static_cast<int>(partType)))
+    if (static_cast<int>(partId) == GetDefaultGlobalPart(static_cast<int>(partType)))
         return;
     auto part = std::find_if(ownedParts.begin(), ownedParts.end(),
                              [&](const OwnedPart& p) { return p.partType == partType && p.partId == partId; });
@@ -695,8 +684,7 @@ void GarageModel::RemoveDecal(std::uint32_t carItemId, std::uint32_t location)
 void GarageModel::ChangePart(std::uint32_t partType, std::uint32_t partId)
 {
     if (!IsGlobalPartType(partType)) {
-        GarageRules* rules = GetGarageRules();
-        const char* name = rules ? rules->PartTypeName(static_cast<int>(partType)) : nullptr;
+        const char* name = PartTypeName(static_cast<int>(partType));
         LogError("Cannot change part '%s'", name ? name : "?");
         return;
     }
@@ -780,10 +768,7 @@ void GarageModel::RequestItemList(const char* shop)
 
 bool GarageModel::IsPartLocked(std::uint32_t carId, std::uint32_t partType, std::uint32_t partId) const
 {
-    GarageRules* rules = GetGarageRules();
-    const int state = rules ? rules->GetPartLockState(static_cast<int>(carId), static_cast<int>(partType),
-                                                      static_cast<int>(partId))
-                            : 0;
+    const int state = GetPartLockState(static_cast<int>(carId), static_cast<int>(partType), static_cast<int>(partId));
     if (state < 0) {
         LogError("Unknown part data (Id= %d, PartType=%d, PartId=%d)", static_cast<int>(carId),
                  static_cast<int>(partType), static_cast<int>(partId));
@@ -925,8 +910,7 @@ void GarageModel::HireStaff(int count, const StaffItem* members)
 {
     if (!IsOfflineMode()) {
         std::uint8_t digest[kDigestSize];
-        GarageRules* rules = GetGarageRules();
-        if (!rules || !rules->MakeStaffDataDigest(digest)) {
+        if (!MakeStaffDataDigest(digest)) {
             LogError("Cannot make checksum.");
             return;
         }
@@ -995,14 +979,12 @@ void GarageModel::RenewStaff(int count, const IdPair* entries)
 void GarageModel::OnRenewStaffResult(std::uint8_t code, int count, const IdPair* entries)
 {
     if (code == kRenewed) {
-        GarageRules* rules = GetGarageRules();
         for (int n = 0; n < count; ++n) {
             for (StaffItem& member : staff) {
                 if (static_cast<std::uint32_t>(member.itemId) != entries[n].first)
                     continue;
                 Price price;
-                if (rules)
-                    rules->GetStaffPrice(member.staffType, member.staffId, price);
+                GetStaffPrice(member.staffType, member.staffId, price);
                 SpendMoney(price.money);
                 SpendCash(price.cash);
                 member.expirations = static_cast<std::int32_t>(entries[n].second);

@@ -23,9 +23,7 @@
 #include "device/Audio.h"
 #include "engine/SceneManager.h"
 #include "game/CarStats.h"
-#include "game/SessionGarageRules.h"
 #include "game/session/GameSession.h"
-#include "game/session/GarageRules.h"
 #include "platform/AudioDevice.h"
 #include "scenes/garage/GarageScene.h"
 #include "tests/engine/SceneTestSupport.h"
@@ -69,7 +67,6 @@ protected:
         EXPECT_TRUE(IdCatalog::Load("Data/id.g"));
         EXPECT_TRUE(LoadStringTable("Data/string/english.g"));
         StartAudio(AudioDevice::OpenLoopback(22050));
-        SetGarageRules(GetGameGarageRules());
         CreateGameSession(nullptr, 0);
         session = GetGameSession();
         nullScene = new NullScene();
@@ -82,7 +79,6 @@ protected:
         SetSceneManager(nullptr);
         manager.reset();
         DestroyGameSession();
-        SetGarageRules(nullptr);
         nullScene->Release();
         StopAudio();
         ClearCarStats();

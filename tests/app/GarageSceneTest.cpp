@@ -15,8 +15,6 @@
 #include "device/Audio.h"
 #include "engine/SceneManager.h"
 #include "game/CarStats.h"
-#include "game/SessionGarageRules.h"
-#include "game/session/GarageRules.h"
 #include "game/session/GameSession.h"
 #include "game/session/SessionHelpers.h"
 #include "platform/AudioDevice.h"

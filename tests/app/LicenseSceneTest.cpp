@@ -23,7 +23,6 @@
 #include "game/RacingCamera.h"
 #include "game/session/GameSession.h"
 #include "net/Network.h"
-#include "game/session/OfflineRules.h"
 #include "scenes/license/LicenseScene.h"
 #include "game/Dashboard.h"
 #include "tests/app/CarLooksProbe.h"
@@ -86,7 +85,6 @@ protected:
         EXPECT_TRUE(LoadLicenseData());
         RegisterWidgetsAndScenes();
         CreateGameSession(nullptr, 0);
-        SetOfflineRules(GetGameOfflineRules());
         GetProfileTables().Clear();
         EXPECT_TRUE(CreateOfflinePlayer(u"Tester"));
         EXPECT_TRUE(LoadOfflinePlayer());
@@ -96,7 +94,6 @@ protected:
         LicenseScene::SetAutopilot(false);
         SetSceneManager(nullptr);
         manager.reset();
-        SetOfflineRules(nullptr);
         DestroyGameSession();
         ClearLicenseRewards();
         ClearClientConditions();

@@ -20,10 +20,8 @@
 #include "game/CarStatCache.h"
 #include "game/CarStats.h"
 #include "game/ClientConditions.h"
-#include "game/SessionGarageRules.h"
 #include "game/session/GameSession.h"
 #include "net/Network.h"
-#include "game/session/GarageRules.h"
 #include "platform/AudioDevice.h"
 #include "render/AnimationRegistry.h"
 #include "render/MaterialCache.h"
@@ -64,7 +62,6 @@ protected:
         EXPECT_TRUE(LoadStringTable("Data/string/english.g"));
         EXPECT_TRUE(LoadClientConditions());
         ASSERT_TRUE(StartAudio(AudioDevice::OpenLoopback(kAudioRate)));
-        SetGarageRules(GetGameGarageRules());
         StartNetwork();
         RegisterWidgetsAndScenes();
         CreateGameSession(nullptr, 0);
@@ -80,7 +77,6 @@ protected:
         DestroyNetwork();
         SetNetEvents(nullptr);
         DestroyGameSession();
-        SetGarageRules(nullptr);
         if (nullScene)
             nullScene->Release();
         StopAudio();

@@ -21,7 +21,6 @@
 #include "game/OfflineSession.h"
 #include "game/ProfileTables.h"
 #include "game/session/GameSession.h"
-#include "game/session/OfflineRules.h"
 #include "render/AnimationRegistry.h"
 #include "render/Camera.h"
 #include "render/MaterialCache.h"
@@ -108,7 +107,6 @@ protected:
         EXPECT_TRUE(LoadClientConditions());
         RegisterWidgetsAndScenes();
         CreateGameSession(nullptr, 0);
-        SetOfflineRules(GetGameOfflineRules());
         GetProfileTables().Clear();
         EXPECT_TRUE(CreateOfflinePlayer(u"Tester"));
         EXPECT_TRUE(LoadOfflinePlayer());
@@ -118,7 +116,6 @@ protected:
     {
         SetSceneManager(nullptr);
         manager.reset();
-        SetOfflineRules(nullptr);
         DestroyGameSession();
         ClearClientConditions();
         GetProfileTables().Clear();

@@ -14,8 +14,6 @@
 #include "device/Audio.h"
 #include "engine/SceneManager.h"
 #include "game/CarStats.h"
-#include "game/SessionGarageRules.h"
-#include "game/session/GarageRules.h"
 #include "game/session/GameSession.h"
 #include "platform/AudioDevice.h"
 #include "scenes/garage/GarageScene.h"

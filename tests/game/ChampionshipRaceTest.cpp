@@ -13,9 +13,7 @@
 #include "game/Championships.h"
 #include "game/OfflineSession.h"
 #include "game/ProfileTables.h"
-#include "game/SessionGarageRules.h"
 #include "game/session/GameSession.h"
-#include "game/session/OfflineRules.h"
 
 #include <string>
 #include <vector>
@@ -66,7 +64,6 @@ protected:
         GameSession& session = *GetGameSession();
         session.SetListener(&listener);
         session.StartOfflineRace();
-        SetGarageRules(GetGameGarageRules());
         session.SetOwnedCars({OwnedCar{static_cast<std::uint32_t>(sample), 2, 0, 0}});
         CarSpec spec;
         spec.itemId = 2;
@@ -76,13 +73,10 @@ protected:
         ComputeOwnedCarStat(spec);
         session.SelectCar(2, 1);
         session.SetItemCounter(3);
-        SetOfflineRules(GetGameOfflineRules());
         GlobalRandom().Seed(7);
     }
     ~ChampionshipRaceTest() override
     {
-        SetOfflineRules(nullptr);
-        SetGarageRules(nullptr);
         DestroyGameSession();
         ClearOwnedCarStats();
         GetProfileTables().Clear();

@@ -9,7 +9,6 @@
 #include "game/CarStats.h"
 #include "game/DataDigests.h"
 #include "game/PartRules.h"
-#include "game/SessionGarageRules.h"
 #include "game/session/GameSession.h"
 #include "net/Network.h"
 #include "tests/support/LogCapture.h"
@@ -68,13 +67,11 @@ protected:
         CreateGameSession(nullptr, 0);
         session = GetGameSession();
         session->SetNullScene(&events);
-        SetGarageRules(GetGameGarageRules());
     }
     ~GarageServerTest() override
     {
         DestroyNetwork();
         SetNetEvents(nullptr);
-        SetGarageRules(nullptr);
         ClearCarStats();
         DestroyGameSession();
         DestroyDataRoot();

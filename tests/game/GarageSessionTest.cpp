@@ -6,7 +6,6 @@
 #include "core/IdCatalog.h"
 #include "core/ResourceManager.h"
 #include "game/CarStats.h"
-#include "game/SessionGarageRules.h"
 #include "game/session/GameSession.h"
 #include "render/MaterialCache.h"
 #include "tests/render/RenderTestSupport.h"
@@ -82,12 +81,10 @@ protected:
         CreateGameSession(nullptr, 0);
         session = GetGameSession();
         session->SetListener(&events);
-        SetGarageRules(GetGameGarageRules());
         session->StartOfflineRace();
     }
     void TearDown() override
     {
-        SetGarageRules(nullptr);
         DestroyGameSession();
         ClearOwnedCarStats();
         ClearConfigValues();

@@ -12,9 +12,7 @@
 #include "game/OfflineProfile.h"
 #include "game/OfflineSession.h"
 #include "game/ProfileTables.h"
-#include "game/SessionGarageRules.h"
 #include "game/session/GameSession.h"
-#include "game/session/OfflineRules.h"
 
 #include <unistd.h>
 
@@ -232,16 +230,12 @@ protected:
         EXPECT_TRUE(LoadLicenseData());
         CreateGameSession(nullptr, 0);
         GetGameSession()->SetListener(this);
-        SetGarageRules(GetGameGarageRules());
-        SetOfflineRules(GetGameOfflineRules());
         GetProfileTables().Clear();
         EXPECT_TRUE(CreateOfflinePlayer(u"Racer"));
         EXPECT_TRUE(LoadOfflinePlayer());
     }
     ~LicenseSessionTest() override
     {
-        SetOfflineRules(nullptr);
-        SetGarageRules(nullptr);
         DestroyGameSession();
         ClearLicenseRewards();
         GetProfileTables().Clear();

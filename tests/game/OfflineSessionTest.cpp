@@ -12,10 +12,8 @@
 #include "game/OfflineProfile.h"
 #include "game/ProfileTables.h"
 #include "game/RaceRewards.h"
-#include "game/SessionGarageRules.h"
 #include "game/session/GameSession.h"
 #include "net/Network.h"
-#include "game/session/OfflineRules.h"
 #include "core/DataNode.h"
 #include "core/Text.h"
 
@@ -49,7 +47,6 @@ protected:
         std::filesystem::remove_all("save");
         CreateGameSession(nullptr, 0);
         GetGameSession()->SetListener(&listener);
-        SetGarageRules(GetGameGarageRules());
         GetProfileTables().Clear();
         SetCarStat(101, CarStat{0, 100});
         SetCarStat(102, CarStat{1, 120});
@@ -57,7 +54,6 @@ protected:
     }
     ~OfflineSessionTest() override
     {
-        SetGarageRules(nullptr);
         DestroyGameSession();
         GetProfileTables().Clear();
         GetRewardTables() = RewardTables();
@@ -97,7 +93,6 @@ TEST_F(OfflineSessionTest, ALoginFromAnOfflineRunSavesTheProfileAndNeverWritesTh
     ASSERT_TRUE(LoadOfflinePlayer());
     GameSession& session = *GetGameSession();
     session.AddMoney(250);
-    SetOfflineRules(GetGameOfflineRules());
     StartNetwork();
     // Nobody listens on the port: the call is made all the same, the answer comes later.
     NetAddress nowhere;
@@ -113,7 +108,6 @@ TEST_F(OfflineSessionTest, ALoginFromAnOfflineRunSavesTheProfileAndNeverWritesTh
     session.SetPlayerInfo(online);
     EXPECT_FALSE(SaveOfflinePlayer());
     DestroyNetwork();
-    SetOfflineRules(nullptr);
 
     DataNode file;
     ASSERT_TRUE(file.LoadFile(kOfflineProfilePath));
@@ -231,10 +225,8 @@ TEST_F(OfflineSessionTest, ThePlayerSecondOfTwoIsShownSecond)
     ASSERT_TRUE(CreateOfflinePlayer(u"Racer"));
     ASSERT_TRUE(LoadOfflinePlayer());
     GameSession& session = *GetGameSession();
-    SetOfflineRules(GetGameOfflineRules());
     const int seats[] = {1, 0};   // the computer's car first, the player (seat 0) second
     session.EndRace(2, seats, 0, Price());
-    SetOfflineRules(nullptr);
     ASSERT_EQ(listener.count, 2);
     EXPECT_EQ(listener.results[1].slot, 0);
     EXPECT_EQ(listener.results[1].extra, 1);   // shown as 2
@@ -249,7 +241,6 @@ TEST_F(OfflineSessionTest, AnOfflineRaceEndGivesPointsALevelAndSaves)
     session.SetOwnedCars({OwnedCar{101, 2, 0, 0}});
     session.SelectCar(2, 0);
     // Through the session, as the race scene ends it.
-    SetOfflineRules(GetGameOfflineRules());
     const int seats[] = {0, 1, 2, 3};
     session.EndRace(4, seats, 0, Price());
     ASSERT_EQ(listener.endings, 1);
@@ -276,7 +267,6 @@ TEST_F(OfflineSessionTest, AnOfflineRaceEndGivesPointsALevelAndSaves)
 
     // The lap of the selected car's class on the room's course.
     session.ReportLap(1, 61000);
-    SetOfflineRules(nullptr);
     ClassBestLap laps[kBestLapRanks];
     GetProfileTables().GetClassBestLaps(0, 1, laps);
     EXPECT_EQ(laps[0].lapTime, 61000);

@@ -15,10 +15,8 @@
 #include "game/ProfileTables.h"
 #include "game/RaceRewards.h"
 #include "game/RaceSetup.h"
-#include "game/SessionGarageRules.h"
 #include "game/TimeAttack.h"
 #include "game/session/GameSession.h"
-#include "game/session/OfflineRules.h"
 
 #include <gtest/gtest.h>
 
@@ -35,14 +33,10 @@ protected:
         EXPECT_TRUE(LoadStringTable("Data/string/english.g"));
         GetProfileTables().Clear();
         CreateGameSession(nullptr, 0);
-        SetGarageRules(GetGameGarageRules());
-        SetOfflineRules(GetGameOfflineRules());
         GlobalRandom().Seed(11);
     }
     ~QuickRaceTest() override
     {
-        SetOfflineRules(nullptr);
-        SetGarageRules(nullptr);
         DestroyGameSession();
         GetProfileTables().Clear();
         ClearAiPlayers();

@@ -6,8 +6,9 @@
 #include "core/IdCatalog.h"
 #include "core/ResourceManager.h"
 #include "course/Course.h"
+#include "game/CarStats.h"
+#include "game/ProfileTables.h"
 #include "game/session/GameSession.h"
-#include "game/session/OfflineRules.h"
 #include "core/StringTable.h"
 #include "net/RecordKinds.h"
 #include "game/session/SessionTimers.h"
@@ -860,39 +861,39 @@ TEST_F(GameSessionTest, CarStatesMoveACarOnlyWhenNewerUntilTheSeatOrTheRaceStart
 
 namespace {
 
-// Offline rules that note what the session hands them.
-class NotingRules : public OfflineRules {
-public:
-    void OnOfflineLap(std::int32_t lapMs) override { notes.push_back("lap " + std::to_string(lapMs)); }
-    void OnOfflineRaceEnd(int count, const int* seats, int driftScore, const Price& basePrice) override
-    {
-        std::string note = "end " + std::to_string(count);
-        for (int i = 0; i < count; ++i)
-            note += " " + std::to_string(seats[i]);
-        notes.push_back(note + " drift " + std::to_string(driftScore) + " money " + std::to_string(basePrice.money));
-    }
-    std::vector<std::string> notes;
-};
-
-TEST_F(GameSessionTest, OfflineLapsAndRaceEndsGoToTheOfflineRules)
+// Offline the session answers the race's reports itself: a lap joins the best laps of the
+// selected car's class on the room's course, and the race's end comes back as its result, the
+// next grid in finishing order.
+TEST_F(GameSessionTest, OfflineLapsAndRaceEndsAreAnsweredByTheOfflineRules)
 {
     RecordingScene scene;
     session->SetListener(&scene);
     session->StartOfflineRace();
-    // Without rules the listener still hears the lap.
-    session->ReportLap(1, 61000);
-    EXPECT_EQ(scene.Take(), std::vector<std::string>{"OnLapUpdate 0 1 61000"});
-    NotingRules rules;
-    SetOfflineRules(&rules);
+    GetProfileTables().Clear();
+    CarStat coupe;
+    coupe.carClass = 2;
+    SetCarStat(7, coupe);
+    session->SetOwnedCars({OwnedCar{7, 70, 0, 0}});
+    session->SelectCar(70, 0);
+    session->SetCourse(1);
     session->SetGameMode(kGameModeTimeAttack);
     session->ReportLap(2, 60500);
     EXPECT_EQ(scene.Take(), (std::vector<std::string>{"OnRecv1158 60500", "OnLapUpdate 0 2 60500"}));
+    ClassBestLap laps[kBestLapRanks];
+    ASSERT_TRUE(GetProfileTables().GetClassBestLaps(2, 1, laps));
+    EXPECT_EQ(laps[0].lapTime, 60500);
+    EXPECT_EQ(laps[0].carId, 7);
+    session->RequestBestRecords();
+    EXPECT_EQ(scene.Take(), std::vector<std::string>{"OnRecv1169 60500 3 "});
     const int seats[] = {2, 0, 1};
     Price base;
     base.money = 700;
     session->EndRace(3, seats, 40, base);
-    EXPECT_EQ(rules.notes, (std::vector<std::string>{"lap 60500", "end 3 2 0 1 drift 40 money 700"}));
-    SetOfflineRules(nullptr);
+    EXPECT_EQ(session->GetRoomSlots()[2].gridOrder, 0u);
+    EXPECT_EQ(session->GetRoomSlots()[0].gridOrder, 1u);
+    EXPECT_EQ(session->GetRoomSlots()[1].gridOrder, 2u);
+    GetProfileTables().Clear();
+    ClearCarStats();
 }
 
 TEST_F(GameSessionTest, OfflineTheReadyReportBeginsTheRaceAtOnce)

@@ -6,6 +6,8 @@
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"
 #include "core/ResourceManager.h"
+#include "game/CarStats.h"
+#include "game/DataDigests.h"
 #include "game/session/GameSession.h"
 #include "net/GarageMessages.h"
 #include "net/Network.h"
@@ -127,55 +129,34 @@ public:
     std::vector<std::string> events;
 };
 
-// The digests the game would make, fixed: the bytes 0x10.. for cars (plus the car id), 0x40..
-// for the staff; a car id of 66 has none. No other rule is asked on these paths.
-class FixedDigestRules : public GarageRules {
-public:
-    void GetDefaultParts(int, std::int32_t (&parts)[kPartTypeCount]) override { std::fill(std::begin(parts), std::end(parts), 0); }
-    bool PartExistsForCar(int, int, int) override { return true; }
-    int GetPartLockState(int, int, int) override { return 0; }
-    int GetDefaultGlobalPart(int) override { return 0; }
-    const char* PartTypeName(int) override { return "part"; }
-    bool MakeCarDataDigest(int carId, std::uint8_t (&digest)[16]) override
-    {
-        for (int n = 0; n < 16; ++n)
-            digest[n] = static_cast<std::uint8_t>(0x10 + n + carId);
-        return carId != 66;
-    }
-    bool MakeStaffDataDigest(std::uint8_t (&digest)[16]) override
-    {
-        for (int n = 0; n < 16; ++n)
-            digest[n] = static_cast<std::uint8_t>(0x40 + n);
-        return staffDigest;
-    }
-    void GetStaffPrice(int, int, Price& price) override { price = Price(); }
-    void ComputeOwnedCarStat(std::uint32_t, int, const std::int32_t (&)[kPartTypeCount],
-                             const std::uint32_t (&)[kDecalSlotCount][2]) override
-    {
-    }
-    void RemoveOwnedCarStat(std::uint32_t) override {}
-    void ClearOwnedCarStats() override {}
-    bool GetCarSummary(std::uint32_t, int, CarSummaryStats& summary) override
-    {
-        summary.carClass = 2;
-        return true;
-    }
-    bool staffDigest = true;
-};
-
-std::string DigestHex(int first)
+std::string DigestHex(const std::uint8_t (&digest)[kDataDigestSize])
 {
     Body body;
-    for (int n = 0; n < 16; ++n)
-        body.U8(static_cast<std::uint32_t>(first + n));
+    for (std::uint8_t byte : digest)
+        body.U8(byte);
     return body.Hex();
+}
+
+// The digests the game makes of the test data's prices, as the server would check them.
+std::string CarDigestHex(int carId)
+{
+    std::uint8_t digest[kDataDigestSize] = {};
+    EXPECT_TRUE(MakeCarDataDigest(carId, digest)) << carId;
+    return DigestHex(digest);
+}
+
+std::string StaffDigestHex()
+{
+    std::uint8_t digest[kDataDigestSize] = {};
+    EXPECT_TRUE(MakeStaffDataDigest(digest));
+    return DigestHex(digest);
 }
 
 class GarageTest : public SessionWireTest<RecordingScene> {
 protected:
     GarageTest() : SessionWireTest(TEST_SOURCE_DIR "/data/session") {}
-    // Some tests lend the session garage rules of their own.
-    ~GarageTest() override { SetGarageRules(nullptr); }
+    // Some tests hold car statistics of their own.
+    ~GarageTest() override { ClearCarStats(); }
 
     void Send(int type, const Body& body) { SessionWireTest::Send(type, body.Hex()); }
 };
@@ -299,8 +280,10 @@ TEST_F(GarageTest, BoughtCarsAddAPaintOnlyWithBothPaintValues)
 // Every garage request online: the message the server reads, byte for byte.
 TEST_F(GarageTest, EachRequestSendsItsMessage)
 {
-    FixedDigestRules rules;
-    SetGarageRules(&rules);
+    // The repair is priced by the class the garage holds for the car (no device builds it here).
+    CarStat coupe;
+    coupe.carClass = 2;
+    SetCarStat(101, coupe);
     LogIn();
     Send(P_OWNED_CARS, Body().U8(2).Car(101, 100, 50u << 16).Car(102, 200));
     Body parts;
@@ -334,18 +317,18 @@ TEST_F(GarageTest, EachRequestSendsItsMessage)
     };
     const Row rows[] = {
         {"buy a car", [&] { session->BuyCar(102, 3, 9); }, P_BUY_CAR,
-         DigestHex(0x10 + 102) + Body().U8(102).U32(3).U8(9).Hex()},
+         CarDigestHex(102) + Body().U8(102).U32(3).U8(9).Hex()},
         {"buy parts", [&] { session->BuyParts(101, 1, &bought); }, P_BUY_PARTS,
-         Body().U32(101).Hex() + DigestHex(0x10 + 101) + Body().U16(1).Part(0, 101, 14, 2, 100, 0, 1).Hex()},
+         Body().U32(101).Hex() + CarDigestHex(101) + Body().U16(1).Part(0, 101, 14, 2, 100, 0, 1).Hex()},
         {"buy parts for no car", [&] { session->BuyParts(0, 0, nullptr); }, P_BUY_PARTS,
-         Body().U32(0).Hex() + DigestHex(0x10 + 1) + Body().U16(0).Hex()},
+         Body().U32(0).Hex() + CarDigestHex(1) + Body().U16(0).Hex()},
         {"sell", [&] { EXPECT_TRUE(session->SellCar(200)); }, P_SELL_CAR, Body().U32(200).Hex()},
         {"item list", [&] { session->RequestItemList("partShop"); }, P_ITEM_LIST_REQUEST, ""},
         {"garage slot", [&] { session->BuyGarageSlot(); }, P_BUY_GARAGE_SLOT, Body().U8(1).Hex()},
         {"repair", [&] { session->RepairCar(100); }, P_REPAIR_CAR, Body().U32(100).U8(2).Hex()},
         {"fee", [&] { EXPECT_TRUE(session->PayFee(0)); }, P_PAY_FEE, Body().U32(0).Hex()},
         {"hire", [&] { session->HireStaff(1, &hire); }, P_HIRE_STAFF,
-         DigestHex(0x40) + Body().U8(1).Staff("q", 0, 1, 0, 7).Hex()},
+         StaffDigestHex() + Body().U8(1).Staff("q", 0, 1, 0, 7).Hex()},
         {"renew", [&] { session->RenewStaff(1, &renewal); }, P_RENEW_STAFF, Body().U16(1).U32(301).U32(30).Hex()},
         {"remove staff", [&] { session->RemoveStaff(hire); }, P_REMOVE_STAFF, Body().Staff("q", 0, 1, 0, 7).Hex()},
         {"booster of one", [&] { session->UseBooster(36, 1); }, P_REMOVE_ITEM, Body().U32(300).Hex()},
@@ -369,9 +352,10 @@ TEST_F(GarageTest, EachRequestSendsItsMessage)
     // The repair's class is the repaired car's; the fee checks the money first.
     EXPECT_FALSE(session->PayFee(1));
     // A digest that cannot be made sends nothing.
-    session->BuyCar(66, 0, 0);
-    EXPECT_TRUE(log.Contains("Cannot make checksum[car=66].")) << log.All();
-    rules.staffDigest = false;
+    session->BuyCar(0, 0, 0);
+    EXPECT_TRUE(log.Contains("Cannot make checksum[car=0].")) << log.All();
+    // A driver the catalogue names and the data does not price leaves the staff without a digest.
+    ASSERT_TRUE(IdCatalog::Load(TEST_SOURCE_DIR "/data/unpricedDriver.g"));
     session->HireStaff(1, &hire);
     EXPECT_TRUE(log.Contains("Cannot make checksum.")) << log.All();
     // More parts than one packet holds: refused here, the connection stays.
@@ -381,7 +365,8 @@ TEST_F(GarageTest, EachRequestSendsItsMessage)
     std::vector<IdPair> renewals(257, renewal);
     session->RenewStaff(257, renewals.data());
     EXPECT_TRUE(log.Contains("too many records for P_RENEW_STAFF; num=257")) << log.All();
-    rules.staffDigest = true;
+    IdCatalog::Clear();
+    ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
     std::vector<StaffItem> crowd(42, hire);
     for (StaffItem& member : crowd)
         std::fill(member.name, member.name + kStaffNameSize - 1, u'x');
@@ -500,8 +485,6 @@ TEST_F(GarageTest, InARoomTheOwnSeatTakesTheSelectedCarAndTheSeatsTheirParts)
 // channel connection open, nothing reaches the server.
 TEST_F(GarageTest, OfflineRequestsLeaveTheConnectionUntouched)
 {
-    FixedDigestRules rules;
-    SetGarageRules(&rules);
     LogIn();
     ASSERT_TRUE(PumpUntil([&] { return session->GetStaffList().size() == 2; })) << log.All();
     session->StartOfflineRace();

@@ -9,9 +9,9 @@
 #include "core/ResourceManager.h"
 #include "core/StringTable.h"
 #include "course/Course.h"
+#include "game/CarStats.h"
 #include "game/session/GameSession.h"
 #include "game/session/CommunityModel.h"
-#include "game/session/GarageRules.h"
 #include "render/Texture.h"
 #include "tests/support/LogCapture.h"
 
@@ -324,51 +324,36 @@ TEST_F(LobbyRoomTest, OnlyACarChangeDrawsAnIcon)
 // The engine's part type.
 constexpr int kEngineType = 5;
 
-// Rates a car by its id and its engine part: a hundred a car id, one an engine id.
-class RatingRules : public GarageRules {
-public:
-    void GetDefaultParts(int, std::int32_t (&parts)[kPartTypeCount]) override { std::fill(std::begin(parts), std::end(parts), 0); }
-    bool PartExistsForCar(int, int, int) override { return true; }
-    int GetPartLockState(int, int, int) override { return 0; }
-    int GetDefaultGlobalPart(int) override { return 0; }
-    const char* PartTypeName(int) override { return "part"; }
-    bool MakeCarDataDigest(int, std::uint8_t (&)[16]) override { return false; }
-    bool MakeStaffDataDigest(std::uint8_t (&)[16]) override { return false; }
-    void GetStaffPrice(int, int, Price& price) override { price = Price(); }
-    void ComputeOwnedCarStat(std::uint32_t, int, const std::int32_t (&)[kPartTypeCount], const std::uint32_t (&)[kDecalSlotCount][2]) override {}
-    void RemoveOwnedCarStat(std::uint32_t) override {}
-    void ClearOwnedCarStats() override {}
-    bool GetCarSummary(std::uint32_t, int carId, CarSummaryStats& summary) override
-    {
-        summary.carClass = 2;
-        summary.rating = carId * 100;
-        return true;
+// The cars' statistics as the garage would hold them, without a device to build the cars: car 11
+// grades 1100, car 3 grades 342 and car 40 grades 4000.
+void HoldCarGrades()
+{
+    for (auto [carId, grade] : {std::pair{11, 1100}, std::pair{3, 342}, std::pair{40, 4000}}) {
+        CarStat stat;
+        stat.carClass = 2;
+        stat.carId = carId;
+        stat.grade = grade;
+        SetCarStat(carId, stat);
     }
-    bool GetSetupRating(int carId, const std::int32_t (&parts)[kPartTypeCount], int& rating) override
-    {
-        rating = carId * 100 + parts[kEngineType];
-        return carId != 0;
-    }
-};
+}
 
 TEST_F(LobbyRoomTest, AMembersGradeRangeFollowsTheOwnersCarNotHisOwn)
 {
-    RatingRules rules;
-    SetGarageRules(&rules);
+    HoldCarGrades();
     CreateRoom(5);
     session->UserJoinedCh(0, 1, Player("Bea", 9));
     session->OnOwnerChanged(1);
     ASSERT_FALSE(session->IsRoomOwner());
     struct Case {
-        std::uint32_t carId, engine;
-    } cases[] = {{11, 0}, {3, 42}};
+        std::uint32_t carId, engine, grade;
+    } cases[] = {{11, 0, 1100}, {3, 42, 342}};
     for (const Case& c : cases) {
         CarSetup setup;
         setup.carId = c.carId;
         setup.parts[kEngineType] = c.engine;
         session->OnSeatCarChanged(1, setup);
         std::uint32_t min = 0, max = 0;
-        session->ComputeGradeRange(min, max, session->Room().IsWideRange(), c.carId * 100 + c.engine);
+        session->ComputeGradeRange(min, max, session->Room().IsWideRange(), c.grade);
         EXPECT_EQ(session->Room().GetGradeMin(), min) << c.carId;
         EXPECT_EQ(session->Room().GetGradeMax(), max) << c.carId;
     }
@@ -380,7 +365,7 @@ TEST_F(LobbyRoomTest, AMembersGradeRangeFollowsTheOwnersCarNotHisOwn)
     session->OnSeatCarChanged(2, other);
     EXPECT_EQ(session->Room().GetGradeMin(), min);
     EXPECT_EQ(session->Room().GetGradeMax(), max);
-    SetGarageRules(nullptr);
+    ClearCarStats();
 }
 
 TEST_F(LobbyRoomTest, DrivingAidsForTheOwnSeatAreDropped)

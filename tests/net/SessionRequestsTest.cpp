@@ -6,7 +6,6 @@
 #include "core/Clock.h"
 #include "game/session/GameSession.h"
 #include "net/Network.h"
-#include "game/session/OfflineRules.h"
 #include "net/RecordKinds.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestServer.h"
@@ -32,22 +31,15 @@ public:
     }
     void OnUploadFilesDone() override { Add("OnUploadFilesDone"); }
     void OnRestartRace() override { Add("OnRestartRace"); }
+    void OnRaceEnding(int count, const RaceReward* results, const bool*, const DriverInfo&, int, const ByteList*) override
+    {
+        std::string line = "OnRaceEnding count=" + std::to_string(count) + " seats=";
+        for (int n = 0; n < count; ++n)
+            line += (n ? "," : "") + std::to_string(results[n].slot);
+        Add(line);
+    }
     void Add(const std::string& line) { events.push_back(line); }
     std::vector<std::string> events;
-};
-
-// The offline rules as the race's end reaches them.
-class RequestRules : public OfflineRules {
-public:
-    void OnOfflineLap(std::int32_t) override {}
-    void OnOfflineRaceEnd(int count, const int* seats, int driftScore, const Price&) override
-    {
-        std::string line = "OnOfflineRaceEnd count=" + std::to_string(count) + " seats=";
-        for (int n = 0; n < count; ++n)
-            line += (n ? "," : "") + std::to_string(seats[n]);
-        scene->Add(line + " drift=" + std::to_string(driftScore));
-    }
-    RequestScene* scene = nullptr;
 };
 
 struct RequestRow {
@@ -65,7 +57,7 @@ const std::vector<RequestRow>& Rows()
         {"ReportLap", [](GameSession& s) { s.ReportLap(2, 65432); }, "OnLapUpdate seat=0 lap=2 time=65432",
          "packet port=channel type=1056 lap=2 time=65432"},
         {"EndRace", [](GameSession& s) { s.EndRace(2, kSeats, 300, Price()); },
-         "OnOfflineRaceEnd count=2 seats=0,1 drift=300", "packet port=channel type=1122 count=2 seats=0,1 drift=300"},
+         "OnRaceEnding count=2 seats=0,1", "packet port=channel type=1122 count=2 seats=0,1 drift=300"},
         {"UploadFiles", [](GameSession& s) { s.UploadFiles(); }, "OnUploadFilesDone",
          "packet port=channel type=1156"},
         {"StartBestDownloads",
@@ -89,12 +81,9 @@ protected:
         session = GetGameSession();
         session->SetListener(&scene);
         SetNetEvents(session);
-        rules.scene = &scene;
-        SetOfflineRules(&rules);
     }
     ~SessionRequestsTest() override
     {
-        SetOfflineRules(nullptr);
         DestroyNetwork();
         SetNetEvents(nullptr);
         DestroyGameSession();
@@ -106,7 +95,6 @@ protected:
 
     LogCapture log;
     RequestScene scene;
-    RequestRules rules;
     GameSession* session = nullptr;
 };
 

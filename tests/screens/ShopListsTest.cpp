@@ -139,7 +139,7 @@ extra5 ( manufacturer maker5, folder Car/Sample, icon icon.tex )
 
 class ShopListsTest : public screens_test::ShopWindowTest {
 protected:
-    static void SetUpTestSuite() { LoadShopData(nullptr, {}, false); }
+    static void SetUpTestSuite() { LoadShopData(); }
     static void TearDownTestSuite() { UnloadShopData(); }
     void SetUp() override
     {

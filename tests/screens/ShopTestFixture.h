@@ -26,10 +26,8 @@
 #include "core/ResourceManager.h"
 #include "core/StringTable.h"
 #include "game/CarStats.h"
-#include "game/SessionGarageRules.h"
 #include "game/session/GameSession.h"
 #include "net/Network.h"
-#include "game/session/GarageRules.h"
 #include "game/session/SessionListeners.h"
 #include "render/Font.h"
 #include "tests/render/RenderTestSupport.h"
@@ -63,8 +61,7 @@ class ShopWindowTest : public render_test::GlTest {
 protected:
     // Once a suite. extraFile, when given, is written with extraCatalogue (ID catalogue text) in the
     // work directory and loaded after the game's catalogue; it is removed by UnloadShopData.
-    static void LoadShopData(const char* extraFile = nullptr, const std::string& extraCatalogue = {},
-                             bool garageRules = true)
+    static void LoadShopData(const char* extraFile = nullptr, const std::string& extraCatalogue = {})
     {
         GlTest::SetUpTestSuite();
         CreateResourceManager(GAME_RUN_DIR "/Resource");
@@ -78,12 +75,9 @@ protected:
         CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
         ASSERT_TRUE(LoadStringTable("Data/string/english.g"));
         InitFonts();
-        if (garageRules)
-            SetGarageRules(GetGameGarageRules());
     }
     static void UnloadShopData()
     {
-        SetGarageRules(nullptr);
         if (!extraCatalogueFile.empty())
             std::filesystem::remove(extraCatalogueFile);
         extraCatalogueFile.clear();
@@ -170,14 +164,13 @@ protected:
 // while the network is pumped.
 class ShopServerTest : public ShopWindowTest {
 protected:
-    static void SetUpTestSuite() { LoadShopData(nullptr, {}, false); }
+    static void SetUpTestSuite() { LoadShopData(); }
     static void TearDownTestSuite() { UnloadShopData(); }
 
-    // The window's classes and "ui.g" as LoadShopUi, the game's garage rules, and listener
-    // (what the garage scene would be) told of the session's events.
+    // The window's classes and "ui.g" as LoadShopUi, and listener (what the garage scene would
+    // be) told of the session's events.
     void LoadServerShopUi(std::initializer_list<WidgetClass> classes, SessionListener* listener)
     {
-        SetGarageRules(GetGameGarageRules());
         LoadShopUi(classes);
         session->SetNullScene(listener);
     }
@@ -187,7 +180,6 @@ protected:
         DestroyNetwork();
         SetNetEvents(nullptr);
         DestroyGameSession();
-        SetGarageRules(nullptr);
         SetWidgetFactoryMap(nullptr);
         GlTest::TearDown();
     }

@@ -14,7 +14,6 @@
 #include "engine/SceneManager.h"
 #include "game/OfflineSession.h"
 #include "game/session/GameSession.h"
-#include "game/session/OfflineRules.h"
 #include "platform/Gl.h"
 #include "render/RenderDevice.h"
 #include "game/Dashboard.h"
@@ -575,14 +574,12 @@ bool Run(const Options& options, RaceDemoRegistration registerGame)
             registerGame(manager);
         manager.BuildIdRegistry(GetDataRoot() ? GetDataRoot()->Find("ui.client") : nullptr);
         CreateGameSession(nullptr, device.GetTimeMs());
-        SetOfflineRules(GetGameOfflineRules());
         GameSession* session = GetGameSession();
         session->SetAiCount(options.ai);
         RacingScene::SetLocalAutopilot(true);
         std::uint32_t now = 1000;
         if (!options.play.empty()) {
             const bool played = WatchReplay(device, manager, options, now);
-            SetOfflineRules(nullptr);
             DestroyGameSession();
             EngineShutDown(device);
             gRenderDevice = nullptr;
@@ -854,7 +851,6 @@ bool Run(const Options& options, RaceDemoRegistration registerGame)
         }
         if (gRaceFrames > 0)
             std::printf("race_demo: %d race frames drew their world %d extra times\n", gRaceFrames, gExtraWorldDraws);
-        SetOfflineRules(nullptr);
         DestroyGameSession();
     }
     EngineShutDown(device);
