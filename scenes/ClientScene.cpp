@@ -99,8 +99,9 @@ bool ClientScene::UpdateMenuInput()
     if (IsUiInputEnabled() && windowManager && !textHolder) {
         if (!windowManager->RestoreAnchor()) {
             // Said when a menu key or direction finds the grid it was walking gone, once until a
-            // usable grid comes back. A screen that never had keyboard navigation (the garage's
-            // windows) takes the keys silently: nothing was lost there.
+            // usable grid comes back. Keys on a screen whose grids the keys never walked (the
+            // garage's windows, the dealer's maker list used with the mouse) are taken silently:
+            // no keyboard navigation was lost there.
             bool tried = false;
             for (int direction = 0; direction < kMenuDirectionCount; ++direction)
                 tried = GetUiAxisValue(direction) > kMenuAxisThreshold || tried;
@@ -112,7 +113,6 @@ bool ClientScene::UpdateMenuInput()
             }
         } else if (AnchorGrid* grid = windowManager->GetActiveGrid(); grid && grid->HasEntries()) {
             anchorLost = false;
-            anchorSeen = true;
             // The widgets treat what follows as keyboard navigation, not as the pointer's.
             SetControllerNavigation(true);
             bool acted = false;
@@ -150,6 +150,7 @@ bool ClientScene::UpdateMenuInput()
             SetControllerNavigation(false);
             if (!acted)
                 return false;
+            anchorSeen = true;
         }
     }
 
