@@ -100,8 +100,8 @@ bool ClientScene::UpdateMenuInput()
         if (!windowManager->RestoreAnchor()) {
             // Said when a menu key or direction finds the grid it was walking gone, once until a
             // usable grid comes back. Keys on a screen whose grids the keys never walked (the
-            // garage's windows, the dealer's maker list used with the mouse) are taken silently:
-            // no keyboard navigation was lost there.
+            // garage's windows; the dealer's maker list used with the mouse, under a modal window
+            // that Escape closed) are taken silently: no keyboard navigation was lost there.
             bool tried = false;
             for (int direction = 0; direction < kMenuDirectionCount; ++direction)
                 tried = GetUiAxisValue(direction) > kMenuAxisThreshold || tried;
@@ -116,6 +116,7 @@ bool ClientScene::UpdateMenuInput()
             // The widgets treat what follows as keyboard navigation, not as the pointer's.
             SetControllerNavigation(true);
             bool acted = false;
+            bool walked = false;   // the grid itself moved or pressed its anchor
             float values[kMenuDirectionCount];
             bool wasHeld[kMenuDirectionCount];
             for (int direction = 0; direction < kMenuDirectionCount; ++direction) {
@@ -131,26 +132,29 @@ bool ClientScene::UpdateMenuInput()
                     break;
                 grid->Navigate(direction);
                 ResetUiAxis(direction);
+                walked = true;
             }
             if (!acted && ConsumeUiActionPress(kMenuNextTab)) {
                 grid->Navigate(AnchorGrid::kNextTab);
-                acted = true;
+                acted = walked = true;
             }
             if (!acted && ConsumeUiActionPress(kMenuPreviousTab)) {
                 grid->Navigate(AnchorGrid::kPreviousTab);
-                acted = true;
+                acted = walked = true;
             }
             for (int command = kMenuPreviousTab + 1; command < kMenuCommandCount && !acted; ++command) {
                 if (!ConsumeUiActionPress(command))
                     continue;
                 acted = true;
-                if (!AnchorCommand(command - 2))
+                if (AnchorCommand(command - 2))
+                    walked = true;
+                else
                     HandleCancel(command);
             }
             SetControllerNavigation(false);
+            anchorSeen = anchorSeen || walked;
             if (!acted)
                 return false;
-            anchorSeen = true;
         }
     }
 

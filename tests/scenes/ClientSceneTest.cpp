@@ -560,12 +560,17 @@ TEST_F(ClientSceneMenuTest, AScreenThatNeverHadAGridTakesTheKeysSilently)
 }
 
 // A grid that was on the screen but never walked by a key (the dealer's maker list, used with the
-// mouse and closed by a click) is not lost when a later key finds no grid.
+// mouse and closed by a click) is not lost when a later key finds no grid, even when Escape closed
+// a modal window over it meanwhile.
 TEST_F(ClientSceneMenuTest, AGridOnlyShownAndClosedIsNotLost)
 {
     Frame();
     Frame();
     ASSERT_NE(windows()->GetActiveGrid(), nullptr);
+    windows()->OpenModalByName("ask");
+    windows()->Draw();
+    Tap("escape");
+    ASSERT_FALSE(windows()->HasModal());
     windows()->CloseWindow(windows()->FindWindow("menu"));
     windows()->Draw();
     log.Clear();
