@@ -29,6 +29,7 @@ struct GlEntryPoints {
     decltype(&::glClearColor) ClearColor;
     decltype(&::glClearDepth) ClearDepth;
     decltype(&::glClearStencil) ClearStencil;
+    decltype(&::glClipPlane) ClipPlane;
     decltype(&::glColor4f) Color4f;
     decltype(&::glColor4ub) Color4ub;
     decltype(&::glColorMask) ColorMask;

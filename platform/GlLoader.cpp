@@ -52,6 +52,7 @@ bool LoadGlCoreEntryPoints()
     load(gl.ClearColor, "glClearColor");
     load(gl.ClearDepth, "glClearDepth");
     load(gl.ClearStencil, "glClearStencil");
+    load(gl.ClipPlane, "glClipPlane");
     load(gl.Color4f, "glColor4f");
     load(gl.Color4ub, "glColor4ub");
     load(gl.ColorMask, "glColorMask");

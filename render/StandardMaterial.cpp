@@ -502,11 +502,14 @@ bool StandardMaterial::Apply(MaterialParams* params, const VertexFormat* layout)
 
     if (shaders) {
         if (planarReflection) {
-            if (params && params->environment) {
-                FragmentParameter(fragmentParameter, reflection, reflection, reflection, reflection);
-                ++fragmentParameter;
+            // The program reads the amount in any case: without a mirror picture it blends
+            // nothing in, and the parameters after it stay where the program reads them.
+            const bool mirror = params && params->environment;
+            const float amount = mirror ? reflection : 0.0f;
+            FragmentParameter(fragmentParameter, amount, amount, amount, amount);
+            ++fragmentParameter;
+            if (mirror)
                 BindStage(*device, GL_TEXTURE_2D, params->environment.Get(), -1);
-            }
         } else if (reflection >= 0.0f) {
             VertexParameter(kReflectionParameter, reflection, reflection, reflection, reflection);
             const Texture* cube = params && params->environment ? params->environment.Get() : device->GetEnvironmentCubeMap();

@@ -99,8 +99,9 @@ bool ClientScene::UpdateMenuInput()
     if (IsUiInputEnabled() && windowManager && !textHolder) {
         if (!windowManager->RestoreAnchor()) {
             // Said when a menu key or direction finds the grid it was walking gone, once until a
-            // usable grid comes back. A screen that never had keyboard navigation (the garage's
-            // windows) takes the keys silently: nothing was lost there.
+            // usable grid comes back. Keys on a screen whose grids the keys never walked (the
+            // garage's windows; the dealer's maker list used with the mouse, under a modal window
+            // that Escape closed) are taken silently: no keyboard navigation was lost there.
             bool tried = false;
             for (int direction = 0; direction < kMenuDirectionCount; ++direction)
                 tried = GetUiAxisValue(direction) > kMenuAxisThreshold || tried;
@@ -112,10 +113,10 @@ bool ClientScene::UpdateMenuInput()
             }
         } else if (AnchorGrid* grid = windowManager->GetActiveGrid(); grid && grid->HasEntries()) {
             anchorLost = false;
-            anchorSeen = true;
             // The widgets treat what follows as keyboard navigation, not as the pointer's.
             SetControllerNavigation(true);
             bool acted = false;
+            bool walked = false;   // the grid itself moved or pressed its anchor
             float values[kMenuDirectionCount];
             bool wasHeld[kMenuDirectionCount];
             for (int direction = 0; direction < kMenuDirectionCount; ++direction) {
@@ -131,23 +132,27 @@ bool ClientScene::UpdateMenuInput()
                     break;
                 grid->Navigate(direction);
                 ResetUiAxis(direction);
+                walked = true;
             }
             if (!acted && ConsumeUiActionPress(kMenuNextTab)) {
                 grid->Navigate(AnchorGrid::kNextTab);
-                acted = true;
+                acted = walked = true;
             }
             if (!acted && ConsumeUiActionPress(kMenuPreviousTab)) {
                 grid->Navigate(AnchorGrid::kPreviousTab);
-                acted = true;
+                acted = walked = true;
             }
             for (int command = kMenuPreviousTab + 1; command < kMenuCommandCount && !acted; ++command) {
                 if (!ConsumeUiActionPress(command))
                     continue;
                 acted = true;
-                if (!AnchorCommand(command - 2))
+                if (AnchorCommand(command - 2))
+                    walked = true;
+                else
                     HandleCancel(command);
             }
             SetControllerNavigation(false);
+            anchorSeen = anchorSeen || walked;
             if (!acted)
                 return false;
         }

@@ -84,7 +84,7 @@ private:
     [[noreturn]] static void ThrowMissingWidget(const char* name);
     bool menuAxisHeld[4] = {};   // each menu direction was beyond its threshold last frame
     bool anchorLost = false;     // a menu key found no usable keyboard grid, and that was logged
-    bool anchorSeen = false;     // a keyboard grid was usable since the scene loaded
+    bool anchorSeen = false;     // a menu key walked a keyboard grid since the scene loaded
 };
 
 // The scene that listens while no other does; the application makes it and hands it to the

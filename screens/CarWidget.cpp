@@ -247,6 +247,22 @@ Camera* NewFloorMirrorCamera(Camera& camera)
     return mirrored;
 }
 
+void DrawAboveFloor(SceneEnv& env, Camera& mirrored, const std::int32_t* viewport)
+{
+    // The plane is given in the world's coordinates: the modelview is the mirrored view when
+    // it is set, and GL keeps it in eye space from then on. A millimetre up, so that the
+    // floor's own top face is cut away too.
+    static constexpr GLdouble kAboveFloor[4] = {0.0, 0.0, 1.0, -0.001};
+    gl.MatrixMode(GL_MODELVIEW);
+    gl.PushMatrix();
+    gl.LoadMatrixf(mirrored.GetViewMatrix().m);
+    gl.ClipPlane(GL_CLIP_PLANE0, kAboveFloor);
+    gl.PopMatrix();
+    gl.Enable(GL_CLIP_PLANE0);
+    env.Draw(mirrored, viewport);
+    gl.Disable(GL_CLIP_PLANE0);
+}
+
 void CarWidget::DrawReflection()
 {
     Camera* camera = GetCamera();
@@ -269,7 +285,7 @@ void CarWidget::DrawReflection()
                                           RenderTarget::GetWidth(reflectionTarget), 0};
         env->SetShadowsEnabled(false);
         env->Submit(*mirrored);
-        env->Draw(*mirrored, viewport);
+        DrawAboveFloor(*env, *mirrored, viewport);
         env->SetShadowsEnabled(true);
         ++reflectionPasses;
     }

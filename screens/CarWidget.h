@@ -95,3 +95,6 @@ CarWidget* Get();
 // A new camera (one reference) seeing what camera sees mirrored in the floor (z = 0): the view
 // of the floor's reflection.
 Camera* NewFloorMirrorCamera(Camera& camera);
+// Draws env through such a mirrored camera into viewport, keeping only what stands above the
+// floor: the floor itself and whatever lies under it would otherwise hide the reflection.
+void DrawAboveFloor(SceneEnv& env, Camera& mirrored, const std::int32_t* viewport);

@@ -783,7 +783,7 @@ void PreviewWidget::DrawFloorReflection()
     const std::int32_t viewport[4] = {0, RenderTarget::GetHeight(floorTarget), RenderTarget::GetWidth(floorTarget), 0};
     const bool shadows = env->GetShadowsEnabled();
     env->SetShadowsEnabled(false);
-    env->Draw(*mirrored, viewport);
+    DrawAboveFloor(*env, *mirrored, viewport);
     env->SetShadowsEnabled(shadows);
     gl.PopAttrib();
     mirrored->Release();

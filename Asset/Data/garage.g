@@ -11,8 +11,8 @@ Garage01
     lightAmbient ( r 0.42, g 0.42, b 0.46 )
     cameraDistance ( min 3.5, max 7.0 )
     cameraHeight ( min -0.5, max 2.5 )
-    cameraTarget ( x 0, y 0, z 0.6 )
-    cameraPos ( x -3.2, y 4.6, z 1.7 )
+    cameraTarget ( x 0, y 0, z 0.48 )
+    cameraPos ( x -3.2, y 4.6, z 1.58 )
     cameraFOV 45
     liftMirror true
     reflection
@@ -25,8 +25,8 @@ Channel
     # From above the back of the grid, so that no row of cars hides the one before it.
     cameraDistance ( min 8.0, max 18.0 )
     cameraHeight ( min 2.0, max 10.0 )
-    cameraTarget ( x 0, y 0.5, z 0 )
-    cameraPos ( x 0, y -11.0, z 8.0 )
+    cameraTarget ( x 0, y 0.5, z -0.12 )
+    cameraPos ( x 0, y -11.0, z 7.88 )
     cameraFOV 45
     reflection
         static material.stage.reflection

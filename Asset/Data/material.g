@@ -212,6 +212,12 @@ stage
         diffuse ( color ( r 0.18, g 0.19, b 0.21 ) )
         planarReflect .35
         shadow
+    # The dealer's poster on the back wall: lit by itself, it shows the shown car's picture
+    # ("carAdPoster" of the car shop's stage).
+    poster
+        class standard
+        prt noShade
+        diffuse ( texture ( map Common/white.tex ) )
     # The reward window's podium: its three steps in gold, silver and bronze.
     podiumGold
         class standard

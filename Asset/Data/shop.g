@@ -4,8 +4,9 @@ carShop
     bgMesh garage.nod
     liftMesh lift.nod
     liftMirror true
-    cameraTarget ( x 0, y 0, z 0.6 )
-    cameraPos ( x 3.2, y -4.6, z 1.7 )
+    carAdPoster material.stage.poster
+    cameraTarget ( x 0, y 0, z 0.48 )
+    cameraPos ( x 3.2, y -4.6, z 1.58 )
     reflection
         static material.stage.reflection
 partShop
@@ -13,14 +14,14 @@ partShop
     bgMesh garage.nod
     liftMesh lift.nod
     liftMirror true
-    cameraTarget ( x 0, y 0, z 0.6 )
-    cameraPos ( x 3.2, y -4.6, z 1.7 )
+    cameraTarget ( x 0, y 0, z 0.48 )
+    cameraPos ( x 3.2, y -4.6, z 1.58 )
     reflection
         static material.stage.reflection
 agencyShop
     folder Stage/Garage
     bgMesh garage.nod
-    cameraTarget ( x 0, y 5, z 1.0 )
-    cameraPos ( x 0, y -2, z 1.8 )
+    cameraTarget ( x 0, y 5, z 0.88 )
+    cameraPos ( x 0, y -2, z 1.68 )
     reflection
         static material.stage.reflection

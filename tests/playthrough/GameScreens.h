@@ -17,7 +17,11 @@ constexpr Point kMainMenuGarage = ButtonCentre(16, 220, 12, 96, 160, 32);       
 constexpr Point kMainMenuCarDealer = ButtonCentre(16, 220, 12, 256, 160, 32);          // mainMenu.carShopBtn
 constexpr Point kMainMenuAgency = ButtonCentre(16, 220, 12, 336, 160, 32);             // mainMenu.agencyBtn
 constexpr Point kDealerFirstCar = {216 + 8 + 24 + 52, kScreenHeight - (8 + 8 + 8 + 200 - 50)};  // carListWindow, first cell
+constexpr Point kDealerBuy = ButtonCentre(216 + 376, 8 + 8, 148, 12, 120, 32);          // carDescWin.buyCarBtn
+constexpr Point kDealerPaintOk = ButtonCentre(216 + 376, 8 + 232, 100, 8, 100, 28);     // paintWin.paintWinBuyBtn
 constexpr Point kInformOk = ButtonCentre(312, 300, 160, 16, 80, 28);                   // informMessageWin.informOkBtn
+// The message windows' lists, where a row would show as a white bar (left, top, right, bottom).
+constexpr int kMessageList[4] = {312 + 16, kScreenHeight - (300 + 56 + 80), 312 + 16 + 368, kScreenHeight - (300 + 56)};
 constexpr Point kRoomStart = ButtonCentre(216, 8, 520, 16, 120, 36);                   // newChannelWin.startBtn
 constexpr Point kRoomLeave = ButtonCentre(216, 8, 656, 16, 120, 36);                   // newChannelWin.leaveRoomBtn
 constexpr Point kRoomStartGrid = ButtonCentre(216, 8, 16, 16, 160, 36);                // newChannelWin.startGridBtn

@@ -1,13 +1,15 @@
-// The garage's screens visited by a newcomer with the real program under Xvfb, by clicks and key
-// taps: the dealer refusing a car the player cannot pay for, the options with a driving control
-// bound by a quick tap, the music window, the community window's friends and mail. Each screen is
-// kept in "shots/" for a person to look at, and the messages are probed the way a player reads
-// them: no message row drawn as a blank white bar, no format that failed to take its words.
+// The garage's screens visited in English by a newcomer with the real program under Xvfb, by
+// clicks and key taps: the dealer refusing a car the player cannot pay for, the options with a
+// driving control bound by a quick tap, the music window, the community window's friends and
+// mail, the licence window and the car change. Each screen is kept in "shots/" for a person to
+// look at, and the messages are probed the way a player reads them: no message row drawn as a
+// blank white bar, no format that failed to take its words.
 
 #include "tests/playthrough/GameScreens.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 using namespace playthrough;
@@ -15,11 +17,7 @@ using namespace playthrough;
 namespace {
 
 // The buttons, from Asset/Data/ui.g.
-constexpr Point kDealerBuy = ButtonCentre(216 + 376, 8 + 8, 148, 12, 120, 32);            // carDescWin.buyCarBtn
-constexpr Point kDealerPaintOk = ButtonCentre(216 + 376, 8 + 232, 100, 8, 100, 28);       // paintWin.paintWinBuyBtn
 constexpr Point kDealerPaintCancel = ButtonCentre(216 + 376, 8 + 232, 216, 8, 100, 28);  // paintWin.paintWinCancelBtn
-// The message windows' lists, where a row would show as a white bar (left, top, right, bottom).
-constexpr int kMessageList[4] = {312 + 16, kScreenHeight - (300 + 56 + 80), 312 + 16 + 368, kScreenHeight - (300 + 56)};
 // The status bar's buttons and the options window's tabs (six tabs of 124 with 3 between, from 4).
 constexpr Point kMainMenuCommunity = ButtonCentre(16, 220, 12, 376, 160, 32);            // mainMenu.communityMenuBtn
 constexpr Point kStatusOptions = ButtonCentre(0, 728, 820, 6, 64, 28);                    // statusBar.optionBtn
@@ -28,6 +26,13 @@ constexpr Point OptionTab(int n) { return {112 + 12 + 4 + n * 127 + 62, kScreenH
 constexpr Point kHornFirstBinding = {112 + 12 + 150 + 55, 137 + 9 * 28};                   // newControlOptionWin, "horn"
 constexpr Point kOptionsApply = ButtonCentre(112, 56, 416, 8, 120, 30);                    // newOptionWin.applyOptionsBtn
 constexpr Point kCarChangeCancel = {760, 631};                                              // carChangeWin's cancel
+// The community window's mail pane (its list and the letter being written share one place).
+constexpr Point kMailWrite = ButtonCentre(216 + 400, 8 + 60, 8, 10, 120, 32);             // mailListWin.mailWriteBtn
+constexpr Point kMailTo = ButtonCentre(216 + 400, 8 + 60, 110, 580, 274, 24);             // mailWriteWin.mailToEdit
+constexpr Point kMailWriteBack = ButtonCentre(216 + 400, 8 + 60, 264, 10, 120, 32);       // mailWriteWin.mailWriteBackBtn
+constexpr Point kMainMenuLicence = ButtonCentre(16, 220, 12, 216, 160, 32);               // mainMenu.licenseMenuBtn
+constexpr Point kLicenceBack = ButtonCentre(216, 8, 634, 16, 150, 36);                   // newLicenseWin.licenseCloseBtn
+constexpr Point kMainMenuCarChange = ButtonCentre(16, 220, 12, 176, 160, 32);             // mainMenu.carChangeMenuBtn
 constexpr Point kOptionsCustomMusic = ButtonCentre(112 + 12, 56 + 70, 16, 280, 200, 28);  // optPageGame.customMusicBtn
 
 bool LoggedFormatFault(Player& player)
@@ -40,6 +45,8 @@ TEST(PlaythroughXvfbTest, TheGarageScreensSpeakPlainlyAndTakeAKeyTap)
     if (!HasXServer())
         GTEST_SKIP() << "needs an X server (the playthrough_garage_xvfb test)";
     const fs::path run = MakeRunDirectory("garage_visit");
+    // This visit is played in English: every label it passes must have its English text.
+    std::ofstream(run / "clientconfig.g") << "language english\n";
     Player player(run, "shots");
     GameProcess& game = player.Game();
     ASSERT_TRUE(StartAsNewcomer(player, "visitor"));
@@ -95,11 +102,34 @@ TEST(PlaythroughXvfbTest, TheGarageScreensSpeakPlainlyAndTakeAKeyTap)
     ASSERT_TRUE(player.Key(kKeyEscape));
     Player::Pause(800);
 
-    // The community window: the friends, then the mail.
+    // The community window: the friends, then the mail: a letter begun and left.
     ASSERT_TRUE(player.Click(kMainMenuCommunity));
     Player::Pause(1500);
     EXPECT_TRUE(player.Keep("07_community"));
+    ASSERT_TRUE(player.Click(kMailWrite));
+    Player::Pause(800);
+    ASSERT_TRUE(player.Click(kMailTo));
+    ASSERT_TRUE(player.Type("friend"));
+    Player::Pause(300);
+    EXPECT_TRUE(player.Keep("07_mail_write"));
+    ASSERT_TRUE(player.Click(kMailWriteBack));
+    Player::Pause(800);
+    EXPECT_TRUE(player.Keep("07_mail_list"));
     ASSERT_TRUE(player.Key(kKeyEscape));
+    Player::Pause(500);
+
+    // The licence window from the main menu, then the car change, which a newcomer finds empty.
+    ASSERT_TRUE(player.Click(kMainMenuLicence));
+    Player::Pause(1500);
+    EXPECT_TRUE(player.Keep("07_licence_window"));
+    EXPECT_GT(player.LitShare(), 0.2);
+    ASSERT_TRUE(player.Click(kLicenceBack));
+    Player::Pause(500);
+    ASSERT_TRUE(player.Click(kMainMenuCarChange));
+    Player::Pause(1500);
+    EXPECT_TRUE(player.Keep("07_car_change"));
+    EXPECT_EQ(player.WhiteRows(kMessageList[0], kMessageList[1], kMessageList[2], kMessageList[3]), 0);
+    ASSERT_TRUE(player.Click(kCarChangeCancel));
     Player::Pause(500);
 
     // A quick race's room and its starting grid: the player's seat with the car's power.
@@ -121,6 +151,8 @@ TEST(PlaythroughXvfbTest, TheGarageScreensSpeakPlainlyAndTakeAKeyTap)
     Player::Pause(500);
 
     EXPECT_FALSE(LoggedFormatFault(player)) << "a message's format did not take its words";
+    // Keys pressed where no keyboard grid was ever walked lose nothing.
+    EXPECT_EQ(player.Count("failed to validate anchor!"), 0);
     ASSERT_TRUE(player.Close());
     ASSERT_TRUE(game.Wait(std::chrono::seconds(60)));
     EXPECT_EQ(player.Faults(), "");

@@ -4,8 +4,8 @@
 // the licence centre and its first test to a medal, the garage, a toy bought in the tuning shop
 // and fitted to the new car, a quick race against three AI cars to the finish, the results, the
 // race's replay, its podium and prize, a second race, a race queen hired and a paint bought with the
-// winnings, and out through the main menu's exit. Then started again: the profile is as it was
-// left. A second run races the city circuit, which every other car drives the other way round,
+// winnings, and out through the main menu's exit. Then started again, with money saved up: the
+// profile is as it was left, and the dealer sells a second car. A second run races the city circuit, which every other car drives the other way round,
 // goes on from the race to the tuning shop, buys a paint and kills the program
 // (SIGKILL) the moment the purchase is confirmed; started again, the profile loads undamaged and
 // holds the paint.
@@ -85,6 +85,9 @@ struct ProfileFacts {
 // "racingRed" (Asset/Data/id.g).
 constexpr std::uint32_t kPearlWhite = 1;
 constexpr std::uint32_t kRacingRed = 2;
+// The dealer's first car, the sample coupe, and what the player saved up for it.
+constexpr std::uint32_t kSampleCoupePrice = 20000;
+constexpr std::uint32_t kSavedUp = 25000;
 
 ProfileFacts ReadProfile(const fs::path& path)
 {
@@ -345,21 +348,39 @@ TEST(PlaythroughXvfbTest, ANewPlayersCareerIsKeptAsLeft)
     ASSERT_EQ(left.carWear.size(), 1u);
     EXPECT_GT(left.carWear[0] & 0xFFFFu, 0u) << "the races did not wear the car";
 
-    // Started again: straight to the garage with everything as it was left.
+    // Between the two starts the player saves up for a second car (the profile tool adds the
+    // money, as more races' winnings would).
+    const std::string tool = std::string("cd '") + run.string() + "' && '" + PROFILE_TOOL_PATH + "'";
+    ASSERT_EQ(std::system((tool + " give-money " + std::to_string(kSavedUp) + " save/player.g >/dev/null").c_str()), 0);
+    // Started again: straight to the garage with everything as it was left; the dealer sells the
+    // second car.
     Player again(run, "shots_again");
     ASSERT_TRUE(again.Game().WaitForLine("Client: first frame drawn; scene=logo", kStartTimeout));
     ASSERT_TRUE(again.SkipLogo(false)) << "a second start does not reach the garage";
     Player::Pause(3000);
     EXPECT_TRUE(again.Keep("01_garage_after_restart"));
     EXPECT_GT(again.LitShare(), 0.2);
+    ASSERT_TRUE(again.Click(kMainMenuCarDealer));
+    Player::Pause(2000);
+    ASSERT_TRUE(again.Click(kDealerFirstCar));
+    Player::Pause(1000);
+    ASSERT_TRUE(again.Click(kDealerBuy));
+    Player::Pause(800);
+    ASSERT_TRUE(again.Click(kDealerPaintOk));
+    Player::Pause(1500);
+    EXPECT_TRUE(again.Keep("02_car_bought"));
+    EXPECT_EQ(again.WhiteRows(kMessageList[0], kMessageList[1], kMessageList[2], kMessageList[3]), 0)
+        << "the purchase's message shows a blank white bar";
+    ASSERT_TRUE(again.Click(kInformOk));
+    Player::Pause(500);
     ASSERT_TRUE(again.Close());
     ASSERT_TRUE(again.Game().Wait(std::chrono::seconds(60)));
     const ProfileFacts kept = ReadProfile(run / "save" / "player.g");
     ASSERT_TRUE(kept.read);
     EXPECT_EQ(kept.name, left.name);
-    EXPECT_EQ(kept.money, left.money);
+    EXPECT_EQ(kept.money, left.money + kSavedUp - kSampleCoupePrice) << "the dealer took another price";
     EXPECT_EQ(kept.licenseStates, left.licenseStates);
-    EXPECT_EQ(kept.cars, left.cars);
+    EXPECT_EQ(kept.cars, left.cars + 1) << "no second car in the garage";
     EXPECT_EQ(kept.bestLaps, left.bestLaps);
     EXPECT_EQ(kept.fittedToys, left.fittedToys);
     EXPECT_EQ(kept.raceQueens, left.raceQueens);

@@ -529,7 +529,12 @@ TEST_F(ClientSceneMenuTest, CancelClosesTheModalWindowAndAnOpenModalSwallowsTheO
 
 TEST_F(ClientSceneMenuTest, AMenuKeyWhoseGridIsGoneIsSaidOnce)
 {
-    Frame();   // the menu's grid is walked
+    Frame();
+    controls.keyboard.Hold("down");   // the menu's grid is walked
+    Frame();
+    ASSERT_EQ(windows()->GetActiveAnchor(), Find("second"));
+    controls.keyboard.Hold("down", false);
+    Frame();
     windows()->CloseWindow(windows()->FindWindow("menu"));
     windows()->Draw();
     log.Clear();
@@ -551,6 +556,26 @@ TEST_F(ClientSceneMenuTest, AScreenThatNeverHadAGridTakesTheKeysSilently)
     Tap("return");
     Tap("s");
     Tap("escape");
+    EXPECT_EQ(log.Count("failed to validate anchor!"), 0) << log.All();
+}
+
+// A grid that was on the screen but never walked by a key (the dealer's maker list, used with the
+// mouse and closed by a click) is not lost when a later key finds no grid, even when Escape closed
+// a modal window over it meanwhile.
+TEST_F(ClientSceneMenuTest, AGridOnlyShownAndClosedIsNotLost)
+{
+    Frame();
+    Frame();
+    ASSERT_NE(windows()->GetActiveGrid(), nullptr);
+    windows()->OpenModalByName("ask");
+    windows()->Draw();
+    Tap("escape");
+    ASSERT_FALSE(windows()->HasModal());
+    windows()->CloseWindow(windows()->FindWindow("menu"));
+    windows()->Draw();
+    log.Clear();
+    Tap("escape");
+    Tap("return");
     EXPECT_EQ(log.Count("failed to validate anchor!"), 0) << log.All();
 }
 

@@ -13,6 +13,9 @@
 #include "render/MeshDrawable.h"
 #include "render/RenderDevice.h"
 #include "render/Texture.h"
+#include "render/TextureCache.h"
+#include "device/Screenshot.h"
+#include "platform/Gl.h"
 #include "world/Entity.h"
 #include "core/IdCatalog.h"
 #include "car/Car.h"
@@ -56,6 +59,12 @@ protected:
     static void SetUpTestSuite()
     {
         GlTest::SetUpTestSuite();
+        // The materials take their programs as the game's do: what earlier suites loaded without
+        // them is swept first.
+        device->SweepCaches();
+        device->CreateProgramCache();
+        device->LoadEnginePrograms();
+        CreateBuiltInTextures(*device);
         // The widgets' worlds need the physics SDK.
         CreatePhysicsSdk();
         RegisterStandardMaterialClass();
@@ -74,6 +83,9 @@ protected:
         ClearMaterialClasses();
         std::filesystem::remove("garageCache.g");
         ReleasePhysicsSdk();
+        ReleaseBuiltInTextures(*device);
+        device->SweepCaches();
+        device->DestroyProgramCache();
         GlTest::TearDownTestSuite();
     }
     void TearDown() override
@@ -434,6 +446,65 @@ TEST_F(GarageScreensTest, AMirroredLiftDrawsTheStageIntoItsFloorEachFrame)
     EXPECT_EQ(room->GetFloorReflection(), nullptr);
 }
 
+// The preview drawn as the window manager draws it (the programs on, no culling, no scene ambient) with
+// the lift's mirror on or off; the widget's pixels, rows bottom-up. The picture is kept as
+// "<name>.png" for a person to look at.
+std::vector<std::uint8_t> DrawnPreview(RenderDevice& device, bool mirror, const char* name, int& width, int& height)
+{
+    DataNode* stage = GetDataRoot()->FindChild("garage")->FindChild("Garage01");
+    const bool before = stage->GetBool("liftMirror", false);
+    stage->SetBool("liftMirror", mirror);
+    auto definition = Parse("preview\n    id preview\n    bounds ( x 0, y 0, width 320, height 240 )\n");
+    auto preview = std::make_unique<PreviewWidget>();
+    preview->Eval(definition->FirstChild());
+    preview->SetGarageStage("garage.Garage01");
+    stage->SetBool("liftMirror", before);
+    std::vector<std::uint8_t> rgba;
+    EXPECT_TRUE(preview->ShowShownCar(0, kSampleCar));
+    EXPECT_EQ(preview->GetFloorReflection() != nullptr, mirror);
+    preview->SetVisible(true);
+    preview->Update(16);
+    gl.Disable(GL_CULL_FACE);
+    gl.Enable(GL_VERTEX_PROGRAM_ARB);
+    gl.Enable(GL_FRAGMENT_PROGRAM_ARB);
+    const GLfloat ambient[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    gl.LightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+    gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    device.SetPassMode(RenderDevice::kPassNormal);
+    preview->Draw();
+    std::int32_t rect[4];
+    preview->GetScreenRect(rect);
+    width = rect[2] - rect[0];
+    height = rect[1] - rect[3];
+    EXPECT_TRUE(ReadFramebufferRgba(rect[0], rect[3], width, height, rgba));
+    WriteRgbaPngFile((std::string(name) + ".png").c_str(), width, height, rgba.data());
+    return rgba;
+}
+
+// The lift mirrors the car standing on it: in front of the car the dark steel takes the paint's red,
+// which the lift without its mirror never shows.
+TEST_F(GarageScreensTest, TheLiftsMirrorShowsTheCarsPaintUnderIt)
+{
+    int width = 0, height = 0;
+    const std::vector<std::uint8_t> plain = DrawnPreview(*device, false, "lift_plain", width, height);
+    const std::vector<std::uint8_t> mirrored = DrawnPreview(*device, true, "lift_mirrored", width, height);
+    ASSERT_EQ(plain.size(), mirrored.size());
+    ASSERT_EQ(plain.size(), std::size_t(width) * height * 4);
+    // Pixels the mirror turned towards the paint's red: red gained on green and blue. The lift
+    // without its mirror is its own grey, not white (the mirror's share of the colour is nothing
+    // then).
+    int reddened = 0, white = 0;
+    for (std::size_t i = 0; i < plain.size(); i += 4) {
+        const int before = plain[i] - (plain[i + 1] + plain[i + 2]) / 2;
+        const int after = mirrored[i] - (mirrored[i + 1] + mirrored[i + 2]) / 2;
+        reddened += after > before + 12;
+        white += plain[i] > 230 && plain[i + 1] > 230 && plain[i + 2] > 230;
+    }
+    EXPECT_GT(reddened, width * height / 50) << "the lift shows no reflection of the car";
+    EXPECT_LT(white, width * height / 50);
+}
+
 TEST_F(GarageScreensTest, TheCarRidesOnTheLiftAtItsTuningsHeight)
 {
     auto preview = MakePreview();
@@ -453,3 +524,4 @@ TEST_F(GarageScreensTest, TheCarRidesOnTheLiftAtItsTuningsHeight)
 }
 
 }  // namespace
+
