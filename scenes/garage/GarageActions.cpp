@@ -13,6 +13,7 @@
 #include "engine/SceneManager.h"
 #include "game/QuickRace.h"
 #include "game/session/GameSession.h"
+#include "game/session/SessionModels.h"
 #include "net/RecordKinds.h"
 #include "game/session/SessionHelpers.h"
 #include "game/session/WideCopy.h"
@@ -143,7 +144,7 @@ bool NewGarageScene::OnAction(Widget* source, DataNode* action)
                          : arg1 == "quickRace"    ? kGameModeQuickRace
                                                   : kGameModeRace;
         if (session)
-            session->SetGameMode(static_cast<std::uint32_t>(type));
+            GetRoomModel()->SetGameMode(static_cast<std::uint32_t>(type));
     } else if (Is(command, "chat")) {
     } else if (Is(command, "chatScroll")) {
         ResetChatFade();
@@ -279,7 +280,7 @@ void NewGarageScene::FillReplayList()
     replayList->Clear();
     replayPaths.clear();
     GameSession* session = GetGameSession();
-    const char* folder = session ? session->GetReplayFolderName() : nullptr;
+    const char* folder = session ? GetGarageModel()->GetReplayFolderName() : nullptr;
     std::error_code error;
     if (folder && folder[0] && std::filesystem::is_directory(folder, error)) {
         for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
@@ -320,7 +321,7 @@ void NewGarageScene::AskRepairCar()
         return;
     }
     Price price;
-    ComputeRepairCost(static_cast<int>(session->GetSelectedCarClass()), static_cast<float>(damage), price);
+    ComputeRepairCost(static_cast<int>(GetGarageModel()->GetSelectedCarClass()), static_cast<float>(damage), price);
     if (price.money <= session->GetMoney() && price.cash <= session->GetCash())
         OpenConfirmWindow(LookupString("str_repair_car"), "repairCar", "closeModal", &price);
     else
@@ -345,7 +346,7 @@ void NewGarageScene::CreatePracticeRoom(const char* titleKey)
     session->RebuildCourseCycle(session->GetTeamCount() > 1);
     ChannelSettings settings;
     CopyWide(settings.title, LookupString(titleKey));
-    settings.gameMode = session->GetGameMode();
+    settings.gameMode = GetRoomModel()->GetGameMode();
     settings.teamCount = 0;
     settings.playerLimit = kPracticePlayers;
     settings.roomFlagA = 1;
@@ -360,8 +361,8 @@ void NewGarageScene::CreatePracticeRoom(const char* titleKey)
     settings.gradeMin = 0;
     settings.gradeMax = kPracticeGradeMax;
     settings.wideRange = 1;
-    settings.furtherValue1 = static_cast<std::uint32_t>(std::max(0.0f, session->GetSelectedCarMass()));
-    settings.furtherValue2 = static_cast<std::uint32_t>(std::max(0.0f, session->GetSelectedCarPower()));
+    settings.furtherValue1 = static_cast<std::uint32_t>(std::max(0.0f, GetGarageModel()->GetSelectedCarMass()));
+    settings.furtherValue2 = static_cast<std::uint32_t>(std::max(0.0f, GetGarageModel()->GetSelectedCarPower()));
     settings.roomValueG = 0;
     settings.roomValueH = 0;
     session->CreateChannel(settings);
@@ -443,9 +444,9 @@ void NewGarageScene::JoinFollowedRoom()
     }
     CloseTopModal();
     const ChannelRef* info = follow->GetFollowInfo();
-    if (!session || !info || info->present != 1 || info->channel.roomId == session->GetRoomId())
+    if (!session || !info || info->present != 1 || info->channel.roomId == GetRoomModel()->GetRoomId())
         return;
-    session->SetGameMode(info->channel.gameMode);
+    GetRoomModel()->SetGameMode(info->channel.gameMode);
     for (int n = 0; n < kModalsClosedToFollow && windowManager && windowManager->HasModal(); ++n)
         CloseTopModal();
     for (WindowWidget* window : {mainMenu, static_cast<WindowWidget*>(newChannelWin), newCarShopWin, newAgencyShopWin,

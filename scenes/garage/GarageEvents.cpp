@@ -8,7 +8,10 @@
 #include "core/StringTable.h"
 #include "core/Text.h"
 #include "engine/SceneManager.h"
-#include "game/session/GameSession.h"
+#include "game/session/CommunityModel.h"
+#include "game/session/GarageModel.h"
+#include "game/session/RoomModel.h"
+#include "game/session/SessionModels.h"
 #include "net/RecordKinds.h"
 #include "render/AnimationManager.h"
 #include "screens/GameWindows.h"
@@ -143,10 +146,11 @@ void NewGarageScene::OnSlotCarChanged(int seat, const RoomSlot&)
 {
     if (!IsOpen(newChannelWin))
         return;
-    GameSession* session = GetGameSession();
-    if (session && seat == session->GetOwnerSlot()) {
-        const std::uint32_t rating = session->GetSelectedCarRating();
-        const bool outside = rating > session->Room().GetGradeMax() || rating < session->Room().GetGradeMin();
+    const RoomModel* room = GetRoomModel();
+    const GarageModel* garage = GetGarageModel();
+    if (room && garage && seat == room->GetOwnerSlot()) {
+        const std::uint32_t rating = garage->GetSelectedCarRating();
+        const bool outside = rating > room->GetGradeMax() || rating < room->GetGradeMin();
         const bool modeless = IsOpen(carChangeWin) && !IsModalOpen(carChangeWin);
         if (outside || modeless)
             OpenCarChangeWindow(0);
@@ -164,8 +168,8 @@ void NewGarageScene::OnUserJoinedChannel(int mode, int, const RoomSlot&)
 {
     // The joiner's own seat (mode 2), or, from servers that announce only the others' seats to a
     // joiner, the first seat that arrives while the room is not shown yet.
-    GameSession* session = GetGameSession();
-    if (mode == 2 || (session && session->IsInRoom() && !IsOpen(newChannelWin))) {
+    RoomModel* room = GetRoomModel();
+    if (mode == 2 || (room && room->IsInRoom() && !IsOpen(newChannelWin))) {
         HideWaitResponse();
         Close(newChannelListWin);
         // The room takes the garage's place beside the top bar, as it does for its maker.
@@ -280,10 +284,10 @@ void NewGarageScene::OnRecv1086(std::uint8_t result, int count, const IdPair* en
 
 void NewGarageScene::OnInvited(const char16_t* invitingPlayer, const ChannelRef& room)
 {
-    GameSession* session = GetGameSession();
+    CommunityModel* community = GetCommunityModel();
     const char16_t* name = invitingPlayer ? invitingPlayer : u"";
-    if (session)
-        session->AddChatMessage(kInvitationLine, LookupString("str_invite_from"), name);
+    if (community)
+        community->AddChatMessage(kInvitationLine, LookupString("str_invite_from"), name);
     if (newFollowWin->IsShown())
         return;
     auto* follow = static_cast<FollowWindow*>(newFollowWin);
@@ -298,12 +302,12 @@ void NewGarageScene::OnInvited(const char16_t* invitingPlayer, const ChannelRef&
 
 void NewGarageScene::OnFollowPlayerInfo(std::uint8_t result, const char16_t* player, const ChannelRef& room)
 {
-    GameSession* session = GetGameSession();
-    if (!session)
+    CommunityModel* community = GetCommunityModel();
+    if (!community)
         return;
     const char16_t* name = player ? player : u"";
     const char16_t* system = u"";
-    auto line = [&](const std::u16string& text) { session->AddChatMessage(kSystemLine, system, text.c_str()); };
+    auto line = [&](const std::u16string& text) { community->AddChatMessage(kSystemLine, system, text.c_str()); };
     switch (result) {
     case 1:
         line(Format("str_cannot_find_player", {name}));
@@ -376,8 +380,8 @@ void NewGarageScene::OnRewards(int reason, int count, const RewardRecord* reward
 
 void NewGarageScene::ShowCarReward(std::uint32_t itemId)
 {
-    GameSession* session = GetGameSession();
-    const OwnedCar* owned = session ? session->FindOwnedCar(itemId) : nullptr;
+    GarageModel* garage = GetGarageModel();
+    const OwnedCar* owned = garage ? garage->FindOwnedCar(itemId) : nullptr;
     const int carId = owned ? static_cast<int>(owned->carId) : 0;
     displayGradCar->SetShownCar(itemId, carId);
     const char* name = IdCatalog::NameOf("car", carId);

@@ -16,6 +16,7 @@
 #include "game/DrivingControls.h"
 #include "core/OptionCatalogue.h"
 #include "game/session/GameSession.h"
+#include "game/session/SessionModels.h"
 #include "game/session/SessionHelpers.h"
 #include "platform/Gl.h"
 #include "render/AnimationManager.h"
@@ -219,7 +220,7 @@ void NewGarageScene::ChooseFirstWindow()
             Open(newLicenseWin);
         }
         session->DeliverPendingRewards(kMissionRewards);
-    } else if (session->IsTestDriveReturn()) {
+    } else if (GetGarageModel()->IsTestDriveReturn()) {
         // The dealer stands beside the main menu, as when it was opened from there: the menu is
         // the only way on from the dealer.
         Open(mainMenu);
@@ -227,7 +228,7 @@ void NewGarageScene::ChooseFirstWindow()
     } else if (session->IsChampionshipReturn()) {
         Open(championshipListWin);
         session->DeliverPendingRewards(kChampionshipRewards);
-    } else if (session->IsInRoom()) {
+    } else if (GetRoomModel()->IsInRoom()) {
         Open(newChannelWin);
         newChannelWin->ResetPlayedRandomCourse();
         session->DeliverPendingRewards(kJackpotRewards);
@@ -393,9 +394,9 @@ void NewGarageScene::UpdateCurrentCarLabel()
         currentCarEdt->SetVisible(false);
         return;
     }
-    currentCarLabel->SetTextF(u"%s, %dHP, %dKg", LookupString(name), static_cast<int>(session->GetSelectedCarPower()),
-                              static_cast<int>(session->GetSelectedCarMass()));
-    currentCarEdt->ShowCard(DriveTypeName(static_cast<int>(session->GetSelectedCarDriveType())));
+    currentCarLabel->SetTextF(u"%s, %dHP, %dKg", LookupString(name), static_cast<int>(GetGarageModel()->GetSelectedCarPower()),
+                              static_cast<int>(GetGarageModel()->GetSelectedCarMass()));
+    currentCarEdt->ShowCard(DriveTypeName(static_cast<int>(GetGarageModel()->GetSelectedCarDriveType())));
     currentCarEdt->SetVisible(true);
     if (IsOpen(newChannelListWin))
         newChannelListWin->OnCurrentCarChanged();
@@ -448,7 +449,7 @@ bool NewGarageScene::IsGarageCarRefused() const
 void NewGarageScene::OpenCarChangeWindow(int mustSelect)
 {
     GameSession* session = GetGameSession();
-    bool roomMode = session && session->IsInRoom();
+    bool roomMode = session && GetRoomModel()->IsInRoom();
     if (roomMode && !session->IsRoomOwner() && session->GetMyReady())
         return;
     if (roomMode && session->IsRoomOwner())
@@ -627,7 +628,7 @@ void NewGarageScene::RefreshGuides()
         std::sort(ids.begin(), ids.end());
         for (int id : ids) {
             const bool seen = session && id >= 0 && id < GuideState::kBits &&
-                              session->GetGuideState().Bits().Test(static_cast<std::uint32_t>(id));
+                              GetGarageModel()->GetGuideState().Bits().Test(static_cast<std::uint32_t>(id));
             if (!seen && unseen.size() < GuideNoticeWindow::kNotices)
                 unseen.push_back(id);
         }
@@ -656,7 +657,7 @@ void NewGarageScene::ShowGuide(const char* name)
     }
     ShowMessageKey(("guide_" + std::string(name)).c_str(), 0);
     if (GameSession* session = GetGameSession())
-        session->Garage().MarkGuideSeen(id);
+        GetGarageModel()->MarkGuideSeen(id);
     RefreshGuides();
 }
 

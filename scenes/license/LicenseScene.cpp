@@ -19,6 +19,7 @@
 #include "game/LicenseRewards.h"
 #include "game/OfflineSession.h"
 #include "game/session/GameSession.h"
+#include "game/session/SessionModels.h"
 #include "render/Camera.h"
 #include "render/RenderDevice.h"
 #include "screens/garage/LicenseMissions.h"
@@ -219,7 +220,7 @@ bool LicenseScene::StartMission(int missionId)
         mission.numLaps = sim->GetDemonstrationLapCount();
     const int carId = IdCatalog::IdOf("car", mission.car.c_str());
     // The records of the category, when stale, so that the result can be kept.
-    if (session && session->NeedsLicenseRefresh(licenseId))
+    if (session && GetProgressModel()->NeedsLicenseRefresh(licenseId))
         session->RequestLicenseRecords(licenseId);
 
     LicenseRunSetup setup;
@@ -285,7 +286,7 @@ bool LicenseScene::StartMission(int missionId)
     SetTimeLabel("bestLapTime2", mission.trophyMs[1]);
     SetTimeLabel("bestLapTime3", mission.trophyMs[0]);
     SetTimeLabel("bestLapTimeMe", session ? session->GetLicenseBest(licenseId, missionId) : 0);
-    SetTimeLabel("myBestRecord", session && !session->NeedsLicenseRefresh(licenseId)
+    SetTimeLabel("myBestRecord", session && !GetProgressModel()->NeedsLicenseRefresh(licenseId)
                                      ? session->GetLicenseRecord(licenseId, missionId) : 0);
     SetLabel("totalLapLabel", Widen(std::to_string(sim->GetLapCount()).c_str()));
     OpenWindow("licenseHudWin");
@@ -730,7 +731,7 @@ void LicenseScene::OnRunEnded()
     }
     resultReported = true;
     session->ReportLicenseResult(licenseId, mission.id, medal, judge.GetFinishTime());
-    SetTimeLabel("myBestRecord", session->NeedsLicenseRefresh(licenseId)
+    SetTimeLabel("myBestRecord", GetProgressModel()->NeedsLicenseRefresh(licenseId)
                                      ? 0 : session->GetLicenseRecord(licenseId, mission.id));
 }
 

@@ -152,7 +152,7 @@ TEST_F(GarageServerTest, AlicesGarageArrivesAndEachAnswerChangesIt)
     SetCarStat(101, l1);
     SetCarStat(102, l4);
     session->SelectCar(events.lastCar, 0);
-    ASSERT_EQ(session->GetSelectedCarClass(), 3u);
+    ASSERT_EQ(session->Garage().GetSelectedCarClass(), 3u);
     session->ReportCarWear(100, (50u << 16) | 7u);
     EXPECT_FALSE(server.Await("packet port=channel type=1089", pump).empty());
     session->RepairCar(100);
