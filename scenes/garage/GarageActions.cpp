@@ -80,17 +80,10 @@ bool NewGarageScene::OnAction(Widget* source, DataNode* action)
     }
 
     GameSession* session = GetGameSession();
-    if (Is(command, "exit")) {
-        Quit();
-    } else if (Is(command, "askLogout")) {
+    if (Is(command, "askLogout")) {
         OpenConfirmWindow(LookupString("str_ask_logout"), "logout", "closeModal", nullptr);
-    } else if (Is(command, "logout")) {
-        if (session)
-            session->Logout();
     } else if (Is(command, "modal")) {
         OpenModalWindow(arg1.c_str());
-    } else if (Is(command, "closeModal")) {
-        CloseTopModal();
     } else if (Is(command, "modeless")) {
         OpenModelessWindow(arg1.c_str());
     } else if (Is(command, "closeModeless")) {
@@ -151,10 +144,10 @@ bool NewGarageScene::OnAction(Widget* source, DataNode* action)
     } else if (Is(command, "joinClub") || Is(command, "quitClub") || Is(command, "removeUser") ||
                Is(command, "disbandClub")) {
         CloseTopModal();
-        static_cast<CommunityWindow*>(newCommunityWin)->OnConfirmed(command.c_str());
+        newCommunityWin->OnConfirmed(command.c_str());
     } else if (Is(command, "communityAddUser") || Is(command, "createClub") || Is(command, "changeClubMessage")) {
         CloseTopModal();
-        static_cast<CommunityWindow*>(newCommunityWin)->OnInputResult(command.c_str(), inputTextEdit->GetText());
+        newCommunityWin->OnInputResult(command.c_str(), inputTextEdit->GetText());
     } else if (Is(command, "follow")) {
         JoinFollowedRoom();
     } else if (Is(command, "carGradWinOkay")) {
@@ -163,7 +156,7 @@ bool NewGarageScene::OnAction(Widget* source, DataNode* action)
         // The panel does not slide in this garage: nothing makes its animation.
     } else if (Is(command, "openMyCarInfoWin")) {
         if (session)
-            static_cast<CarInfoWindow*>(carInfoWin)->Open(session->GetSelectedCarItemId(), true);
+            carInfoWin->Open(session->GetSelectedCarItemId(), true);
     } else if (Is(command, "updateWidget")) {
         if (IsOpen(newGarageWin))
             newGarageWin->UpdateCarInfo();
@@ -174,7 +167,7 @@ bool NewGarageScene::OnAction(Widget* source, DataNode* action)
         OnPopupMessage(arg1.c_str());
     } else if (Is(command, "buyItem")) {
         if (IsModalOpen(consumptionItemWin))
-            static_cast<ConsumptionItemWindow*>(consumptionItemWin)->BuyItem();
+            consumptionItemWin->BuyItem();
     } else if (Is(command, "confirmRepairCar")) {
         AskRepairCar();
     } else if (Is(command, "repairCar")) {
@@ -211,7 +204,7 @@ bool NewGarageScene::OnAction(Widget* source, DataNode* action)
         Close(newChannelWin);
         Open(mainMenu);
     } else {
-        return false;
+        return ClientScene::OnAction(source, action);
     }
     return true;
 }
@@ -435,7 +428,7 @@ void NewGarageScene::StartWhisper(const char16_t* name)
 void NewGarageScene::JoinFollowedRoom()
 {
     GameSession* session = GetGameSession();
-    auto* follow = static_cast<FollowWindow*>(newFollowWin);
+    auto* follow = newFollowWin;
     // No room's password is longer than the join request carries: say so while the menu, the
     // room and the shops are still open, not after closing them for a join that cannot succeed.
     if (std::u16string_view(follow->GetKeyText()).size() > static_cast<std::size_t>(FollowWindow::kPasswordChars)) {
@@ -449,8 +442,9 @@ void NewGarageScene::JoinFollowedRoom()
     GetRoomModel()->SetGameMode(info->channel.gameMode);
     for (int n = 0; n < kModalsClosedToFollow && windowManager && windowManager->HasModal(); ++n)
         CloseTopModal();
-    for (WindowWidget* window : {mainMenu, static_cast<WindowWidget*>(newChannelWin), newCarShopWin, newAgencyShopWin,
-                                 newPartShopWin, static_cast<WindowWidget*>(newGarageWin), newLicenseWin})
+    WindowWidget* const covering[] = {mainMenu,       newChannelWin, newCarShopWin, newAgencyShopWin,
+                                      newPartShopWin, newGarageWin,  newLicenseWin};
+    for (WindowWidget* window : covering)
         Close(window);
     if (info->channel.gameMode == kGameModeRace)
         session->JoinChannelDirect(info->channel.roomId, follow->GetKeyText(), 2);

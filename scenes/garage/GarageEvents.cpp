@@ -222,38 +222,38 @@ void NewGarageScene::OnShopItems(const std::vector<ItemInfo>&, const char* shopN
 {
     // The shops' own lists are theirs to fill; the wait ends here for the others.
     if (shopName && std::strcmp(shopName, "newAgencyShopWin") == 0)
-        static_cast<NewAgencyShopWindow*>(newAgencyShopWin)->OnShopItems();
+        newAgencyShopWin->OnShopItems();
     else if (shopName && std::strcmp(shopName, "newCarShopWin") == 0)
-        static_cast<NewCarShopWindow*>(newCarShopWin)->OnShopItems();
+        newCarShopWin->OnShopItems();
     else if (shopName && std::strcmp(shopName, "newPartShopWin") == 0)
-        static_cast<NewPartShopWindow*>(newPartShopWin)->OnShopItems();
+        newPartShopWin->OnShopItems();
     else
         HideWaitResponse();
 }
 
 void NewGarageScene::OnRecv1062(std::uint8_t result, int carId, std::uint32_t itemId, std::uint32_t, std::uint32_t)
 {
-    static_cast<NewCarShopWindow*>(newCarShopWin)->OnBuyCarResult(result, carId, itemId);
+    newCarShopWin->OnBuyCarResult(result, carId, itemId);
 }
 
 void NewGarageScene::OnRecv1075(std::uint8_t result, int count, const OwnedPart* parts)
 {
     // The consumable items buy through the same request; their window takes its answer.
     if (IsModalOpen(consumptionItemWin)) {
-        static_cast<ConsumptionItemWindow*>(consumptionItemWin)->OnBuyItemResult(result, count, parts);
+        consumptionItemWin->OnBuyItemResult(result, count, parts);
         return;
     }
-    static_cast<NewPartShopWindow*>(newPartShopWin)->OnBuyPartsResult(result, count, parts);
+    newPartShopWin->OnBuyPartsResult(result, count, parts);
 }
 
 void NewGarageScene::OnPurchaseResult(std::uint8_t result, const MailItem&, int value)
 {
-    static_cast<NewCarShopWindow*>(newCarShopWin)->OnGiftCarResult(result, value);
+    newCarShopWin->OnGiftCarResult(result, value);
 }
 
 void NewGarageScene::OnStaffData(std::uint8_t result, int, const StaffItem*)
 {
-    static_cast<NewAgencyShopWindow*>(newAgencyShopWin)->OnHireResult(result);
+    newAgencyShopWin->OnHireResult(result);
 }
 
 void NewGarageScene::OnRecv1077(int kind, int value)
@@ -290,7 +290,7 @@ void NewGarageScene::OnInvited(const char16_t* invitingPlayer, const ChannelRef&
         community->AddChatMessage(kInvitationLine, LookupString("str_invite_from"), name);
     if (newFollowWin->IsShown())
         return;
-    auto* follow = static_cast<FollowWindow*>(newFollowWin);
+    auto* follow = newFollowWin;
     follow->SetTitle(LookupString("str_invite"));
     follow->SetTarget(Format("str_invite_from", {name}).c_str());
     follow->SetButtons("cmd_accept", "cmd_reject");
@@ -333,7 +333,7 @@ void NewGarageScene::OnFollowPlayerInfo(std::uint8_t result, const char16_t* pla
         line(Format("str_cannot_find_player", {name}));
         return;
     }
-    auto* follow = static_cast<FollowWindow*>(newFollowWin);
+    auto* follow = newFollowWin;
     follow->SetTitle(LookupString("str_follow"));
     follow->SetTarget(Format("str_follow_to", {name}).c_str());
     follow->SetButtons("cmd_okay", "cmd_cancel");
@@ -418,25 +418,25 @@ void NewGarageScene::OnRecv1153(int, const std::vector<LicenseRecord>&)
 void NewGarageScene::OnRecv1143(const PlayerProfile& profile)
 {
     OpenModal(userProfileWin);
-    static_cast<UserProfileWindow*>(userProfileWin)->SetProfile(profile);
+    userProfileWin->SetProfile(profile);
 }
 
 void NewGarageScene::OnCommunityChanged(int kind)
 {
-    static_cast<CommunityWindow*>(newCommunityWin)->RefreshList(kind);
+    newCommunityWin->RefreshList(kind);
 }
 
 void NewGarageScene::OnClubList(int pageCount, int page, int count, const ClubEntry* clubs)
 {
-    static_cast<CommunityWindow*>(newCommunityWin)->OnClubList(pageCount, page, count, clubs);
+    newCommunityWin->OnClubList(pageCount, page, count, clubs);
 }
 
 void NewGarageScene::OnRecv1042(int result)
 {
-    static_cast<CommunityWindow*>(newCommunityWin)->OnMailSendResult(result);
+    newCommunityWin->OnMailSendResult(result);
 }
 
 void NewGarageScene::OnRecv1043()
 {
-    static_cast<CommunityWindow*>(newCommunityWin)->FillMailList();
+    newCommunityWin->FillMailList();
 }

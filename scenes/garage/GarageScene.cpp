@@ -181,10 +181,10 @@ void NewGarageScene::LookUpWidgets()
     presentRewards = Require<RewardListWidget>(wm, "presentRewards");
     newCarShopWin = Require<NewCarShopWindow>(wm, "newCarShopWin");
     newAgencyShopWin = Require<NewAgencyShopWindow>(wm, "newAgencyShopWin");
-    static_cast<NewAgencyShopWindow*>(newAgencyShopWin)->SetPreview(preview);
+    newAgencyShopWin->SetPreview(preview);
     newPartShopWin = Require<NewPartShopWindow>(wm, "newPartShopWin");
-    static_cast<NewCarShopWindow*>(newCarShopWin)->SetPreview(preview);
-    static_cast<NewPartShopWindow*>(newPartShopWin)->SetPreview(preview);
+    newCarShopWin->SetPreview(preview);
+    newPartShopWin->SetPreview(preview);
     newGarageWin = Require<NewGarageWindow>(wm, "newGarageWin");
     newGarageWin->SetPreview(preview);
     newChannelListWin = Require<NewChannelListWindow>(wm, "newChannelListWin");
@@ -401,10 +401,10 @@ void NewGarageScene::UpdateCurrentCarLabel()
     if (IsOpen(newChannelListWin))
         newChannelListWin->OnCurrentCarChanged();
     if (IsOpen(newPartShopWin))
-        static_cast<NewPartShopWindow*>(newPartShopWin)->OnCurrentCarChanged();
+        newPartShopWin->OnCurrentCarChanged();
     LoadGarageCar();
     if (IsOpen(championshipListWin))
-        static_cast<ChampionshipListWindow*>(championshipListWin)->OnCurrentCarChanged();
+        championshipListWin->OnCurrentCarChanged();
 }
 
 // --- The garage car --------------------------------------------------------------------------------
@@ -590,12 +590,6 @@ void NewGarageScene::Close(WindowWidget* window)
 {
     if (window && windowManager)
         windowManager->CloseWindow(window);
-}
-
-void NewGarageScene::CloseTopModal()
-{
-    if (windowManager)
-        windowManager->CloseTopModal();
 }
 
 void NewGarageScene::PlayNewQuestAnimation()

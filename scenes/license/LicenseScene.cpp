@@ -136,6 +136,11 @@ void LicenseScene::OnLoad(DataNode* definition)
     ShowSelection();
 }
 
+void LicenseScene::OnCloseModalAction()
+{
+    EnableUiInput(sim == nullptr || menuOpen);
+}
+
 void LicenseScene::Leave()
 {
     ChangeScene("newGarage");
@@ -620,12 +625,6 @@ bool LicenseScene::OnAction(Widget* source, DataNode* action)
     // The quest window's own buttons (it handles them itself).
     if (std::strcmp(name, "claimReward") == 0 || std::strcmp(name, "chooseReward") == 0)
         return true;
-    if (std::strcmp(name, "closeModal") == 0) {
-        if (windowManager && windowManager->HasModal())
-            windowManager->CloseTopModal();
-        EnableUiInput(sim == nullptr || menuOpen);
-        return true;
-    }
     if (source && missionList && source == missionList) {
         const int row = missionList->GetSelectedIndex();
         if (row >= 0)
@@ -640,6 +639,8 @@ bool LicenseScene::OnAction(Widget* source, DataNode* action)
     // A widget without an action of its own (a list row pressed) passes nothing to handle.
     if (!action)
         return false;
+    if (ClientScene::OnAction(source, action))
+        return true;
     LogError("Unhandled action: %s", name);
     return false;
 }
