@@ -107,7 +107,7 @@ void HundredChatMessagesInOneFrame(benchmark::State& state)
         return;
     }
     // Fill the history first, so every measured line pushes one out.
-    for (int n = 0; n < GameSession::kMaxChatLines; ++n)
+    for (int n = 0; n < CommunityModel::kMaxChatLines; ++n)
         session.AddChatMessage(1, u"Earlier", u"an earlier line of the chat");
 
     std::vector<std::uint8_t> body{0, 0};

@@ -156,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (server.Open()) {
         GameSession* session = GetGameSession();
         if (downloads) {
-            session->SetGameMode(kGameModeTimeAttack);
+            session->Room().SetGameMode(kGameModeTimeAttack);
             session->StartBestDownloads();
         }
         ForEachRecord(data + 1, size - 1, [&server](std::uint16_t type, const std::uint8_t* body, std::size_t length) {

@@ -53,7 +53,7 @@ std::vector<std::string> LandingNames(GameSession& session)
     session.MakeMyBestReplayPath(mine, sizeof mine, courseId, carId);
     session.MakeCarBestReplayPath(cars, sizeof cars, courseId, carId);
     return {mine, std::string(mine) + ".tmp", cars, std::string(cars) + ".tmp",
-            std::string("save/") + session.GetReplayFolderName() + "/Transfer.tmp"};
+            std::string("save/") + session.Garage().GetReplayFolderName() + "/Transfer.tmp"};
 }
 
 }  // namespace
@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::error_code ignored;
     fs::remove_all("save", ignored);
     fs::create_directories("save");
-    const fs::path folder = fs::path("save") / session.GetReplayFolderName();
+    const fs::path folder = fs::path("save") / session.Garage().GetReplayFolderName();
     std::vector<fs::path> links;
     if (folderLink) {
         fs::create_directory_symlink(gOutside / "folder", folder);
@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     ChannelServer server;
     if (server.Open()) {
-        session.SetGameMode(kGameModeTimeAttack);
+        session.Room().SetGameMode(kGameModeTimeAttack);
         session.StartBestDownloads();
         ForEachRecord(data + 1, size - 1, [&server](std::uint16_t type, const std::uint8_t* body, std::size_t length) {
             return server.Send(type, body, length);

@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         data += length;
         size -= length;
-        if (session.GetMail().size() > static_cast<std::size_t>(CommunityModel::kMaxMail) ||
+        if (session.Community().GetMail().size() > static_cast<std::size_t>(CommunityModel::kMaxMail) ||
             session.GetOwnedCars().size() > static_cast<std::size_t>(kMaxOwnedCars) ||
             session.GetOwnedParts().size() > static_cast<std::size_t>(kMaxOwnedParts))
             std::abort();

@@ -82,7 +82,7 @@ bool StartChampionshipRace(int championship, int raceIndex)
         LogError("Championship: races are driven offline only; championship=%d", championship);
         return false;
     }
-    if (session->IsInRoom())
+    if (session->Room().IsInRoom())
         session->LeaveChannel();
     ChannelSettings settings;
     SafeWcscpy(settings.title, kRoomTitleSize, u"test drive");
@@ -96,7 +96,7 @@ bool StartChampionshipRace(int championship, int raceIndex)
     settings.gradeMin = 0;
     settings.gradeMax = kGradeRangeMax;
     session->CreateChannel(settings);
-    session->SetGameMode(kGameModeQuickRace);
+    session->Room().SetGameMode(kGameModeQuickRace);
     session->SetAiCount(def->aiCount);
     session->SetChampionshipRace(championship, raceIndex);
     session->SetCourse(static_cast<std::uint32_t>(def->courses[static_cast<std::size_t>(raceIndex)]));
@@ -124,10 +124,10 @@ bool StartChampionshipRace(int championship, int raceIndex)
 int CurrentChampionshipPrize(int position)
 {
     const GameSession* session = GetGameSession();
-    if (!session || !session->IsChampionshipRace())
+    if (!session || !session->Progress().IsChampionshipActive())
         return 0;
-    const int championship = session->GetChampionshipId();
-    const int race = session->GetChampionshipRaceIndex();
+    const int championship = session->Progress().GetChampionshipId();
+    const int race = session->Progress().GetChampionshipRaceIndex();
     const ChampionshipDef* def = GetChampionship(championship);
     if (!def)
         return 0;
@@ -142,7 +142,7 @@ std::vector<RewardRecord> MakeChampionshipFinishRewards(const ChampionshipDef& d
     GameSession* session = GetGameSession();
     if (!list || !session)
         return rewards;
-    std::uint32_t next = session->GetItemCounter();
+    std::uint32_t next = session->Garage().GetItemCounter();
     for (const ChampionshipReward& entry : *list) {
         if (static_cast<int>(rewards.size()) >= kMaxChampionshipFinishRewards) {
             LogError("Too many rewards (during championship rewards); champ Id=%d", def.id);
@@ -175,17 +175,17 @@ std::vector<RewardRecord> MakeChampionshipFinishRewards(const ChampionshipDef& d
         }
         rewards.push_back(reward);
     }
-    session->SetItemCounter(next);
+    session->Garage().SetItemCounter(next);
     return rewards;
 }
 
 int SettleChampionshipRace(int position)
 {
     GameSession* session = GetGameSession();
-    if (!session || !session->IsChampionshipRace())
+    if (!session || !session->Progress().IsChampionshipActive())
         return 0;
-    const int championship = session->GetChampionshipId();
-    const int race = session->GetChampionshipRaceIndex();
+    const int championship = session->Progress().GetChampionshipId();
+    const int race = session->Progress().GetChampionshipRaceIndex();
     const ChampionshipDef* def = GetChampionship(championship);
     if (!def)
         return 0;

@@ -1,7 +1,7 @@
 #include "game/GarageWindowRules.h"
 
 #include "game/PartRules.h"
-#include "game/session/GameSession.h"
+#include "game/session/GarageModel.h"
 
 #include <algorithm>
 
@@ -25,17 +25,17 @@ SlotPurchase CheckGarageSlotPurchase(std::uint32_t extensions, std::int64_t mone
     return SlotPurchase::kOk;
 }
 
-std::int32_t ComputeSellPrice(const GameSession& session, std::uint32_t itemId)
+std::int32_t ComputeSellPrice(const GarageModel& garage, std::uint32_t itemId)
 {
-    const OwnedCar* car = session.FindOwnedCar(itemId);
+    const OwnedCar* car = garage.FindOwnedCar(itemId);
     if (!car)
         return 0;
     const int carId = static_cast<int>(car->carId);
-    const std::uint32_t used = session.FindOwnedCarWear(itemId) & 0xFFFFu;
+    const std::uint32_t used = garage.FindOwnedCarWear(itemId) & 0xFFFFu;
     const int lifespan = GetCarLifespan(carId);
     const double wear = lifespan > 0 ? used * 100.0 / lifespan : 0.0;
     std::int64_t total = GetCarRefund(carId, std::max(kMinimumCarRefundPercent, wear));
-    for (const OwnedPart& part : session.GetOwnedParts()) {
+    for (const OwnedPart& part : garage.GetOwnedParts()) {
         if (part.parentId == itemId)
             total += GetPartRefund(carId, static_cast<int>(part.partType), static_cast<int>(part.partId), wear);
     }

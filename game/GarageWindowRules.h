@@ -5,7 +5,7 @@
 //
 //     Price price;
 //     switch (CheckGarageSlotPurchase(session->GetExtraGarageSlots(), money, cash, price)) { ... }
-//     const std::int32_t back = ComputeSellPrice(*session, itemId);
+//     const std::int32_t back = ComputeSellPrice(*GetGarageModel(), itemId);
 //
 // Main thread only.
 
@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-class GameSession;
+class GarageModel;
 
 // The garage holds 3 cars and 3 more per extension; at most this many extensions.
 constexpr int kGarageCarsPerSlot = 3;
@@ -37,8 +37,8 @@ enum class SlotPurchase { kOk, kNeedMoney, kNoMoreSlots, kNeedCash };
 SlotPurchase CheckGarageSlotPurchase(std::uint32_t extensions, std::int64_t money, std::int64_t cash, Price& price);
 
 // The car's refund at the larger of 20 % and its wear (the used share of its lifespan), plus
-// every part fitted to it at the wear itself; 0 when the session has no such car.
-std::int32_t ComputeSellPrice(const GameSession& session, std::uint32_t itemId);
+// every part fitted to it at the wear itself; 0 when the garage has no such car.
+std::int32_t ComputeSellPrice(const GarageModel& garage, std::uint32_t itemId);
 
 // The colour of a figure against the racing car's: better (0.6, 0.6, 1, 1), worse (1, 0.6, 0.6,
 // 1), equal white. moreIsBetter: power; less is better for mass.

@@ -7,7 +7,9 @@
 #include "core/Log.h"
 #include "game/GameDataHelpers.h"
 #include "game/PartRules.h"
-#include "game/session/GameSession.h"
+#include "game/session/GarageModel.h"
+#include "game/session/ProgressModel.h"
+#include "game/session/SessionModels.h"
 #include "net/RecordKinds.h"
 
 #include <cstdlib>
@@ -189,15 +191,15 @@ LicenseRewardContext SessionLicenseRewardContext()
 {
     LicenseRewardContext context;
     context.missionMedal = [](int mission) {
-        GameSession* session = GetGameSession();
-        return session ? session->GetGroupState(0, mission) : 0;
+        const ProgressModel* progress = GetProgressModel();
+        return progress ? progress->GetGroupState(0, mission) : 0;
     };
     context.nextItemId = []() -> std::uint32_t {
-        GameSession* session = GetGameSession();
-        if (!session)
+        GarageModel* garage = GetGarageModel();
+        if (!garage)
             return 0;
-        const std::uint32_t id = session->GetItemCounter();
-        session->SetItemCounter(id + 1);
+        const std::uint32_t id = garage->GetItemCounter();
+        garage->SetItemCounter(id + 1);
         return id;
     };
     return context;

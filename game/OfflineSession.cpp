@@ -30,7 +30,7 @@ bool CreateOfflinePlayer(const char16_t* name)
         return false;
     std::uint32_t counter = 1;
     const bool created = GetOfflineProfile().Create(name, counter);
-    session->SetItemCounter(counter);
+    session->Garage().SetItemCounter(counter);
     return created;
 }
 
@@ -47,14 +47,14 @@ bool LoadOfflinePlayer()
         return false;
     session->SetStateGroups(data.stateGroups);
     session->SetCourse(data.courseId);
-    session->SetGameMode(data.gameMode);
+    session->Room().SetGameMode(data.gameMode);
     data.info.garageSlots = GarageExtensions(data.info.garageSlots);
     session->SetPlayerInfo(data.info);
     session->SetOwnedCars(data.cars);
     session->SetOwnedParts(data.parts);
     session->SetStaffAndDrivers(data.staff, data.drivers);
     session->SelectCar(data.currentCar, 0);
-    session->SetItemCounter(data.itemCounter);
+    session->Garage().SetItemCounter(data.itemCounter);
     session->SetAiCount(data.numAis);
     session->SetAiDifficulty(data.difficulty);
     session->SetAiCarLimit(data.aiCarLimit);
@@ -82,12 +82,12 @@ bool SaveOfflinePlayer()
     data.info.licenseLevel = session->GetLicenseLevel();
     data.info.garageSlots = GaragePlaces(session->GetExtraGarageSlots());
     data.currentCar = session->GetSelectedCarItemId();
-    data.itemCounter = session->GetItemCounter();
+    data.itemCounter = session->Garage().GetItemCounter();
     data.cars = session->GetOwnedCars();
     data.parts = session->GetOwnedParts();
     data.staff = session->GetStaffList();
     data.drivers = session->GetDrivers();
-    const int groups = session->GetStateGroupCount();
+    const int groups = session->Progress().GetStateGroupCount();
     data.stateGroups.resize(static_cast<std::size_t>(groups));
     for (int g = 0; g < groups; ++g) {
         StateGroupEntry& entry = data.stateGroups[static_cast<std::size_t>(g)];
@@ -98,9 +98,9 @@ bool SaveOfflinePlayer()
                 entry.SetState(n, digit);
         }
     }
-    data.numAis = static_cast<std::int32_t>(session->GetAiCount());
-    data.difficulty = static_cast<std::int32_t>(session->GetAiDifficulty());
-    data.aiCarLimit = static_cast<std::int32_t>(session->GetAiCarLimit());
+    data.numAis = static_cast<std::int32_t>(session->Offline().GetAiCount());
+    data.difficulty = static_cast<std::int32_t>(session->Offline().GetAiDifficulty());
+    data.aiCarLimit = static_cast<std::int32_t>(session->Offline().GetAiCarLimit());
     data.items = session->GetShopItems();
     for (auto [kind, list] : {std::pair{0, &data.friends}, std::pair{1, &data.mutes}})
         if (const auto* members = session->GetCommunityList(kind))
@@ -128,7 +128,7 @@ void SeatAiOpponents()
     for (int seat = 1; seat < kRoomSlotCount; ++seat)
         session->UserLeftCh(seat);
     const std::vector<RoomSlot> seats =
-        ChooseAiCar(player, static_cast<int>(session->GetAiCount()), static_cast<int>(session->GetAiCarLimit()));
+        ChooseAiCar(player, static_cast<int>(session->Offline().GetAiCount()), static_cast<int>(session->Offline().GetAiCarLimit()));
     for (std::size_t k = 0; k < seats.size(); ++k) {
         RoomSlot seat = seats[k];
         seat.state = kSlotTaken;
@@ -170,9 +170,9 @@ std::int32_t TotalAttraction(const GameSession& session)
 float SessionAiDifficultyFactor()
 {
     const GameSession* session = GetGameSession();
-    if (!session || session->GetGameMode() != kGameModeQuickRace || session->IsChampionshipRace())
+    if (!session || session->Room().GetGameMode() != kGameModeQuickRace || session->Progress().IsChampionshipActive())
         return 1.0f;
-    return GetQuickRaceDifficultyFactor(static_cast<int>(session->GetAiDifficulty()));
+    return GetQuickRaceDifficultyFactor(static_cast<int>(session->Offline().GetAiDifficulty()));
 }
 
 namespace {
@@ -181,7 +181,7 @@ namespace {
 // the car (its paint) belongs to that car, since the garage keeps no car part without one.
 void NumberRewardItems(GameSession& session, RewardRecord* rewards, int count)
 {
-    std::uint32_t next = session.GetItemCounter();
+    std::uint32_t next = session.Garage().GetItemCounter();
     std::vector<std::pair<std::uint32_t, std::uint32_t>> cars;   // car id, item id, won here
     for (int n = 0; n < count; ++n) {
         std::int32_t* p = rewards[n].payload;
@@ -209,7 +209,7 @@ void NumberRewardItems(GameSession& session, RewardRecord* rewards, int count)
             }
         }
     }
-    session.SetItemCounter(next);
+    session.Garage().SetItemCounter(next);
 }
 
 }  // namespace
@@ -229,7 +229,7 @@ void RecordOfflineLap(std::int32_t lapMs)
     GameSession* session = GetGameSession();
     if (!session || !session->IsOffline() || session->IsObserver())
         return;
-    GetProfileTables().RecordClassBestLap(static_cast<int>(session->GetSelectedCarClass()),
+    GetProfileTables().RecordClassBestLap(static_cast<int>(session->Garage().GetSelectedCarClass()),
                                           static_cast<int>(session->GetCourseId()),
                                           ClassBestLap{static_cast<std::int32_t>(session->GetSelectedCarId()), lapMs});
 }
@@ -240,7 +240,7 @@ int OfflineBestRecords(RaceRecord* records, int size)
     if (!session || !records)
         return 0;
     ClassBestLap laps[kBestLapRanks];
-    GetProfileTables().GetClassBestLaps(static_cast<int>(session->GetSelectedCarClass()),
+    GetProfileTables().GetClassBestLaps(static_cast<int>(session->Garage().GetSelectedCarClass()),
                                         static_cast<int>(session->GetCourseId()), laps);
     int held = 0;
     for (int rank = 0; rank < kBestLapRanks && rank < size; ++rank) {
@@ -268,14 +268,14 @@ void EndOfflineRace(int count, const int* seats, int driftScore, const Price& ba
     int myPosition = -1;
     for (int i = 0; i < ending.count; ++i) {
         RaceReward& reward = ending.rewards[i];
-        if (seats[i] == mySeat && session->IsChampionshipRace()) {
+        if (seats[i] == mySeat && session->Progress().IsChampionshipActive()) {
             // A championship race pays its prize by place, nothing else.
             myPosition = i;
             reward.points = CurrentChampionshipPrize(i);
         } else if (seats[i] == mySeat) {
             myPosition = i;
-            CalcRacePoints(reward, static_cast<int>(session->GetCourseId()), session->GetStage(), laps, ending.count, i,
-                           laps, static_cast<int>(session->GetSelectedCarClass()), session->GetSelectedCarItemId() != 0,
+            CalcRacePoints(reward, static_cast<int>(session->GetCourseId()), session->Room().GetStage(), laps, ending.count, i,
+                           laps, static_cast<int>(session->Garage().GetSelectedCarClass()), session->GetSelectedCarItemId() != 0,
                            driftScore, basePrice, session->GetRoomFlagA());
         }
         reward.slot = seats[i];
@@ -295,11 +295,11 @@ void EndOfflineRace(int count, const int* seats, int driftScore, const Price& ba
         // The gain is kept with or without a new level.
         ending.driver.experience = static_cast<std::int32_t>(std::min<std::int64_t>(experience, std::numeric_limits<std::int32_t>::max()));
     }
-    ending.stats = session->GetPlayerStats();
+    ending.stats = session->Garage().GetPlayerStats();
     if (myPosition >= 0)
         SettleChampionshipRace(myPosition);
     session->OnRaceEnding(ending);
-    if (session->GetGameMode() == kGameModeQuickRace && GlobalRandom().RandomInt(1, 20) == 1) {
+    if (session->Room().GetGameMode() == kGameModeQuickRace && GlobalRandom().RandomInt(1, 20) == 1) {
         std::vector<RewardRecord> rewards;
         DrawJackpot(rewards, TotalAttraction(*session));
         GiveOfflineRewards(rewards);

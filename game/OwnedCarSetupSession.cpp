@@ -2,14 +2,15 @@
 // whose records share names with the session's wire records).
 #include "game/CarStats.h"
 
-#include "game/session/GameSession.h"
+#include "game/session/GarageModel.h"
+#include "game/session/SessionModels.h"
 
 bool GetOwnedCarSetup(std::uint32_t itemId, int& carId, std::int32_t (&parts)[kPartTypeCount],
                       std::uint32_t (&decals)[kDecalSlotCount][2])
 {
-    GameSession* session = GetGameSession();
+    GarageModel* garage = GetGarageModel();
     OwnedCarSetup setup;
-    if (!session || itemId == 0 || !session->MakeCarSetup(true, itemId, setup))
+    if (!garage || itemId == 0 || !garage->MakeCarSetup(true, itemId, setup))
         return false;
     carId = static_cast<int>(setup.carId);
     for (int type = 0; type < kPartTypeCount; ++type)

@@ -52,18 +52,18 @@ bool SetupOfflineRace(int gameMode, bool opponents, int courseId = kQuickRaceCou
         seat.name[i] = name[i];
     if (!session->IsOffline())
         session->StartOfflineRace();
-    session->SetGameMode(std::uint32_t(gameMode));
+    session->Room().SetGameMode(std::uint32_t(gameMode));
     // Without a loaded profile (a developer's start in the debug scene) the AI players and the
     // reward tables come from the data and three opponents race.
     if (GetAiPlayerCount() == 0)
         LoadAiPlayers();
     if (GetRewardTables().courseBonus.empty())
         LoadRewardTables();
-    if (opponents && session->GetAiCount() == 0)
+    if (opponents && session->Offline().GetAiCount() == 0)
         session->SetAiCount(kQuickRaceDefaultOpponents);
     // The room's course when it names one the data knows (the room's course button), the first
     // course otherwise.
-    if (courseId != kQuickRaceCourse && !session->GetCourseOfId(courseId)) {
+    if (courseId != kQuickRaceCourse && !session->Room().GetCourseOfId(courseId)) {
         LogError("QuickRace: no such course, the first one is raced; course=%d", courseId);
         courseId = kQuickRaceCourse;
     }
@@ -72,7 +72,7 @@ bool SetupOfflineRace(int gameMode, bool opponents, int courseId = kQuickRaceCou
     if (opponents)
         SeatAiOpponents();
     LogInfo("QuickRace: mode=%d car=%u opponents=%u course=%d laps=%u", gameMode, seat.carId,
-            opponents ? session->GetAiCount() : 0u, courseId, session->GetLapCount());
+            opponents ? session->Offline().GetAiCount() : 0u, courseId, session->GetLapCount());
     return true;
 }
 

@@ -17,10 +17,10 @@ constexpr std::uint32_t kTestDriving = 2;
 // The installed driver's abilities, in the order the race's driver block keeps them.
 void ReadDriverAbilities(const GameSession& session, std::int32_t (&abilities)[10])
 {
-    for (const StaffItem& member : session.GetStaffList()) {
+    for (const StaffItem& member : session.Garage().GetStaffList()) {
         if (member.staffType != kStaffDriver || !member.isInstalled)
             continue;
-        for (const DriverInfo& driver : session.GetDrivers()) {
+        for (const DriverInfo& driver : session.Garage().GetDrivers()) {
             if (driver.driverId != member.itemId)
                 continue;
             const std::int32_t read[10] = {driver.driverId, driver.level, driver.experience, driver.strength,
@@ -35,11 +35,11 @@ void ReadDriverAbilities(const GameSession& session, std::int32_t (&abilities)[1
 
 RaceSimRacer CreateRacer(const GameSession& session, const Course* course, bool online, int slot)
 {
-    const RoomSlot& seat = session.GetRoomSlots()[slot];
-    const bool observer = session.IsObserver();
+    const RoomSlot& seat = session.Room().GetRoomSlots()[slot];
+    const bool observer = session.Room().IsObserver();
     RaceSimRacer racer;
     racer.slot = slot;
-    racer.team = std::max(1, session.GetTeamCount()) > 1 ? session.GetSlotTeam(slot) : -1;
+    racer.team = std::max(1, session.Room().GetTeamCount()) > 1 ? session.Room().GetSlotTeam(slot) : -1;
     racer.carId = int(seat.carId);
     for (int k = 0; k < kPartTypeCount; ++k)
         racer.parts[k] = std::int32_t(seat.parts[k]);
@@ -47,14 +47,14 @@ RaceSimRacer CreateRacer(const GameSession& session, const Course* course, bool 
         racer.decals[n][0] = seat.decals[n].decalId;
         racer.decals[n][1] = seat.decals[n].location;
     }
-    racer.local = slot == session.GetMySlot() && !observer;
+    racer.local = slot == session.Room().GetMySlot() && !observer;
     // Online every other seat's car is driven by its player's game, from the states it sends.
     racer.remote = online && !racer.local;
     racer.aiPlayerId = seat.aiPlayerId;
     racer.skill = seat.skill;
     int gridPlace = 0;
     bool secondTeam = false;
-    session.GetGridPosition(slot, gridPlace, secondTeam);
+    session.Room().GetGridPosition(slot, gridPlace, secondTeam);
     racer.gridPlace = gridPlace;
     racer.secondSide = secondTeam && course && course->IsDualMode();
     for (int i = 0; i < kPlayerNameSize && i < kRaceSimNameSize; ++i)
@@ -64,7 +64,7 @@ RaceSimRacer CreateRacer(const GameSession& session, const Course* course, bool 
 
 void CreateRacers(const GameSession& session, const Course* course, bool online, RaceSimSetup& setup)
 {
-    const RoomSlot* slots = session.GetRoomSlots();
+    const RoomSlot* slots = session.Room().GetRoomSlots();
     for (int s = 0; s < kDriverSlotCount; ++s)
         if (slots[s].state == kSlotTaken)
             setup.racers.push_back(CreateRacer(session, course, online, s));
@@ -72,13 +72,13 @@ void CreateRacers(const GameSession& session, const Course* course, bool online,
 
 void MakeRaceSetup(const GameSession& session, Course* course, bool online, RaceSimSetup& setup)
 {
-    const int mySlot = session.GetMySlot();
-    const bool observer = session.IsObserver();
-    const RoomSlot* slots = session.GetRoomSlots();
-    const int courseId = int(session.GetCourseId());
+    const int mySlot = session.Room().GetMySlot();
+    const bool observer = session.Room().IsObserver();
+    const RoomSlot* slots = session.Room().GetRoomSlots();
+    const int courseId = int(session.Room().GetCourseId());
     setup.courseId = courseId;
     setup.course = course;
-    setup.lapCount = std::max(1, int(session.GetLapCount()));
+    setup.lapCount = std::max(1, int(session.Room().GetLapCount()));
     setup.localSlot = observer ? -1 : mySlot;
     setup.viewSlot = mySlot;
     if (observer) {
@@ -88,12 +88,12 @@ void MakeRaceSetup(const GameSession& session, Course* course, bool online, Race
                 break;
             }
     }
-    setup.teamCount = std::max(1, session.GetTeamCount());
-    const std::uint32_t gameMode = session.GetGameMode();
+    setup.teamCount = std::max(1, session.Room().GetTeamCount());
+    const std::uint32_t gameMode = session.Room().GetGameMode();
     setup.raceMode = IsRaceGameMode(gameMode);
-    setup.carsCollide = session.GetRoomFlagA() != 0;
-    setup.teamMatesCollide = session.GetRoomFlagC() != 0;
-    setup.boostersAllowed = session.GetRoomFlagD() != 0;
+    setup.carsCollide = session.Room().GetRoomFlagA() != 0;
+    setup.teamMatesCollide = session.Room().GetRoomFlagC() != 0;
+    setup.boostersAllowed = session.Room().GetRoomFlagD() != 0;
     ReadDriverAbilities(session, setup.driverAbilities);
     CreateRacers(session, course, online, setup);
     // A course with a jump block is a jump contest: one car at a time.
@@ -104,17 +104,17 @@ void MakeRaceSetup(const GameSession& session, Course* course, bool online, Race
         setup.jumpGate = course->GetJump();
         setup.jumpExpireMs = course->GetJumpExpire();
         // Offline the computer's jumps are measured here too (no other client reports them).
-        setup.jumpMeasuresEveryone = session.IsOffline();
+        setup.jumpMeasuresEveryone = session.Offline().IsOffline();
     }
     // A time attack races against the stored best laps of this course and car.
     if (gameMode == kGameModeTimeAttack) {
         setup.timeAttack = true;
         const int carId = int(slots[setup.viewSlot].carId);
         char path[260];
-        session.MakeMyBestReplayPath(path, sizeof path, courseId, carId);
+        session.Garage().MakeMyBestReplayPath(path, sizeof path, courseId, carId);
         setup.myBestPath = path;
-        session.MakeCarBestReplayPath(path, sizeof path, courseId, carId);
+        session.Garage().MakeCarBestReplayPath(path, sizeof path, courseId, carId);
         setup.carBestPath = path;
-        setup.ghostMode = session.GetTestDriveStatus() == kTestDriving ? kGhostModeCar : kGhostModeMine;
+        setup.ghostMode = session.Garage().GetTestDriveStatus() == kTestDriving ? kGhostModeCar : kGhostModeMine;
     }
 }

@@ -2,17 +2,20 @@
 
 #include "game/DrivingControls.h"
 #include "core/Error.h"
+#include "core/DataNode.h"
 #include "core/Log.h"
 #include "core/OptionCatalogue.h"
 #include "device/InputSystem.h"
 #include "engine/SceneManager.h"
 #include "game/session/GameSession.h"
+#include "net/Network.h"
 #include "ui/AnchorGrid.h"
 #include "ui/EditWidget.h"
 #include "ui/TextFocus.h"
 #include "ui/WindowManager.h"
-#include "ui/WindowManager.h"
 #include "ui/WindowWidget.h"
+
+#include <cstring>
 
 namespace {
 
@@ -226,6 +229,42 @@ void ClientScene::OnServerLost()
 void ClientScene::Quit()
 {
     PostQuit(0);
+}
+
+bool ClientScene::OnAction(Widget*, DataNode* action)
+{
+    static const struct {
+        const char* name;
+        void (*run)(ClientScene& scene);
+    } kCommonActions[] = {
+        {"closeModal",
+         [](ClientScene& scene) {
+             scene.CloseTopModal();
+             scene.OnCloseModalAction();
+         }},
+        {"exit", [](ClientScene& scene) { scene.ClientScene::Quit(); }},
+        {"logout",
+         [](ClientScene&) {
+             if (GameSession* session = GetGameSession())
+                 session->Logout();
+         }},
+        {"disconnect", [](ClientScene&) { DisconnectAll(); }},
+    };
+    if (!action)
+        return false;
+    for (const auto& entry : kCommonActions) {
+        if (std::strcmp(action->Name(), entry.name) == 0) {
+            entry.run(*this);
+            return true;
+        }
+    }
+    return false;
+}
+
+void ClientScene::CloseTopModal()
+{
+    if (windowManager)
+        windowManager->CloseTopModal();
 }
 
 Widget* ClientScene::FindWidgetById(const char* id, const char* owner) const

@@ -53,6 +53,12 @@ public:
     // Posts the quit message (exit code 0).
     void Quit() override;
 
+    // The actions every scene answers alike; a scene's own OnAction ends here with what it did
+    // not take: "closeModal" (the topmost modal window closes, then OnCloseModalAction), "exit"
+    // (the quit message, whatever the scene's Quit does), "logout" (the session's logout) and
+    // "disconnect" (every connection dropped). False for any other action.
+    bool OnAction(Widget* source, DataNode* action) override;
+
     void BecomeListener();
     // The menu input of one frame, while the controls are on the menus and no text field has the
     // focus: a usable keyboard grid is restored ("failed to validate anchor!" when a menu key finds
@@ -79,6 +85,12 @@ public:
     Widget* RequireWidget(const char* name) const;
     // How far the race view reaches: 400 + 600 x "racingViewRange" metres.
     static float GetFarClipDistance();
+
+protected:
+    // Closes the topmost modal window; nothing without a window manager.
+    virtual void CloseTopModal();
+    // After "closeModal" closed the topmost modal window: where the scene's input goes next.
+    virtual void OnCloseModalAction() {}
 
 private:
     [[noreturn]] static void ThrowMissingWidget(const char* name);

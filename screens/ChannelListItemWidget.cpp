@@ -8,7 +8,8 @@
 #include "core/StringTable.h"
 #include "core/Text.h"
 #include "game/GameDataHelpers.h"
-#include "game/session/GameSession.h"
+#include "game/session/RoomModel.h"
+#include "game/session/SessionModels.h"
 #include "screens/RoomRules.h"
 #include "ui/CardWidget.h"
 #include "ui/ImageDrawable.h"
@@ -91,8 +92,8 @@ void ChannelListItemWidget::UseLooks(int set)
 
 void ChannelListItemWidget::ShowEntry(int index)
 {
-    const GameSession* session = GetGameSession();
-    const ChannelInfo* entry = session && index >= 0 ? session->GetChannelListEntry(index) : nullptr;
+    const RoomModel* room = GetRoomModel();
+    const ChannelInfo* entry = room && index >= 0 ? room->GetChannelListEntry(index) : nullptr;
     if (!entry) {
         SetEnabled(false);
         channelId = -1;
@@ -151,11 +152,11 @@ void ChannelListItemWidget::ShowEntry(int index)
 
 int ChannelListItemWidget::GetSelectedEntry() const
 {
-    const GameSession* session = GetGameSession();
-    if (!session || !IsEnabled() || !IsSelected() || channelId < 0)
+    const RoomModel* room = GetRoomModel();
+    if (!room || !IsEnabled() || !IsSelected() || channelId < 0)
         return -1;
-    for (int i = 0; i < session->GetChannelCount(); ++i) {
-        const ChannelInfo* entry = session->GetChannelListEntry(i);
+    for (int i = 0; i < room->GetChannelCount(); ++i) {
+        const ChannelInfo* entry = room->GetChannelListEntry(i);
         if (entry && static_cast<int>(entry->roomId) == channelId)
             return i;
     }
@@ -169,6 +170,6 @@ int ChannelListItemWidget::ClampEntryIndex(int index) const
 
 int ChannelListItemWidget::GetEntryCount() const
 {
-    const GameSession* session = GetGameSession();
-    return session ? session->GetChannelCount() : 0;
+    const RoomModel* room = GetRoomModel();
+    return room ? room->GetChannelCount() : 0;
 }

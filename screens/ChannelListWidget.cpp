@@ -2,7 +2,8 @@
 
 #include "core/DataNode.h"
 #include "core/Log.h"
-#include "game/session/GameSession.h"
+#include "game/session/RoomModel.h"
+#include "game/session/SessionModels.h"
 #include "screens/ChannelListItemWidget.h"
 #include "screens/PlayerListItemWidget.h"
 #include "ui/UiContext.h"
@@ -109,9 +110,9 @@ bool ChannelListWidget::HandleAction(Widget* source, DataNode* action)
 
 void ChannelListWidget::RefreshByIndex()
 {
-    const GameSession* session = GetGameSession();
+    const RoomModel* room = GetRoomModel();
     if (selectedIndex > -1) {
-        const ChannelInfo* entry = session ? session->GetChannelListEntry(selectedIndex) : nullptr;
+        const ChannelInfo* entry = room ? room->GetChannelListEntry(selectedIndex) : nullptr;
         if (!entry || static_cast<int>(entry->roomId) != selectedId) {
             selectedIndex = -1;
             selectedId = 0;

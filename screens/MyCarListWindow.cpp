@@ -7,7 +7,9 @@
 #include "core/Log.h"
 #include "game/CarIcon.h"
 #include "game/CarStats.h"
-#include "game/session/GameSession.h"
+#include "game/session/GarageModel.h"
+#include "game/session/RoomModel.h"
+#include "game/session/SessionModels.h"
 #include "ui/ButtonWidget.h"
 #include "ui/ImageDrawable.h"
 
@@ -59,14 +61,15 @@ void MyCarListWindow::Fill(bool roomMode, bool withBasic, bool withOwned, const 
     itemIds.clear();
     carIds.clear();
     selected = -1;
-    GameSession* session = GetGameSession();
-    if (!session)
+    const RoomModel* room = GetRoomModel();
+    const GarageModel* garage = GetGarageModel();
+    if (!room || !garage)
         return;
     std::uint32_t minGrade = 0;
     std::uint32_t maxGrade = UINT32_MAX;
     if (roomMode) {
-        minGrade = session->Room().GetGradeMin();
-        maxGrade = session->Room().GetGradeMax();
+        minGrade = room->GetGradeMin();
+        maxGrade = room->GetGradeMax();
     }
     auto admitted = [&](const CarStat& stat) {
         // A car below every class threshold (class 6) counts under the last mark, "F".
@@ -85,11 +88,11 @@ void MyCarListWindow::Fill(bool roomMode, bool withBasic, bool withOwned, const 
     };
     std::vector<Entry> entries;
     if (withOwned) {
-        for (const OwnedCar& car : session->GetOwnedCars()) {
+        for (const OwnedCar& car : garage->GetOwnedCars()) {
             const CarStat* stat = FindOwnedCarStat(car.itemId);
             if (!stat || !admitted(*stat))
                 continue;
-            const bool chosen = car.itemId == session->GetSelectedCarItemId();
+            const bool chosen = car.itemId == garage->GetSelectedCarItemId();
             entries.push_back({car.itemId, static_cast<int>(car.carId), chosen});
         }
     }
@@ -106,13 +109,13 @@ void MyCarListWindow::Fill(bool roomMode, bool withBasic, bool withOwned, const 
                 continue;
             if (stat->locked) {
                 bool unlocked = false;
-                for (const ItemInfo& item : session->GetShopItems())
+                for (const ItemInfo& item : garage->GetShopItems())
                     unlocked = unlocked || item.IsCar(carId);
                 if (!unlocked)
                     continue;
             }
             const bool chosen =
-                session->GetSelectedCarItemId() == 0 && session->GetSelectedCarId() == static_cast<std::uint32_t>(carId);
+                garage->GetSelectedCarItemId() == 0 && garage->GetSelectedCarId() == static_cast<std::uint32_t>(carId);
             entries.push_back({0, carId, chosen});
         }
     }

@@ -10,6 +10,7 @@
 #include "game/AbuseFilter.h"
 #include "game/PartRules.h"
 #include "game/session/GameSession.h"
+#include "game/session/SessionModels.h"
 #include "screens/ChannelListWidget.h"
 #include "screens/GarageHost.h"
 #include "screens/RoomRules.h"
@@ -110,7 +111,7 @@ void NewChannelListWindow::Show()
     pending = 0;
     GameSession* session = GetGameSession();
     if (channelList) {
-        listVersion = session ? session->Room().GetChannelListVersion() : ~0u;
+        listVersion = session ? GetRoomModel()->GetChannelListVersion() : ~0u;
         // The grid is a window of its own: shown with the list.
         channelList->SetVisible(true);
         channelList->Reset();
@@ -120,7 +121,7 @@ void NewChannelListWindow::Show()
     if (session)
         session->SetLocation(0);
     EnsureDriver();
-    const bool race = session && session->GetGameMode() == kGameModeRace;
+    const bool race = session && GetRoomModel()->GetGameMode() == kGameModeRace;
     if (quickIndividualButton)
         quickIndividualButton->SetEnabled(race);
     if (quickTeamButton)
@@ -147,7 +148,7 @@ void NewChannelListWindow::RequestPage(std::uint32_t wanted, bool byPlayer)
     GameSession* session = GetGameSession();
     if (!session)
         return;
-    session->RequestChannelList(static_cast<std::uint8_t>(session->GetGameMode()), static_cast<std::uint16_t>(wanted));
+    session->RequestChannelList(static_cast<std::uint8_t>(GetRoomModel()->GetGameMode()), static_cast<std::uint16_t>(wanted));
     elapsed = 0;
     refreshInterval = kRefreshMs;
     if (byPlayer) {
@@ -227,7 +228,7 @@ void NewChannelListWindow::Update(std::uint32_t elapsedMs)
     GameSession* session = GetGameSession();
     if (!session || !IsShown())
         return;
-    if (session->IsInRoom()) {
+    if (GetRoomModel()->IsInRoom()) {
         // Joined or created: the room takes over (the garage scene has usually done so already).
         if (WindowManager* windows = Windows()) {
             windows->CloseWindow(this);
@@ -327,7 +328,7 @@ void NewChannelListWindow::PrepareCreateWindow()
     const std::u16string title = LookupStringf("channel_%s_class", CarGradeName(5));
     const char16_t* carText = SelectedCarText(*session);
     WindowManager* windows = Windows();
-    if (session->GetGameMode() == kGameModeTimeAttack) {
+    if (GetRoomModel()->GetGameMode() == kGameModeTimeAttack) {
         taTitleEdit->SetText(title.c_str());
         taCarLabel->SetText(carText);
         SetChecked(taPrivateCheck, false);
@@ -345,7 +346,7 @@ void NewChannelListWindow::PrepareCreateWindow()
     SetChecked(individualCheck, true);
     SetChecked(teamCheck, false);
     SetChecked(boosterCheck, true);
-    SetChecked(exerciseCheck, session->Room().GetRoomFlagA() != 0);
+    SetChecked(exerciseCheck, GetRoomModel()->GetRoomFlagA() != 0);
     const int limit = LicenseLimitCount(static_cast<int>(session->GetLicenseLevel()));
     myLicenseLabel->SetText(LicenseText(limit).c_str());
     entranceSpin->Clear();
@@ -378,7 +379,7 @@ bool NewChannelListWindow::CreateChannel()
             windows->OpenModalByName("carChangeWin");
         return false;
     }
-    const std::uint32_t type = session->GetGameMode();
+    const std::uint32_t type = GetRoomModel()->GetGameMode();
     const bool timeAttack = type == kGameModeTimeAttack;
     RoomCreation input;
     input.raceType = static_cast<int>(type);

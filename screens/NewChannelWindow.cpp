@@ -14,6 +14,7 @@
 #include "game/OfflineSession.h"
 #include "game/QuickRace.h"
 #include "game/session/GameSession.h"
+#include "game/session/SessionModels.h"
 #include "net/Network.h"
 #include "game/CarStats.h"
 #include "core/ConfigValue.h"
@@ -172,20 +173,20 @@ void NewChannelWindow::FillSettings()
         numAisSpin->Clear();
         for (int n = 1; n <= 11; ++n)
             numAisSpin->AddItem(Number(n).c_str(), std::to_string(n).c_str());
-        if (session && session->GetAiCount() >= 1)
-            numAisSpin->SelectValue(std::to_string(session->GetAiCount()).c_str());
+        if (session && GetOfflineModel()->GetAiCount() >= 1)
+            numAisSpin->SelectValue(std::to_string(GetOfflineModel()->GetAiCount()).c_str());
     }
     if (difficultySpin && session && difficultySpin->GetItemCount() > 0)
-        difficultySpin->SelectValue(std::to_string(session->GetAiDifficulty()).c_str());
+        difficultySpin->SelectValue(std::to_string(GetOfflineModel()->GetAiDifficulty()).c_str());
     if (aiCarLimitSpin && session && aiCarLimitSpin->GetItemCount() > 0)
-        aiCarLimitSpin->SelectValue(std::to_string(session->GetAiCarLimit()).c_str());
+        aiCarLimitSpin->SelectValue(std::to_string(GetOfflineModel()->GetAiCarLimit()).c_str());
 }
 
 void NewChannelWindow::ChooseAidSpins()
 {
     const GameSession* session = GetGameSession();
-    const bool quick = !session || session->IsOffline() || session->GetGameMode() == kGameModeQuickRace;
-    const bool timeAttack = session && session->GetGameMode() == kGameModeTimeAttack;
+    const bool quick = !session || session->IsOffline() || GetRoomModel()->GetGameMode() == kGameModeQuickRace;
+    const bool timeAttack = session && GetRoomModel()->GetGameMode() == kGameModeTimeAttack;
     SpinWidget* const* chosen = quick ? quickAidSpins : timeAttack ? timeAttackAidSpins : raceAidSpins;
     std::copy(chosen, chosen + 4, aidSpins);
 }
@@ -299,8 +300,8 @@ void NewChannelWindow::Show()
     dirty = true;
     // The room learns the player's car when the room opens (1066 online).
     GameSession* session = GetGameSession();
-    if (session && session->IsInRoom() && !session->IsOffline() && session->GetSelectedCarItemId() != 0)
-        session->SelectCar(session->GetSelectedCarItemId(), session->GetSelectedCarFlag());
+    if (session && GetRoomModel()->IsInRoom() && !session->IsOffline() && session->GetSelectedCarItemId() != 0)
+        session->SelectCar(session->GetSelectedCarItemId(), GetGarageModel()->GetSelectedCarFlag());
     if (session && itemSlotDesc)
         itemSlotDesc->SetText(LookupString(session->GetRoomFlagD() ? "str_use_item" : "str_use_item_except_nitro"));
     LayOutSeatCards();
@@ -335,17 +336,17 @@ void NewChannelWindow::Show()
     Refresh();
     WindowWidget::Show();
     // A room needs a car of its grade range: without one the car change comes up at once.
-    if (session && session->IsInRoom() && !session->IsObserver() && !CarFitsRoom()) {
+    if (session && GetRoomModel()->IsInRoom() && !session->IsObserver() && !CarFitsRoom()) {
         if (GarageHost* host = FindGarageHost())
             host->OpenCarChangeWindow(0);
     }
-    const bool quick = session && (session->IsOffline() || session->GetGameMode() == kGameModeQuickRace);
+    const bool quick = session && (session->IsOffline() || GetRoomModel()->GetGameMode() == kGameModeQuickRace);
     if (normalSettingsWin)
         normalSettingsWin->SetVisible(quick);
     if (itemSettingsWin)
-        itemSettingsWin->SetVisible(session && !quick && session->GetGameMode() == kGameModeRace);
+        itemSettingsWin->SetVisible(session && !quick && GetRoomModel()->GetGameMode() == kGameModeRace);
     if (timeAttackSettingsWin)
-        timeAttackSettingsWin->SetVisible(session && session->GetGameMode() == kGameModeTimeAttack);
+        timeAttackSettingsWin->SetVisible(session && GetRoomModel()->GetGameMode() == kGameModeTimeAttack);
     // An online room's rules and watchers say nothing about a race against the computer.
     for (Widget* label : {static_cast<Widget*>(unlimitedLabel), static_cast<Widget*>(collisionLabel),
                           static_cast<Widget*>(itemSlotDesc), static_cast<Widget*>(observerLabel)})
@@ -367,7 +368,7 @@ void NewChannelWindow::Hide()
         setup.clear();
     GameSession* session = GetGameSession();
     // Closing the window leaves the room, but not on the way to the room's race.
-    if (session && session->IsInRoom() && !session->IsCourseLoading() && !raceRequested)
+    if (session && GetRoomModel()->IsInRoom() && !GetCommunityModel()->IsCourseLoading() && !raceRequested)
         session->LeaveChannel();
     WindowWidget::Hide();
 }
@@ -377,9 +378,9 @@ std::string NewChannelWindow::Fingerprint() const
     const GameSession* session = GetGameSession();
     if (!session)
         return "";
-    std::string print = std::to_string(session->GetRoomId()) + "/" + std::to_string(session->GetOwnerSlot()) + "/" +
+    std::string print = std::to_string(GetRoomModel()->GetRoomId()) + "/" + std::to_string(session->GetOwnerSlot()) + "/" +
                         std::to_string(session->GetMySlot()) + "/" + std::to_string(session->GetCourseId()) + "/" +
-                        std::to_string(session->GetLapCount()) + "/" + std::to_string(session->GetStage()) + "/" +
+                        std::to_string(session->GetLapCount()) + "/" + std::to_string(GetRoomModel()->GetStage()) + "/" +
                         std::to_string(session->GetPlayerLimit()) + "/" + std::to_string(session->GetSelectedCarId()) +
                         "/" + Utf16ToUtf8(Copy(session->GetRoomTitle())) + "/" + std::to_string(session->GetRoomFlagD());
     const RoomSlot* slots = session->GetRoomSlots();
@@ -413,7 +414,7 @@ bool NewChannelWindow::CarFitsRoom() const
     const RoomModel& room = session->Room();
     if (room.IsWideRange() || room.GetGradeMax() == 0)
         return true;
-    const std::uint32_t rating = session->GetSelectedCarRating();
+    const std::uint32_t rating = GetGarageModel()->GetSelectedCarRating();
     return rating >= room.GetGradeMin() && rating <= room.GetGradeMax();
 }
 
@@ -455,7 +456,7 @@ void NewChannelWindow::Refresh()
     const int limit = static_cast<int>(session->GetPlayerLimit());
     RoomStartState state;
     state.offline = session->IsOffline();
-    state.gameMode = session->GetGameMode();
+    state.gameMode = GetRoomModel()->GetGameMode();
     bool someClosed = false;
     for (int seat = 0; seat < kDriverSlotCount; ++seat) {
         if (seat < limit && slots[seat].state == kSlotClosed)
@@ -508,7 +509,7 @@ void NewChannelWindow::Refresh()
     }
     RefreshStage();
     const bool owner = session->IsRoomOwner();
-    const bool race = session->GetGameMode() == kGameModeRace;
+    const bool race = GetRoomModel()->GetGameMode() == kGameModeRace;
     if (leftCourseButton)
         leftCourseButton->SetVisible(owner);
     if (rightCourseButton)
@@ -595,7 +596,7 @@ void NewChannelWindow::RefreshCourse()
                 lapsSpin->AddItem(Number(stage + 1).c_str(), std::to_string(stage).c_str());
         }
         if (stages > 0)
-            lapsSpin->SelectValue(std::to_string(std::clamp(session->GetStage(), 0, stages - 1)).c_str());
+            lapsSpin->SelectValue(std::to_string(std::clamp(GetRoomModel()->GetStage(), 0, stages - 1)).c_str());
         lapsSpin->SetVisible(owner && !jump && stages > 0);
     }
     if (lapsLabel) {
@@ -604,10 +605,10 @@ void NewChannelWindow::RefreshCourse()
         lapsLabel->SetVisible(!jump && !(owner && lapsSpin && lapsSpin->IsVisible()));
     }
     if (numLapInfoLabel) {
-        const int carClass = static_cast<int>(session->GetSelectedCarClass());
+        const int carClass = static_cast<int>(GetGarageModel()->GetSelectedCarClass());
         const std::u16string text = Copy(LookupString("str_num_laps")) + u" " +
                                     Number(session->ComputeLapCount(static_cast<int>(session->GetCourseId()), carClass,
-                                                                    std::max(0, session->GetStage()))) +
+                                                                    std::max(0, GetRoomModel()->GetStage()))) +
                                     u" / " +
                                     Number(session->ComputeLapCount(static_cast<int>(session->GetCourseId()), carClass,
                                                                     std::max(0, session->GetStageCount() - 1)));
@@ -667,7 +668,7 @@ void NewChannelWindow::Update(std::uint32_t elapsedMs)
     GameSession* session = GetGameSession();
     if (!session || !IsShown())
         return;
-    if (session->IsCourseLoading() && !raceRequested && !startAsked) {
+    if (GetCommunityModel()->IsCourseLoading() && !raceRequested && !startAsked) {
         // The race begins: the room's players go to the track (unless the scene already asked).
         raceRequested = true;
         SceneManager* manager = GetSceneManager();
@@ -682,7 +683,7 @@ void NewChannelWindow::Update(std::uint32_t elapsedMs)
         ShowSeatList();
     // The own seat's latency goes to the room every two seconds; the cards show everyone's.
     pingElapsed += elapsedMs;
-    if (pingElapsed > kPingPeriodMs && session->IsInRoom()) {
+    if (pingElapsed > kPingPeriodMs && GetRoomModel()->IsInRoom()) {
         session->ReportLatency();
         pingElapsed = 0;
     }
@@ -721,7 +722,7 @@ void NewChannelWindow::SystemLine(const char* key)
 bool NewChannelWindow::StartOrReady()
 {
     GameSession* session = GetGameSession();
-    if (!session || !session->IsInRoom() || session->IsObserver())
+    if (!session || !GetRoomModel()->IsInRoom() || session->IsObserver())
         return false;
     const bool owner = session->IsRoomOwner();
     const int my = session->GetMySlot();
@@ -933,8 +934,8 @@ void NewChannelWindow::CheckSelectedCar()
 {
     // The car may have changed while the room was open: the room hears of it (1066 online).
     GameSession* session = GetGameSession();
-    if (session && session->IsInRoom() && session->GetSelectedCarItemId() != 0)
-        session->SelectCar(session->GetSelectedCarItemId(), session->GetSelectedCarFlag());
+    if (session && GetRoomModel()->IsInRoom() && session->GetSelectedCarItemId() != 0)
+        session->SelectCar(session->GetSelectedCarItemId(), GetGarageModel()->GetSelectedCarFlag());
     if (!CarFitsRoom()) {
         if (GarageHost* host = FindGarageHost())
             host->ShowMessage(LookupString("str_must_select_ch_car"), 0);

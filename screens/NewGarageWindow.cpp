@@ -13,6 +13,7 @@
 #include "game/GarageWindowRules.h"
 #include "game/PartRules.h"
 #include "game/session/GameSession.h"
+#include "game/session/SessionModels.h"
 #include "net/RecordKinds.h"
 #include "game/session/SessionHelpers.h"
 #include "screens/GarageHost.h"
@@ -497,7 +498,7 @@ void NewGarageWindow::ConfirmSellCar()
         Message("str_cannot_sell_one_car", 1);
         return;
     }
-    sellPrice = ComputeSellPrice(*session, shownItemId);
+    sellPrice = ComputeSellPrice(session->Garage(), shownItemId);
     Price price;
     price.money = sellPrice;
     OpenConfirm(LookupString("str_confirm_sell_car"), price, "sellCar");

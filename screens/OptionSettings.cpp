@@ -12,7 +12,9 @@
 #include "device/GlDevice.h"
 #include "engine/SceneManager.h"
 #include "game/DrivingControls.h"
-#include "game/session/GameSession.h"
+#include "game/session/CommunityModel.h"
+#include "game/session/GarageModel.h"
+#include "game/session/SessionModels.h"
 #include "render/RenderDevice.h"
 #include "ui/CheckWidget.h"
 #include "ui/LabelWidget.h"
@@ -182,8 +184,8 @@ void OptionWindow::LoadOptionWidgets()
     SetSliderFraction(effectVolumeSlider, GetOption(kOptionEffectVolume));
     SetSliderFraction(musicVolumeSlider, GetOption(kOptionMusicVolume));
     showDirectionChk->isChecked = GetOption(kOptionDirectionSign);
-    const GameSession* session = GetGameSession();
-    showGuideChk->isChecked = session ? !session->GetGuideState().Bits().IsFull() : true;
+    const GarageModel* garage = GetGarageModel();
+    showGuideChk->isChecked = garage ? !garage->GetGuideState().Bits().IsFull() : true;
     steerSensitivitySpin->SetSelection(static_cast<int>(GetOption(kOptionSteerSensitivity)));
     const int music = GetOption(kOptionBackgroundMusic);
     bgMusicChk->isChecked = music == 0;
@@ -365,8 +367,8 @@ void OptionWindow::ResetOptions()
 {
     ResetUserOptions();
     ApplyGraphicsProfile(GetPrimaryDisplayDevice());
-    if (GameSession* session = GetGameSession())
-        session->LoadChatMacros();
+    if (CommunityModel* community = GetCommunityModel())
+        community->LoadChatMacros();
     if (const DataNode* defaults = GetDefaultInputConfig())
         ApplyInputConfig(defaults);
     LoadOptionWidgets();

@@ -8,7 +8,9 @@
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "game/DrivingControls.h"
-#include "game/session/GameSession.h"
+#include "game/session/CommunityModel.h"
+#include "game/session/OfflineModel.h"
+#include "game/session/SessionModels.h"
 #include "game/session/ConnectionListener.h"
 #include "ui/CheckWidget.h"
 #include "ui/EditWidget.h"
@@ -190,22 +192,22 @@ bool OptionWindow::HandleAction(Widget* source, DataNode* action)
 
 void OptionWindow::LoadMacros()
 {
-    GameSession* session = GetGameSession();
+    CommunityModel* community = GetCommunityModel();
     // Before the first login nothing has filled them: the defaults, not eight empty edits that
     // applying would refuse.
     bool empty = true;
-    for (int i = 0; i < kMacroCount && session; ++i) {
-        const char16_t* macro = session->GetChatMacro(i);
+    for (int i = 0; i < kMacroCount && community; ++i) {
+        const char16_t* macro = community->GetChatMacro(i);
         empty = empty && (!macro || macro[0] == u'\0');
     }
-    if (session && empty)
-        session->LoadChatMacros();
+    if (community && empty)
+        community->LoadChatMacros();
     for (int i = 0; i < kMacroCount; ++i) {
         char16_t text[256];
         const std::u16string key = MacroKeyName(i + 1);
         SafeSwprintfPositional(text, 256, LookupString("str_chat_macro"), key.c_str());
         macroLabels[i]->SetText(text);
-        const char16_t* macro = session ? session->GetChatMacro(i) : nullptr;
+        const char16_t* macro = community ? community->GetChatMacro(i) : nullptr;
         macroEdits[i]->SetText(macro ? macro : u"");
     }
 }
@@ -233,31 +235,32 @@ void OptionWindow::SendMacros()
         }
         sentMacros[i] = text;
     }
-    GameSession* session = GetGameSession();
-    if (!session)
+    const OfflineModel* offline = GetOfflineModel();
+    CommunityModel* community = GetCommunityModel();
+    if (!offline || !community)
         return;
     const char16_t* texts[kMacroCount];
     for (int i = 0; i < kMacroCount; ++i)
         texts[i] = sentMacros[i].c_str();
-    if (session->IsOffline()) {
+    if (offline->IsOffline()) {
         // No server keeps them: they are the player's at once.
-        session->StoreChatMacros(texts);
+        community->StoreChatMacros(texts);
         return;
     }
-    session->SetChatMacros(texts);
+    community->SetChatMacros(texts);
     SendAction("wait");
 }
 
 void OptionWindow::OnSetChatMacrosOk()
 {
     SendAction("continue");
-    GameSession* session = GetGameSession();
-    if (!session)
+    CommunityModel* community = GetCommunityModel();
+    if (!community)
         return;
     const char16_t* texts[kMacroCount];
     for (int i = 0; i < kMacroCount; ++i)
         texts[i] = sentMacros[i].c_str();
-    session->StoreChatMacros(texts);
+    community->StoreChatMacros(texts);
 }
 
 void OptionWindow::OnSetChatMacrosFailed(std::uint8_t number)

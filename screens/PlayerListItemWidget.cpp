@@ -5,7 +5,8 @@
 #include "core/StringTable.h"
 #include "core/Text.h"
 #include "game/CarStats.h"
-#include "game/session/GameSession.h"
+#include "game/session/RoomModel.h"
+#include "game/session/SessionModels.h"
 #include "screens/RoomRules.h"
 #include "ui/GaugeWidgets.h"
 #include "ui/ImageDrawable.h"
@@ -100,21 +101,21 @@ int PlayerListItemWidget::SeatCarPower(const RoomSlot& slot)
 
 void PlayerListItemWidget::ShowEntry(int index)
 {
-    const GameSession* session = GetGameSession();
-    if (!session || index < 0 || index >= kSeats || index >= static_cast<int>(session->GetPlayerLimit())) {
+    const RoomModel* room = GetRoomModel();
+    if (!room || index < 0 || index >= kSeats || index >= static_cast<int>(room->GetPlayerLimit())) {
         SetVisible(false);
         return;
     }
     SetVisible(true);
     seat = index;
-    const RoomSlot& slot = session->GetRoomSlots()[index];
+    const RoomSlot& slot = room->GetRoomSlots()[index];
     int set = kClosedLook;
     if (slot.state == kSlotOpen || slot.state == kSlotTaken) {
-        const int teams = session->GetTeamCount();
+        const int teams = room->GetTeamCount();
         if (teams <= 1) {
             set = 0;
         } else {
-            const int team = session->GetSlotTeam(index);
+            const int team = room->GetSlotTeam(index);
             if (team >= 0 && team < teams)
                 set = team;
             else
@@ -140,12 +141,12 @@ void PlayerListItemWidget::ShowEntry(int index)
             carImage->ClearBackground();
         return;
     }
-    const bool owner = index == session->GetOwnerSlot();
+    const bool owner = index == room->GetOwnerSlot();
     if (gridPosLabel) {
         // The start position as the race will use it, so lobby and race agree.
         int position = 0;
         bool secondTeam = false;
-        session->GetGridPosition(index, position, secondTeam);
+        room->GetGridPosition(index, position, secondTeam);
         gridPosLabel->SetBackground(owner ? ownerGridLook : normalGridLook);
         gridPosLabel->SetText(Utf8ToUtf16(std::to_string(position)));
     }
@@ -153,7 +154,7 @@ void PlayerListItemWidget::ShowEntry(int index)
         nameLabel->SetText(slot.name);
     if (carImage) {
         auto* icon = new ImageDrawable();
-        if (Texture* texture = session->GetSlotCarIcon(index))
+        if (Texture* texture = room->GetSlotCarIcon(index))
             icon->SetImage(texture, nullptr, 0, 0, 1.0f);
         const float lit[4] = {1.0f, 1.0f, 1.0f, 1.0f};
         const float dim[4] = {0.0f, 0.0f, 0.0f, 0.2f};
@@ -174,7 +175,7 @@ void PlayerListItemWidget::ShowEntry(int index)
     }
     if (pingGauge) {
         // No latency heard yet reads as the gauge's own low end, not as a perfect line.
-        const std::uint32_t* latencies = session->Room().GetLatencies();
+        const std::uint32_t* latencies = room->GetLatencies();
         const std::uint32_t latency = latencies ? latencies[index] : 0;
         pingGauge->SetValue(latency == 0 ? pingLow : static_cast<float>(latency));
     }
@@ -182,12 +183,12 @@ void PlayerListItemWidget::ShowEntry(int index)
 
 DataNode* PlayerListItemWidget::GetPopupAction()
 {
-    const GameSession* session = GetGameSession();
-    if (!session || seat < 0 || seat >= kSeats)
+    const RoomModel* room = GetRoomModel();
+    if (!room || seat < 0 || seat >= kSeats)
         return nullptr;
-    const RoomSlot& slot = session->GetRoomSlots()[seat];
-    if (session->IsRoomOwner()) {
-        if (seat == session->GetOwnerSlot() || session->GetGameMode() == kGameModeTimeAttack)
+    const RoomSlot& slot = room->GetRoomSlots()[seat];
+    if (room->IsRoomOwner()) {
+        if (seat == room->GetOwnerSlot() || room->GetGameMode() == kGameModeTimeAttack)
             return nullptr;
         if (slot.state == kSlotTaken)
             return ownerPopup;
@@ -195,7 +196,7 @@ DataNode* PlayerListItemWidget::GetPopupAction()
             return openClosePopup;
         return nullptr;
     }
-    if (seat != session->GetMySlot() && slot.state == kSlotTaken)
+    if (seat != room->GetMySlot() && slot.state == kSlotTaken)
         return memberPopup;
     return nullptr;
 }

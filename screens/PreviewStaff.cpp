@@ -9,7 +9,8 @@
 #include "game/PartRules.h"
 #include "game/ShowroomStage.h"
 #include "game/Staff.h"
-#include "game/session/GameSession.h"
+#include "game/session/GarageModel.h"
+#include "game/session/SessionModels.h"
 #include "net/RecordKinds.h"
 #include "render/Locator.h"
 #include "render/Node.h"
@@ -45,13 +46,13 @@ bool PreviewWidget::AddStaffFigure(int staffType, int staffId, const char* set, 
 void PreviewWidget::ShowStaff(const char* place)
 {
     RemoveStaff();
-    const GameSession* session = GetGameSession();
-    if (!session || !place)
+    const GarageModel* garage = GetGarageModel();
+    if (!garage || !place)
         return;
     // Each kind fills its own row of places in the order hired.
     static const char* const kPlaceFormats[3] = {"racing_girl%02d", "driver%02d", "engineer%02d"};
     int used[3] = {};
-    for (const StaffItem& member : session->GetStaffList()) {
+    for (const StaffItem& member : garage->GetStaffList()) {
         if (member.staffType < 0 || member.staffType >= kStaffTypeCount)
             continue;
         char locator[32];

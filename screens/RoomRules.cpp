@@ -74,7 +74,7 @@ bool MakeRoomSettings(GameSession& session, const RoomCreation& input, ChannelSe
         return false;
     }
     std::uint32_t gradeMin = 0, gradeMax = 0;
-    session.ComputeGradeRange(gradeMin, gradeMax, input.unlimited, session.GetSelectedCarRating());
+    session.Room().ComputeGradeRange(gradeMin, gradeMax, input.unlimited, session.Garage().GetSelectedCarRating());
     session.RebuildCourseCycle(!input.individual);
     const int course = session.GetFirstCycleCourse();
     CopyWide(settings.title, input.title, 32);
@@ -90,8 +90,8 @@ bool MakeRoomSettings(GameSession& session, const RoomCreation& input, ChannelSe
     settings.gradeMin = gradeMin;
     settings.gradeMax = gradeMax;
     settings.wideRange = input.unlimited ? 1 : 0;
-    settings.furtherValue1 = static_cast<std::uint32_t>(std::max(0.0f, std::trunc(session.GetSelectedCarMass())));
-    settings.furtherValue2 = static_cast<std::uint32_t>(std::max(0.0f, std::trunc(session.GetSelectedCarPower())));
+    settings.furtherValue1 = static_cast<std::uint32_t>(std::max(0.0f, std::trunc(session.Garage().GetSelectedCarMass())));
+    settings.furtherValue2 = static_cast<std::uint32_t>(std::max(0.0f, std::trunc(session.Garage().GetSelectedCarPower())));
     settings.roomValueG = static_cast<std::uint32_t>(std::max(0, input.entranceLicense));
     settings.roomValueH = static_cast<std::uint32_t>(LicenseLimitCount(static_cast<int>(session.GetLicenseLevel())));
     settings.roomFlagD = input.booster ? 1 : 0;
@@ -101,7 +101,7 @@ bool MakeRoomSettings(GameSession& session, const RoomCreation& input, ChannelSe
                                    ? static_cast<std::uint32_t>(std::clamp(input.players, kMinRoomPlayers, kMaxRoomPlayers))
                                    : 12;
         settings.laps = static_cast<std::uint32_t>(std::max(
-            0, session.ComputeLapCount(static_cast<int>(settings.courseId), static_cast<int>(session.GetSelectedCarClass()), 0)));
+            0, session.ComputeLapCount(static_cast<int>(settings.courseId), static_cast<int>(session.Garage().GetSelectedCarClass()), 0)));
     } else {
         settings.teamCount = 0;
         settings.playerLimit = 1;

@@ -59,17 +59,6 @@ const char* GetMusicFolderName();
 
 class GameSession : public NetEvents {
 public:
-    static constexpr int kCourseCount = RoomModel::kCourseCount;
-    static constexpr int kMessageColourCount = CommunityModel::kMessageColourCount;
-    static constexpr int kChatMacroCount = CommunityModel::kChatMacroCount;
-    static constexpr int kMaxChatLines = CommunityModel::kMaxChatLines;
-    static constexpr int kLicenseCategoryCount = ProgressModel::kLicenseCategoryCount;
-    static constexpr int kMaxGradeRestrictionPoints = RoomModel::kMaxGradeRestrictionPoints;
-    static constexpr int kMaxAiCount = OfflineModel::kMaxAiCount;
-    static constexpr int kObserverSlot = RoomModel::kObserverSlot;
-    static constexpr int kLoginIdSize = GarageModel::kLoginIdSize;
-    static constexpr std::uint32_t kMaxDownloadSize = RaceModel::kMaxDownloadSize;
-
     // Arms timer 2 (the hourly notice); reads the courses and the channel tables. timers may be
     // null (no timers); deviceNowMs is the device clock now.
     GameSession(SessionTimers* timers, std::uint32_t deviceNowMs);
@@ -83,6 +72,8 @@ public:
     void LoadLapFactors() { room.LoadLapFactors(); }
 
     // The domains ---------------------------------------------------------------------------------
+    // What one domain answers alone is asked of it, not of the session; the scenes and screens
+    // reach a domain through game/session/SessionModels.h.
     GarageModel& Garage() { return garage; }
     const GarageModel& Garage() const { return garage; }
     RoomModel& Room() { return room; }
@@ -155,8 +146,6 @@ public:
     // own seat and the observer seats have no car to feed: logged and dropped.
     void OnCarState(int seat, const CarSnapshot& state) override;
     void OnCarInput(int seat, int count, const CarControls* inputs) override;
-    // Car states dropped as duplicates or late since the session was made.
-    std::uint32_t GetDroppedCarStates() const { return race.GetDroppedCarStates(); }
     // The seat is vacated (open, the record cleared).
     void UserLeftCh(int seat) override;
 
@@ -180,7 +169,6 @@ public:
     // Lobby: the location (0 the garage lobby, 1 the race-room lobby; a change adds the chat line
     // "str_join_lobby_msg"), the channel list, the lobby's players.
     void SetLocation(std::uint32_t location);
-    std::uint32_t GetLocation() const { return room.GetLocation(); }
     void RequestChannelList(std::uint8_t gameMode, std::uint16_t page);
     // Offline: eight made-up players.
     void RequestLobbyPlayers(std::uint16_t location);
@@ -292,8 +280,6 @@ public:
     const char* GetReplayToPlay() const { return hasReplayToPlay ? replayToPlay.c_str() : nullptr; }
 
     // The race room (RoomModel) -------------------------------------------------------------------
-    bool IsInRoom() const { return room.IsInRoom(); }
-    std::uint32_t GetRoomId() const { return room.GetRoomId(); }
     const char16_t* GetRoomTitle() const { return room.GetRoomTitle(); }
     std::uint32_t GetPlayerLimit() const { return room.GetPlayerLimit(); }
     int GetTeamCount() const { return room.GetTeamCount(); }
@@ -306,9 +292,7 @@ public:
     std::uint32_t GetCourseId() const { return room.GetCourseId(); }
     const Course* GetCourse() const { return room.GetCourse(); }
     std::uint32_t GetLapCount() const { return room.GetLapCount(); }
-    std::int32_t GetStage() const { return room.GetStage(); }
     int GetRoomFlagA() const { return room.GetRoomFlagA(); }
-    int GetRoomFlagB() const { return room.GetRoomFlagB(); }
     int GetRoomFlagC() const { return room.GetRoomFlagC(); }
     int GetRoomFlagD() const { return room.GetRoomFlagD(); }
     std::uint32_t GetRoomValue() const { return room.GetRoomValue(); }
@@ -333,15 +317,8 @@ public:
     int GetRoomLapCount(int carGrade) const { return room.GetRoomLapCount(carGrade); }
     int GetMaxLapCount(int carGrade) const { return room.GetMaxLapCount(carGrade); }
     int GetStageCount() const { return room.GetStageCount(); }
-    void ComputeGradeRange(std::uint32_t& min, std::uint32_t& max, bool wide, std::uint32_t performance) const
-    {
-        room.ComputeGradeRange(min, max, wide, performance);
-    }
-    bool IsDualCourse() const { return room.IsDualCourse(); }
     bool IsDualSecondTeam(int seat) const { return room.IsDualSecondTeam(seat); }
     bool IsSameDualTeam(int a, int b) const { return room.IsSameDualTeam(a, b); }
-    int CountRacers() const { return room.CountRacers(); }
-    int GridRank(int seat) const { return room.GridRank(seat); }
     void GetGridPosition(int seat, int& position, bool& secondTeam) const
     {
         room.GetGridPosition(seat, position, secondTeam);
@@ -349,8 +326,6 @@ public:
 
     // The player (GarageModel) -----------------------------------------------------------------------
     const char16_t* GetPlayerName() const { return garage.GetPlayerName(); }
-    const char* GetLoginId() const { return garage.GetLoginId(); }
-    std::uint32_t GetPlayerId() const { return garage.GetPlayerId(); }
     std::uint32_t GetExtraGarageSlots() const { return garage.GetExtraGarageSlots(); }
     const std::vector<OwnedCar>& GetOwnedCars() const { return garage.GetOwnedCars(); }
     const std::vector<OwnedPart>& GetOwnedParts() const { return garage.GetOwnedParts(); }
@@ -364,39 +339,25 @@ public:
     void SpendMoney(std::int64_t amount) { garage.SpendMoney(amount); }
     void SpendCash(std::int64_t amount) { garage.SpendCash(amount); }
     const DrivingAids& GetDrivingAids() const { return garage.GetDrivingAids(); }
-    const GuideState& GetGuideState() const { return garage.GetGuideState(); }
     std::uint32_t GetSelectedCarItemId() const { return garage.GetSelectedCarItemId(); }
-    std::uint32_t GetSelectedCarFlag() const { return garage.GetSelectedCarFlag(); }
     std::uint32_t GetSelectedCarId() const { return garage.GetSelectedCarId(); }
-    std::uint32_t GetSelectedCarClass() const { return garage.GetSelectedCarClass(); }
-    std::uint32_t GetSelectedCarRating() const { return garage.GetSelectedCarRating(); }
-    float GetSelectedCarMass() const { return garage.GetSelectedCarMass(); }
-    float GetSelectedCarPower() const { return garage.GetSelectedCarPower(); }
-    std::uint32_t GetSelectedCarDriveType() const { return garage.GetSelectedCarDriveType(); }
     std::uint32_t GetLicenseLevel() const { return garage.GetLicenseLevel(); }
     std::uint32_t GetNextLicenseLevel() const { return garage.GetNextLicenseLevel(); }
-    const PlayerInfoStat& GetPlayerStats() const { return garage.GetPlayerStats(); }
     void SetTestDriveStatus(std::uint32_t status) { garage.SetTestDriveStatus(status); }
     std::uint32_t GetTestDriveStatus() const { return garage.GetTestDriveStatus(); }
     void SetTestDriveReturn(std::uint32_t carId, std::uint32_t makerIndex, std::uint32_t carItemId)
     {
         garage.SetTestDriveReturn(carId, makerIndex, carItemId);
     }
-    bool IsTestDriveReturn() const { return garage.IsTestDriveReturn(); }
-    std::uint32_t GetTestDriveCar() const { return garage.GetTestDriveCar(); }
-    std::uint32_t GetTestDriveMakerIndex() const { return garage.GetTestDriveMakerIndex(); }
-    std::uint32_t GetTestDriveCarItem() const { return garage.GetTestDriveCarItem(); }
 
     // Progress (ProgressModel) ------------------------------------------------------------------------
     int GetGroupState(int group, int n) const { return progress.GetGroupState(group, n); }
-    int GetStateGroupCount() const { return progress.GetStateGroupCount(); }
     bool HasQuestMarks() const { return progress.HasQuestMarks(); }
     void SetLicenseMission(std::uint32_t mission) { progress.SetLicenseMission(mission); }
     std::uint32_t GetLicenseMission() const { return progress.GetLicenseMission(); }
     void SetLicenseViewDemo(bool on) { progress.SetLicenseViewDemo(on); }
     bool GetLicenseViewDemo() const { return progress.GetLicenseViewDemo(); }
     int GetLicenseMissionCategory() const { return progress.GetLicenseMissionCategory(); }
-    bool NeedsLicenseRefresh(int category) const { return progress.NeedsLicenseRefresh(category); }
     // Channel packet 1134 and the offline profile.
     void SetStateGroups(const std::vector<StateGroupEntry>& groups) override { progress.SetStateGroups(groups); }
     // Channel packets 1135 and 1148, passed on to the listener.
@@ -420,9 +381,6 @@ public:
     // Offline championship races: id -1 ends championship mode; any other id starts it with that
     // race (the race's end pays its prize and medal, the garage reopens the championship list).
     void SetChampionshipRace(int id, int raceIndex) { progress.SetChampionshipRace(id, raceIndex); }
-    bool IsChampionshipRace() const { return progress.IsChampionshipActive(); }
-    int GetChampionshipId() const { return progress.GetChampionshipId(); }
-    int GetChampionshipRaceIndex() const { return progress.GetChampionshipRaceIndex(); }
     // The garage's first window after a championship race, and after the first licence.
     void SetChampionshipReturn(bool on) { championshipReturn = on; }
     bool IsChampionshipReturn() const { return championshipReturn || progress.IsChampionshipActive(); }
@@ -433,10 +391,6 @@ public:
     // Channel packet 1153: a category waiting for its records takes these; the listener is told
     // either way. A category beyond the six is logged and dropped.
     void OnLicenseRecords(int category, const std::vector<LicenseRecord>& records) override;
-    const std::vector<LicenseRecord>* GetLicenseRecords(int category) const
-    {
-        return progress.GetLicenseRecords(category);
-    }
     // Licence results and quests (game/session/GameSessionProgress.cpp) --------------------------------------
     // Whether the quest's key waits for the quest window (a watched state reached, not yet seen).
     bool IsQuestUnmarked(std::uint32_t key) const { return progress.IsQuestUnmarked(key); }
@@ -466,11 +420,8 @@ public:
     // server (channel packet 1145) and, offline, the licence rewards come back at once as
     // OnQuestUpdate. Medal 0 is reported but makes no record. The record update's result.
     bool ReportLicenseResult(int category, int mission, int medal, std::int32_t time);
-    // The rewards of licence missions waiting for the garage.
-    const std::vector<RewardRecord>& GetMissionRewards() const { return progress.GetMissionRewards(); }
 
     // Replay files (GarageModel) and their transfers (RaceModel) -------------------------------------
-    const char* GetReplayFolderName() const { return garage.GetReplayFolderName(); }
     bool MakeSaveFolder() { return garage.MakeSaveFolder(); }
     void MakeTimeAttackLastPath(char* out, std::size_t size) const { garage.MakeTimeAttackLastPath(out, size); }
     void MakeMyBestReplayPath(char* out, std::size_t size, int courseId, int carId) const
@@ -503,19 +454,15 @@ public:
     void OnBestDownloadAnswer(const FileRequestEx& answer) override { race.OnBestDownloadAnswer(answer); }
     void OnBestFileReceived() override { race.OnBestFileReceived(); }
     void OnBestFileFailed() override { race.OnBestFileFailed(); }
-    bool IsBestDownloadPending(int kind) const { return race.IsBestDownloadPending(kind); }
-    void SetGameMode(std::uint32_t mode) { room.SetGameMode(mode); }
-    std::uint32_t GetGameMode() const { return room.GetGameMode(); }
 
     // Chat (CommunityModel) ------------------------------------------------------------------------------
     void AddChatMessage(int kind, const char16_t* sender, const char16_t* text)
     {
         community.AddChatMessage(kind, sender, text);
     }
-    // Characters of a formatted chat line, its terminator included.
-    static constexpr int kChatLineChars = CommunityModel::kChatLineSize;
-    // A data text formatted with its values (the typed formatter, kChatLineChars): false for a
-    // null format (nothing added) or one that does not match them (shown raw, one line logged).
+    // A data text formatted with its values (the typed formatter, CommunityModel::kChatLineSize):
+    // false for a null format (nothing added) or one that does not match them (shown raw, one
+    // line logged).
     template <typename... Args>
     bool AddChatMessagef(int kind, const char16_t* sender, const char16_t* format, Args... args)
     {
@@ -533,7 +480,6 @@ public:
     void WhereIs(const char16_t* name) { community.WhereIs(name); }
     void Invite(const char16_t* name) { community.Invite(name); }
     void Follow(const char16_t* name) { community.Follow(name); }
-    bool IsCourseLoading() const { return community.IsCourseLoading(); }
     // Channel packets 1020, 1144, 1141, 1140, 1112, 1117, 1113 and 1115.
     void OnChatReceived(int location, int type, const char16_t* sender, const char16_t* text) override
     {
@@ -552,9 +498,6 @@ public:
     }
     void OnInvited(const char16_t* invitingPlayer, const ChannelRef& room) override;
     void OnFollowInfo(std::uint8_t result, const char16_t* player, const ChannelRef& room) override;
-    const char16_t* GetLastWhisperer() const { return community.GetLastWhisperer(); }
-    const std::list<ChatLine>& GetChatHistory() const { return community.GetChatHistory(); }
-    std::uint32_t GetLastChatTime() const { return community.GetLastChatTime(); }
     const MessageColour* GetMessageColour(int kind) const { return community.GetMessageColour(kind); }
 
     // Chat macros (CommunityModel) ------------------------------------------------------------------------
@@ -622,7 +565,6 @@ public:
     {
         return community.GetCommunityList(kind);
     }
-    const std::vector<MailItem>& GetMail() const { return community.GetMail(); }
 
     // Race reports ------------------------------------------------------------------------------
     // The race has loaded: online the own seat is marked loaded and the server hears it;
@@ -797,27 +739,18 @@ public:
     int GetTotalAttraction() const { return garage.GetTotalAttraction(); }
     void UpdateInstalledDriver(const DriverInfo& record) { garage.UpdateInstalledDriver(record); }
 
-    std::uint32_t GetItemCounter() const { return garage.GetItemCounter(); }
-    void SetItemCounter(std::uint32_t next) { garage.SetItemCounter(next); }
 
     // Offline race settings (OfflineModel) --------------------------------------------------------------
     void SetAiCount(int n) { offline.SetAiCount(n); }
     void SetAiDifficulty(int n) { offline.SetAiDifficulty(n); }
     void SetAiCarLimit(int n) { offline.SetAiCarLimit(n); }
-    std::uint32_t GetAiCount() const { return offline.GetAiCount(); }
-    std::uint32_t GetAiDifficulty() const { return offline.GetAiDifficulty(); }
-    std::uint32_t GetAiCarLimit() const { return offline.GetAiCarLimit(); }
-
-    // The tables read at creation (RoomModel).
-    const std::vector<float>& GetStageFactors() const { return room.GetStageFactors(); }
-    float GetGradeFactor(int grade) const { return room.GetGradeFactor(grade); }
-    float GetChannelWeight(int grade) const { return room.GetChannelWeight(grade); }
-    float GetUnlimitedWeight() const { return room.GetUnlimitedWeight(); }
-    float GetWideX() const { return room.GetWideX(); }
-    int GetGradeRestrictionCount() const { return room.GetGradeRestrictionCount(); }
-    const Course* GetCourseOfId(int courseId) const { return room.GetCourseOfId(courseId); }
 
 private:
+    static constexpr int kCourseCount = RoomModel::kCourseCount;
+    static constexpr int kObserverSlot = RoomModel::kObserverSlot;
+    const Course* GetCourseOfId(int courseId) const { return room.GetCourseOfId(courseId); }
+    std::uint32_t GetGameMode() const { return room.GetGameMode(); }
+
     // The chat kinds of the room's system lines: comings and goings, and access changes.
     static constexpr int kSystemLineKind = 2;
     static constexpr int kAccessLineKind = 3;

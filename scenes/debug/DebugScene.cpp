@@ -10,6 +10,7 @@
 #include "engine/SceneManager.h"
 #include "game/QuickRace.h"
 #include "game/session/GameSession.h"
+#include "game/session/SessionModels.h"
 #include "net/Network.h"
 #include "scenes/replay/ReplayScene.h"
 #include "render/Camera.h"
@@ -274,7 +275,7 @@ void DebugScene::OpenLobby()
         if (!cars.empty())
             session->SelectBasicCar(static_cast<std::uint32_t>(*std::min_element(cars.begin(), cars.end())));
     }
-    windowManager->OpenWindowByName(session->IsInRoom() ? "newChannelWin" : "newChannelListWin");
+    windowManager->OpenWindowByName(GetRoomModel()->IsInRoom() ? "newChannelWin" : "newChannelListWin");
 }
 
 bool DebugScene::ToggleWindow(const char* name)

@@ -13,6 +13,7 @@
 #include "engine/SceneManager.h"
 #include "game/QuickRace.h"
 #include "game/session/GameSession.h"
+#include "game/session/SessionModels.h"
 #include "net/RecordKinds.h"
 #include "game/session/SessionHelpers.h"
 #include "game/session/WideCopy.h"
@@ -79,17 +80,10 @@ bool NewGarageScene::OnAction(Widget* source, DataNode* action)
     }
 
     GameSession* session = GetGameSession();
-    if (Is(command, "exit")) {
-        Quit();
-    } else if (Is(command, "askLogout")) {
+    if (Is(command, "askLogout")) {
         OpenConfirmWindow(LookupString("str_ask_logout"), "logout", "closeModal", nullptr);
-    } else if (Is(command, "logout")) {
-        if (session)
-            session->Logout();
     } else if (Is(command, "modal")) {
         OpenModalWindow(arg1.c_str());
-    } else if (Is(command, "closeModal")) {
-        CloseTopModal();
     } else if (Is(command, "modeless")) {
         OpenModelessWindow(arg1.c_str());
     } else if (Is(command, "closeModeless")) {
@@ -143,17 +137,17 @@ bool NewGarageScene::OnAction(Widget* source, DataNode* action)
                          : arg1 == "quickRace"    ? kGameModeQuickRace
                                                   : kGameModeRace;
         if (session)
-            session->SetGameMode(static_cast<std::uint32_t>(type));
+            GetRoomModel()->SetGameMode(static_cast<std::uint32_t>(type));
     } else if (Is(command, "chat")) {
     } else if (Is(command, "chatScroll")) {
         ResetChatFade();
     } else if (Is(command, "joinClub") || Is(command, "quitClub") || Is(command, "removeUser") ||
                Is(command, "disbandClub")) {
         CloseTopModal();
-        static_cast<CommunityWindow*>(newCommunityWin)->OnConfirmed(command.c_str());
+        newCommunityWin->OnConfirmed(command.c_str());
     } else if (Is(command, "communityAddUser") || Is(command, "createClub") || Is(command, "changeClubMessage")) {
         CloseTopModal();
-        static_cast<CommunityWindow*>(newCommunityWin)->OnInputResult(command.c_str(), inputTextEdit->GetText());
+        newCommunityWin->OnInputResult(command.c_str(), inputTextEdit->GetText());
     } else if (Is(command, "follow")) {
         JoinFollowedRoom();
     } else if (Is(command, "carGradWinOkay")) {
@@ -162,7 +156,7 @@ bool NewGarageScene::OnAction(Widget* source, DataNode* action)
         // The panel does not slide in this garage: nothing makes its animation.
     } else if (Is(command, "openMyCarInfoWin")) {
         if (session)
-            static_cast<CarInfoWindow*>(carInfoWin)->Open(session->GetSelectedCarItemId(), true);
+            carInfoWin->Open(session->GetSelectedCarItemId(), true);
     } else if (Is(command, "updateWidget")) {
         if (IsOpen(newGarageWin))
             newGarageWin->UpdateCarInfo();
@@ -173,7 +167,7 @@ bool NewGarageScene::OnAction(Widget* source, DataNode* action)
         OnPopupMessage(arg1.c_str());
     } else if (Is(command, "buyItem")) {
         if (IsModalOpen(consumptionItemWin))
-            static_cast<ConsumptionItemWindow*>(consumptionItemWin)->BuyItem();
+            consumptionItemWin->BuyItem();
     } else if (Is(command, "confirmRepairCar")) {
         AskRepairCar();
     } else if (Is(command, "repairCar")) {
@@ -210,7 +204,7 @@ bool NewGarageScene::OnAction(Widget* source, DataNode* action)
         Close(newChannelWin);
         Open(mainMenu);
     } else {
-        return false;
+        return ClientScene::OnAction(source, action);
     }
     return true;
 }
@@ -279,7 +273,7 @@ void NewGarageScene::FillReplayList()
     replayList->Clear();
     replayPaths.clear();
     GameSession* session = GetGameSession();
-    const char* folder = session ? session->GetReplayFolderName() : nullptr;
+    const char* folder = session ? GetGarageModel()->GetReplayFolderName() : nullptr;
     std::error_code error;
     if (folder && folder[0] && std::filesystem::is_directory(folder, error)) {
         for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
@@ -320,7 +314,7 @@ void NewGarageScene::AskRepairCar()
         return;
     }
     Price price;
-    ComputeRepairCost(static_cast<int>(session->GetSelectedCarClass()), static_cast<float>(damage), price);
+    ComputeRepairCost(static_cast<int>(GetGarageModel()->GetSelectedCarClass()), static_cast<float>(damage), price);
     if (price.money <= session->GetMoney() && price.cash <= session->GetCash())
         OpenConfirmWindow(LookupString("str_repair_car"), "repairCar", "closeModal", &price);
     else
@@ -345,7 +339,7 @@ void NewGarageScene::CreatePracticeRoom(const char* titleKey)
     session->RebuildCourseCycle(session->GetTeamCount() > 1);
     ChannelSettings settings;
     CopyWide(settings.title, LookupString(titleKey));
-    settings.gameMode = session->GetGameMode();
+    settings.gameMode = GetRoomModel()->GetGameMode();
     settings.teamCount = 0;
     settings.playerLimit = kPracticePlayers;
     settings.roomFlagA = 1;
@@ -360,8 +354,8 @@ void NewGarageScene::CreatePracticeRoom(const char* titleKey)
     settings.gradeMin = 0;
     settings.gradeMax = kPracticeGradeMax;
     settings.wideRange = 1;
-    settings.furtherValue1 = static_cast<std::uint32_t>(std::max(0.0f, session->GetSelectedCarMass()));
-    settings.furtherValue2 = static_cast<std::uint32_t>(std::max(0.0f, session->GetSelectedCarPower()));
+    settings.furtherValue1 = static_cast<std::uint32_t>(std::max(0.0f, GetGarageModel()->GetSelectedCarMass()));
+    settings.furtherValue2 = static_cast<std::uint32_t>(std::max(0.0f, GetGarageModel()->GetSelectedCarPower()));
     settings.roomValueG = 0;
     settings.roomValueH = 0;
     session->CreateChannel(settings);
@@ -434,7 +428,7 @@ void NewGarageScene::StartWhisper(const char16_t* name)
 void NewGarageScene::JoinFollowedRoom()
 {
     GameSession* session = GetGameSession();
-    auto* follow = static_cast<FollowWindow*>(newFollowWin);
+    auto* follow = newFollowWin;
     // No room's password is longer than the join request carries: say so while the menu, the
     // room and the shops are still open, not after closing them for a join that cannot succeed.
     if (std::u16string_view(follow->GetKeyText()).size() > static_cast<std::size_t>(FollowWindow::kPasswordChars)) {
@@ -443,13 +437,14 @@ void NewGarageScene::JoinFollowedRoom()
     }
     CloseTopModal();
     const ChannelRef* info = follow->GetFollowInfo();
-    if (!session || !info || info->present != 1 || info->channel.roomId == session->GetRoomId())
+    if (!session || !info || info->present != 1 || info->channel.roomId == GetRoomModel()->GetRoomId())
         return;
-    session->SetGameMode(info->channel.gameMode);
+    GetRoomModel()->SetGameMode(info->channel.gameMode);
     for (int n = 0; n < kModalsClosedToFollow && windowManager && windowManager->HasModal(); ++n)
         CloseTopModal();
-    for (WindowWidget* window : {mainMenu, static_cast<WindowWidget*>(newChannelWin), newCarShopWin, newAgencyShopWin,
-                                 newPartShopWin, static_cast<WindowWidget*>(newGarageWin), newLicenseWin})
+    WindowWidget* const covering[] = {mainMenu,       newChannelWin, newCarShopWin, newAgencyShopWin,
+                                      newPartShopWin, newGarageWin,  newLicenseWin};
+    for (WindowWidget* window : covering)
         Close(window);
     if (info->channel.gameMode == kGameModeRace)
         session->JoinChannelDirect(info->channel.roomId, follow->GetKeyText(), 2);

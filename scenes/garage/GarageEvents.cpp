@@ -8,7 +8,10 @@
 #include "core/StringTable.h"
 #include "core/Text.h"
 #include "engine/SceneManager.h"
-#include "game/session/GameSession.h"
+#include "game/session/CommunityModel.h"
+#include "game/session/GarageModel.h"
+#include "game/session/RoomModel.h"
+#include "game/session/SessionModels.h"
 #include "net/RecordKinds.h"
 #include "render/AnimationManager.h"
 #include "screens/GameWindows.h"
@@ -143,10 +146,11 @@ void NewGarageScene::OnSlotCarChanged(int seat, const RoomSlot&)
 {
     if (!IsOpen(newChannelWin))
         return;
-    GameSession* session = GetGameSession();
-    if (session && seat == session->GetOwnerSlot()) {
-        const std::uint32_t rating = session->GetSelectedCarRating();
-        const bool outside = rating > session->Room().GetGradeMax() || rating < session->Room().GetGradeMin();
+    const RoomModel* room = GetRoomModel();
+    const GarageModel* garage = GetGarageModel();
+    if (room && garage && seat == room->GetOwnerSlot()) {
+        const std::uint32_t rating = garage->GetSelectedCarRating();
+        const bool outside = rating > room->GetGradeMax() || rating < room->GetGradeMin();
         const bool modeless = IsOpen(carChangeWin) && !IsModalOpen(carChangeWin);
         if (outside || modeless)
             OpenCarChangeWindow(0);
@@ -164,8 +168,8 @@ void NewGarageScene::OnUserJoinedChannel(int mode, int, const RoomSlot&)
 {
     // The joiner's own seat (mode 2), or, from servers that announce only the others' seats to a
     // joiner, the first seat that arrives while the room is not shown yet.
-    GameSession* session = GetGameSession();
-    if (mode == 2 || (session && session->IsInRoom() && !IsOpen(newChannelWin))) {
+    RoomModel* room = GetRoomModel();
+    if (mode == 2 || (room && room->IsInRoom() && !IsOpen(newChannelWin))) {
         HideWaitResponse();
         Close(newChannelListWin);
         // The room takes the garage's place beside the top bar, as it does for its maker.
@@ -218,38 +222,38 @@ void NewGarageScene::OnShopItems(const std::vector<ItemInfo>&, const char* shopN
 {
     // The shops' own lists are theirs to fill; the wait ends here for the others.
     if (shopName && std::strcmp(shopName, "newAgencyShopWin") == 0)
-        static_cast<NewAgencyShopWindow*>(newAgencyShopWin)->OnShopItems();
+        newAgencyShopWin->OnShopItems();
     else if (shopName && std::strcmp(shopName, "newCarShopWin") == 0)
-        static_cast<NewCarShopWindow*>(newCarShopWin)->OnShopItems();
+        newCarShopWin->OnShopItems();
     else if (shopName && std::strcmp(shopName, "newPartShopWin") == 0)
-        static_cast<NewPartShopWindow*>(newPartShopWin)->OnShopItems();
+        newPartShopWin->OnShopItems();
     else
         HideWaitResponse();
 }
 
 void NewGarageScene::OnRecv1062(std::uint8_t result, int carId, std::uint32_t itemId, std::uint32_t, std::uint32_t)
 {
-    static_cast<NewCarShopWindow*>(newCarShopWin)->OnBuyCarResult(result, carId, itemId);
+    newCarShopWin->OnBuyCarResult(result, carId, itemId);
 }
 
 void NewGarageScene::OnRecv1075(std::uint8_t result, int count, const OwnedPart* parts)
 {
     // The consumable items buy through the same request; their window takes its answer.
     if (IsModalOpen(consumptionItemWin)) {
-        static_cast<ConsumptionItemWindow*>(consumptionItemWin)->OnBuyItemResult(result, count, parts);
+        consumptionItemWin->OnBuyItemResult(result, count, parts);
         return;
     }
-    static_cast<NewPartShopWindow*>(newPartShopWin)->OnBuyPartsResult(result, count, parts);
+    newPartShopWin->OnBuyPartsResult(result, count, parts);
 }
 
 void NewGarageScene::OnPurchaseResult(std::uint8_t result, const MailItem&, int value)
 {
-    static_cast<NewCarShopWindow*>(newCarShopWin)->OnGiftCarResult(result, value);
+    newCarShopWin->OnGiftCarResult(result, value);
 }
 
 void NewGarageScene::OnStaffData(std::uint8_t result, int, const StaffItem*)
 {
-    static_cast<NewAgencyShopWindow*>(newAgencyShopWin)->OnHireResult(result);
+    newAgencyShopWin->OnHireResult(result);
 }
 
 void NewGarageScene::OnRecv1077(int kind, int value)
@@ -280,13 +284,13 @@ void NewGarageScene::OnRecv1086(std::uint8_t result, int count, const IdPair* en
 
 void NewGarageScene::OnInvited(const char16_t* invitingPlayer, const ChannelRef& room)
 {
-    GameSession* session = GetGameSession();
+    CommunityModel* community = GetCommunityModel();
     const char16_t* name = invitingPlayer ? invitingPlayer : u"";
-    if (session)
-        session->AddChatMessage(kInvitationLine, LookupString("str_invite_from"), name);
+    if (community)
+        community->AddChatMessage(kInvitationLine, LookupString("str_invite_from"), name);
     if (newFollowWin->IsShown())
         return;
-    auto* follow = static_cast<FollowWindow*>(newFollowWin);
+    auto* follow = newFollowWin;
     follow->SetTitle(LookupString("str_invite"));
     follow->SetTarget(Format("str_invite_from", {name}).c_str());
     follow->SetButtons("cmd_accept", "cmd_reject");
@@ -298,12 +302,12 @@ void NewGarageScene::OnInvited(const char16_t* invitingPlayer, const ChannelRef&
 
 void NewGarageScene::OnFollowPlayerInfo(std::uint8_t result, const char16_t* player, const ChannelRef& room)
 {
-    GameSession* session = GetGameSession();
-    if (!session)
+    CommunityModel* community = GetCommunityModel();
+    if (!community)
         return;
     const char16_t* name = player ? player : u"";
     const char16_t* system = u"";
-    auto line = [&](const std::u16string& text) { session->AddChatMessage(kSystemLine, system, text.c_str()); };
+    auto line = [&](const std::u16string& text) { community->AddChatMessage(kSystemLine, system, text.c_str()); };
     switch (result) {
     case 1:
         line(Format("str_cannot_find_player", {name}));
@@ -329,7 +333,7 @@ void NewGarageScene::OnFollowPlayerInfo(std::uint8_t result, const char16_t* pla
         line(Format("str_cannot_find_player", {name}));
         return;
     }
-    auto* follow = static_cast<FollowWindow*>(newFollowWin);
+    auto* follow = newFollowWin;
     follow->SetTitle(LookupString("str_follow"));
     follow->SetTarget(Format("str_follow_to", {name}).c_str());
     follow->SetButtons("cmd_okay", "cmd_cancel");
@@ -376,8 +380,8 @@ void NewGarageScene::OnRewards(int reason, int count, const RewardRecord* reward
 
 void NewGarageScene::ShowCarReward(std::uint32_t itemId)
 {
-    GameSession* session = GetGameSession();
-    const OwnedCar* owned = session ? session->FindOwnedCar(itemId) : nullptr;
+    GarageModel* garage = GetGarageModel();
+    const OwnedCar* owned = garage ? garage->FindOwnedCar(itemId) : nullptr;
     const int carId = owned ? static_cast<int>(owned->carId) : 0;
     displayGradCar->SetShownCar(itemId, carId);
     const char* name = IdCatalog::NameOf("car", carId);
@@ -414,25 +418,25 @@ void NewGarageScene::OnRecv1153(int, const std::vector<LicenseRecord>&)
 void NewGarageScene::OnRecv1143(const PlayerProfile& profile)
 {
     OpenModal(userProfileWin);
-    static_cast<UserProfileWindow*>(userProfileWin)->SetProfile(profile);
+    userProfileWin->SetProfile(profile);
 }
 
 void NewGarageScene::OnCommunityChanged(int kind)
 {
-    static_cast<CommunityWindow*>(newCommunityWin)->RefreshList(kind);
+    newCommunityWin->RefreshList(kind);
 }
 
 void NewGarageScene::OnClubList(int pageCount, int page, int count, const ClubEntry* clubs)
 {
-    static_cast<CommunityWindow*>(newCommunityWin)->OnClubList(pageCount, page, count, clubs);
+    newCommunityWin->OnClubList(pageCount, page, count, clubs);
 }
 
 void NewGarageScene::OnRecv1042(int result)
 {
-    static_cast<CommunityWindow*>(newCommunityWin)->OnMailSendResult(result);
+    newCommunityWin->OnMailSendResult(result);
 }
 
 void NewGarageScene::OnRecv1043()
 {
-    static_cast<CommunityWindow*>(newCommunityWin)->FillMailList();
+    newCommunityWin->FillMailList();
 }

@@ -16,6 +16,7 @@
 #include "game/DrivingControls.h"
 #include "core/OptionCatalogue.h"
 #include "game/session/GameSession.h"
+#include "game/session/SessionModels.h"
 #include "game/session/SessionHelpers.h"
 #include "platform/Gl.h"
 #include "render/AnimationManager.h"
@@ -180,10 +181,10 @@ void NewGarageScene::LookUpWidgets()
     presentRewards = Require<RewardListWidget>(wm, "presentRewards");
     newCarShopWin = Require<NewCarShopWindow>(wm, "newCarShopWin");
     newAgencyShopWin = Require<NewAgencyShopWindow>(wm, "newAgencyShopWin");
-    static_cast<NewAgencyShopWindow*>(newAgencyShopWin)->SetPreview(preview);
+    newAgencyShopWin->SetPreview(preview);
     newPartShopWin = Require<NewPartShopWindow>(wm, "newPartShopWin");
-    static_cast<NewCarShopWindow*>(newCarShopWin)->SetPreview(preview);
-    static_cast<NewPartShopWindow*>(newPartShopWin)->SetPreview(preview);
+    newCarShopWin->SetPreview(preview);
+    newPartShopWin->SetPreview(preview);
     newGarageWin = Require<NewGarageWindow>(wm, "newGarageWin");
     newGarageWin->SetPreview(preview);
     newChannelListWin = Require<NewChannelListWindow>(wm, "newChannelListWin");
@@ -219,7 +220,7 @@ void NewGarageScene::ChooseFirstWindow()
             Open(newLicenseWin);
         }
         session->DeliverPendingRewards(kMissionRewards);
-    } else if (session->IsTestDriveReturn()) {
+    } else if (GetGarageModel()->IsTestDriveReturn()) {
         // The dealer stands beside the main menu, as when it was opened from there: the menu is
         // the only way on from the dealer.
         Open(mainMenu);
@@ -227,7 +228,7 @@ void NewGarageScene::ChooseFirstWindow()
     } else if (session->IsChampionshipReturn()) {
         Open(championshipListWin);
         session->DeliverPendingRewards(kChampionshipRewards);
-    } else if (session->IsInRoom()) {
+    } else if (GetRoomModel()->IsInRoom()) {
         Open(newChannelWin);
         newChannelWin->ResetPlayedRandomCourse();
         session->DeliverPendingRewards(kJackpotRewards);
@@ -393,17 +394,17 @@ void NewGarageScene::UpdateCurrentCarLabel()
         currentCarEdt->SetVisible(false);
         return;
     }
-    currentCarLabel->SetTextF(u"%s, %dHP, %dKg", LookupString(name), static_cast<int>(session->GetSelectedCarPower()),
-                              static_cast<int>(session->GetSelectedCarMass()));
-    currentCarEdt->ShowCard(DriveTypeName(static_cast<int>(session->GetSelectedCarDriveType())));
+    currentCarLabel->SetTextF(u"%s, %dHP, %dKg", LookupString(name), static_cast<int>(GetGarageModel()->GetSelectedCarPower()),
+                              static_cast<int>(GetGarageModel()->GetSelectedCarMass()));
+    currentCarEdt->ShowCard(DriveTypeName(static_cast<int>(GetGarageModel()->GetSelectedCarDriveType())));
     currentCarEdt->SetVisible(true);
     if (IsOpen(newChannelListWin))
         newChannelListWin->OnCurrentCarChanged();
     if (IsOpen(newPartShopWin))
-        static_cast<NewPartShopWindow*>(newPartShopWin)->OnCurrentCarChanged();
+        newPartShopWin->OnCurrentCarChanged();
     LoadGarageCar();
     if (IsOpen(championshipListWin))
-        static_cast<ChampionshipListWindow*>(championshipListWin)->OnCurrentCarChanged();
+        championshipListWin->OnCurrentCarChanged();
 }
 
 // --- The garage car --------------------------------------------------------------------------------
@@ -448,7 +449,7 @@ bool NewGarageScene::IsGarageCarRefused() const
 void NewGarageScene::OpenCarChangeWindow(int mustSelect)
 {
     GameSession* session = GetGameSession();
-    bool roomMode = session && session->IsInRoom();
+    bool roomMode = session && GetRoomModel()->IsInRoom();
     if (roomMode && !session->IsRoomOwner() && session->GetMyReady())
         return;
     if (roomMode && session->IsRoomOwner())
@@ -591,12 +592,6 @@ void NewGarageScene::Close(WindowWidget* window)
         windowManager->CloseWindow(window);
 }
 
-void NewGarageScene::CloseTopModal()
-{
-    if (windowManager)
-        windowManager->CloseTopModal();
-}
-
 void NewGarageScene::PlayNewQuestAnimation()
 {
     GameSession* session = GetGameSession();
@@ -627,7 +622,7 @@ void NewGarageScene::RefreshGuides()
         std::sort(ids.begin(), ids.end());
         for (int id : ids) {
             const bool seen = session && id >= 0 && id < GuideState::kBits &&
-                              session->GetGuideState().Bits().Test(static_cast<std::uint32_t>(id));
+                              GetGarageModel()->GetGuideState().Bits().Test(static_cast<std::uint32_t>(id));
             if (!seen && unseen.size() < GuideNoticeWindow::kNotices)
                 unseen.push_back(id);
         }
@@ -656,7 +651,7 @@ void NewGarageScene::ShowGuide(const char* name)
     }
     ShowMessageKey(("guide_" + std::string(name)).c_str(), 0);
     if (GameSession* session = GetGameSession())
-        session->Garage().MarkGuideSeen(id);
+        GetGarageModel()->MarkGuideSeen(id);
     RefreshGuides();
 }
 

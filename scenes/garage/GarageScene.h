@@ -38,21 +38,30 @@
 
 class ButtonWidget;
 class Car;
-class CardWidget;
 class CarChangeWindow;
+class CarInfoWindow;
 class CarWidget;
+class CardWidget;
+class ChampionshipListWindow;
 class CheckWidget;
+class CommunityWindow;
+class ConsumptionItemWindow;
 class EditWidget;
+class FollowWindow;
 class GuideNoticeWindow;
 class LabelWidget;
 class ListWidget;
-class RewardListWidget;
+class NewAgencyShopWindow;
+class NewCarShopWindow;
 class NewChannelListWindow;
 class NewChannelWindow;
 class NewGarageWindow;
+class NewPartShopWindow;
 class PopupMenuWindow;
 class PreviewWidget;
 class PriceWidget;
+class RewardListWidget;
+class UserProfileWindow;
 class WindowWidget;
 struct Price;
 
@@ -191,7 +200,6 @@ private:
     void Open(WindowWidget* window);
     void OpenModal(WindowWidget* window);
     void Close(WindowWidget* window);
-    void CloseTopModal();
     void ShowMessageKey(const char* key, int flag);
     void PressButton(Widget* button);
     void FillReplayList();
@@ -269,22 +277,22 @@ private:
     Widget* upChatWinBtn = nullptr;
     ListWidget* chatListInGarage = nullptr;
     EditWidget* chatEditInGarage = nullptr;
-    WindowWidget* newCarShopWin = nullptr;
-    WindowWidget* newAgencyShopWin = nullptr;
-    WindowWidget* newPartShopWin = nullptr;
+    NewCarShopWindow* newCarShopWin = nullptr;
+    NewAgencyShopWindow* newAgencyShopWin = nullptr;
+    NewPartShopWindow* newPartShopWin = nullptr;
     NewGarageWindow* newGarageWin = nullptr;
     NewChannelListWindow* newChannelListWin = nullptr;
     NewChannelWindow* newChannelWin = nullptr;
     WindowWidget* newLicenseWin = nullptr;
-    WindowWidget* championshipListWin = nullptr;
+    ChampionshipListWindow* championshipListWin = nullptr;
     ListWidget* replayList = nullptr;
     std::vector<std::string> replayPaths;   // full paths of the rows of replayList
-    WindowWidget* carInfoWin = nullptr;
-    WindowWidget* userProfileWin = nullptr;
-    WindowWidget* newCommunityWin = nullptr;
-    WindowWidget* newFollowWin = nullptr;
+    CarInfoWindow* carInfoWin = nullptr;
+    UserProfileWindow* userProfileWin = nullptr;
+    CommunityWindow* newCommunityWin = nullptr;
+    FollowWindow* newFollowWin = nullptr;
     WindowWidget* questWin = nullptr;
-    WindowWidget* consumptionItemWin = nullptr;
+    ConsumptionItemWindow* consumptionItemWin = nullptr;
     GuideNoticeWindow* guideNoticeWin = nullptr;
     PopupMenuWindow* newPlayerPopup = nullptr;
     std::string popupContext;               // the context word of the last "popup"

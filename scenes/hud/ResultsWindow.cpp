@@ -6,7 +6,9 @@
 #include "core/StringTable.h"
 #include "core/Text.h"
 #include "game/DrivingControls.h"
-#include "game/session/GameSession.h"
+#include "game/session/GarageModel.h"
+#include "game/session/RoomModel.h"
+#include "game/session/SessionModels.h"
 #include "ui/ButtonWidget.h"
 #include "ui/EditWidget.h"
 #include "ui/ImageDrawable.h"
@@ -120,8 +122,8 @@ void ResultsWindow::SetResult(const RaceResultRow& result, bool jumpMode)
     Row& row = rows[result.rank];
     row.player->SetVisible(true);
     row.rank->SetTextF(u"%d", result.rank + 1);
-    const GameSession* session = GetGameSession();
-    if (Texture* icon = session && result.slot >= 0 ? session->GetSlotCarIcon(result.slot) : nullptr) {
+    const RoomModel* room = GetRoomModel();
+    if (Texture* icon = room && result.slot >= 0 ? room->GetSlotCarIcon(result.slot) : nullptr) {
         auto* image = new ImageDrawable();
         image->SetImage(icon, nullptr, 0, 0, 1.0f);
         const bool hasResult = jumpMode ? result.jumpDistance != 0.0f : result.bestLapMs > 0;
@@ -196,8 +198,8 @@ bool ResultsWindow::GetReplayPath(char* out, std::size_t size) const
     if (!WideToUtf8(utf8, sizeof utf8, name))
         return false;
     // The session's own folder and its refusal of names that would leave it (".." and the like).
-    const GameSession* session = GetGameSession();
-    return session && session->MakeNamedReplayPath(out, size, utf8);
+    const GarageModel* garage = GetGarageModel();
+    return garage && garage->MakeNamedReplayPath(out, size, utf8);
 }
 
 void ResultsWindow::ShowSaveOutcome(bool saved)

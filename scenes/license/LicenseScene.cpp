@@ -19,6 +19,7 @@
 #include "game/LicenseRewards.h"
 #include "game/OfflineSession.h"
 #include "game/session/GameSession.h"
+#include "game/session/SessionModels.h"
 #include "render/Camera.h"
 #include "render/RenderDevice.h"
 #include "screens/garage/LicenseMissions.h"
@@ -135,6 +136,11 @@ void LicenseScene::OnLoad(DataNode* definition)
     ShowSelection();
 }
 
+void LicenseScene::OnCloseModalAction()
+{
+    EnableUiInput(sim == nullptr || menuOpen);
+}
+
 void LicenseScene::Leave()
 {
     ChangeScene("newGarage");
@@ -219,7 +225,7 @@ bool LicenseScene::StartMission(int missionId)
         mission.numLaps = sim->GetDemonstrationLapCount();
     const int carId = IdCatalog::IdOf("car", mission.car.c_str());
     // The records of the category, when stale, so that the result can be kept.
-    if (session && session->NeedsLicenseRefresh(licenseId))
+    if (session && GetProgressModel()->NeedsLicenseRefresh(licenseId))
         session->RequestLicenseRecords(licenseId);
 
     LicenseRunSetup setup;
@@ -285,7 +291,7 @@ bool LicenseScene::StartMission(int missionId)
     SetTimeLabel("bestLapTime2", mission.trophyMs[1]);
     SetTimeLabel("bestLapTime3", mission.trophyMs[0]);
     SetTimeLabel("bestLapTimeMe", session ? session->GetLicenseBest(licenseId, missionId) : 0);
-    SetTimeLabel("myBestRecord", session && !session->NeedsLicenseRefresh(licenseId)
+    SetTimeLabel("myBestRecord", session && !GetProgressModel()->NeedsLicenseRefresh(licenseId)
                                      ? session->GetLicenseRecord(licenseId, missionId) : 0);
     SetLabel("totalLapLabel", Widen(std::to_string(sim->GetLapCount()).c_str()));
     OpenWindow("licenseHudWin");
@@ -619,12 +625,6 @@ bool LicenseScene::OnAction(Widget* source, DataNode* action)
     // The quest window's own buttons (it handles them itself).
     if (std::strcmp(name, "claimReward") == 0 || std::strcmp(name, "chooseReward") == 0)
         return true;
-    if (std::strcmp(name, "closeModal") == 0) {
-        if (windowManager && windowManager->HasModal())
-            windowManager->CloseTopModal();
-        EnableUiInput(sim == nullptr || menuOpen);
-        return true;
-    }
     if (source && missionList && source == missionList) {
         const int row = missionList->GetSelectedIndex();
         if (row >= 0)
@@ -639,6 +639,8 @@ bool LicenseScene::OnAction(Widget* source, DataNode* action)
     // A widget without an action of its own (a list row pressed) passes nothing to handle.
     if (!action)
         return false;
+    if (ClientScene::OnAction(source, action))
+        return true;
     LogError("Unhandled action: %s", name);
     return false;
 }
@@ -730,7 +732,7 @@ void LicenseScene::OnRunEnded()
     }
     resultReported = true;
     session->ReportLicenseResult(licenseId, mission.id, medal, judge.GetFinishTime());
-    SetTimeLabel("myBestRecord", session->NeedsLicenseRefresh(licenseId)
+    SetTimeLabel("myBestRecord", GetProgressModel()->NeedsLicenseRefresh(licenseId)
                                      ? 0 : session->GetLicenseRecord(licenseId, mission.id));
 }
 

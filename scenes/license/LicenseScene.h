@@ -96,6 +96,9 @@ public:
     RaceDashboardWidget* GetDashboard() const { return dashboard; }
 
 private:
+    // A modal window closed by "closeModal" hands the controls back to the test while it runs
+    // and its menu is shut.
+    void OnCloseModalAction() override;
     bool FindWidgets();
     void ShowSelection();
     void SetPaused(bool paused);

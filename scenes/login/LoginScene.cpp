@@ -216,7 +216,7 @@ void LoginScene::SubmitPlayerName()
     OnSlot105();
 }
 
-bool LoginScene::OnAction(Widget*, DataNode* action)
+bool LoginScene::OnAction(Widget* source, DataNode* action)
 {
     const char* name = action ? action->Name() : "";
     GameSession* session = GetGameSession();
@@ -227,20 +227,10 @@ bool LoginScene::OnAction(Widget*, DataNode* action)
             session->StartOfflineRace();
     } else if (std::strcmp(name, "login") == 0) {
         StartLogin();
-    } else if (std::strcmp(name, "logout") == 0) {
-        if (session)
-            session->Logout();
-    } else if (std::strcmp(name, "exit") == 0) {
-        ClientScene::Quit();
-    } else if (std::strcmp(name, "closeModal") == 0) {
-        CloseTopModal();
-        FocusPassword();
-    } else if (std::strcmp(name, "disconnect") == 0) {
-        DisconnectAll();
     } else if (std::strcmp(name, "update_user_name") == 0) {
         SubmitPlayerName();
     } else {
-        return false;
+        return ClientScene::OnAction(source, action);
     }
     return true;
 }
@@ -264,10 +254,9 @@ void LoginScene::ShowErrorKey(const char* key)
     ShowError(LookupString(key));
 }
 
-void LoginScene::CloseTopModal()
+void LoginScene::OnCloseModalAction()
 {
-    if (windowManager)
-        windowManager->CloseTopModal();
+    FocusPassword();
 }
 
 void LoginScene::FocusPassword()

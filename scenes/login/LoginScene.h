@@ -97,7 +97,8 @@ private:
     void ShowStatus(const char* key);
     void ShowError(const char16_t* text);
     void ShowErrorKey(const char* key);
-    void CloseTopModal();
+    // A modal window closed by "closeModal" gives the keyboard back to the password.
+    void OnCloseModalAction() override;
     void FocusPassword();
 
     // The window manager's widgets.

@@ -275,12 +275,6 @@ void LogoScene::ShowNameError(const char16_t* text)
         windowManager->OpenModal(loginErrorWin2);
 }
 
-void LogoScene::CloseTopModal()
-{
-    if (windowManager)
-        windowManager->CloseTopModal();
-}
-
 // The session's login events ---------------------------------------------------------------------
 
 void LogoScene::OnConnected()
@@ -451,7 +445,7 @@ bool LogoScene::OnKey(const KeyMessage& message)
     return true;
 }
 
-bool LogoScene::OnAction(Widget*, DataNode* action)
+bool LogoScene::OnAction(Widget* source, DataNode* action)
 {
     const char* name = action ? action->Name() : "";
     if (std::strcmp(name, "skip") == 0) {
@@ -463,22 +457,5 @@ bool LogoScene::OnAction(Widget*, DataNode* action)
         CreateNewPlayer();
         return true;
     }
-    if (std::strcmp(name, "exit") == 0) {
-        ClientScene::Quit();
-        return true;
-    }
-    if (std::strcmp(name, "logout") == 0) {
-        if (GameSession* session = GetGameSession())
-            session->Logout();
-        return true;
-    }
-    if (std::strcmp(name, "closeModal") == 0) {
-        CloseTopModal();
-        return true;
-    }
-    if (std::strcmp(name, "disconnect") == 0) {
-        DisconnectAll();
-        return true;
-    }
-    return false;
+    return ClientScene::OnAction(source, action);
 }

@@ -119,7 +119,6 @@ private:
     void ShowError(const char16_t* text);
     // The text in "errorStatic2", and "loginErrorWin2" opened.
     void ShowNameError(const char16_t* text);
-    void CloseTopModal();
 
     Widget* movieBtn = nullptr;                 // the window manager's, as are the widgets below
     WindowWidget* loginErrorWin = nullptr;

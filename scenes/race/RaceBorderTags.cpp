@@ -5,7 +5,8 @@
 
 #include "game/NameTag.h"
 #include "game/RaceCarViews.h"
-#include "game/session/GameSession.h"
+#include "game/session/RoomModel.h"
+#include "game/session/SessionModels.h"
 #include "render/RenderDevice.h"
 
 namespace {
@@ -26,8 +27,8 @@ const NameTag* RacingScene::GetBorderTag(int slot) const
 void RacingScene::DrawBorderTags()
 {
     borderTagsDrawn = 0;
-    GameSession* session = GetGameSession();
-    if (!session || !gRenderDevice || !race)
+    RoomModel* room = GetRoomModel();
+    if (!room || !gRenderDevice || !race)
         return;
     Vector3 viewedPosition, velocity;
     Quaternion viewedOrientation;
@@ -38,8 +39,8 @@ void RacingScene::DrawBorderTags()
     const float height = float(viewport[1] - viewport[3]);
     if (width <= 0.0f || height <= 0.0f)
         return;
-    const RoomSlot* slots = session->GetRoomSlots();
-    const int teams = session->Room().GetTeamCount();
+    const RoomSlot* slots = room->GetRoomSlots();
+    const int teams = room->GetTeamCount();
     const Quaternion toViewed = viewedOrientation.Conjugate();
     for (int i = 0; i < race->GetRacerCount(); ++i) {
         const int slot = race->GetSlot(i);

@@ -2,7 +2,8 @@
 
 #include "core/Log.h"
 #include "core/Text.h"
-#include "game/session/GameSession.h"
+#include "game/session/CommunityModel.h"
+#include "game/session/SessionModels.h"
 #include "ui/EditWidget.h"
 #include "ui/ListWidget.h"
 #include "ui/WindowManager.h"
@@ -31,10 +32,10 @@ bool RaceChat::TakeMacroTurn(std::uint32_t now)
 void RaceChat::KindColour(int kind, float rgba[4])
 {
     rgba[0] = rgba[1] = rgba[2] = rgba[3] = 1.0f;
-    const GameSession* session = GetGameSession();
-    if (!session || kind < 0 || kind >= CommunityModel::kMessageColourCount)
+    const CommunityModel* community = GetCommunityModel();
+    if (!community || kind < 0 || kind >= CommunityModel::kMessageColourCount)
         return;
-    if (const MessageColour* colour = session->GetMessageColour(kind)) {
+    if (const MessageColour* colour = community->GetMessageColour(kind)) {
         rgba[0] = colour->r;
         rgba[1] = colour->g;
         rgba[2] = colour->b;
@@ -59,9 +60,9 @@ void RaceChat::Send()
     if (!input)
         return;
     const std::u16string text = input->GetText();
-    GameSession* session = GetGameSession();
-    if (!text.empty() && session)
-        session->SendChat(text.c_str());
+    CommunityModel* community = GetCommunityModel();
+    if (!text.empty() && community)
+        community->SendChat(text.c_str());
     Cancel();
 }
 

@@ -7,7 +7,8 @@
 #include "course/Course.h"
 #include "device/Sound.h"
 #include "game/RaceSim.h"
-#include "game/session/GameSession.h"
+#include "game/session/RoomModel.h"
+#include "game/session/SessionModels.h"
 #include "game/Dashboard.h"
 #include "scenes/hud/GaugePanel.h"
 #include "scenes/hud/HudLookup.h"
@@ -68,11 +69,11 @@ bool RaceHud::Build(WindowManager& manager, RaceSim& sim, const Course* course, 
         for (int step = 0; step < kMapZoomOutSteps; ++step)
             miniMap->ZoomOut();
     }
-    const GameSession* session = GetGameSession();
+    const RoomModel* room = GetRoomModel();
     int teams[MiniMapWidget::kMarkers] = {};
-    const int teamCount = session ? session->GetTeamCount() : 1;
+    const int teamCount = room ? room->GetTeamCount() : 1;
     for (int s = 0; s < MiniMapWidget::kMarkers; ++s)
-        teams[s] = session && teamCount > 1 ? session->GetSlotTeam(s) : 0;
+        teams[s] = room && teamCount > 1 ? room->GetSlotTeam(s) : 0;
     miniMap->SetTeams(teamCount, teams);
     gasWarning = Sound::CreateFromSpec("sound.gasWarning");
     SetViewSlot(slot);
@@ -215,10 +216,10 @@ void RaceHud::ShowObservers()
 {
     // Before the countdown the watching seats are listed under the racers (a seat in another
     // state hides its row).
-    const GameSession* session = GetGameSession();
-    if (!rank || !session)
+    const RoomModel* room = GetRoomModel();
+    if (!rank || !room)
         return;
-    const RoomSlot* slots = session->GetRoomSlots();
+    const RoomSlot* slots = room->GetRoomSlots();
     std::u16string text[RankWindow::kObserverRows];
     const char16_t* names[RankWindow::kObserverRows] = {};
     for (int i = 0; i < RankWindow::kObserverRows; ++i) {

@@ -17,7 +17,8 @@
 #include "game/CarReflectionMaps.h"
 #include "game/DrivingControls.h"
 #include "game/RaceCarViews.h"
-#include "game/session/GameSession.h"
+#include "game/session/RoomModel.h"
+#include "game/session/SessionModels.h"
 #include "render/Camera.h"
 #include "render/Font.h"
 #include "render/Node.h"
@@ -169,8 +170,8 @@ void RacingScene::PlaceOpeningCameras()
     CourseTrack* track = race->GetTrack();
     if (!course || !track)
         return;
-    GameSession* session = GetGameSession();
-    const bool secondSide = session && course->IsDualMode() && session->Room().IsDualSecondTeam(viewSlot);
+    RoomModel* room = GetRoomModel();
+    const bool secondSide = room && course->IsDualMode() && room->IsDualSecondTeam(viewSlot);
     OpeningTargets targets;
     targets.courseNode = track->GetCourseNode();
     targets.secondSide = secondSide;
@@ -248,9 +249,9 @@ void RacingScene::DrawUnderUi()
 
 void RacingScene::DrawNameTags()
 {
-    GameSession* session = GetGameSession();
+    RoomModel* room = GetRoomModel();
     borderTagsDrawn = 0;
-    if (nameTagMode == 2 || !mainCamera || !hasRacers || !session || (course && course->IsJumpMode()))
+    if (nameTagMode == 2 || !mainCamera || !hasRacers || !room || (course && course->IsJumpMode()))
         return;
     if (nameTagMode == 1) {
         DrawBorderTags();
@@ -260,7 +261,7 @@ void RacingScene::DrawNameTags()
         nameFont = RefPtr<Font>::Adopt(GetFont("default"));
     const Matrix4& view = mainCamera->GetViewMatrix();
     const Matrix4& projection = mainCamera->GetProjection();
-    const RoomSlot* slots = session->GetRoomSlots();
+    const RoomSlot* slots = room->GetRoomSlots();
     // The other cars, each with its anchor above the roof in camera space; visible when the
     // anchor falls inside the view. The label's width in units of its height is the name's.
     tagEntries.clear();
@@ -288,7 +289,7 @@ void RacingScene::DrawNameTags()
     const float top = float(virtualScreen[1]);
     const float right = float(virtualScreen[2]);
     const float bottom = float(virtualScreen[3]);
-    const int teams = session->Room().GetTeamCount();
+    const int teams = room->GetTeamCount();
     for (const NameTagEntry& entry : tagEntries) {
         if (tagStates[std::size_t(entry.user)].state != kNameTagShown)
             continue;

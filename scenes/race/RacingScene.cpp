@@ -23,6 +23,7 @@
 #include "game/RoomMirror.h"
 #include "car/PartTypes.h"
 #include "game/session/GameSession.h"
+#include "game/session/SessionModels.h"
 #include "net/Network.h"
 #include "net/RecordKinds.h"
 #include "game/session/SessionHelpers.h"
@@ -133,7 +134,7 @@ void RacingScene::OnLoad(DataNode* definition)
     if (session) {
         // The player's replay folder: the login id only when it is one safe folder name.
         if (!session->MakeSaveFolder())
-            LogError("RacingScene: no replay folder; folder=%s", session->GetReplayFolderName());
+            LogError("RacingScene: no replay folder; folder=%s", GetGarageModel()->GetReplayFolderName());
         char path[kMaxPath];
         session->MakeTempReplayPath(path, sizeof path);
         tempReplayPath = path;
@@ -142,7 +143,7 @@ void RacingScene::OnLoad(DataNode* definition)
         char dated[260];
         session->MakeReplayFileName(dated, sizeof dated);
         datedReplayPath = dated;
-        session->ClearLoadedSeats();
+        GetRaceModel()->ClearLoadedSeats();
     }
     hasRacers = BuildRace();
     if (hasRacers)
@@ -157,7 +158,7 @@ void RacingScene::OnLoad(DataNode* definition)
     }
     flow.Setup(this, online, hasRacers);
     // An online race nobody finishes ends when the race server ends it, by the same rule.
-    const std::uint32_t mode = session ? session->GetGameMode() : kGameModeNone;
+    const std::uint32_t mode = session ? GetRoomModel()->GetGameMode() : kGameModeNone;
     if (online && hasRacers && IsRaceGameMode(mode) && course && !course->IsJumpMode())
         flow.SetTimeLimit(RaceTimeLimitMs(lapCount));
     if ((!hasRacers && !online) || hudMissing) {
@@ -175,7 +176,7 @@ bool RacingScene::BuildRace()
     observer = session->IsObserver();
     lapCount = std::max(1, int(session->GetLapCount()));
     const int courseId = int(session->GetCourseId());
-    const Course* known = session->GetCourseOfId(courseId);
+    const Course* known = GetRoomModel()->GetCourseOfId(courseId);
     if (!known) {
         LogError("failed to find course data; courseId=%d", courseId);
         return false;
@@ -416,7 +417,7 @@ void RacingScene::OnRaceOver()
     Price price;
     if (!observer && race->HasRacer(mySlot)) {
         drift = race->GetDriftPoints(mySlot);
-        ComputeRepairCost(int(session->GetSelectedCarClass()), 100.0f - race->GetDurability(mySlot), price);
+        ComputeRepairCost(int(GetGarageModel()->GetSelectedCarClass()), 100.0f - race->GetDurability(mySlot), price);
     }
     session->EndRace(count, order, drift, price);
 }
@@ -831,7 +832,7 @@ void RacingScene::OnLocalDamage(float lost)
 {
     const GameSession* session = GetGameSession();
     Price cost;
-    ComputeRepairCost(session ? int(session->GetSelectedCarClass()) : 0, lost, cost);
+    ComputeRepairCost(session ? int(GetGarageModel()->GetSelectedCarClass()) : 0, lost, cost);
     LogInfo("RacingScene: the car is damaged; lost=%.2f cost=%d", double(lost), int(cost.money));
     if (cost.money == 0)
         return;

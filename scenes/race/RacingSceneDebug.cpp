@@ -6,7 +6,8 @@
 #include "scenes/race/RacingScene.h"
 
 #include "core/OptionCatalogue.h"
-#include "game/session/GameSession.h"
+#include "game/session/RoomModel.h"
+#include "game/session/SessionModels.h"
 #include "game/RaceAssists.h"
 #include "net/Network.h"
 #include "ui/KeyMessage.h"
@@ -69,13 +70,13 @@ void RacingScene::UpdateNetStats(int frameMs)
         return;
     ClearNetStats();
     std::vector<RacerNetRow> rows;
-    const GameSession* session = GetGameSession();
+    const RoomModel* room = GetRoomModel();
     for (int i = 0; i < race->GetRacerCount(); ++i) {
         const int slot = race->GetSlot(i);
         RacerNetRow row;
         race->GetNetRow(slot, row);
-        if (session && slot >= 0 && slot < kRoomSlotCount)
-            row.name = Utf16ToAscii(session->GetRoomSlots()[slot].name);
+        if (room && slot >= 0 && slot < kRoomSlotCount)
+            row.name = Utf16ToAscii(room->GetRoomSlots()[slot].name);
         rows.push_back(row);
     }
     const std::vector<std::string> lines = netStats.Table(rows, online ? int(GetChannelLatency()) : 0);

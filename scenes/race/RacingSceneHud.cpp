@@ -16,6 +16,7 @@
 #include "game/DrivingControls.h"
 #include "game/ReplaySaves.h"
 #include "game/session/GameSession.h"
+#include "game/session/SessionModels.h"
 #include "net/Network.h"
 #include "scenes/hud/RankWindow.h"
 #include "scenes/hud/ResultsWindow.h"
@@ -491,7 +492,7 @@ void RacingScene::HandleRaceInput(std::uint32_t now)
         return;
     }
     ToggleRoomMirrorKey();
-    for (int n = 0; n < GameSession::kChatMacroCount; ++n)
+    for (int n = 0; n < CommunityModel::kChatMacroCount; ++n)
         if (ConsumeActionPress(kButtonChat1 + n))
             SendChatMacro(n, now);
 }
@@ -499,7 +500,7 @@ void RacingScene::HandleRaceInput(std::uint32_t now)
 void RacingScene::SendChatMacro(int n, std::uint32_t now)
 {
     GameSession* session = GetGameSession();
-    if (!session || n < 0 || n >= GameSession::kChatMacroCount)
+    if (!session || n < 0 || n >= CommunityModel::kChatMacroCount)
         return;
     if (!hud || !hud->GetChat().TakeMacroTurn(now)) {
         session->AddChatMessage(kSystemChatKind, GetSystemSenderName(), LookupString("str_chat_quota_exceed"));

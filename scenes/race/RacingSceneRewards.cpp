@@ -4,7 +4,8 @@
 #include "scenes/race/RacingScene.h"
 
 #include "core/Log.h"
-#include "game/session/GameSession.h"
+#include "game/session/RoomModel.h"
+#include "game/session/SessionModels.h"
 #include "scenes/race/RewardWindow.h"
 #include "ui/WindowManager.h"
 
@@ -16,8 +17,8 @@ RewardWindow* RacingScene::FindRewardWindow() const
 void RacingScene::FillRewards(int count, const RaceReward* results, const bool* levelUps, const DriverInfo& driver,
                               int queenGroupCount, const ByteList* queenGroups)
 {
-    const GameSession* session = GetGameSession();
-    if (!session || session->IsObserver())
+    const RoomModel* room = GetRoomModel();
+    if (!room || room->IsObserver())
         return;
     if (RewardWindow* window = FindRewardWindow())
         window->Show(count, results, levelUps, driver, queenGroupCount, queenGroups);
@@ -25,9 +26,9 @@ void RacingScene::FillRewards(int count, const RaceReward* results, const bool* 
 
 bool RacingScene::RewardsDue() const
 {
-    const GameSession* session = GetGameSession();
+    const RoomModel* room = GetRoomModel();
     const RewardWindow* window = FindRewardWindow();
-    return session && !session->IsObserver() && window && window->HasOwnRecord() && !window->WasOpened();
+    return room && !room->IsObserver() && window && window->HasOwnRecord() && !window->WasOpened();
 }
 
 bool RacingScene::OpenRewards()

@@ -7,36 +7,37 @@
 #include "game/CarWearWord.h"
 #include "game/PartRules.h"
 #include "game/RaceSim.h"
-#include "game/session/GameSession.h"
+#include "game/session/GarageModel.h"
+#include "game/session/SessionModels.h"
 
 namespace {
 
 // Whether the player races an owned car of this race.
-bool RacesOwnedCar(const GameSession* session, const RaceSim& race, int slot, bool observer)
+bool RacesOwnedCar(const GarageModel* garage, const RaceSim& race, int slot, bool observer)
 {
-    return session && !observer && session->GetSelectedCarItemId() != 0 && race.HasRacer(slot);
+    return garage && !observer && garage->GetSelectedCarItemId() != 0 && race.HasRacer(slot);
 }
 
 }  // namespace
 
 void RacingScene::LoadCarWear()
 {
-    const GameSession* session = GetGameSession();
-    if (!RacesOwnedCar(session, *race, mySlot, observer))
+    const GarageModel* garage = GetGarageModel();
+    if (!RacesOwnedCar(garage, *race, mySlot, observer))
         return;
-    const std::uint32_t itemId = session->GetSelectedCarItemId();
-    const RaceCarWear start = WearFromWord(GetCarLifespan(int(session->GetSelectedCarId())), session->FindOwnedCarWear(itemId));
+    const std::uint32_t itemId = garage->GetSelectedCarItemId();
+    const RaceCarWear start = WearFromWord(GetCarLifespan(int(garage->GetSelectedCarId())), garage->FindOwnedCarWear(itemId));
     race->SetCarWear(mySlot, start.durability, start.lifespanKm);
 }
 
 void RacingScene::ReportCarWear()
 {
-    GameSession* session = GetGameSession();
-    if (!RacesOwnedCar(session, *race, mySlot, observer))
+    GarageModel* garage = GetGarageModel();
+    if (!RacesOwnedCar(garage, *race, mySlot, observer))
         return;
     const float durability = race->GetDurability(mySlot);
     const float kilometres = race->GetLifespanLeft(mySlot);
-    const std::uint32_t itemId = session->GetSelectedCarItemId();
+    const std::uint32_t itemId = garage->GetSelectedCarItemId();
     LogInfo("RacingScene: car wear reported; item=%u durability=%.1f km_left=%.1f", itemId, durability, kilometres);
-    session->ReportCarWear(itemId, WearWordAfterRace(GetCarLifespan(int(session->GetSelectedCarId())), durability, kilometres));
+    garage->ReportCarWear(itemId, WearWordAfterRace(GetCarLifespan(int(garage->GetSelectedCarId())), durability, kilometres));
 }

@@ -14,7 +14,9 @@
 #include "core/StringTable.h"
 #include "course/Course.h"
 #include "game/RaceRewards.h"
-#include "game/session/GameSession.h"
+#include "game/session/GarageModel.h"
+#include "game/session/RoomModel.h"
+#include "game/session/SessionModels.h"
 #include "ui/GaugeWidgets.h"
 #include "ui/LabelWidget.h"
 
@@ -121,8 +123,8 @@ void RewardWindow::Eval(DataNode* node)
 
     // The driver's place within the level before this race.
     progress = -1;
-    const GameSession* session = GetGameSession();
-    const DriverInfo* driver = session ? session->GetInstalledDriverInfo() : nullptr;
+    const GarageModel* garage = GetGarageModel();
+    const DriverInfo* driver = garage ? garage->GetInstalledDriverInfo() : nullptr;
     if (!driver) {
         // No driver of one's own: the gauge and its title stay out of sight.
         expGauge->SetVisible(false);
@@ -220,13 +222,13 @@ void RewardWindow::Show(int count, const RaceReward* records, const bool* levelU
     timer = 0;
     prizeOpenings = 0;
     levelUpPlayed = false;
-    const GameSession* session = GetGameSession();
-    if (!session || !records || session->IsObserver())
+    const RoomModel* room = GetRoomModel();
+    if (!room || !records || room->IsObserver())
         return;
     FillPodium(count, records, levelUps, queenGroupCount, queenGroups);
-    const Course* course = session->GetCourse();
+    const Course* course = room->GetCourse();
     jumpCourse = course && course->IsJumpMode();
-    const int mySeat = session->GetMySlot();
+    const int mySeat = room->GetMySlot();
     for (int i = 0; i < std::min(count, kDriverSlotCount); ++i) {
         if (records[i].slot != mySeat)
             continue;
@@ -255,14 +257,14 @@ void RewardWindow::Show(int count, const RaceReward* records, const bool* levelU
 void RewardWindow::FillPodium(int count, const RaceReward* records, const bool* levelUps, int queenGroupCount,
                               const ByteList* queenGroups)
 {
-    const GameSession* session = GetGameSession();
+    const RoomModel* room = GetRoomModel();
     podium->Clear();
-    const RoomSlot* slots = session->GetRoomSlots();
+    const RoomSlot* slots = room->GetRoomSlots();
     int slotTeams[kDriverSlotCount] = {};
     for (int seat = 0; seat < kDriverSlotCount; ++seat)
-        slotTeams[seat] = session->GetSlotTeam(seat);
+        slotTeams[seat] = room->GetSlotTeam(seat);
     const std::vector<int> places =
-        ChoosePodium(std::min(count, kDriverSlotCount), records, slots, session->GetTeamCount(), slotTeams);
+        ChoosePodium(std::min(count, kDriverSlotCount), records, slots, room->GetTeamCount(), slotTeams);
     for (std::size_t place = 0; place < places.size(); ++place) {
         const RoomSlot& seat = slots[records[places[place]].slot];
         podium->PlaceCar(int(place), int(seat.carId), seat.parts, kPartTypeCount);
@@ -354,8 +356,8 @@ void RewardWindow::Update(std::uint32_t elapsedMs)
 
 bool RewardWindow::DriverContractRunning() const
 {
-    const GameSession* session = GetGameSession();
-    const StaffItem* driver = session ? session->GetInstalledDriver() : nullptr;
+    const GarageModel* garage = GetGarageModel();
+    const StaffItem* driver = garage ? garage->GetInstalledDriver() : nullptr;
     return driver && (driver->expirations >= 1 || driver->permanence);
 }
 

@@ -263,8 +263,7 @@ void ReplayScene::OpenModal(const char* name)
 
 void ReplayScene::CloseTopModal()
 {
-    if (windowManager)
-        windowManager->CloseTopModal();
+    ClientScene::CloseTopModal();
     EnableUiInput(false);
 }
 
@@ -1272,10 +1271,6 @@ bool ReplayScene::OnAction(Widget* source, DataNode* action)
         return true;
     }
     const char* name = action ? action->Name() : "";
-    if (std::strcmp(name, "closeModal") == 0) {
-        CloseTopModal();
-        return true;
-    }
     if (std::strcmp(name, "back") == 0) {
         GoBack();
         return true;
@@ -1316,7 +1311,7 @@ bool ReplayScene::OnAction(Widget* source, DataNode* action)
             ChangeScene(scene);
         return true;
     }
-    return false;
+    return ClientScene::OnAction(source, action);
 }
 
 bool ReplayScene::OnKey(const KeyMessage& message)

@@ -163,7 +163,8 @@ private:
     void SetLabel(const char* name, const std::u16string& text);
     void ShowWindow(const char* name, bool shown);
     void OpenModal(const char* name);
-    void CloseTopModal();
+    // The menu's controls stay off once the topmost modal window is closed.
+    void CloseTopModal() override;
     void Refuse();
     void UpdateDisplay();
     // The rank rows and the map's markers from the recorded ranks and poses of this frame.

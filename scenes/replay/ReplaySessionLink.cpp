@@ -2,6 +2,7 @@
 
 #include "core/FileSystem.h"
 #include "game/session/GameSession.h"
+#include "game/session/SessionModels.h"
 
 namespace replay_session {
 
@@ -24,13 +25,13 @@ void SetReplayToPlay(const std::string& path)
 bool IsInRoom()
 {
     GameSession* session = GetGameSession();
-    return session && session->IsInRoom();
+    return session && GetRoomModel()->IsInRoom();
 }
 
 bool IsRoomGuest()
 {
     GameSession* session = GetGameSession();
-    return session && session->IsInRoom() && session->GetMySlot() != session->GetOwnerSlot();
+    return session && GetRoomModel()->IsInRoom() && session->GetMySlot() != session->GetOwnerSlot();
 }
 
 void ListReplayFiles(std::vector<std::string>& paths)

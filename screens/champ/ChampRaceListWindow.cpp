@@ -7,7 +7,9 @@
 #include "core/StringTable.h"
 #include "game/ChampionshipRace.h"
 #include "game/Championships.h"
-#include "game/session/GameSession.h"
+#include "game/session/GarageModel.h"
+#include "game/session/RoomModel.h"
+#include "game/session/SessionModels.h"
 #include "ui/ClassFactory.h"
 #include "ui/LabelWidget.h"
 
@@ -67,9 +69,11 @@ bool ChampRaceListItemWidget::SetRace(int index, int raceIndex)
     const std::string image = std::string(course->GetString("folder", "")) + "/" + course->GetString("icon", "");
     courseImageItem->SetBackgroundImage(image.c_str());
     titleItem->SetText(LookupString(courseName));
-    if (const GameSession* session = GetGameSession()) {
-        const int laps = session->ComputeCourseLaps(session->GetCourseOfId(courseId), def->laps,
-                                                    static_cast<int>(session->GetSelectedCarClass()));
+    const RoomModel* room = GetRoomModel();
+    const GarageModel* garage = GetGarageModel();
+    if (room && garage) {
+        const int laps = room->ComputeCourseLaps(room->GetCourseOfId(courseId), def->laps,
+                                                 static_cast<int>(garage->GetSelectedCarClass()));
         lapItem->SetTextF(u"LAP %d", laps);
     }
     const int medal = GetChampionshipRaceMedalOf(index, raceIndex);

@@ -9,6 +9,7 @@
 #include "game/ChampionshipRace.h"
 #include "game/Championships.h"
 #include "game/session/GameSession.h"
+#include "game/session/SessionModels.h"
 #include "screens/champ/ChampRaceListWindow.h"
 #include "screens/champ/ChampionshipListWidget.h"
 #include "ui/LabelWidget.h"
@@ -266,9 +267,9 @@ void ChampionshipListWindow::Show()
         session->SetLocation(0);
     ApplyClassFilters();
     int race = -1;
-    if (session && session->IsChampionshipRace()) {
-        championshipList->SelectChampionship(session->GetChampionshipId());
-        race = session->GetChampionshipRaceIndex();
+    if (session && GetProgressModel()->IsChampionshipActive()) {
+        championshipList->SelectChampionship(GetProgressModel()->GetChampionshipId());
+        race = GetProgressModel()->GetChampionshipRaceIndex();
         session->SetChampionshipRace(-1, 0);
         session->SetChampionshipReturn(false);
     } else {

@@ -6,7 +6,9 @@
 #include "core/Text.h"
 #include "engine/SceneManager.h"
 #include "game/GameDataHelpers.h"
-#include "game/session/GameSession.h"
+#include "game/session/CommunityModel.h"
+#include "game/session/GarageModel.h"
+#include "game/session/SessionModels.h"
 #include "net/ProtocolFields.h"
 #include "screens/GarageHost.h"
 #include "ui/CheckWidget.h"
@@ -223,8 +225,8 @@ void CommunityWindow::SetTab(const char* name)
 
 const CommunityMember* CommunityWindow::FindMember(int kind, const char16_t* name) const
 {
-    GameSession* session = GetGameSession();
-    const auto* list = session ? session->GetCommunityList(kind) : nullptr;
+    CommunityModel* community = GetCommunityModel();
+    const auto* list = community ? community->GetCommunityList(kind) : nullptr;
     if (!list || !name)
         return nullptr;
     const PlayerName wanted(name);
@@ -237,8 +239,8 @@ const CommunityMember* CommunityWindow::FindMember(int kind, const char16_t* nam
 
 int CommunityWindow::ListSize(int kind) const
 {
-    GameSession* session = GetGameSession();
-    const auto* list = session ? session->GetCommunityList(kind) : nullptr;
+    CommunityModel* community = GetCommunityModel();
+    const auto* list = community ? community->GetCommunityList(kind) : nullptr;
     return list ? static_cast<int>(list->size()) : 0;
 }
 
@@ -268,13 +270,13 @@ void CommunityWindow::RefreshList(int kind)
     // A hidden window redraws when it is shown again.
     if (kind != CurrentKind() || !IsVisible())
         return;
-    GameSession* session = GetGameSession();
-    if (!session)
+    CommunityModel* community = GetCommunityModel();
+    if (!community)
         return;
     const std::u16string remembered = Bounded(GetSelectedName(), kPlayerNameSize - 1);
     if (kind == kFriends || kind == kMutes) {
         communityList->Clear();
-        if (const auto* list = session->GetCommunityList(kind)) {
+        if (const auto* list = community->GetCommunityList(kind)) {
             for (const auto& entry : *list) {
                 const CommunityMember& member = entry.second;
                 if (showOnlineOnlyCheck->isChecked && member.online == 0)
@@ -295,13 +297,13 @@ void CommunityWindow::RefreshList(int kind)
         communityAddBtn->SetEnabled(ListSize(kind) < kMaxListEntries);
         return;
     }
-    if (!session->HasClub()) {
+    if (!community->HasClub()) {
         ShowView("club", "list");
         return;
     }
     ShowView("club", "member");
-    clubNameLabel->SetText(session->GetClubName());
-    const bool owner = session->GetClubGrade() == kGradeOwner;
+    clubNameLabel->SetText(community->GetClubName());
+    const bool owner = community->GetClubGrade() == kGradeOwner;
     quitClubBtn->SetVisible(!owner);
     banClubBtn->SetVisible(owner);
     disbandClubBtn->SetVisible(owner);
@@ -310,15 +312,15 @@ void CommunityWindow::RefreshList(int kind)
 
 void CommunityWindow::FillClubMembers()
 {
-    GameSession* session = GetGameSession();
-    if (!session)
+    CommunityModel* community = GetCommunityModel();
+    if (!community)
         return;
     // The acting row's button is still on the stack: its list is rebuilt in the next frame.
     if (inMemberAction) {
         memberRefreshPending = true;
         return;
     }
-    const int grade = static_cast<int>(session->GetClubGrade());
+    const int grade = static_cast<int>(community->GetClubGrade());
     if (grade <= kGradeApplicant) {
         clubMemberList->DeleteChildren();
         return;
@@ -327,7 +329,7 @@ void CommunityWindow::FillClubMembers()
     if (LabelWidget* label = ItemLabel(clubMemberList->GetItem(clubMemberList->GetSelected()), "memberNameLabel"))
         remembered = Bounded(label->GetText().c_str(), kPlayerNameSize - 1);
     clubMemberList->DeleteChildren();
-    const auto* list = session->GetCommunityList(kClub);
+    const auto* list = community->GetCommunityList(kClub);
     if (!list)
         return;
     for (const auto& entry : *list) {
@@ -357,16 +359,16 @@ void CommunityWindow::FillClubMembers()
 
 void CommunityWindow::RequestClubPage(int page)
 {
-    GameSession* session = GetGameSession();
-    if (!session)
+    CommunityModel* community = GetCommunityModel();
+    if (!community)
         return;
     // The wait starts first: offline the page arrives inside the request and ends it.
     if (host)
         host->ShowWaitResponse(kWaitMs);
     if (searchText.empty())
-        session->RequestClubList(page, kClubsPerPage);
+        community->RequestClubList(page, kClubsPerPage);
     else
-        session->SearchClubs(page, kClubsPerPage, searchText.c_str());
+        community->SearchClubs(page, kClubsPerPage, searchText.c_str());
 }
 
 void CommunityWindow::OnClubList(int pageCount, int page, int count, const ClubEntry* clubs)
@@ -410,11 +412,11 @@ void CommunityWindow::OnClubList(int pageCount, int page, int count, const ClubE
 void CommunityWindow::FillMailList()
 {
     mailList->DeleteChildren();
-    GameSession* session = GetGameSession();
-    if (!session)
+    CommunityModel* community = GetCommunityModel();
+    if (!community)
         return;
     const std::time_t now = Now();
-    for (const MailItem& mail : session->GetMail()) {
+    for (const MailItem& mail : community->GetMail()) {
         Widget* item = mailList->AddItem();
         if (!item)
             return;
@@ -440,10 +442,10 @@ void CommunityWindow::FillMailList()
 
 void CommunityWindow::ReadMail(int index)
 {
-    GameSession* session = GetGameSession();
-    if (!session)
+    CommunityModel* community = GetCommunityModel();
+    if (!community)
         return;
-    const auto& mails = session->GetMail();
+    const auto& mails = community->GetMail();
     if (index < 0 || index >= static_cast<int>(mails.size())) {
         LogError("CommunityWindow: no such mail; index=%d count=%d", index, static_cast<int>(mails.size()));
         return;
@@ -459,13 +461,13 @@ void CommunityWindow::ReadMail(int index)
     mailContentLabel->SetText(text);
     currentMailId = mail.mailId;
     if (mail.read == 0)
-        session->MailAction(kMarkRead, mail.mailId);
+        community->MailAction(kMarkRead, mail.mailId);
 }
 
 void CommunityWindow::DeleteCheckedMails()
 {
-    GameSession* session = GetGameSession();
-    if (!session)
+    CommunityModel* community = GetCommunityModel();
+    if (!community)
         return;
     std::vector<std::uint32_t> ids;
     for (int i = 0; i < mailList->GetItemCount(); ++i) {
@@ -476,7 +478,7 @@ void CommunityWindow::DeleteCheckedMails()
             ids.push_back(static_cast<std::uint32_t>(std::strtoul(Utf16ToUtf8(id->GetText()).c_str(), nullptr, 10)));
     }
     for (std::uint32_t id : ids)
-        session->MailAction(kDeleteMail, id);
+        community->MailAction(kDeleteMail, id);
     FillMailList();
 }
 
@@ -554,23 +556,24 @@ void CommunityWindow::HandleUserAction(const std::string& word)
     const CommunityMember* member = FindMember(kind, name.c_str());
     if (!member)
         return;
-    GameSession* session = GetGameSession();
-    const int grade = session ? static_cast<int>(session->GetClubGrade()) : 0;
+    CommunityModel* community = GetCommunityModel();
+    const GarageModel* garage = GetGarageModel();
+    const int grade = community ? static_cast<int>(community->GetClubGrade()) : 0;
     const int memberGrade = static_cast<int>(member->grade);
-    const char16_t* own = session ? session->GetPlayerName() : nullptr;
+    const char16_t* own = garage ? garage->GetPlayerName() : nullptr;
     const bool self = own && PlayerName(own).Matches(name.c_str());
     if (word == "remove") {
         ConfirmRemoveUser(kind, name.c_str());
     } else if (word == "promote" || word == "demote") {
         const int limit = word == "promote" ? kGradeAce : kGradeBronze;
         if (kind == kClub && !self && grade >= kGradeGold && grade > memberGrade && memberGrade != limit)
-            session->EditCommunityList(kClub, word == "promote" ? kRaise : kLower, name.c_str());
+            community->EditCommunityList(kClub, word == "promote" ? kRaise : kLower, name.c_str());
     } else if (word == "invite") {
-        session->Invite(name.c_str());
+        community->Invite(name.c_str());
     } else if (word == "follow") {
-        session->Follow(name.c_str());
+        community->Follow(name.c_str());
     } else if (word == "playerInfo") {
-        session->RequestPlayerProfile(name.c_str());
+        community->RequestPlayerProfile(name.c_str());
     } else if (word == "whisper") {
         if (host)
             host->StartWhisper(name.c_str());
@@ -581,18 +584,19 @@ void CommunityWindow::HandleUserAction(const std::string& word)
 
 void CommunityWindow::ConfirmRemoveUser(int kind, const char16_t* name)
 {
-    GameSession* session = GetGameSession();
-    if (!session)
+    CommunityModel* community = GetCommunityModel();
+    const GarageModel* garage = GetGarageModel();
+    if (!community || !garage)
         return;
     char16_t text[1024];
     if (kind == kFriends) {
         SafeSwprintf(text, 1024, LookupString("str_confirm_delete_player"), name);
         Confirm(text, "removeUser");
     } else if (kind == kMutes) {
-        session->EditCommunityList(kMutes, kRemove, name);
+        community->EditCommunityList(kMutes, kRemove, name);
     } else if (kind == kClub) {
-        const int grade = static_cast<int>(session->GetClubGrade());
-        const char16_t* own = session->GetPlayerName();
+        const int grade = static_cast<int>(community->GetClubGrade());
+        const char16_t* own = garage->GetPlayerName();
         if (own && PlayerName(own).Matches(name)) {
             if (grade == kGradeOwner)
                 Message("str_owner_cannot_quit_club");
@@ -612,11 +616,11 @@ void CommunityWindow::ConfirmRemoveUser(int kind, const char16_t* name)
 
 void CommunityWindow::AddUser(const char16_t* name)
 {
-    GameSession* session = GetGameSession();
-    if (!session)
+    CommunityModel* community = GetCommunityModel();
+    if (!community)
         return;
     const int kind = CurrentKind();
-    if (kind == kClub && static_cast<int>(session->GetClubGrade()) < kGradeSilver)
+    if (kind == kClub && static_cast<int>(community->GetClubGrade()) < kGradeSilver)
         return;
     if (const int code = ValidatePlayerName(name); code != kNameOk) {
         if (host)
@@ -631,7 +635,7 @@ void CommunityWindow::AddUser(const char16_t* name)
         Message("str_already_exist");
         return;
     }
-    session->EditCommunityList(kind, kAdd, name);
+    community->EditCommunityList(kind, kAdd, name);
 }
 
 void CommunityWindow::CreateClub()
@@ -653,8 +657,8 @@ void CommunityWindow::CreateClub()
         Message("str_enter_club_desc");
         return;
     }
-    if (GameSession* session = GetGameSession())
-        session->CreateClub(name, description);
+    if (CommunityModel* community = GetCommunityModel())
+        community->CreateClub(name, description);
 }
 
 void CommunityWindow::SendMail()
@@ -676,8 +680,8 @@ void CommunityWindow::SendMail()
     }
     if (host)
         host->ShowWaitResponse(kWaitMs);
-    if (GameSession* session = GetGameSession())
-        session->SendMail(to, subject, content);
+    if (CommunityModel* community = GetCommunityModel())
+        community->SendMail(to, subject, content);
 }
 
 void CommunityWindow::OnInputResult(const char* action, const char16_t* text)
@@ -686,8 +690,8 @@ void CommunityWindow::OnInputResult(const char* action, const char16_t* text)
         return;
     const std::string word = action;
     if (word == "changeClubMessage") {
-        if (GameSession* session = GetGameSession())
-            session->SetClubDescription(text);
+        if (CommunityModel* community = GetCommunityModel())
+            community->SetClubDescription(text);
     } else if (word == "communityAddUser") {
         AddUser(text);
     }
@@ -695,23 +699,23 @@ void CommunityWindow::OnInputResult(const char* action, const char16_t* text)
 
 void CommunityWindow::OnConfirmed(const char* action)
 {
-    GameSession* session = GetGameSession();
-    if (!action || !session)
+    CommunityModel* community = GetCommunityModel();
+    if (!action || !community)
         return;
     const std::string word = action;
     if (word == "joinClub") {
         if (LabelWidget* label = ItemLabel(clubList->GetItem(clubList->GetSelected()), "clubNameLabel"))
-            session->JoinClub(label->GetText().c_str());
+            community->JoinClub(label->GetText().c_str());
     } else if (word == "quitClub") {
-        session->LeaveClub();
+        community->LeaveClub();
     } else if (word == "removeUser") {
         if (const char16_t* name = GetSelectedName()) {
             const std::u16string copy = name;
-            session->EditCommunityList(CurrentKind(), kRemove, copy.c_str());
+            community->EditCommunityList(CurrentKind(), kRemove, copy.c_str());
         }
     } else if (word == "disbandClub") {
-        if (session->HasClub() && session->GetClubGrade() == kGradeOwner) {
-            session->DisbandClub();
+        if (community->HasClub() && community->GetClubGrade() == kGradeOwner) {
+            community->DisbandClub();
             banClubBtn->SetVisible(false);
             disbandClubBtn->SetVisible(false);
         }
@@ -765,12 +769,12 @@ bool CommunityWindow::HandleAction(Widget* source, DataNode* action)
         }
         const std::u16string name = label->GetText();
         const std::string what = action->GetString("action", "");
-        if (GameSession* session = GetGameSession()) {
+        if (CommunityModel* community = GetCommunityModel()) {
             inMemberAction = true;
             if (what == "acceptJoin")
-                session->EditCommunityList(kClub, kRaise, name.c_str());
+                community->EditCommunityList(kClub, kRaise, name.c_str());
             else if (what == "rejectJoin")
-                session->EditCommunityList(kClub, kRemove, name.c_str());
+                community->EditCommunityList(kClub, kRemove, name.c_str());
             inMemberAction = false;
         }
     } else if (word == "mailList") {
@@ -784,8 +788,8 @@ bool CommunityWindow::HandleAction(Widget* source, DataNode* action)
         mailToEdit->SetState(Widget::kStateNormal);
         mailSubjectEdit->SetState(Widget::kStatePushed);
     } else if (word == "deleteMail") {
-        if (GameSession* session = GetGameSession())
-            session->MailAction(kDeleteMail, currentMailId);
+        if (CommunityModel* community = GetCommunityModel())
+            community->MailAction(kDeleteMail, currentMailId);
         ShowView("mail", "list");
     } else if (word == "deleteCheckedMails") {
         DeleteCheckedMails();

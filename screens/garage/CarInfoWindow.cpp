@@ -4,7 +4,8 @@
 #include "core/Text.h"
 #include "game/CarStats.h"
 #include "game/PartRules.h"
-#include "game/session/GameSession.h"
+#include "game/session/GarageModel.h"
+#include "game/session/SessionModels.h"
 #include "screens/garage/CarFiguresTable.h"
 #include "screens/garage/GarageWindowText.h"
 #include "ui/CardWidget.h"
@@ -34,9 +35,9 @@ void CarInfoWindow::Eval(DataNode* node)
 
 void CarInfoWindow::Open(std::uint32_t id, bool isItem)
 {
-    GameSession* session = GetGameSession();
+    GarageModel* garage = GetGarageModel();
     if (isItem) {
-        const OwnedCar* car = session ? session->FindOwnedCar(id) : nullptr;
+        const OwnedCar* car = garage ? garage->FindOwnedCar(id) : nullptr;
         itemId = id;
         carId = car ? static_cast<int>(car->carId) : 0;
     } else {
@@ -64,8 +65,8 @@ void CarInfoWindow::Refresh()
     carNationLabel->SetText(CatalogText("nation", figures.nation, "nation."));
     int kilometres = 0;
     if (itemId) {
-        GameSession* session = GetGameSession();
-        kilometres = KilometresLeft(GetCarLifespan(carId), session ? session->FindOwnedCarWear(itemId) : 0);
+        GarageModel* garage = GetGarageModel();
+        kilometres = KilometresLeft(GetCarLifespan(carId), garage ? garage->FindOwnedCarWear(itemId) : 0);
     }
     char16_t text[kLifespanChars];
     SafeSwprintf(text, kLifespanChars, u"%d Km", kilometres);

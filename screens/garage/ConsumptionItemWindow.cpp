@@ -6,7 +6,8 @@
 #include "core/StringTable.h"
 #include "core/Text.h"
 #include "game/PartRules.h"
-#include "game/session/GameSession.h"
+#include "game/session/GarageModel.h"
+#include "game/session/SessionModels.h"
 #include "net/ProtocolRecords.h"
 #include "game/session/SessionHelpers.h"
 #include "screens/GarageHost.h"
@@ -96,23 +97,23 @@ void ConsumptionItemWindow::AskBuyItem()
         Message("str_dont_select_part", 0);
         return;
     }
-    GameSession* session = GetGameSession();
-    if (!session)
+    GarageModel* garage = GetGarageModel();
+    if (!garage)
         return;
     const auto type = static_cast<std::uint32_t>(partType);
     const auto id = static_cast<std::uint32_t>(itemId);
-    if (session->OwnsPart(type, id)) {
+    if (garage->OwnsPart(type, id)) {
         Message("str_already_bought_part", 0);
         return;
     }
-    const std::uint32_t carId = session->GetSelectedCarId();
-    if (session->IsPartLocked(carId, type, id)) {
+    const std::uint32_t carId = garage->GetSelectedCarId();
+    if (garage->IsPartLocked(carId, type, id)) {
         Message("str_cant_buy_locked_part", 0);
         return;
     }
     Price price;
     GetPartPrice(static_cast<int>(carId), partType, itemId, price);
-    if (price.money > session->GetMoney() || price.cash > session->GetCash()) {
+    if (price.money > garage->GetMoney() || price.cash > garage->GetCash()) {
         Message("str_insufficient_funds", 0);
         return;
     }
@@ -160,14 +161,14 @@ void ConsumptionItemWindow::BuyItem()
         LogError("booster's repeat count is 0");
         return;
     }
-    GameSession* session = GetGameSession();
-    if (!session)
+    GarageModel* garage = GetGarageModel();
+    if (!garage)
         return;
     OwnedPart record;
     record.partType = static_cast<std::uint32_t>(partType);
     record.partId = static_cast<std::uint32_t>(itemId);
     record.flag = static_cast<std::uint32_t>(count);
-    session->BuyParts(0, 1, &record);
+    garage->BuyParts(0, 1, &record);
     if (host)
         host->ShowWaitResponse(kWaitMs);
 }
@@ -180,19 +181,19 @@ void ConsumptionItemWindow::OnBuyItemResult(int result, int count, const OwnedPa
         Message("purchase_failed", 0);
         return;
     }
-    GameSession* session = GetGameSession();
-    if (session && parts) {
-        const int carId = static_cast<int>(session->GetSelectedCarId());
+    GarageModel* garage = GetGarageModel();
+    if (garage && parts) {
+        const int carId = static_cast<int>(garage->GetSelectedCarId());
         for (int i = 0; i < count; ++i) {
             Price price;
             GetPartPrice(carId, static_cast<int>(parts[i].partType), static_cast<int>(parts[i].partId), price);
-            session->SpendMoney(price.money);
-            session->SpendCash(price.cash);
+            garage->SpendMoney(price.money);
+            garage->SpendCash(price.cash);
         }
     }
     if (WindowManager* manager = GetUiWindowManager())
         manager->CloseTopModal();
-    itemListWin->ShowPartsOfType(session ? session->GetSelectedCarItemId() : 0, partType, "ItemId");
+    itemListWin->ShowPartsOfType(garage ? garage->GetSelectedCarItemId() : 0, partType, "ItemId");
     if (host) {
         host->UpdateMoneyDisplay();
         host->UpdateCurrentCarLabel();

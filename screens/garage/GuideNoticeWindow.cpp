@@ -3,7 +3,8 @@
 #include "core/DataNode.h"
 #include "core/IdCatalog.h"
 #include "core/Text.h"
-#include "game/session/GameSession.h"
+#include "game/session/GarageModel.h"
+#include "game/session/SessionModels.h"
 #include "game/session/SessionHelpers.h"
 #include "ui/ButtonWidget.h"
 #include "ui/UiContext.h"
@@ -89,8 +90,8 @@ void GuideNoticeWindow::ShowGuide(int position)
     std::advance(at, position);
     const int id = *at;
     const char* name = IdCatalog::NameOf("guide", id);
-    GameSession* session = GetGameSession();
-    if (session && session->GetGuideState().Bits().Test(static_cast<std::uint32_t>(id)))
+    GarageModel* garage = GetGarageModel();
+    if (garage && garage->GetGuideState().Bits().Test(static_cast<std::uint32_t>(id)))
         return;
     shownGuide = id;
     auto action = std::make_unique<DataNode>("showGuideWin");

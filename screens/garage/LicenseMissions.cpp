@@ -6,7 +6,9 @@
 #include "core/Text.h"
 #include "core/TextUtf.h"
 #include "game/GameDataHelpers.h"
-#include "game/session/GameSession.h"
+#include "game/session/GarageModel.h"
+#include "game/session/ProgressModel.h"
+#include "game/session/SessionModels.h"
 
 #include <cctype>
 #include <cstring>
@@ -34,16 +36,16 @@ int MissionIdOf(const DataNode* mission)
 
 int MissionTrophy(int missionId)
 {
-    GameSession* session = GetGameSession();
-    return session && missionId > 0 ? session->GetGroupState(kLicenseGroup, missionId) : 0;
+    ProgressModel* progress = GetProgressModel();
+    return progress && missionId > 0 ? progress->GetGroupState(kLicenseGroup, missionId) : 0;
 }
 
 int PlayerRaceCount()
 {
-    GameSession* session = GetGameSession();
-    if (!session)
+    GarageModel* garage = GetGarageModel();
+    if (!garage)
         return 0;
-    const PlayerInfoStat& stats = session->GetPlayerStats();
+    const PlayerInfoStat& stats = garage->GetPlayerStats();
     return stats.totalRacesI + stats.totalRacesT;
 }
 
@@ -53,8 +55,8 @@ bool IsMissionAvailable(const DataNode* mission)
         return false;
     if (MissionTrophy(MissionIdOf(mission)) > 0)
         return true;
-    GameSession* session = GetGameSession();
-    const int level = session ? static_cast<int>(session->GetLicenseLevel()) : 0;
+    GarageModel* garage = GetGarageModel();
+    const int level = garage ? static_cast<int>(garage->GetLicenseLevel()) : 0;
     if (const DataNode* required = mission->FindChild("requiredLicense"); required && required->FirstChild()) {
         if (level < LicenseIdFromName(required->FirstChild()->Name()))
             return false;

@@ -5,7 +5,8 @@
 #include "core/Log.h"
 #include "core/StringTable.h"
 #include "game/CarStats.h"
-#include "game/session/GameSession.h"
+#include "game/session/GarageModel.h"
+#include "game/session/SessionModels.h"
 #include "render/Animation.h"
 #include "render/AnimationManager.h"
 #include "game/session/SessionHelpers.h"
@@ -133,8 +134,8 @@ void NewPartSelectionWindow::RemoveDecal(int slot)
         LogError("NewPartSelectionWindow: decal slot out of range; slot=%d", slot);
         return;
     }
-    if (GameSession* session = GetGameSession())
-        session->RemoveDecal(carItemId, static_cast<std::uint32_t>(slot));
+    if (GarageModel* garage = GetGarageModel())
+        garage->RemoveDecal(carItemId, static_cast<std::uint32_t>(slot));
     ShowDecalSlots();
 }
 

@@ -8,7 +8,8 @@
 #include "core/StringTable.h"
 #include "engine/SceneManager.h"
 #include "game/PartRules.h"
-#include "game/session/GameSession.h"
+#include "game/session/GarageModel.h"
+#include "game/session/SessionModels.h"
 #include "screens/lists/ShopData.h"
 #include "ui/AnchorGrid.h"
 #include "ui/ButtonWidget.h"
@@ -240,8 +241,8 @@ void MakerListWidget::BuildWheelMakerButtons()
         LogError("A maker list widget's type is %d", type);
         return;
     }
-    GameSession* session = GetGameSession();
-    const int carId = session ? static_cast<int>(session->GetSelectedCarId()) : 0;
+    GarageModel* garage = GetGarageModel();
+    const int carId = garage ? static_cast<int>(garage->GetSelectedCarId()) : 0;
     if (carId == 0)
         return;
     std::vector<int> wheels;
@@ -310,16 +311,16 @@ void MakerListWidget::BuildPartButtons(std::uint32_t itemId)
     AddButton(staff, NewActionNode("selectStaff", 0), staffFocus);
     addBackImage("image ref driverStaffImg", true);
 
-    GameSession* session = GetGameSession();
-    const OwnedCar* car = session ? session->FindOwnedCar(itemId) : nullptr;
+    GarageModel* garage = GetGarageModel();
+    const OwnedCar* car = garage ? garage->FindOwnedCar(itemId) : nullptr;
     std::int32_t defaults[kPartTypeCount] = {};
     if (car)
         ShopDefaultParts(static_cast<int>(car->carId), defaults);
     for (int partType : kPartButtonTypes) {
         bool enabled = false;
-        if (session && car) {
+        if (garage && car) {
             const bool global = IsGlobalPartType(partType);
-            for (const OwnedPart& part : session->GetOwnedParts()) {
+            for (const OwnedPart& part : garage->GetOwnedParts()) {
                 if (static_cast<int>(part.partType) != partType)
                     continue;
                 if (global || (part.parentId == car->itemId &&
@@ -586,8 +587,8 @@ void MakerListWidget::Show()
     if (type == kTypeWheel) {
         BuildWheelMakerButtons();
     } else if (type == kTypePart) {
-        GameSession* session = GetGameSession();
-        BuildPartButtons(carItemId != 0 ? carItemId : session ? session->GetSelectedCarItemId() : 0);
+        GarageModel* garage = GetGarageModel();
+        BuildPartButtons(carItemId != 0 ? carItemId : garage ? garage->GetSelectedCarItemId() : 0);
     }
 }
 

@@ -12,7 +12,8 @@
 #include "core/Text.h"
 #include "game/CarStats.h"
 #include "game/PartRules.h"
-#include "game/session/GameSession.h"
+#include "game/session/GarageModel.h"
+#include "game/session/SessionModels.h"
 #include "screens/lists/ShopData.h"
 #include "ui/ButtonWidget.h"
 #include "ui/CompositeDrawable.h"
@@ -52,10 +53,10 @@ const DataNode* PartData(int carId, int partType, int partId)
 
 bool ShopUnlocks(int carId, int partType, int partId)
 {
-    GameSession* session = GetGameSession();
-    if (!session)
+    GarageModel* garage = GetGarageModel();
+    if (!garage)
         return false;
-    for (const ItemInfo& item : session->GetShopItems()) {
+    for (const ItemInfo& item : garage->GetShopItems()) {
         if (partType < 0 ? item.IsCar(carId) : item.IsPart(carId, partType, partId))
             return true;
     }
@@ -70,8 +71,8 @@ int ShopLock(const DataNode* data, int carId, int partType, int partId)
 
 const OwnedCar* FindCar(std::uint32_t carItemId)
 {
-    GameSession* session = GetGameSession();
-    const OwnedCar* car = session ? session->FindOwnedCar(carItemId) : nullptr;
+    GarageModel* garage = GetGarageModel();
+    const OwnedCar* car = garage ? garage->FindOwnedCar(carItemId) : nullptr;
     if (!car)
         LogError("There isn't car info[%d] in my cars.", static_cast<int>(carItemId));
     return car;
@@ -91,11 +92,11 @@ void NewListWindow::CollectOwnedParts(const OwnedCar& car, int partType, std::ve
     std::int32_t defaults[kPartTypeCount] = {};
     ShopDefaultParts(static_cast<int>(car.carId), defaults);
     stock = partType >= 0 && partType < kPartTypeCount ? defaults[partType] : 0;
-    GameSession* session = GetGameSession();
-    if (!session)
+    GarageModel* garage = GetGarageModel();
+    if (!garage)
         return;
     const bool global = IsGlobalPartType(partType);
-    for (const OwnedPart& part : session->GetOwnedParts()) {
+    for (const OwnedPart& part : garage->GetOwnedParts()) {
         if (static_cast<int>(part.partType) != partType)
             continue;
         if (global) {
@@ -110,10 +111,10 @@ void NewListWindow::CollectOwnedParts(const OwnedCar& car, int partType, std::ve
 
 void NewListWindow::CollectOwnedGlobalParts(int partType, std::vector<int>& ids)
 {
-    GameSession* session = GetGameSession();
-    if (!session || !IsGlobalPartType(partType))
+    GarageModel* garage = GetGarageModel();
+    if (!garage || !IsGlobalPartType(partType))
         return;
-    for (const OwnedPart& part : session->GetOwnedParts()) {
+    for (const OwnedPart& part : garage->GetOwnedParts()) {
         if (static_cast<int>(part.partType) == partType)
             ids.push_back(static_cast<int>(part.partId));
     }
@@ -411,9 +412,9 @@ void NewMyPaintListWindow::ShowOwnedPaints(std::uint32_t carItemId, const char* 
     CollectOwnedParts(*car, kPartPaint, owned, stock);
     const int carId = static_cast<int>(car->carId);
     OwnedCarSetup setup;
-    GameSession* session = GetGameSession();
-    if (session)
-        session->MakeCarSetup(true, car->itemId, setup);
+    GarageModel* garage = GetGarageModel();
+    if (garage)
+        garage->MakeCarSetup(true, car->itemId, setup);
     const int installed = static_cast<int>(setup.parts[kPartPaint]);
     if (stock > 0) {
         WidgetDrawable* mark = stock == installed ? MakeMark(front) : nullptr;
@@ -459,8 +460,8 @@ void NewMyPartListWindow::ShowOwnedParts(std::uint32_t carItemId, int partType, 
     CollectOwnedParts(*car, partType, owned, stock);
     const int carId = static_cast<int>(car->carId);
     OwnedCarSetup setup;
-    if (GameSession* session = GetGameSession())
-        session->MakeCarSetup(true, car->itemId, setup);
+    if (GarageModel* garage = GetGarageModel())
+        garage->MakeCarSetup(true, car->itemId, setup);
     const int installed = partType >= 0 && partType < kPartTypeCount ? static_cast<int>(setup.parts[partType]) : 0;
     const int baseInch = partType == kPartInchUp ? BaseInch(carId) : 0;
     if (stock >= 0 && !IsGlobalPartType(partType) && partType != kPartDecal) {
@@ -513,10 +514,10 @@ void NewMyPartListWindow::ShowOwnedParts(std::uint32_t carItemId, int partType, 
 
 void NewMyPartListWindow::ShowStaff(const char* action)
 {
-    GameSession* session = GetGameSession();
-    if (!session)
+    GarageModel* garage = GetGarageModel();
+    if (!garage)
         return;
-    const std::vector<StaffItem>& staff = session->GetStaffList();
+    const std::vector<StaffItem>& staff = garage->GetStaffList();
     int driverId = 0;
     for (const StaffItem& member : staff) {
         if (member.staffType == kStaffDriver && member.isInstalled) {

@@ -14,6 +14,7 @@
 #include "game/GarageWindowRules.h"
 #include "game/PartRules.h"
 #include "game/session/GameSession.h"
+#include "game/session/SessionModels.h"
 #include "game/session/WideCopy.h"
 #include "screens/GarageHost.h"
 #include "screens/garage/CarInfoWindow.h"
@@ -113,11 +114,11 @@ void NewCarShopWindow::Show()
     carListWindow->SetVisible(true);
     carListWindow->ShowCarsOfMaker(makerList->GetSelectedMaker().c_str(), "selectCar");
     makerList->SetState(kStateOver);
-    if (session && session->IsTestDriveReturn()) {
+    if (session && GetGarageModel()->IsTestDriveReturn()) {
         // Back from a test drive: the car driven, its maker, and the car chosen before.
-        carId = static_cast<int>(session->GetTestDriveCar());
-        makerList->SelectMakerAt(static_cast<int>(session->GetTestDriveMakerIndex()));
-        session->SelectCar(session->GetTestDriveCarItem(), 0);
+        carId = static_cast<int>(GetGarageModel()->GetTestDriveCar());
+        makerList->SelectMakerAt(static_cast<int>(GetGarageModel()->GetTestDriveMakerIndex()));
+        session->SelectCar(GetGarageModel()->GetTestDriveCarItem(), 0);
         session->SetTestDriveReturn(0, 0, 0);
         if (host)
             host->UpdateCurrentCarLabel();
@@ -460,12 +461,12 @@ void NewCarShopWindow::StartTestDrive()
     settings.gradeMin = 0;
     settings.gradeMax = kTestDriveGradeMax;
     settings.wideRange = 1;
-    settings.furtherValue1 = static_cast<std::uint32_t>(std::max(0.0f, session->GetSelectedCarMass()));
-    settings.furtherValue2 = static_cast<std::uint32_t>(std::max(0.0f, session->GetSelectedCarPower()));
+    settings.furtherValue1 = static_cast<std::uint32_t>(std::max(0.0f, GetGarageModel()->GetSelectedCarMass()));
+    settings.furtherValue2 = static_cast<std::uint32_t>(std::max(0.0f, GetGarageModel()->GetSelectedCarPower()));
     // The car chosen before is chosen again when the drive is over.
     const std::uint32_t previousItem = session->GetSelectedCarItemId();
     session->SelectBasicCar(static_cast<std::uint32_t>(carId));
-    session->SetGameMode(kGameModeTimeAttack);
+    GetRoomModel()->SetGameMode(kGameModeTimeAttack);
     session->CreateChannel(settings);
     session->SetAiCount(0);
     session->SetTestDriveReturn(static_cast<std::uint32_t>(carId),

@@ -13,7 +13,8 @@
 #include "game/GameDataHelpers.h"
 #include "game/GarageWindowRules.h"
 #include "game/PartRules.h"
-#include "game/session/GameSession.h"
+#include "game/session/GarageModel.h"
+#include "game/session/SessionModels.h"
 #include "game/session/SessionHelpers.h"
 #include "screens/GarageHost.h"
 #include "screens/PreviewWidget.h"
@@ -187,14 +188,14 @@ static std::u16string FormatClasses(const char* key, int first, int second, std:
 
 std::uint32_t NewPartShopWindow::SelectedCarItem() const
 {
-    GameSession* session = GetGameSession();
-    return session ? session->GetSelectedCarItemId() : 0;
+    GarageModel* garage = GetGarageModel();
+    return garage ? garage->GetSelectedCarItemId() : 0;
 }
 
 int NewPartShopWindow::SelectedCarId() const
 {
-    GameSession* session = GetGameSession();
-    return session ? static_cast<int>(session->GetSelectedCarId()) : 0;
+    GarageModel* garage = GetGarageModel();
+    return garage ? static_cast<int>(garage->GetSelectedCarId()) : 0;
 }
 
 int NewPartShopWindow::GetDecalAt(int location) const
@@ -305,11 +306,11 @@ void NewPartShopWindow::ShowWheels(int makerId)
 
 bool NewPartShopWindow::OwnsPart(int type, int id) const
 {
-    GameSession* session = GetGameSession();
-    if (!session || id <= 0)
+    GarageModel* garage = GetGarageModel();
+    if (!garage || id <= 0)
         return false;
     const std::uint32_t item = SelectedCarItem();
-    for (const OwnedPart& part : session->GetOwnedParts()) {
+    for (const OwnedPart& part : garage->GetOwnedParts()) {
         if (part.parentId == item && static_cast<int>(part.partType) == type && static_cast<int>(part.partId) == id)
             return true;
     }
@@ -340,10 +341,10 @@ void NewPartShopWindow::SelectPart(int type, int id)
     roomMirrorPreviewWin->SetVisible(type == kPartRoomMirror && partId > 0);
     dashboardPreviewWin->SetVisible(type == kPartDashboard && partId > 0);
     detailDesc->Clear();
-    GameSession* session = GetGameSession();
-    if (session && id > 0 && type >= 0 && type < kNoPartType) {
+    GarageModel* garage = GetGarageModel();
+    if (garage && id > 0 && type >= 0 && type < kNoPartType) {
         OwnedCarSetup before;
-        if (session->MakeCarSetup(true, SelectedCarItem(), before)) {
+        if (garage->MakeCarSetup(true, SelectedCarItem(), before)) {
             OwnedCarSetup after = before;
             after.parts[type] = static_cast<std::uint32_t>(id);
             char16_t text[kDescriptionUnits] = {};
@@ -358,14 +359,14 @@ void NewPartShopWindow::SelectPart(int type, int id)
 
 void NewPartShopWindow::ClassWarning(int type, int id)
 {
-    GameSession* session = GetGameSession();
+    GarageModel* garage = GetGarageModel();
     const std::uint32_t item = SelectedCarItem();
-    if (!session || item == 0 || IsGlobalPartType(type) || id <= 0) {
+    if (!garage || item == 0 || IsGlobalPartType(type) || id <= 0) {
         warnClassChangeWin->SetVisible(false);
         return;
     }
     const CarSpec changed(item, true, type, id);
-    const int current = static_cast<int>(session->GetSelectedCarClass());
+    const int current = static_cast<int>(garage->GetSelectedCarClass());
     if (changed.Loaded() && changed.carClass != current) {
         const std::u16string text = FormatClasses("str_warn_car_class_chg", current, changed.carClass, 200);
         warnClassChangeLabel->SetText(text.c_str());
@@ -459,9 +460,9 @@ void NewPartShopWindow::ShowPartInfo(bool owned)
     }
     partTitleLabel->SetText(title.c_str());
     partTitleLabel->SetVisible(true);
-    GameSession* session = GetGameSession();
-    const int power = session ? static_cast<int>(session->GetSelectedCarPower()) : 0;
-    const int mass = session ? static_cast<int>(session->GetSelectedCarMass()) : 0;
+    GarageModel* garage = GetGarageModel();
+    const int power = garage ? static_cast<int>(garage->GetSelectedCarPower()) : 0;
+    const int mass = garage ? static_cast<int>(garage->GetSelectedCarMass()) : 0;
     int shownPower = power;
     int shownMass = mass;
     if (chosen) {
@@ -585,8 +586,8 @@ void NewPartShopWindow::ShowSimplePartInfo(bool owned)
 
 void NewPartShopWindow::ConfirmBuyPart()
 {
-    GameSession* session = GetGameSession();
-    if (!session)
+    GarageModel* garage = GetGarageModel();
+    if (!garage)
         return;
     const int carId = SelectedCarId();
     const std::uint32_t item = SelectedCarItem();
@@ -615,7 +616,7 @@ void NewPartShopWindow::ConfirmBuyPart()
             return;
         }
         const bool global = IsGlobalPartType(partType);
-        for (const OwnedPart& part : session->GetOwnedParts()) {
+        for (const OwnedPart& part : garage->GetOwnedParts()) {
             if (static_cast<int>(part.partType) != partType || static_cast<int>(part.partId) != partId)
                 continue;
             // A global part belongs to the player; a per-car part only to its car.
@@ -624,7 +625,7 @@ void NewPartShopWindow::ConfirmBuyPart()
                 return;
             }
         }
-        if (session->IsPartLocked(global ? 0 : static_cast<std::uint32_t>(carId), static_cast<std::uint32_t>(partType),
+        if (garage->IsPartLocked(global ? 0 : static_cast<std::uint32_t>(carId), static_cast<std::uint32_t>(partType),
                                   static_cast<std::uint32_t>(partId))) {
             Message("str_cant_buy_locked_part");
             return;
@@ -634,7 +635,7 @@ void NewPartShopWindow::ConfirmBuyPart()
             return;
         }
     }
-    if (session->GetMoney() < price.money || session->GetCash() < price.cash) {
+    if (garage->GetMoney() < price.money || garage->GetCash() < price.cash) {
         Message("str_insufficient_funds");
         return;
     }
@@ -685,8 +686,8 @@ void NewPartShopWindow::UpdateBuyWidgets()
 
 void NewPartShopWindow::BuyParts()
 {
-    GameSession* session = GetGameSession();
-    if (!session)
+    GarageModel* garage = GetGarageModel();
+    if (!garage)
         return;
     const std::uint32_t carId = static_cast<std::uint32_t>(SelectedCarId());
     const std::uint32_t item = SelectedCarItem();
@@ -694,7 +695,7 @@ void NewPartShopWindow::BuyParts()
     std::uint32_t requestCar = carId;
     if (page == kPageDecal) {
         OwnedCarSetup setup;
-        session->MakeCarSetup(true, item, setup);
+        garage->MakeCarSetup(true, item, setup);
         for (int location = 0; location < kDecalLocations; ++location) {
             if (decalPlacements[location] == 0)
                 continue;
@@ -735,7 +736,7 @@ void NewPartShopWindow::BuyParts()
         }
         records.push_back(record);
     }
-    session->BuyParts(requestCar, static_cast<int>(records.size()), records.data());
+    garage->BuyParts(requestCar, static_cast<int>(records.size()), records.data());
     if (host)
         host->ShowWaitResponse(kWaitMs);
 }
@@ -748,13 +749,13 @@ void NewPartShopWindow::OnBuyPartsResult(int result, int count, const OwnedPart*
         Message("purchase_failed");
         return;
     }
-    GameSession* session = GetGameSession();
+    GarageModel* garage = GetGarageModel();
     const int carId = SelectedCarId();
-    for (int n = 0; n < count && records && session; ++n) {
+    for (int n = 0; n < count && records && garage; ++n) {
         Price price;
         GetPartPrice(carId, static_cast<int>(records[n].partType), static_cast<int>(records[n].partId), price);
-        session->SpendMoney(price.money);
-        session->SpendCash(price.cash);
+        garage->SpendMoney(price.money);
+        garage->SpendCash(price.cash);
     }
     if (WindowManager* manager = GetUiWindowManager())
         manager->CloseTopModal();

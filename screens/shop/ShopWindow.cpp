@@ -1,6 +1,7 @@
 #include "screens/shop/ShopWindow.h"
 
-#include "game/session/GameSession.h"
+#include "game/session/GarageModel.h"
+#include "game/session/SessionModels.h"
 #include "screens/GarageHost.h"
 #include "screens/PreviewWidget.h"
 #include "ui/AnchorGrid.h"
@@ -39,12 +40,12 @@ PreviewWidget* ShopWindow::TakePreview()
 
 bool ShopWindow::RequestShopItems()
 {
-    GameSession* session = GetGameSession();
-    if (!session || session->HasShopItems())
+    GarageModel* garage = GetGarageModel();
+    if (!garage || garage->IsItemListLoaded())
         return false;
     if (host)
         host->ShowWaitResponse(kWaitMs);
-    session->RequestShopItems(GetName());
+    garage->RequestItemList(GetName());
     return true;
 }
 

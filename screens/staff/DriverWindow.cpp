@@ -8,7 +8,8 @@
 #include "core/Text.h"
 #include "game/PartRules.h"
 #include "game/RaceRewards.h"
-#include "game/session/GameSession.h"
+#include "game/session/GarageModel.h"
+#include "game/session/SessionModels.h"
 #include "ui/LabelWidget.h"
 #include "ui/ListWidget.h"
 #include "ui/TabbedWindowWidget.h"
@@ -177,8 +178,8 @@ void DriverWindow::ShowHiredStaff(int staffType, int staffId)
     const DataNode* node = FindStaffNode(staffType, staffId);
     if (!node)
         return;
-    GameSession* session = GetGameSession();
-    const StaffItem* member = session ? session->FindStaff(staffType, staffId) : nullptr;
+    GarageModel* garage = GetGarageModel();
+    const StaffItem* member = garage ? garage->FindStaff(staffType, staffId) : nullptr;
     if (!member) {
         LogError("Cannot find a staff; type=%d, id=%d", staffType, staffId);
         return;
@@ -189,7 +190,7 @@ void DriverWindow::ShowHiredStaff(int staffType, int staffId)
     driverName2->SetText(own);
     if (!ShowDescriptionAndTabs(staffType, staffId))
         return;
-    const DriverInfo* info = session->GetStaffAttributes(member->itemId);
+    const DriverInfo* info = garage->GetStaffAttributes(member->itemId);
     if (!info) {
         LogError("Cannot find a driver; type=%d. id=%d", kStaffDriver, staffId);
         return;

@@ -8,7 +8,8 @@
 #include "core/Text.h"
 #include "engine/SceneManager.h"
 #include "game/PartRules.h"
-#include "game/session/GameSession.h"
+#include "game/session/GarageModel.h"
+#include "game/session/SessionModels.h"
 #include "net/ProtocolFields.h"
 #include "screens/GarageHost.h"
 #include "screens/PreviewWidget.h"
@@ -94,7 +95,7 @@ void NewAgencyShopWindow::Show()
 void NewAgencyShopWindow::RefreshStaffList()
 {
     agencyListWin->DeleteChildren();
-    GameSession* session = GetGameSession();
+    GarageModel* garage = GetGarageModel();
     DataNode* root = GetDataRoot();
     for (int type = 0; type < kStaffTypeCount; ++type) {
         const char* typeName = StaffTypeName(type);
@@ -114,7 +115,7 @@ void NewAgencyShopWindow::RefreshStaffList()
             if (node->FindChild("isAI"))
                 continue;
             const int id = IdCatalog::IdOf(typeName, name.c_str());
-            const bool hired = session && session->HasStaff(type, id);
+            const bool hired = garage && garage->HasStaff(type, id);
             agencyListWin->AddStaffRow(type, id, LookupStringf("staff_name_%s", node->GetString("name", "")), hired);
         }
     }
@@ -207,16 +208,16 @@ void NewAgencyShopWindow::ConfirmHire()
     const DataNode* node = ChosenNode();
     if (!node)
         return;
-    GameSession* session = GetGameSession();
-    if (!session)
+    GarageModel* garage = GetGarageModel();
+    if (!garage)
         return;
-    if (session->HasStaff(staffType, staffId)) {
+    if (garage->HasStaff(staffType, staffId)) {
         Message("str_already_owned_staff");
         return;
     }
     Price price;
     GetStaffPrice(staffType, staffId, price);
-    if (session->GetMoney() < price.money || session->GetCash() < price.cash) {
+    if (garage->GetMoney() < price.money || garage->GetCash() < price.cash) {
         Message("str_insufficient_funds");
         return;
     }
@@ -233,8 +234,8 @@ void NewAgencyShopWindow::ConfirmHire()
 void NewAgencyShopWindow::Hire()
 {
     const DataNode* node = ChosenNode();
-    GameSession* session = GetGameSession();
-    if (!node || !session)
+    GarageModel* garage = GetGarageModel();
+    if (!node || !garage)
         return;
     StaffItem member;
     SafeWcscpy(member.name, kStaffNameSize, needNameEdit->GetText());
@@ -250,7 +251,7 @@ void NewAgencyShopWindow::Hire()
         windows->CloseTopModal();
     if (host)
         host->ShowWaitResponse(kWaitMs);
-    session->HireStaff(1, &member);
+    garage->HireStaff(1, &member);
 }
 
 void NewAgencyShopWindow::OnHireResult(int result)
@@ -260,9 +261,9 @@ void NewAgencyShopWindow::OnHireResult(int result)
     if (result == kHired) {
         Price price;
         GetStaffPrice(staffType, staffId, price);
-        if (GameSession* session = GetGameSession()) {
-            session->SpendMoney(price.money);
-            session->SpendCash(price.cash);
+        if (GarageModel* garage = GetGarageModel()) {
+            garage->SpendMoney(price.money);
+            garage->SpendCash(price.cash);
         }
         if (host) {
             host->UpdateMoneyDisplay();

@@ -264,9 +264,9 @@ TEST_F(GarageSceneTest, TheRaceTypeComesFromItsWord)
     } cases[] = {{"setRaceType", 1}, {"setRaceType quickRace", 3}, {"setRaceType timeAttackRace", 2},
                  {"setRaceType anything", 1}};
     for (const auto& c : cases) {
-        session->SetGameMode(99);
+        session->Room().SetGameMode(99);
         EXPECT_TRUE(Act(garage, c.action));
-        EXPECT_EQ(session->GetGameMode(), c.type) << c.action;
+        EXPECT_EQ(session->Room().GetGameMode(), c.type) << c.action;
     }
     EXPECT_FALSE(Act(garage, "noSuchCommand"));
 }
@@ -292,16 +292,16 @@ TEST_F(GarageSceneTest, AnEditsActionOnlyFocusesItButSoundsStillPlay)
     NewGarageScene* garage = Show();
     ASSERT_NE(garage, nullptr);
     auto* edit = Find<EditWidget>("inputTextEdit");
-    session->SetGameMode(1);
+    session->Room().SetGameMode(1);
     EXPECT_TRUE(Act(garage, "setRaceType quickRace", edit));
-    EXPECT_EQ(session->GetGameMode(), 1u);
+    EXPECT_EQ(session->Room().GetGameMode(), 1u);
     EXPECT_EQ(edit->GetState(), 1);
     edit->SetState(0);
     EXPECT_TRUE(Act(garage, "play2d sound.click", edit));
     EXPECT_EQ(edit->GetState(), 0);
     // The garage chat's own edit is obeyed.
     EXPECT_TRUE(Act(garage, "setRaceType quickRace", Find<EditWidget>("chatEditInGarage")));
-    EXPECT_EQ(session->GetGameMode(), 3u);
+    EXPECT_EQ(session->Room().GetGameMode(), 3u);
 }
 
 TEST_F(GarageSceneTest, AQuickRaceMakesTheOfflineRoomAndOpensIt)
@@ -458,9 +458,9 @@ TEST_F(GarageSceneTest, TheConfirmationCarriesItsActionsAndPrice)
     EXPECT_TRUE(Find<Widget>("priceMA")->IsVisible());
     EXPECT_EQ(Find<PriceWidget>("priceMA")->GetMoney(), 1234);
     // The OK button's action reaches the scene.
-    session->SetGameMode(1);
+    session->Room().SetGameMode(1);
     Find<Widget>("confirmOkayBtn")->FireAction();
-    EXPECT_EQ(session->GetGameMode(), 3u);
+    EXPECT_EQ(session->Room().GetGameMode(), 3u);
     Find<Widget>("confirmCancelBtn")->FireAction();
     EXPECT_FALSE(ModalOpen("newConfirmWin"));
     garage->OpenConfirmWindow(u"Sure?", "closeModal", "closeModal", nullptr);
@@ -567,7 +567,7 @@ TEST_F(GarageSceneTest, UnreadGuidesWaitAsNoticesAndAGuideReadIsShownAndRemember
     EXPECT_EQ(notices->GetShownCount(), 3);
     EXPECT_TRUE(Act(scene, "showGuideWin license"));
     EXPECT_EQ(Message(), LookupString("guide_license"));
-    EXPECT_TRUE(session->GetGuideState().Bits().Test(2));
+    EXPECT_TRUE(session->Garage().GetGuideState().Bits().Test(2));
     GuideState saved;
     saved.SetFromText(GetOption(kOptionGuideState));
     EXPECT_TRUE(saved.Bits().Test(2));
@@ -662,7 +662,7 @@ TEST_F(GarageSceneTest, RaceOnlineOpensTheRoomsOnlineAndTheLoginOffline)
         button->FireAction();
         EXPECT_EQ(Open("newChannelListWin"), !offline);
         EXPECT_EQ(manager->GetPendingScene(), offline ? "login" : "");
-        EXPECT_EQ(session->GetGameMode(), 1u);
+        EXPECT_EQ(session->Room().GetGameMode(), 1u);
     }
 }
 

@@ -59,7 +59,7 @@ protected:
     // Whether the session's chat holds a line with this text.
     bool ChatHas(const std::u16string& text)
     {
-        for (const ChatLine& line : session->GetChatHistory())
+        for (const ChatLine& line : session->Community().GetChatHistory())
             if (line.text == text)
                 return true;
         return false;

@@ -111,7 +111,7 @@ TEST_F(LobbyOnlineTest, CarolMakesARoomAliceJoinsBothReadyAndCarolStarts)
     // The main menu's online race opens the channel list, which asks for its first page at once.
     Press("onlineRaceBtn");
     ASSERT_TRUE(Open("newChannelListWin"));
-    EXPECT_EQ(session->GetGameMode(), 1u);
+    EXPECT_EQ(session->Room().GetGameMode(), 1u);
     EXPECT_FALSE(server.Await("packet port=channel type=1002", Pump()).empty()) << server.All();
 
     // The creation window: a title, four players, then "Make a room".
@@ -194,16 +194,16 @@ TEST_F(LobbyOnlineTest, TheOwnersStartWaitsForTheServersNoticeAndKeepsTheRoom)
     for (int n = 0; n < 5; ++n)
         Frame();
     EXPECT_EQ(manager->GetPendingScene(), "") << "to the track without a start";
-    EXPECT_FALSE(session->IsCourseLoading());
-    EXPECT_TRUE(session->IsInRoom());
+    EXPECT_FALSE(session->Community().IsCourseLoading());
+    EXPECT_TRUE(session->Room().IsInRoom());
     EXPECT_TRUE(Open("newChannelWin"));
 
     // Started: the notice switches the scene, and she is still the room's owner in it.
     ASSERT_TRUE(server.Command("match status=0"));
     Press("startBtn");
     ASSERT_TRUE(PumpUntil([&] { return manager->GetPendingScene() == "racing"; })) << server.All() << log.All();
-    EXPECT_TRUE(session->IsCourseLoading());
-    EXPECT_TRUE(session->IsInRoom());
+    EXPECT_TRUE(session->Community().IsCourseLoading());
+    EXPECT_TRUE(session->Room().IsInRoom());
     EXPECT_TRUE(session->IsRoomOwner());
     EXPECT_TRUE(alice->Saw("event OnStartLoading", Pump())) << alice->All();
 }

@@ -477,7 +477,7 @@ TEST_F(RaceSceneOfflineTest, TheCourseFogIsDrawnOverItsFractionOfTheFarView)
     CourseTrack* track = race->GetRace().GetTrack();
     ASSERT_NE(track, nullptr) << log.All();
     EXPECT_TRUE(track->IsFogEnabled());
-    const Course* known = session->GetCourseOfId(int(session->Room().GetCourseId()));
+    const Course* known = session->Room().GetCourseOfId(int(session->Room().GetCourseId()));
     ASSERT_NE(known, nullptr);
     std::unique_ptr<Course> course(CreateCourse(known->GetName()));
     ASSERT_NE(course, nullptr);
@@ -549,7 +549,7 @@ TEST_F(RaceSceneOfflineTest, TheTimeAttackBoardShowsTheCarAndARecordLapOpensItsW
         std::filesystem::remove(MyBestPath());   // a best kept by an earlier run
     });
     ASSERT_NE(race, nullptr) << log.All();
-    ASSERT_EQ(session->GetGameMode(), kGameModeTimeAttack);
+    ASSERT_EQ(session->Room().GetGameMode(), kGameModeTimeAttack);
     ASSERT_TRUE(StepUntil(race, kRaceCountdown)) << log.All();
     Step();
     EXPECT_TRUE(WindowOpen("bestRecordsWin"));
@@ -741,7 +741,7 @@ TEST_F(RaceSceneOfflineTest, AnObserverHasNoCarAndIsListedAsWatching)
         info.courseId = kQuickRaceCourse;
         info.laps = session->GetLapCount();
         info.teamCount = 1;
-        session->Room().Join(info, 1, GameSession::kObserverSlot);
+        session->Room().Join(info, 1, RoomModel::kObserverSlot);
         session->Room().SetGameMode(kGameModeQuickRace);
         for (int seat = 1; seat < kDriverSlotCount; ++seat)
             if (seats[std::size_t(seat)].state == kSlotTaken) {
@@ -750,13 +750,13 @@ TEST_F(RaceSceneOfflineTest, AnObserverHasNoCarAndIsListedAsWatching)
             }
         RoomSlot watcher = seats[0];
         watcher.state = kSlotTakenQuiet;
-        session->Room().SeatPlayer(3, GameSession::kObserverSlot, watcher);
+        session->Room().SeatPlayer(3, RoomModel::kObserverSlot, watcher);
     });
     ASSERT_NE(race, nullptr) << log.All();
     ASSERT_TRUE(session->IsObserver());
     ASSERT_TRUE(race->HasRacers()) << log.All();
-    EXPECT_FALSE(race->GetRace().HasRacer(GameSession::kObserverSlot));
-    EXPECT_EQ(race->GetRace().GetCar(GameSession::kObserverSlot), nullptr);
+    EXPECT_FALSE(race->GetRace().HasRacer(RoomModel::kObserverSlot));
+    EXPECT_EQ(race->GetRace().GetCar(RoomModel::kObserverSlot), nullptr);
     ASSERT_GT(racers, 0);
     EXPECT_EQ(race->GetRace().GetRacerCount(), racers);
     EXPECT_EQ(race->GetHud()->GetViewSlot(), 1);
@@ -765,7 +765,7 @@ TEST_F(RaceSceneOfflineTest, AnObserverHasNoCarAndIsListedAsWatching)
     ASSERT_NE(rank->GetObserverName(0), nullptr);
     EXPECT_TRUE(rank->GetObserverName(0)->IsVisible());
     EXPECT_EQ(std::u16string(rank->GetObserverName(0)->GetText()),
-              std::u16string(session->GetRoomSlots()[GameSession::kObserverSlot].name));
+              std::u16string(session->GetRoomSlots()[RoomModel::kObserverSlot].name));
     EXPECT_FALSE(rank->GetObserverName(1)->IsVisible());
     ASSERT_TRUE(StepUntil(race, kRaceRacing, 600)) << log.All();
     for (int i = 0; i < 25; ++i)
@@ -1017,14 +1017,14 @@ TEST_F(RaceSceneOfflineTest, ARankRowClickMovesTheViewOnlyForAWatcher)
         info.courseId = kQuickRaceCourse;
         info.laps = session->GetLapCount();
         info.teamCount = 1;
-        session->Room().Join(info, 1, GameSession::kObserverSlot);
+        session->Room().Join(info, 1, RoomModel::kObserverSlot);
         session->Room().SetGameMode(kGameModeQuickRace);
         for (int seat = 1; seat < kDriverSlotCount; ++seat)
             if (seats[std::size_t(seat)].state == kSlotTaken)
                 session->Room().SeatPlayer(3, seat, seats[std::size_t(seat)]);
         RoomSlot watcher = seats[0];
         watcher.state = kSlotTakenQuiet;
-        session->Room().SeatPlayer(3, GameSession::kObserverSlot, watcher);
+        session->Room().SeatPlayer(3, RoomModel::kObserverSlot, watcher);
     });
     ASSERT_NE(race, nullptr) << log.All();
     ASSERT_TRUE(StepUntil(race, kRaceRacing)) << log.All();

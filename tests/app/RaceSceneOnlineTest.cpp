@@ -171,7 +171,7 @@ TEST_F(RaceSceneOnlineTest, ChatMacrosKeepTheirQuota)
 {
     RacingScene* race = EnterRace();
     ASSERT_NE(race, nullptr);
-    const char16_t* macros[GameSession::kChatMacroCount] = {u"Good luck!", u"Well driven"};
+    const char16_t* macros[CommunityModel::kChatMacroCount] = {u"Good luck!", u"Well driven"};
     session->StoreChatMacros(macros);
 
     // The session keeps two seconds between chat lines from its clock's start.
@@ -494,7 +494,7 @@ TEST_F(RaceSceneOnlineTest, TheTimeAttacksBestRunsNeverWriteThroughALink)
     LogInCarol(session, server, log, [this](const std::function<bool()>& done) { return PumpUntil(done); });
     const std::uint32_t roomId = MakeServerRoom(server, "title=Clock course=1 mode=2");
     // The lobby's list tells the session a room's mode as the player joins it from there.
-    session->SetGameMode(kGameModeTimeAttack);
+    session->Room().SetGameMode(kGameModeTimeAttack);
     session->JoinChannelDirect(roomId, u"", 2);
     ASSERT_TRUE(PumpUntil([&] { return session->Room().IsInRoom(); })) << server.All() << log.All();
     session->SendMyCarInfo();
@@ -544,7 +544,7 @@ TEST_F(RaceSceneOnlineTest, ATimeAttackRecordOpensItsWindowAndLeavingUploadsTheF
     RacingScene* race =
         EnterRace("title=Attack mode=2 course=1", [&] { session->Room().SetGameMode(kGameModeTimeAttack); });
     ASSERT_NE(race, nullptr);
-    ASSERT_EQ(session->GetGameMode(), kGameModeTimeAttack);
+    ASSERT_EQ(session->Room().GetGameMode(), kGameModeTimeAttack);
     EXPECT_FALSE(WindowOpen("taNewRecordWin"));
     race->OnLapUpdate(mySlot, 1, 70000);
     EXPECT_TRUE(WindowOpen("taNewRecordWin"));

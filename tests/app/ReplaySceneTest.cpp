@@ -161,7 +161,7 @@ TEST_F(ReplaySceneTest, ASaveThatCannotBeWrittenOpensTheErrorWindowAndNamesNothi
     manager->Render();   // a second frame of the loaded replay
 
     // The player's replay folder is taken by a file: nothing can be saved there.
-    const std::string folder = std::string("save/") + GetGameSession()->GetReplayFolderName();
+    const std::string folder = std::string("save/") + GetGameSession()->Garage().GetReplayFolderName();
     std::filesystem::remove_all(folder);
     MakeDirectory("save");
     std::ofstream(folder) << "not a folder";

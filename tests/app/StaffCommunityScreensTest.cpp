@@ -878,15 +878,15 @@ TEST_F(CommunityTest, AMailCountsItsDaysDownFromThirtyByTheInjectedClock)
     EXPECT_TRUE(Send(community, "mailList ( index 0, type click )"));
     EXPECT_TRUE(Find<Widget>("mailReadWin")->IsVisible());
     EXPECT_EQ(Text(Find<Widget>("mailFromLabel")), u"Bo");
-    EXPECT_EQ(session->GetMail()[0].read, 1);
+    EXPECT_EQ(session->Community().GetMail()[0].read, 1);
     EXPECT_TRUE(Send(community, "mailList ( index 3, type click )"));
     EXPECT_TRUE(log.Contains("no such mail; index=3")) << log.All();
     // Deleting the checked ones.
     EXPECT_TRUE(Send(community, "view mail list"));
     dynamic_cast<CheckWidget*>(In(mails->GetItem(1), "mailCheck"))->isChecked = true;
     EXPECT_TRUE(Send(community, "deleteCheckedMails"));
-    ASSERT_EQ(session->GetMail().size(), 2u);
-    EXPECT_EQ(session->GetMail()[1].mailId, 9u);
+    ASSERT_EQ(session->Community().GetMail().size(), 2u);
+    EXPECT_EQ(session->Community().GetMail()[1].mailId, 9u);
 }
 
 TEST_F(CommunityTest, RemovingAMuteIsAtOnceAFriendOrMemberIsConfirmed)

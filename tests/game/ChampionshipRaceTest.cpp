@@ -72,7 +72,7 @@ protected:
         spec.grade = 100;
         ComputeOwnedCarStat(spec);
         session.SelectCar(2, 1);
-        session.SetItemCounter(3);
+        session.Garage().SetItemCounter(3);
         GlobalRandom().Seed(7);
     }
     ~ChampionshipRaceTest() override
@@ -104,17 +104,17 @@ TEST_F(ChampionshipRaceTest, TheSecondRaceStartsInAnOfflineRoomWithTheAiField)
     ASSERT_TRUE(StartChampionshipRace(cup, 1));
     GameSession& session = *GetGameSession();
     EXPECT_EQ(std::u16string(session.Room().GetRoomTitle()), u"test drive");
-    EXPECT_EQ(session.GetGameMode(), 3u);
+    EXPECT_EQ(session.Room().GetGameMode(), 3u);
     EXPECT_EQ(session.Room().GetPlayerLimit(), 10u);
     EXPECT_EQ(session.GetRoomFlagA(), 1);
     EXPECT_EQ(session.Room().GetRoomFlagB(), 1);
     EXPECT_EQ(session.Room().GetRoomFlagC(), 1);
     EXPECT_EQ(session.Room().GetRoomFlagD(), 0);
     EXPECT_EQ(static_cast<int>(session.GetCourseId()), IdCatalog::IdOf("course", "course.pineValley"));  // the cup's second round
-    EXPECT_EQ(session.GetStage(), 0);
-    EXPECT_TRUE(session.IsChampionshipRace());
-    EXPECT_EQ(session.GetChampionshipId(), cup);
-    EXPECT_EQ(session.GetChampionshipRaceIndex(), 1);
+    EXPECT_EQ(session.Room().GetStage(), 0);
+    EXPECT_TRUE(session.Progress().IsChampionshipActive());
+    EXPECT_EQ(session.Progress().GetChampionshipId(), cup);
+    EXPECT_EQ(session.Progress().GetChampionshipRaceIndex(), 1);
     EXPECT_EQ(listener.loadings, 1);
     int opponents = 0;
     for (int seat = 1; seat < kDriverSlotCount; ++seat) {
@@ -139,7 +139,7 @@ TEST_F(ChampionshipRaceTest, RacesOutsideTheChampionshipAreRefused)
     EXPECT_FALSE(StartChampionshipRace(cup, -1));
     EXPECT_FALSE(StartChampionshipRace(-1, 0));
     EXPECT_FALSE(StartChampionshipRace(99, 0));
-    EXPECT_FALSE(GetGameSession()->IsChampionshipRace());
+    EXPECT_FALSE(GetGameSession()->Progress().IsChampionshipActive());
     EXPECT_EQ(listener.loadings, 0);
 }
 
@@ -197,7 +197,7 @@ TEST_F(ChampionshipRaceTest, WinningTheSecondRaceOfASeriesPaysAndCompletesTheCha
     EXPECT_EQ(session.GetMoney(), money + 3000 + 10000);
     ASSERT_EQ(session.GetOwnedParts().size(), parts + 1);
     EXPECT_EQ(session.GetOwnedParts().back().itemId, 3u);
-    EXPECT_EQ(session.GetItemCounter(), 4u);
+    EXPECT_EQ(session.Garage().GetItemCounter(), 4u);
     // Shown once by the garage.
     EXPECT_TRUE(session.ShowPendingRewards(kChampionshipRewardReason));
     ASSERT_EQ(listener.shown.size(), 1u);
@@ -267,7 +267,7 @@ TEST_F(ChampionshipRaceTest, OfflineBestRecordsAreTheThreeBestLapsOfTheCarsClass
     GameSession& session = *GetGameSession();
     ASSERT_TRUE(StartChampionshipRace(cup, 0));
     const int course = static_cast<int>(session.GetCourseId());
-    const int carClass = static_cast<int>(session.GetSelectedCarClass());
+    const int carClass = static_cast<int>(session.Garage().GetSelectedCarClass());
     GetProfileTables().RecordClassBestLap(carClass, course, ClassBestLap{sample, 61000});
     GetProfileTables().RecordClassBestLap(carClass, course, ClassBestLap{sample, 59500});
     GetProfileTables().RecordClassBestLap((carClass + 1) % 6, course, ClassBestLap{sample, 50000});   // another class

@@ -151,7 +151,7 @@ TEST_F(GarageServerTest, AlicesGarageArrivesAndEachAnswerChangesIt)
     // The owned cars' statistics, measured from the test data when they came, make way for them.
     ClearOwnedCarStats();
     session->SelectCar(events.lastCar, 0);
-    ASSERT_EQ(session->GetSelectedCarClass(), 3u);
+    ASSERT_EQ(session->Garage().GetSelectedCarClass(), 3u);
     session->ReportCarWear(100, (50u << 16) | 7u);
     EXPECT_FALSE(server.Await("packet port=channel type=1089", pump).empty());
     session->RepairCar(100);

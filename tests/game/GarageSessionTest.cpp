@@ -114,7 +114,7 @@ protected:
 TEST_F(GarageSessionTest, BuyingTheFirstCarWithAPaintSelectsItWithItsStatistics)
 {
     // The counter holds the next id to hand out: 11 and 12 follow a last item of 10.
-    session->SetItemCounter(11);
+    session->Garage().SetItemCounter(11);
     session->BuyCar(kSampleCar, 2, 1000);
     ASSERT_EQ(session->GetOwnedCarCount(), 1);
     const OwnedCar& car = session->GetOwnedCars()[0];
@@ -131,14 +131,14 @@ TEST_F(GarageSessionTest, BuyingTheFirstCarWithAPaintSelectsItWithItsStatistics)
     EXPECT_EQ(paint.parentId, 12u);
     EXPECT_EQ(paint.flag, 0u);
     EXPECT_EQ(paint.partState, 0u);
-    EXPECT_EQ(session->GetItemCounter(), 13u);
+    EXPECT_EQ(session->Garage().GetItemCounter(), 13u);
 
     EXPECT_EQ(session->GetSelectedCarItemId(), 12u);
     EXPECT_EQ(session->GetSelectedCarId(), kSampleCar);
-    EXPECT_EQ(session->GetSelectedCarClass(), 3u);   // "L4"
-    EXPECT_EQ(session->GetSelectedCarRating(), 228u);
-    EXPECT_NEAR(session->GetSelectedCarPower(), 237.7f, 0.05f);
-    EXPECT_EQ(session->GetSelectedCarDriveType(), 1u);   // "FR"
+    EXPECT_EQ(session->Garage().GetSelectedCarClass(), 3u);   // "L4"
+    EXPECT_EQ(session->Garage().GetSelectedCarRating(), 228u);
+    EXPECT_NEAR(session->Garage().GetSelectedCarPower(), 237.7f, 0.05f);
+    EXPECT_EQ(session->Garage().GetSelectedCarDriveType(), 1u);   // "FR"
     const CarStat* stat = FindOwnedCarStat(12);
     ASSERT_NE(stat, nullptr);
     EXPECT_EQ(stat->carClass, 3);
@@ -205,7 +205,7 @@ TEST_F(GarageSessionTest, PartsAndDecals)
         {0, kSampleCar, kDecal, 2, car, (2u << 16) | kBonnetCenter, 0},
         {0, kSampleCar, kDecal, 2, car, (1u << 16) | 6, 0},
     };
-    const std::uint32_t first = session->GetItemCounter();
+    const std::uint32_t first = session->Garage().GetItemCounter();
     session->BuyParts(kSampleCar, 8, bought);
     ASSERT_EQ(session->GetOwnedParts().size(), 8u);
     EXPECT_EQ(Part(first)->partState, 4u);
@@ -237,7 +237,7 @@ TEST_F(GarageSessionTest, PartsAndDecals)
         {0, kSampleCar, kBonnet, 2, car, 0, 0},
         {0, kSampleCar, kDecal, 2, car, (kSampleCar << 16) | kBodyRoof, 0},
     };
-    const std::uint32_t next = session->GetItemCounter();
+    const std::uint32_t next = session->Garage().GetItemCounter();
     session->BuyParts(kSampleCar, 2, more);
     EXPECT_EQ(Part(first)->partState, 1u);
     EXPECT_EQ(Part(next)->partState, 0u);
@@ -321,7 +321,7 @@ TEST_F(GarageSessionTest, OwnedPartsOverThreePages)
 
 TEST_F(GarageSessionTest, StaffHiredOfflineWithSkillsFromTheData)
 {
-    session->SetItemCounter(6);
+    session->Garage().SetItemCounter(6);
     StaffItem hires[2];
     hires[0].staffType = 1;
     hires[0].staffId = 1;

@@ -264,7 +264,7 @@ TEST_F(LicenseSessionTest, AnOfflineResultKeepsTheMedalAndAppliesTheRewards)
     EXPECT_EQ(session.GetLicenseRecord(category, none02), 0);
     EXPECT_TRUE(log.Has("First, do update best license test record")) << log.All();
     session.RequestLicenseRecords(category);
-    EXPECT_FALSE(session.NeedsLicenseRefresh(category));
+    EXPECT_FALSE(session.Progress().NeedsLicenseRefresh(category));
 
     EXPECT_TRUE(session.ReportLicenseResult(category, none02, 3, 21000));
     EXPECT_EQ(session.GetGroupState(0, none02), 3);
@@ -274,7 +274,7 @@ TEST_F(LicenseSessionTest, AnOfflineResultKeepsTheMedalAndAppliesTheRewards)
     EXPECT_EQ(updates[0].group, 0);
     EXPECT_EQ(updates[0].item, none02);
     EXPECT_EQ(updates[0].count, 2);
-    EXPECT_EQ(session.GetMissionRewards().size(), 2u);
+    EXPECT_EQ(session.Progress().GetMissionRewards().size(), 2u);
     EXPECT_TRUE(rewardEvents.empty());   // mission rewards wait for the garage
 
     // A worse medal keeps the digit and pays nothing; a slower time is no record; medal 0 is

@@ -71,15 +71,15 @@ TEST_F(OfflineSessionTest, ANewPlayerLoadsIntoTheSession)
     EXPECT_FALSE(LoadOfflinePlayer());   // no profile yet
     ASSERT_TRUE(CreateOfflinePlayer(u"Racer"));
     GameSession& session = *GetGameSession();
-    EXPECT_EQ(session.GetItemCounter(), 2u);
+    EXPECT_EQ(session.Garage().GetItemCounter(), 2u);
     ASSERT_TRUE(LoadOfflinePlayer());
     EXPECT_TRUE(session.IsOffline());
     EXPECT_EQ(std::u16string(session.GetPlayerName()), u"Racer");
     EXPECT_EQ(session.GetLicenseLevel(), 0u);
     EXPECT_EQ(session.GetMoney(), 1000);
-    EXPECT_EQ(session.GetAiCount(), 3u);
-    EXPECT_EQ(session.GetAiDifficulty(), 2u);
-    EXPECT_EQ(session.GetAiCarLimit(), 1u);
+    EXPECT_EQ(session.Offline().GetAiCount(), 3u);
+    EXPECT_EQ(session.Offline().GetAiDifficulty(), 2u);
+    EXPECT_EQ(session.Offline().GetAiCarLimit(), 1u);
     EXPECT_EQ(session.GetCourseId(), 1u);
     ASSERT_EQ(session.GetStaffList().size(), 1u);
     EXPECT_EQ(session.GetDrivers()[0].attraction, 17);
@@ -99,7 +99,7 @@ TEST_F(OfflineSessionTest, ALoginFromAnOfflineRunSavesTheProfileAndNeverWritesTh
     ASSERT_TRUE(nowhere.Parse("127.0.0.1:1"));
     session.Login(nowhere, "alice", "secret");
     EXPECT_FALSE(session.IsOffline());
-    EXPECT_STREQ(session.GetLoginId(), "alice");
+    EXPECT_STREQ(session.Garage().GetLoginId(), "alice");
     EXPECT_FALSE(GetOfflineProfile().IsLoaded());
     // The online player arrives; the shut-down save writes nothing.
     PlayerInfo online;
@@ -123,7 +123,7 @@ TEST_F(OfflineSessionTest, ProgressIsSavedAndComesBack)
     session.AddMoney(500);
     session.SetOwnedCars({OwnedCar{102, 2, 0, 0}});
     session.SelectCar(2, 1);
-    session.SetItemCounter(3);
+    session.Garage().SetItemCounter(3);
     session.SetAiCount(5);
     GetProfileTables().SetChampionshipRaceMedal(2, 1, 3);
     ASSERT_TRUE(SaveOfflinePlayer());
@@ -136,9 +136,9 @@ TEST_F(OfflineSessionTest, ProgressIsSavedAndComesBack)
     EXPECT_EQ(again.GetMoney(), 1500);
     EXPECT_EQ(again.GetSelectedCarItemId(), 2u);
     EXPECT_EQ(again.GetSelectedCarId(), 102u);
-    EXPECT_EQ(again.GetSelectedCarClass(), 1u);   // from the car's statistics
-    EXPECT_EQ(again.GetItemCounter(), 3u);
-    EXPECT_EQ(again.GetAiCount(), 5u);
+    EXPECT_EQ(again.Garage().GetSelectedCarClass(), 1u);   // from the car's statistics
+    EXPECT_EQ(again.Garage().GetItemCounter(), 3u);
+    EXPECT_EQ(again.Offline().GetAiCount(), 5u);
     EXPECT_EQ(GetProfileTables().GetChampionshipRaceMedal(2, 1), 3);
 }
 
@@ -191,7 +191,7 @@ TEST_F(OfflineSessionTest, TheAiFieldTakesSeatsOneOnward)
     // Their cars race with the quick race's difficulty only in a quick race.
     session.SetAiDifficulty(3);
     EXPECT_FLOAT_EQ(SessionAiDifficultyFactor(), 1.0f);
-    session.SetGameMode(3);
+    session.Room().SetGameMode(3);
     EXPECT_FLOAT_EQ(SessionAiDifficultyFactor(), 1.3f);
     session.SetAiDifficulty(1);
     EXPECT_FLOAT_EQ(SessionAiDifficultyFactor(), 0.8f);
@@ -293,7 +293,7 @@ TEST_F(OfflineSessionTest, AJackpotGivesMoneyACarAndPartsWithNewItemIds)
     EXPECT_EQ(session.GetOwnedParts()[0].parentId, 2u);   // the paint of the car won with it
     EXPECT_EQ(session.GetOwnedParts()[1].partType, 36u);
     EXPECT_EQ(session.GetOwnedParts()[1].flag, 3u);   // three shots
-    EXPECT_EQ(session.GetItemCounter(), 5u);
+    EXPECT_EQ(session.Garage().GetItemCounter(), 5u);
     EXPECT_TRUE(session.HasPendingRewards(19));
 }
 

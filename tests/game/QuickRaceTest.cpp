@@ -66,7 +66,7 @@ TEST_F(QuickRaceTest, TheRaceRunsOnTheCourseTheRoomPicked)
         SCOPED_TRACE(c.course);
         ASSERT_TRUE(c.attack ? SetupTimeAttack(c.course) : SetupQuickRace(c.course));
         EXPECT_EQ(int(session.GetCourseId()), c.raced);
-        EXPECT_EQ(int(session.GetGameMode()), c.mode);
+        EXPECT_EQ(int(session.Room().GetGameMode()), c.mode);
         EXPECT_GE(session.GetLapCount(), 1u);
         EXPECT_TRUE(log.Contains("course=" + std::to_string(c.raced) + " laps=")) << log.All();
     }

@@ -232,7 +232,7 @@ protected:
     // Starts the time-attack downloads and waits for the race to be released.
     void DownloadBestRuns()
     {
-        session->SetGameMode(kGameModeTimeAttack);
+        session->Room().SetGameMode(kGameModeTimeAttack);
         const int before = scene.Count("OnRestartRace");
         session->StartBestDownloads();
         ASSERT_TRUE(PumpUntil([&] { return scene.Count("OnRestartRace") > before; })) << log.All() << server.All();
@@ -277,9 +277,9 @@ TEST_F(ChannelTest, WholeWayInEndsInOneLoginCompleteWithOrWithoutUdp)
                                                           "OnConnected", "OnChannelLoginResult 1", "OnPlayerInfo Alice 0",
                                                           "OnLoginComplete"}));
         EXPECT_EQ(Narrow(session->GetPlayerName()), "Alice");
-        EXPECT_STREQ(session->GetLoginId(), "Alice");
-        EXPECT_STREQ(session->GetReplayFolderName(), "Alice");
-        EXPECT_EQ(session->GetPlayerId(), 1001u);
+        EXPECT_STREQ(session->Garage().GetLoginId(), "Alice");
+        EXPECT_STREQ(session->Garage().GetReplayFolderName(), "Alice");
+        EXPECT_EQ(session->Garage().GetPlayerId(), 1001u);
         ClientChannelConn* channel = GetChannelConnection();
         ASSERT_NE(channel, nullptr);
         EXPECT_TRUE(channel->IsLoggedIn());
@@ -376,7 +376,7 @@ TEST_F(ChannelTest, EachRowReachesItsOperationWithTheDecodedFields)
         {"rewards count=10 kind=2 reason=19 value=1", nullptr,
          [](const GameSession& s) { return s.HasPendingRewards(19); }},
         {"licence category=2 records=7:900,8:1000", "OnRecv1153 2 2 7:900 8:1000",
-         [](const GameSession& s) { return s.GetLicenseRecords(2)->size() == 2; }},
+         [](const GameSession& s) { return s.Progress().GetLicenseRecords(2)->size() == 2; }},
         // None: the category is kept all the same.
         {"licence category=3", "OnRecv1153 3 0", nullptr},
         // A category above 5 is dropped.
@@ -561,7 +561,7 @@ TEST_F(ChannelTest, ProgressRunsFromZeroToOne)
     ASSERT_TRUE(server.Command("bestfile kind=0 path=" + ServerFile("mine.bin", 6144, 3)));
     ASSERT_TRUE(server.Command("bestfile kind=1 none"));
     ASSERT_TRUE(server.Command("pace bytes=700 every=5"));
-    session->SetGameMode(kGameModeTimeAttack);
+    session->Room().SetGameMode(kGameModeTimeAttack);
     session->StartBestDownloads();
     std::vector<float> seen;
     ASSERT_TRUE(PumpUntil([&] {
@@ -586,7 +586,7 @@ TEST_F(ChannelTest, BrokenDownloadsLeaveNoFileAndTheRaceGoesOn)
     const Case cases[] = {
         {"cut by the end", " cut=end at=2049", false},
         {"cut by a close", " cut=close at=4096", true},
-        {"above the cap", " announce=" + std::to_string(GameSession::kMaxDownloadSize + 1), false},
+        {"above the cap", " announce=" + std::to_string(RaceModel::kMaxDownloadSize + 1), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -701,7 +701,7 @@ TEST_F(ChannelTest, PlayerNamesThatEscapeKeepEveryFileUnderSave)
         SCOPED_TRACE(name);
         ASSERT_TRUE(server.Command(std::string("player name=") + name));
         Barrier();
-        EXPECT_STREQ(session->GetReplayFolderName(), "player1001");
+        EXPECT_STREQ(session->Garage().GetReplayFolderName(), "player1001");
         ASSERT_TRUE(server.Command("bestfile kind=0 path=" + ServerFile("mine.bin", 2048, 8)));
         ASSERT_TRUE(server.Command("bestfile kind=1 none"));
         DownloadBestRuns();
@@ -712,8 +712,8 @@ TEST_F(ChannelTest, PlayerNamesThatEscapeKeepEveryFileUnderSave)
     ASSERT_TRUE(server.Command("player name=%E3%81%82%E3%81%84%E3%81%86%E3%81%88%E3%81%8A%E3%81%8B%E3%81%8D%E3%81%8F"
                                "%E3%81%91%E3%81%93%E3%81%95%E3%81%97%E3%81%99%E3%81%9B%E3%81%9D%E3%81%9F"));
     Barrier();
-    EXPECT_EQ(std::strlen(session->GetLoginId()), 48u);
-    EXPECT_STREQ(session->GetReplayFolderName(), session->GetLoginId());
+    EXPECT_EQ(std::strlen(session->Garage().GetLoginId()), 48u);
+    EXPECT_STREQ(session->Garage().GetReplayFolderName(), session->Garage().GetLoginId());
 }
 
 TEST_F(ChannelTest, ServerRequestForTheLastRunUploadsItByteForByte)
@@ -746,7 +746,7 @@ TEST_F(ChannelTest, LostConnectionDuringADownloadReleasesTheRace)
     LogInToChannel();
     ASSERT_TRUE(server.Command("bestfile kind=0 path=" + ServerFile("mine.bin", 6144, 10)));
     ASSERT_TRUE(server.Command("pace bytes=100 every=20"));
-    session->SetGameMode(kGameModeTimeAttack);
+    session->Room().SetGameMode(kGameModeTimeAttack);
     session->StartBestDownloads();
     ASSERT_TRUE(PumpUntil([] { return GetFileReceiveProgress() > 0.0f && GetFileReceiveProgress() < 1.0f; }));
     ASSERT_TRUE(server.Command("close"));

@@ -222,9 +222,9 @@ TEST_F(ChatServerTest, TwoPlayersChatWhisperMailAndSeeEachOtherLeave)
     ASSERT_TRUE(PumpUntil([&] { return daveScene.Has("OnRecv1042 0"); })) << server.All();
 
     LogInErin();
-    ASSERT_EQ(erin->GetMail().size(), 1u) << erinScene.All() << server.All();
-    EXPECT_EQ(Narrow(erin->GetMail()[0].senderName), "Dave");
-    EXPECT_EQ(Narrow(erin->GetMail()[0].title), "Hi");
+    ASSERT_EQ(erin->Community().GetMail().size(), 1u) << erinScene.All() << server.All();
+    EXPECT_EQ(Narrow(erin->Community().GetMail()[0].senderName), "Dave");
+    EXPECT_EQ(Narrow(erin->Community().GetMail()[0].title), "Hi");
     // Her friend Dave is online in her list.
     const auto* friends = erin->GetCommunityList(0);
     ASSERT_EQ(friends->size(), 1u);
@@ -242,7 +242,7 @@ TEST_F(ChatServerTest, TwoPlayersChatWhisperMailAndSeeEachOtherLeave)
     dave->Whisper(u"Nobody", u"hi");
     ASSERT_TRUE(PumpUntil([&] { return daveScene.Has("Chat 3 _qv_client_ Nobody is not online."); }))
         << daveScene.All();
-    EXPECT_EQ(Narrow(erin->GetLastWhisperer()), "Dave");
+    EXPECT_EQ(Narrow(erin->Community().GetLastWhisperer()), "Dave");
 
     // Erin mutes Dave: his whisper is refused with result 2.
     ASSERT_TRUE(EncodeEditCommunity(*reports.channel, 1, 0, u"Dave"));
@@ -272,7 +272,7 @@ TEST_F(ChatServerTest, TwoPlayersChatWhisperMailAndSeeEachOtherLeave)
     ASSERT_TRUE(PumpUntil([&] { return erinScene.Has("Chat 8 _qv_client_ Notice! Back at noon"); }))
         << erinScene.All() << server.All();
     ASSERT_TRUE(server.Command("giftmail car=3 part=5"));
-    ASSERT_TRUE(PumpUntil([&] { return erin->GetMail().size() == 2; })) << server.All();
+    ASSERT_TRUE(PumpUntil([&] { return erin->Community().GetMail().size() == 2; })) << server.All();
     EXPECT_EQ(erin->GetOwnedCars().size(), 1u);
     EXPECT_EQ(erin->GetOwnedParts().size(), 1u);
 

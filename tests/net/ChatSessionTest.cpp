@@ -250,7 +250,7 @@ protected:
         return out;
     }
 
-    const ChatLine& LastLine() const { return session->GetChatHistory().back(); }
+    const ChatLine& LastLine() const { return session->Community().GetChatHistory().back(); }
 
     LogCapture log;
     RecordingScene scene;
@@ -264,14 +264,14 @@ TEST_F(ChatSessionTest, TheHundredAndFirstLineDropsTheFirstAndStillReachesTheLis
 {
     for (int n = 1; n <= 101; ++n)
         session->AddChatMessagef(2, GetSystemSenderName(), u"line %d", n);
-    ASSERT_EQ(session->GetChatHistory().size(), 100u);
-    EXPECT_EQ(session->GetChatHistory().front().text, u"line 2");
+    ASSERT_EQ(session->Community().GetChatHistory().size(), 100u);
+    EXPECT_EQ(session->Community().GetChatHistory().front().text, u"line 2");
     EXPECT_EQ(scene.events.back(), "Chat 2 _qv_client_ line 101");
     // Senders are kept to 16 characters; a null format adds nothing.
     session->AddChatMessage(0, u"ABCDEFGHIJKLMNOPQRS", u"x");
     EXPECT_EQ(Narrow(LastLine().sender), "ABCDEFGHIJKLMNOP");
     session->AddChatMessagef(0, u"A", nullptr);
-    EXPECT_EQ(session->GetChatHistory().back().text, u"x");
+    EXPECT_EQ(session->Community().GetChatHistory().back().text, u"x");
     // A data text that does not match its values shows raw, with one line logged.
     session->AddChatMessagef(2, u"A", u"%d and %s", u"not a number");
     EXPECT_EQ(LastLine().text, u"%d and %s");
@@ -295,7 +295,7 @@ TEST_F(ChatSessionTest, ChatWithin2000MsIsRefusedAndAt2000MsIsSent)
     at = 2;
     EXPECT_EQ(sent[1].WideAt(at), "three");
     // The refused line did not move the guard: 2,000 ms after "three" goes.
-    EXPECT_EQ(session->GetLastChatTime(), gClock);
+    EXPECT_EQ(session->Community().GetLastChatTime(), gClock);
     // Empty text does nothing at all.
     session->SendChat(u"");
     session->SendChat(nullptr);
@@ -376,7 +376,7 @@ TEST_F(ChatSessionTest, RoomCommandsWaitWhileTheCourseLoadsButChatToAllGoesOn)
     room.roomId = 7;
     session->OnJoinChannelResult(1, room, 0, 0, 0);
     session->OnStartLoading(true);
-    EXPECT_TRUE(session->IsCourseLoading());
+    EXPECT_TRUE(session->Community().IsCourseLoading());
     session->SendChat(u"/kick a");
     session->SendChat(u"/invite Bob");
     session->SendChat(u"/all hi");
@@ -386,7 +386,7 @@ TEST_F(ChatSessionTest, RoomCommandsWaitWhileTheCourseLoadsButChatToAllGoesOn)
     EXPECT_EQ(sent[0].type, P_CHAT);
     EXPECT_EQ(sent[0].body[1], 2);   // to all
     session->OnEndRace();
-    EXPECT_FALSE(session->IsCourseLoading());
+    EXPECT_FALSE(session->Community().IsCourseLoading());
 }
 
 TEST_F(ChatSessionTest, ReceivedChatTakesTheKindOfItsTypeAndIsMaskedWhenTheSettingIsOn)
@@ -677,14 +677,14 @@ TEST_F(ChatSessionTest, OfflineTheSessionAnswersItselfWithItsOwnCounters)
     session->SendMail(u"Ann", u"Again", u"me");
     EXPECT_EQ(scene.events, (std::vector<std::string>{"OnRecv1042 1", "OnRecv1042 0", "OnRecv1043", "OnRecv1042 0",
                                                       "OnRecv1043"}));
-    ASSERT_EQ(session->GetMail().size(), 2u);
-    EXPECT_EQ(session->GetMail()[0].mailId, 1u);
-    EXPECT_EQ(session->GetMail()[1].mailId, 2u);
+    ASSERT_EQ(session->Community().GetMail().size(), 2u);
+    EXPECT_EQ(session->Community().GetMail()[0].mailId, 1u);
+    EXPECT_EQ(session->Community().GetMail()[1].mailId, 2u);
     session->MailAction(0, 2);
-    EXPECT_EQ(session->GetMail()[1].read, 1);
+    EXPECT_EQ(session->Community().GetMail()[1].read, 1);
     session->MailAction(1, 1);
-    ASSERT_EQ(session->GetMail().size(), 1u);
-    EXPECT_EQ(session->GetMail()[0].mailId, 2u);
+    ASSERT_EQ(session->Community().GetMail().size(), 1u);
+    EXPECT_EQ(session->Community().GetMail()[0].mailId, 2u);
 
     // The profile is always one's own.
     scene.events.clear();
@@ -714,7 +714,7 @@ TEST_F(ChatSessionTest, MailAndGiftsFromTheServerJoinTheMailboxAndTheGarage)
     part.partId = 0;
     car.itemId = 79;
     session->OnMailGift(mail, car, part);
-    EXPECT_EQ(session->GetMail().size(), 3u);
+    EXPECT_EQ(session->Community().GetMail().size(), 3u);
     EXPECT_EQ(session->GetOwnedCars().size(), 2u);
     EXPECT_EQ(session->GetOwnedParts().size(), 1u);
     EXPECT_EQ(scene.Count("OnRecv1043"), 3);
@@ -749,9 +749,9 @@ TEST_F(ChatSessionTest, AFloodOfMailAndGiftsIsCappedWithOneLineEach)
         part.parentId = car.itemId;
         session->OnMailGift(mail, car, part);
     }
-    ASSERT_EQ(session->GetMail().size(), static_cast<std::size_t>(CommunityModel::kMaxMail));
-    EXPECT_EQ(session->GetMail().front().mailId, static_cast<std::uint32_t>(mails - CommunityModel::kMaxMail + 1));
-    EXPECT_EQ(session->GetMail().back().mailId, static_cast<std::uint32_t>(mails));
+    ASSERT_EQ(session->Community().GetMail().size(), static_cast<std::size_t>(CommunityModel::kMaxMail));
+    EXPECT_EQ(session->Community().GetMail().front().mailId, static_cast<std::uint32_t>(mails - CommunityModel::kMaxMail + 1));
+    EXPECT_EQ(session->Community().GetMail().back().mailId, static_cast<std::uint32_t>(mails));
     EXPECT_EQ(session->GetOwnedCars().size(), static_cast<std::size_t>(kMaxOwnedCars));
     EXPECT_EQ(scene.Count("OnRecv1043"), mails);
     EXPECT_EQ(log.Count("GameSession: the mail list is full, the oldest mails dropped; max=100"), 1) << log.All();
@@ -760,12 +760,12 @@ TEST_F(ChatSessionTest, AFloodOfMailAndGiftsIsCappedWithOneLineEach)
 
     // Room again: a deleted mail and a sold car let the next ones in, and the next overflow is
     // said again.
-    session->MailAction(1, session->GetMail().front().mailId);
+    session->MailAction(1, session->Community().GetMail().front().mailId);
     MailItem mail;
     mail.mailId = 5000;
     session->OnMail(mail);
-    EXPECT_EQ(session->GetMail().back().mailId, 5000u);
-    EXPECT_EQ(session->GetMail().size(), static_cast<std::size_t>(CommunityModel::kMaxMail));
+    EXPECT_EQ(session->Community().GetMail().back().mailId, 5000u);
+    EXPECT_EQ(session->Community().GetMail().size(), static_cast<std::size_t>(CommunityModel::kMaxMail));
     mail.mailId = 5001;
     session->OnMail(mail);
     EXPECT_EQ(log.Count("GameSession: the mail list is full, the oldest mails dropped; max=100"), 2) << log.All();

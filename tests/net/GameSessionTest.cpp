@@ -54,8 +54,8 @@ class RecordingScene : public SessionListener,
 public:
     void OnConnected() override { Add("OnConnected"); }
     void OnConnectFailed() override { Add("OnConnectFailed"); }
-    void OnServerLost() override { Add("OnServerLost room=" + std::to_string(GetGameSession()->GetRoomId())); }
-    void Quit() override { Add("Quit room=" + std::to_string(GetGameSession()->GetRoomId())); }
+    void OnServerLost() override { Add("OnServerLost room=" + std::to_string(GetGameSession()->Room().GetRoomId())); }
+    void Quit() override { Add("Quit room=" + std::to_string(GetGameSession()->Room().GetRoomId())); }
     void OnLoginChallengeResult(std::uint8_t status) override { Add("OnLoginChallengeResult " + std::to_string(status)); }
     void OnPasswordResult(std::uint8_t result) override { Add("OnPasswordResult " + std::to_string(result)); }
     void OnChannelLoginResult(std::uint8_t result) override { Add("OnChannelLoginResult " + std::to_string(result)); }
@@ -205,35 +205,35 @@ protected:
 TEST_F(GameSessionTest, AFreshSession)
 {
     EXPECT_FALSE(session->IsOffline());
-    EXPECT_FALSE(session->IsInRoom());
+    EXPECT_FALSE(session->Room().IsInRoom());
     EXPECT_EQ(session->GetTeamCount(), 0);
     EXPECT_EQ(session->GetCourseId(), 1u);
     ASSERT_NE(session->GetCourse(), nullptr);
     EXPECT_STREQ(session->GetCourse()->GetName(), "course.circuit");
     EXPECT_EQ(session->GetLapCount(), 1u);
-    EXPECT_EQ(session->GetStage(), 0);
+    EXPECT_EQ(session->Room().GetStage(), 0);
     EXPECT_EQ(session->GetRoomFlagA(), 0);
-    EXPECT_EQ(session->GetRoomFlagB(), 0);
+    EXPECT_EQ(session->Room().GetRoomFlagB(), 0);
     EXPECT_EQ(session->GetRoomFlagC(), 1);
     EXPECT_EQ(session->GetRoomFlagD(), 1);
-    EXPECT_EQ(session->GetAiCount(), 1u);
-    EXPECT_EQ(session->GetAiDifficulty(), 2u);
-    EXPECT_EQ(session->GetAiCarLimit(), 2u);
+    EXPECT_EQ(session->Offline().GetAiCount(), 1u);
+    EXPECT_EQ(session->Offline().GetAiDifficulty(), 2u);
+    EXPECT_EQ(session->Offline().GetAiCarLimit(), 2u);
     EXPECT_EQ(session->GetOwnerSlot(), -1);
     EXPECT_EQ(session->GetMySlot(), 0);
     EXPECT_FALSE(session->IsRoomOwner());
-    EXPECT_EQ(session->GetSelectedCarClass(), 6u);
+    EXPECT_EQ(session->Garage().GetSelectedCarClass(), 6u);
     EXPECT_EQ(session->GetListener(), session->GetNullScene());
     EXPECT_EQ(session->GetReplayToPlay(), nullptr);
-    EXPECT_EQ(session->GetStateGroupCount(), 2);
+    EXPECT_EQ(session->Progress().GetStateGroupCount(), 2);
     EXPECT_EQ(session->GetFirstCycleCourse(), -1);
-    EXPECT_EQ(session->GetLastChatTime(), 5000u);
+    EXPECT_EQ(session->Community().GetLastChatTime(), 5000u);
     EXPECT_TRUE(GetConfigValue("forbiddenWord")->GetBool());
     // Course 3 is in the catalog without data.
     EXPECT_TRUE(log.Has("failed to find course data; courseId=3")) << log.All();
-    EXPECT_EQ(session->GetCourseOfId(3), nullptr);
-    ASSERT_NE(session->GetCourseOfId(34), nullptr);
-    EXPECT_STREQ(session->GetCourseOfId(34)->GetName(), "course.last");
+    EXPECT_EQ(session->Room().GetCourseOfId(3), nullptr);
+    ASSERT_NE(session->Room().GetCourseOfId(34), nullptr);
+    EXPECT_STREQ(session->Room().GetCourseOfId(34)->GetName(), "course.last");
 }
 
 TEST_F(GameSessionTest, OfflineSettingsAreClampedAndTheLicenceStopsAtFive)
@@ -241,17 +241,17 @@ TEST_F(GameSessionTest, OfflineSettingsAreClampedAndTheLicenceStopsAtFive)
     const int counts[][2] = {{12, 11}, {11, 11}, {0, 0}, {-3, 0}, {4, 4}};
     for (const auto& [in, out] : counts) {
         session->SetAiCount(in);
-        EXPECT_EQ(session->GetAiCount(), static_cast<std::uint32_t>(out)) << in;
+        EXPECT_EQ(session->Offline().GetAiCount(), static_cast<std::uint32_t>(out)) << in;
     }
     const int difficulties[][2] = {{0, 1}, {2, 2}, {9, 3}};
     for (const auto& [in, out] : difficulties) {
         session->SetAiDifficulty(in);
-        EXPECT_EQ(session->GetAiDifficulty(), static_cast<std::uint32_t>(out)) << in;
+        EXPECT_EQ(session->Offline().GetAiDifficulty(), static_cast<std::uint32_t>(out)) << in;
     }
     const int limits[][2] = {{0, 1}, {3, 3}, {5, 4}};
     for (const auto& [in, out] : limits) {
         session->SetAiCarLimit(in);
-        EXPECT_EQ(session->GetAiCarLimit(), static_cast<std::uint32_t>(out)) << in;
+        EXPECT_EQ(session->Offline().GetAiCarLimit(), static_cast<std::uint32_t>(out)) << in;
     }
     PlayerInfo info;
     for (const auto& [level, next] : {std::pair{0u, 1u}, {4u, 5u}, {5u, 5u}}) {
@@ -355,7 +355,7 @@ TEST_F(GameSessionTest, ALostChannelServerLeavesTheRoomBeforeTheSceneHears)
     session->SetListener(&scene);
     JoinRoom(1, 1);
     scene.Take();
-    ASSERT_TRUE(session->IsInRoom());
+    ASSERT_TRUE(session->Room().IsInRoom());
     session->OnChannelServerClosed(false);
     EXPECT_EQ(scene.Take(), std::vector<std::string>{"OnServerLost room=0"});
     JoinRoom(1, 1);
@@ -367,7 +367,7 @@ TEST_F(GameSessionTest, ALostChannelServerLeavesTheRoomBeforeTheSceneHears)
 TEST_F(GameSessionTest, LapCounts)
 {
     // Stages are kept in ascending order: 0.5, 1.0, 2.0.
-    EXPECT_EQ(session->GetStageFactors(), (std::vector<float>{0.5f, 1.0f, 2.0f}));
+    EXPECT_EQ(session->Room().GetStageFactors(), (std::vector<float>{0.5f, 1.0f, 2.0f}));
     EXPECT_EQ(session->GetStageCount(), 3);
     struct Case {
         int course, grade, stage, laps;
@@ -407,15 +407,15 @@ TEST_F(GameSessionWithoutTablesTest, WithoutLapFactorsEveryLapCountIsOne)
     EXPECT_EQ(session->ComputeLapCount(35, 6, 9), 1);
     // No restriction curve: the range is the performance itself; wideX defaults to 1.
     std::uint32_t min = 0, max = 0;
-    session->ComputeGradeRange(min, max, true, 1000);
+    session->Room().ComputeGradeRange(min, max, true, 1000);
     EXPECT_EQ(min, 1000u);
     EXPECT_EQ(max, 1000u);
-    EXPECT_FLOAT_EQ(session->GetWideX(), 1.0f);
+    EXPECT_FLOAT_EQ(session->Room().GetWideX(), 1.0f);
 }
 
 TEST_F(GameSessionTest, GradeRanges)
 {
-    EXPECT_EQ(session->GetGradeRestrictionCount(), 3);
+    EXPECT_EQ(session->Room().GetGradeRestrictionCount(), 3);
     struct Case {
         std::uint32_t performance;
         bool wide;
@@ -431,7 +431,7 @@ TEST_F(GameSessionTest, GradeRanges)
     };
     for (const Case& c : cases) {
         std::uint32_t min = 1, max = 1;
-        session->ComputeGradeRange(min, max, c.wide, c.performance);
+        session->Room().ComputeGradeRange(min, max, c.wide, c.performance);
         EXPECT_EQ(min, c.min) << c.performance << (c.wide ? " wide" : "");
         EXPECT_EQ(max, c.max) << c.performance << (c.wide ? " wide" : "");
     }
@@ -445,7 +445,7 @@ TEST_F(GameSessionTest, DualCoursesSplitTheSeatsIntoTwoTeams)
     EXPECT_TRUE(session->IsSameDualTeam(0, 1));
 
     JoinRoom(2, 2);
-    ASSERT_TRUE(session->IsDualCourse());
+    ASSERT_TRUE(session->Room().IsDualCourse());
     EXPECT_EQ(session->GetTeamCount(), 2);
     EXPECT_TRUE(session->IsDualSecondTeam(1));
     EXPECT_FALSE(session->IsDualSecondTeam(0));
@@ -465,10 +465,10 @@ TEST_F(GameSessionTest, DualCoursesSplitTheSeatsIntoTwoTeams)
     EXPECT_EQ(slots[2].gridOrder, 1);
     EXPECT_EQ(slots[3].gridOrder, 0);
     // Own seat 0: team 0 holds seats 0 and 2.
-    EXPECT_EQ(session->CountRacers(), 2);
-    EXPECT_EQ(session->GridRank(0), 1);
-    EXPECT_EQ(session->GridRank(2), 0);
-    EXPECT_EQ(session->GridRank(1), 1);
+    EXPECT_EQ(session->Room().CountRacers(), 2);
+    EXPECT_EQ(session->Room().GridRank(0), 1);
+    EXPECT_EQ(session->Room().GridRank(2), 0);
+    EXPECT_EQ(session->Room().GridRank(1), 1);
     int position = 0;
     bool second = true;
     session->GetGridPosition(0, position, second);
@@ -482,8 +482,8 @@ TEST_F(GameSessionTest, DualCoursesSplitTheSeatsIntoTwoTeams)
 
     // Back on an ordinary course: the grid order itself.
     session->OnCourseChanged(1, 1, 3);
-    EXPECT_EQ(session->CountRacers(), 4);
-    EXPECT_EQ(session->GridRank(0), 3);
+    EXPECT_EQ(session->Room().CountRacers(), 4);
+    EXPECT_EQ(session->Room().GridRank(0), 3);
     session->GetGridPosition(0, position, second);
     EXPECT_EQ(position, 4);
     EXPECT_FALSE(second);
@@ -513,7 +513,7 @@ TEST_F(GameSessionTest, SeatsAndRoomChanges)
     // A course id beyond the table is ignored; stage and laps are taken.
     session->OnCourseChanged(40, 2, 4);
     EXPECT_EQ(session->GetCourseId(), 1u);
-    EXPECT_EQ(session->GetStage(), 2);
+    EXPECT_EQ(session->Room().GetStage(), 2);
     EXPECT_EQ(session->GetLapCount(), 4u);
     session->OnCourseChanged(34, 0, 1);
     EXPECT_STREQ(session->GetCourse()->GetName(), "course.last");
@@ -522,7 +522,7 @@ TEST_F(GameSessionTest, SeatsAndRoomChanges)
     ChannelInfo other;
     other.roomId = 99;
     session->OnJoinChannelResult(3, other, 2, 2, 1);
-    EXPECT_EQ(session->GetRoomId(), 5u);
+    EXPECT_EQ(session->Room().GetRoomId(), 5u);
     EXPECT_EQ(scene.Take().back(), "OnJoinChannelResult 3 99 2 2 1");
 }
 
@@ -539,7 +539,7 @@ TEST_F(GameSessionTest, SeatMacroGroupAndCategoryArgumentsAreRangeChecked)
         EXPECT_EQ(session->GetSlotTeam(seat), 0);
         EXPECT_FALSE(session->IsDualSecondTeam(seat));
         EXPECT_FALSE(session->IsSameDualTeam(seat, 0));
-        EXPECT_EQ(session->GridRank(seat), 0);
+        EXPECT_EQ(session->Room().GridRank(seat), 0);
         EXPECT_TRUE(log.Has("GameSession: seat out of range; what=GetSlotLatency seat=" + std::to_string(seat)))
             << log.All();
     }
@@ -557,9 +557,9 @@ TEST_F(GameSessionTest, SeatMacroGroupAndCategoryArgumentsAreRangeChecked)
     EXPECT_TRUE(log.Has("GameSession: no such state group; group=2"));
     EXPECT_EQ(session->GetGroupState(1, 1), 0);
 
-    EXPECT_FALSE(session->NeedsLicenseRefresh(6));
+    EXPECT_FALSE(session->Progress().NeedsLicenseRefresh(6));
     EXPECT_TRUE(log.Has("GameSession: no such licence category; category=6"));
-    EXPECT_TRUE(session->NeedsLicenseRefresh(5));
+    EXPECT_TRUE(session->Progress().NeedsLicenseRefresh(5));
 
     EXPECT_EQ(session->GetMessageColour(10), nullptr);
     EXPECT_EQ(session->GetChannelListEntry(0), nullptr);
@@ -601,10 +601,10 @@ TEST_F(GameSessionTest, PlayerInfoTakesTheClubOnlyWhenThePlayerHasOne)
     info.stats.numGold = 4;
     session->SetPlayerInfo(info);
     EXPECT_EQ(scene.Take(), std::vector<std::string>{"OnPlayerInfo Lee"});
-    EXPECT_STREQ(session->GetLoginId(), "Lee");
+    EXPECT_STREQ(session->Garage().GetLoginId(), "Lee");
     EXPECT_TRUE(session->HasClub());
     EXPECT_EQ(session->GetClubGrade(), 6u);
-    EXPECT_EQ(session->GetPlayerStats().numGold, 4);
+    EXPECT_EQ(session->Garage().GetPlayerStats().numGold, 4);
 
     std::memcpy(info.clubName, u"Other", sizeof u"Other");
     info.clubGrade = 2;
@@ -628,14 +628,14 @@ TEST_F(GameSessionTest, TheTablesReadAtCreation)
     EXPECT_FLOAT_EQ(session->GetMessageColour(1)->r, 0.0f);
     EXPECT_FLOAT_EQ(session->GetMessageColour(1)->a, 1.0f);
 
-    EXPECT_FLOAT_EQ(session->GetGradeFactor(0), 0.6f);
-    EXPECT_FLOAT_EQ(session->GetGradeFactor(5), 1.0f);
-    EXPECT_FLOAT_EQ(session->GetGradeFactor(3), 0.0f);
-    EXPECT_FLOAT_EQ(session->GetChannelWeight(0), 1.5f);
-    EXPECT_FLOAT_EQ(session->GetChannelWeight(1), 0.0f);
-    EXPECT_FLOAT_EQ(session->GetChannelWeight(5), 3.0f);
-    EXPECT_FLOAT_EQ(session->GetUnlimitedWeight(), 0.25f);
-    EXPECT_FLOAT_EQ(session->GetWideX(), 2.0f);
+    EXPECT_FLOAT_EQ(session->Room().GetGradeFactor(0), 0.6f);
+    EXPECT_FLOAT_EQ(session->Room().GetGradeFactor(5), 1.0f);
+    EXPECT_FLOAT_EQ(session->Room().GetGradeFactor(3), 0.0f);
+    EXPECT_FLOAT_EQ(session->Room().GetChannelWeight(0), 1.5f);
+    EXPECT_FLOAT_EQ(session->Room().GetChannelWeight(1), 0.0f);
+    EXPECT_FLOAT_EQ(session->Room().GetChannelWeight(5), 3.0f);
+    EXPECT_FLOAT_EQ(session->Room().GetUnlimitedWeight(), 0.25f);
+    EXPECT_FLOAT_EQ(session->Room().GetWideX(), 2.0f);
 }
 
 TEST_F(GameSessionTest, OfflineAndExit)
@@ -648,15 +648,15 @@ TEST_F(GameSessionTest, OfflineAndExit)
     GetConfigValue("guideState")->SetString("AQAAAA==");   // guide 0 seen
     session->StartOfflineRace();
     EXPECT_TRUE(session->IsOffline());
-    EXPECT_FALSE(session->IsInRoom());
+    EXPECT_FALSE(session->Room().IsInRoom());
     EXPECT_EQ(Narrow(session->GetRoomTitle()), "Offline Race");
     EXPECT_TRUE(session->IsRoomOwner());
     EXPECT_EQ(session->GetDrivingAids().autoshift, 1);
     EXPECT_EQ(session->GetDrivingAids().abs, 1);  // never set: the option's default
     EXPECT_EQ(session->GetDrivingAids().steerAid, 2);
     EXPECT_FLOAT_EQ(session->GetDrivingAids().steerSensitivity, 1.25f);
-    EXPECT_TRUE(session->GetGuideState().Bits().Test(0));
-    EXPECT_FALSE(session->GetGuideState().Bits().Test(1));
+    EXPECT_TRUE(session->Garage().GetGuideState().Bits().Test(0));
+    EXPECT_FALSE(session->Garage().GetGuideState().Bits().Test(1));
 
     session->SetReplayToPlay("save/Kim/LastReplay.qvr");
     EXPECT_STREQ(session->GetReplayToPlay(), "save/Kim/LastReplay.qvr");
@@ -714,7 +714,7 @@ TEST_F(GameSessionTest, EachHourOfPlayAddsItsReminderAndMidnightCountsStaffDown)
     ASSERT_TRUE(LoadStringTable("Data/string/playtime.g"));
     for (int hour = 1; hour <= 3; ++hour)
         session->OnPlayHour();
-    const std::list<ChatLine>& chat = session->GetChatHistory();
+    const std::list<ChatLine>& chat = session->Community().GetChatHistory();
     ASSERT_EQ(chat.size(), 3u);
     const char16_t* expected[] = {u"Played 1 hour(s).", u"Played 2 hour(s).", u"Played 3 hours: take a break."};
     int n = 0;
@@ -757,16 +757,16 @@ TEST(GameSessionDataTest, TheGamesOwnTablesLoad)
     CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
     CreateGameSession(nullptr, 0);
     GameSession* session = GetGameSession();
-    EXPECT_EQ(session->GetStateGroupCount(), 2);
+    EXPECT_EQ(session->Progress().GetStateGroupCount(), 2);
     EXPECT_EQ(session->GetStageCount(), 4);
     for (int grade = 0; grade < 6; ++grade) {
-        EXPECT_GT(session->GetGradeFactor(grade), 0.0f) << grade;
-        EXPECT_GT(session->GetChannelWeight(grade), 0.0f) << grade;
+        EXPECT_GT(session->Room().GetGradeFactor(grade), 0.0f) << grade;
+        EXPECT_GT(session->Room().GetChannelWeight(grade), 0.0f) << grade;
     }
-    EXPECT_GT(session->GetUnlimitedWeight(), 0.0f);
-    EXPECT_EQ(session->GetGradeRestrictionCount(), 4);
+    EXPECT_GT(session->Room().GetUnlimitedWeight(), 0.0f);
+    EXPECT_EQ(session->Room().GetGradeRestrictionCount(), 4);
     // Every kind has a colour of its own, fully opaque.
-    for (int kind = 0; kind < GameSession::kMessageColourCount; ++kind) {
+    for (int kind = 0; kind < CommunityModel::kMessageColourCount; ++kind) {
         const MessageColour* colour = session->GetMessageColour(kind);
         EXPECT_GT(colour->r + colour->g + colour->b, 0.0f) << kind;
         EXPECT_FLOAT_EQ(colour->a, 1.0f) << kind;
@@ -854,7 +854,7 @@ TEST_F(GameSessionTest, CarStatesMoveACarOnlyWhenNewerUntilTheSeatOrTheRaceStart
         SCOPED_TRACE(std::to_string(step.seat) + ":" + std::to_string(step.stamp));
         EXPECT_EQ(scene.delivered.size() - before, step.delivered ? 1u : 0u);
     }
-    EXPECT_EQ(session->GetDroppedCarStates(), 3u);
+    EXPECT_EQ(session->Race().GetDroppedCarStates(), 3u);
     EXPECT_TRUE(log.Contains("received car update for ourselves; slotNum=0")) << log.All();
     session->RemoveListener(&scene);
 }
@@ -876,7 +876,7 @@ TEST_F(GameSessionTest, OfflineLapsAndRaceEndsAreAnsweredByTheOfflineRules)
     session->SetOwnedCars({OwnedCar{7, 70, 0, 0}});
     session->SelectCar(70, 0);
     session->SetCourse(1);
-    session->SetGameMode(kGameModeTimeAttack);
+    session->Room().SetGameMode(kGameModeTimeAttack);
     session->ReportLap(2, 60500);
     EXPECT_EQ(scene.Take(), (std::vector<std::string>{"OnRecv1158 60500", "OnLapUpdate 0 2 60500"}));
     ClassBestLap laps[kBestLapRanks];
@@ -901,10 +901,10 @@ TEST_F(GameSessionTest, OfflineTheReadyReportBeginsTheRaceAtOnce)
     RecordingScene scene;
     session->SetListener(&scene);
     session->StartOfflineRace();
-    session->SetGameMode(3);
+    session->Room().SetGameMode(3);
     session->ReportLoaded();
     EXPECT_EQ(scene.Take(), std::vector<std::string>{"OnBeginRace 0 0 0 0"});
-    session->SetGameMode(kGameModeTimeAttack);
+    session->Room().SetGameMode(kGameModeTimeAttack);
     session->ReportLoaded();
     EXPECT_EQ(scene.Take(), std::vector<std::string>{"OnBeginRaceWithRecords 0 0 0 0"});
 }
@@ -914,7 +914,7 @@ TEST_F(GameSessionTest, TheDatedReplayNameLiesInThePlayersFolder)
     char name[260];
     session->MakeReplayFileName(name, sizeof name);
     const std::string text = name;
-    const std::string folder = std::string("save/") + session->GetReplayFolderName() + "/RZ ";
+    const std::string folder = std::string("save/") + session->Garage().GetReplayFolderName() + "/RZ ";
     ASSERT_EQ(text.rfind(folder, 0), 0u) << text;
     // "YYYY-MM-DD HHhMMm.qvr"
     const std::string rest = text.substr(folder.size());
@@ -1000,7 +1000,7 @@ TEST_F(GameSessionTest, TheRaceEndPaysTheOwnSeatAndStoresItsDriver)
         {"own seat second", 0, 0, 4, 5000 + 1820, 4, 95},
         {"a level-0 record keeps the driver", 0, 0, 0, 5000 + 1820, 3, 60},
         {"own seat not among the results", 0, 6, 4, 5000, 3, 60},
-        {"an observer", GameSession::kObserverSlot, GameSession::kObserverSlot, 4, 5000, 3, 60},
+        {"an observer", RoomModel::kObserverSlot, RoomModel::kObserverSlot, 4, 5000, 3, 60},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -456,7 +456,7 @@ TEST_F(GarageTest, InARoomTheOwnSeatTakesTheSelectedCarAndTheSeatsTheirParts)
     parts.Part(301, 101, 37, 1, 100, (101u << 16) | 1, 0);        // a decal on its "bodyLeft"
     Send(P_OWNED_PARTS, parts);
     ASSERT_TRUE(server.Command("seat seat=2 room=7"));
-    ASSERT_TRUE(PumpUntil([&] { return session->IsInRoom(); })) << log.All() << server.All();
+    ASSERT_TRUE(PumpUntil([&] { return session->Room().IsInRoom(); })) << log.All() << server.All();
     Barrier();
     session->SelectCar(200, 0);
     session->SelectCar(100, 0);
@@ -488,7 +488,7 @@ TEST_F(GarageTest, OfflineRequestsLeaveTheConnectionUntouched)
     LogIn();
     ASSERT_TRUE(PumpUntil([&] { return session->GetStaffList().size() == 2; })) << log.All();
     session->StartOfflineRace();
-    session->SetItemCounter(500);
+    session->Garage().SetItemCounter(500);
     StaffItem hire;
     hire.staffType = 0;
     hire.staffId = 1;

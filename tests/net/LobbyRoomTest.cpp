@@ -173,7 +173,7 @@ TEST_F(LobbyRoomTest, OfflineRoomOfFourSeatsThePlayerAndOpensTheRest)
     session->Garage().SetPlayerStats(stats);
     CreateRoom(4);
 
-    EXPECT_EQ(session->GetRoomId(), 1u);
+    EXPECT_EQ(session->Room().GetRoomId(), 1u);
     EXPECT_TRUE(session->IsRoomOwner());
     const RoomSlot& own = Seat(0);
     EXPECT_EQ(own.state, kSlotTaken);
@@ -191,7 +191,7 @@ TEST_F(LobbyRoomTest, OfflineRoomOfFourSeatsThePlayerAndOpensTheRest)
     }
     EXPECT_EQ(scene.Count("created 1"), 1) << scene.All();
     EXPECT_EQ(scene.Count("chat 2 _qv_client_ str_join_lobby_msg"), 1) << scene.All();
-    EXPECT_EQ(session->GetLocation(), 1u);
+    EXPECT_EQ(session->Room().GetLocation(), 1u);
     EXPECT_EQ(icons.cars, std::vector<std::uint32_t>{7});
 }
 
@@ -219,8 +219,8 @@ TEST_F(LobbyRoomTest, LeavingTheRoomReturnsToTheGarageLobbyOnce)
     CreateRoom();
     session->LeaveChannel();
     session->LeaveChannel();
-    EXPECT_FALSE(session->IsInRoom());
-    EXPECT_EQ(session->GetLocation(), 0u);
+    EXPECT_FALSE(session->Room().IsInRoom());
+    EXPECT_EQ(session->Room().GetLocation(), 0u);
     EXPECT_EQ(scene.Count("chat 2 _qv_client_ str_join_lobby_msg"), 2) << scene.All();
 }
 
@@ -353,7 +353,7 @@ TEST_F(LobbyRoomTest, AMembersGradeRangeFollowsTheOwnersCarNotHisOwn)
         setup.parts[kEngineType] = c.engine;
         session->OnSeatCarChanged(1, setup);
         std::uint32_t min = 0, max = 0;
-        session->ComputeGradeRange(min, max, session->Room().IsWideRange(), c.grade);
+        session->Room().ComputeGradeRange(min, max, session->Room().IsWideRange(), c.grade);
         EXPECT_EQ(session->Room().GetGradeMin(), min) << c.carId;
         EXPECT_EQ(session->Room().GetGradeMax(), max) << c.carId;
     }
@@ -584,7 +584,7 @@ TEST_F(LobbyRoomTest, OnlyTheOwnerStartsTheRaceAndTheDualTeamIsTaken)
             session->OnOwnerChanged(c.ownerSeat);
         session->InitiateCourseLoading();
         EXPECT_EQ(scene.Count("loading"), c.starts ? 1 : 0) << scene.All();
-        EXPECT_EQ(session->IsCourseLoading(), c.starts);
+        EXPECT_EQ(session->Community().IsCourseLoading(), c.starts);
         EXPECT_EQ(session->IsOnDualSecondTeam(), c.secondTeam);
         EXPECT_EQ(log.Contains("cannot initiate course loading; not channel owner"), !c.starts) << log.All();
         session->OnEndRace();
@@ -614,14 +614,14 @@ TEST_F(LobbyRoomTest, TheRacesEndingEndsTheCourseLoading)
     info.teamCount = 1;
     session->OnJoinChannelResult(1, info, 0, 1, 0);
     session->OnStartLoading(true);
-    EXPECT_TRUE(session->IsCourseLoading());
+    EXPECT_TRUE(session->Community().IsCourseLoading());
     RaceEnding ending;
     ending.count = 2;
     ending.rewards[0].slot = 1;
     ending.rewards[1].slot = 0;
     session->OnRaceEnding(ending);
-    EXPECT_FALSE(session->IsCourseLoading());
-    EXPECT_TRUE(session->IsInRoom()) << "the player stays in the room";
+    EXPECT_FALSE(session->Community().IsCourseLoading());
+    EXPECT_TRUE(session->Room().IsInRoom()) << "the player stays in the room";
 }
 
 // A repair charge above the prize: the balance goes down to zero at most, never below; a
@@ -659,7 +659,7 @@ TEST_F(LobbyRoomTest, AStartOutsideARoomIsLoggedAndIgnored)
 {
     session->OnStartLoading(true);
     EXPECT_EQ(scene.Count("loading"), 0);
-    EXPECT_FALSE(session->IsCourseLoading());
+    EXPECT_FALSE(session->Community().IsCourseLoading());
     EXPECT_TRUE(log.Contains("start loading outside a room; ignored")) << log.All();
 }
 
@@ -693,7 +693,7 @@ TEST_F(LobbyRoomTest, TheRoomsSystemLinesStayInTheChatHistory)
     session->UserJoinedCh(0, 1, Player("Bea"));
     session->OnOwnerChanged(1);
     std::vector<std::string> lines;
-    for (const ChatLine& line : session->GetChatHistory())
+    for (const ChatLine& line : session->Community().GetChatHistory())
         lines.push_back(std::to_string(line.kind) + " " + Narrowed(line.text.c_str()));
     EXPECT_EQ(lines, (std::vector<std::string>{"2 str_join_lobby_msg", "2 str_join_channel", "2 str_ch_owner_changed"}));
 }

@@ -123,8 +123,8 @@ TEST_F(ProgressOnlineTest, LicenceResultsAreKeptByTheServerAndAnsweredWithTheMis
         EXPECT_EQ(session->GetGroupState(0, 2), run.digit);
     }
     // The gold's rewards wait for the garage as the mission's.
-    ASSERT_EQ(session->GetMissionRewards().size(), 1u);
-    EXPECT_EQ(session->GetMissionRewards()[0].kind, 1);
+    ASSERT_EQ(session->Progress().GetMissionRewards().size(), 1u);
+    EXPECT_EQ(session->Progress().GetMissionRewards()[0].kind, 1);
 
     // A first result of another mission of the category, then the category's records: the server
     // answers with the best kept time of each of its missions, failed runs left out.
@@ -138,7 +138,7 @@ TEST_F(ProgressOnlineTest, LicenceResultsAreKeptByTheServerAndAnsweredWithTheMis
     ASSERT_TRUE(PumpUntilHeard("OnRecv1153 category=1 records=2:40000;3:52000;")) << server.All() << log.All();
     EXPECT_EQ(session->GetLicenseRecord(1, 2), 40000);
     EXPECT_EQ(session->GetLicenseRecord(1, 3), 52000);
-    EXPECT_FALSE(session->NeedsLicenseRefresh(1));
+    EXPECT_FALSE(session->Progress().NeedsLicenseRefresh(1));
     // With the records in, a faster run is a new record here and there.
     EXPECT_TRUE(session->ReportLicenseResult(1, 3, 2, 50000));
     EXPECT_NE(server.Await("packet port=channel type=1145 mission=3 state=2 time=50000 best=yes", pump), "");
@@ -160,7 +160,7 @@ TEST_F(ProgressOnlineTest, AnUnansweredLicenceResultLeavesTheMedalLocalAndPaysNo
         EXPECT_EQ(event.rfind("OnQuestUpdate", 0), std::string::npos) << event;
     EXPECT_EQ(session->GetGroupState(0, 1), 3);
     EXPECT_EQ(session->GetMoney(), money);
-    EXPECT_TRUE(session->GetMissionRewards().empty());
+    EXPECT_TRUE(session->Progress().GetMissionRewards().empty());
 }
 
 TEST_F(ProgressOnlineTest, AQuestStepLeadsToStateThreeAndPaysTheQuestsRewards)

@@ -287,7 +287,7 @@ TEST_F(RaceTest, RaceAndSeatMessagesReachTheSceneDecoded)
     ASSERT_TRUE(server.Command("send type=1123 body=" + RaceEndingBody(12).Hex()));
     Barrier();
     EXPECT_EQ(scene.events.back().rfind("OnRaceEnding 12 ", 0), 0u) << scene.All();
-    EXPECT_EQ(session->GetPlayerStats().totalRacesI, 1);
+    EXPECT_EQ(session->Garage().GetPlayerStats().totalRacesI, 1);
 }
 
 // The server's clock set far from the client's: the time-sync replies and the begin time read
@@ -666,7 +666,7 @@ TEST_F(RaceTest, StatesUnderLossDuplicationAndReorderingArriveInOrderOnce)
             ASSERT_TRUE(server.Command("seat seat=0 room=7"));
             Barrier();
         }
-        const std::uint32_t droppedBefore = session->GetDroppedCarStates();
+        const std::uint32_t droppedBefore = session->Race().GetDroppedCarStates();
         ASSERT_TRUE(server.Command("peerstates on"));
         // Two seconds of the peer's 25 Hz while the client sends its own.
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(2000);
@@ -687,7 +687,7 @@ TEST_F(RaceTest, StatesUnderLossDuplicationAndReorderingArriveInOrderOnce)
             EXPECT_EQ(seat, 1);
         if (c.useUdp) {
             // Duplicates and late ones came and were dropped.
-            EXPECT_GT(session->GetDroppedCarStates(), droppedBefore);
+            EXPECT_GT(session->Race().GetDroppedCarStates(), droppedBefore);
         }
         ASSERT_TRUE(server.Command("peerstats"));
         const std::string stats = server.Await("peerstats", pump);

@@ -145,7 +145,7 @@ TEST_F(SessionListenersTest, ASceneOfNoDomainAndNoSceneAtAllHearNothingAndNothin
     // once, and its event goes nowhere.
     session.StartOfflineRace();
     session.UploadFiles();
-    EXPECT_FALSE(session.IsInRoom());
+    EXPECT_FALSE(session.Room().IsInRoom());
 }
 
 TEST_F(SessionListenersTest, TheNullSceneListensWithItsOwnDomainsWhenTheSceneLeaves)

@@ -1,16 +1,19 @@
 // The session's domain models on their own: the room's seats and settings, the race's car-state
 // series and loaded seats, the player's replay folder and balances, the licence records of
-// progress, the club of the community and the offline race settings.
+// progress, the club of the community and the offline race settings; and each reached on its
+// own while the session lives.
 
 #include "core/FileSystem.h"
 #include "net/GarageMessages.h"
 #include "game/session/CommunityModel.h"
+#include "game/session/GameSession.h"
 #include "game/session/GarageModel.h"
 #include "game/session/OfflineModel.h"
 #include "game/session/ProgressModel.h"
 #include "game/session/RaceModel.h"
 #include "game/session/RoomModel.h"
 #include "game/session/SessionListeners.h"
+#include "game/session/SessionModels.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +31,31 @@ RoomSlot TakenSeat(const char16_t* name, std::uint32_t carId = 0)
     slot.carId = carId;
     std::memcpy(slot.name, name, (std::char_traits<char16_t>::length(name) + 1) * sizeof(char16_t));
     return slot;
+}
+
+TEST(SessionModelsTest, EachDomainIsTheOneSessionsAndNoneOutlivesIt)
+{
+    LogCapture log;
+    EXPECT_EQ(GetGarageModel(), nullptr);
+    EXPECT_EQ(GetOfflineModel(), nullptr);
+    CreateGameSession(nullptr, 0);
+    GameSession* session = GetGameSession();
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(GetGarageModel(), &session->Garage());
+    EXPECT_EQ(GetRoomModel(), &session->Room());
+    EXPECT_EQ(GetRaceModel(), &session->Race());
+    EXPECT_EQ(GetCommunityModel(), &session->Community());
+    EXPECT_EQ(GetProgressModel(), &session->Progress());
+    EXPECT_EQ(GetOfflineModel(), &session->Offline());
+    GetOfflineModel()->SetAiCount(4);
+    EXPECT_EQ(session->Offline().GetAiCount(), 4u);
+    DestroyGameSession();
+    EXPECT_EQ(GetGarageModel(), nullptr);
+    EXPECT_EQ(GetRoomModel(), nullptr);
+    EXPECT_EQ(GetRaceModel(), nullptr);
+    EXPECT_EQ(GetCommunityModel(), nullptr);
+    EXPECT_EQ(GetProgressModel(), nullptr);
+    EXPECT_EQ(GetOfflineModel(), nullptr);
 }
 
 TEST(RoomModelTest, AJoinTakesTheRoomAndClearsTheSeatsWhichThenFillOneByOne)

@@ -62,7 +62,7 @@ const std::vector<RequestRow>& Rows()
          "packet port=channel type=1156"},
         {"StartBestDownloads",
          [](GameSession& s) {
-             s.SetGameMode(kGameModeTimeAttack);
+             s.Room().SetGameMode(kGameModeTimeAttack);
              s.StartBestDownloads();
          },
          "OnRestartRace", "packet port=channel type=1154"},
@@ -120,7 +120,7 @@ TEST_F(SessionRequestsTest, OnlineEachRequestSendsItsMessageWithItsFields)
     // The login is the first request: the session goes online and calls the login server.
     ASSERT_TRUE(session->Login(server.LoginAddress(), "alice", "wonderland"));
     EXPECT_FALSE(session->IsOffline());
-    EXPECT_STREQ(session->GetLoginId(), "alice");
+    EXPECT_STREQ(session->Garage().GetLoginId(), "alice");
     EXPECT_NE(server.Await("packet port=login type=2000 user=alice password=ok", pump), "") << server.All();
     ASSERT_TRUE(PumpUntil([&] { return !scene.events.empty() && scene.events.back() == "OnLoginComplete"; }))
         << server.All() << log.All();

@@ -45,19 +45,24 @@ bool LauncherAnswered()
     return gLauncher;
 }
 
-// A garage-like scene with a chat input that notes the actions no window took.
+// A garage-like scene with a chat input that notes the actions no window took; the actions every
+// scene shares go to the base first.
 class MenuScene : public ClientScene {
 public:
     Widget* GetChatEdit() override { return FindWidgetById("chatEdit", "menuScene"); }
-    bool OnAction(Widget*, DataNode* action) override
+    bool OnAction(Widget* source, DataNode* action) override
     {
+        if (ClientScene::OnAction(source, action))
+            return true;
         std::string text = action->NameString();
         if (DataNode* first = action->FirstChild())
             text += " " + first->NameString();
         actions.push_back(text);
         return true;
     }
+    void OnCloseModalAction() override { ++modalsClosedByAction; }
     std::vector<std::string> actions;
+    int modalsClosedByAction = 0;
 };
 
 // A scene that notes when its OnDisconnected runs.
@@ -525,6 +530,28 @@ TEST_F(ClientSceneMenuTest, CancelClosesTheModalWindowAndAnOpenModalSwallowsTheO
     Tap("escape");
     EXPECT_FALSE(windows()->HasModal());
     EXPECT_TRUE(scene->actions.empty());
+}
+
+TEST_F(ClientSceneMenuTest, TheSharedActionsAreTheBasesAndTheRestStayTheScenes)
+{
+    windows()->OpenModalByName("ask");
+    windows()->Draw();
+    ASSERT_TRUE(windows()->HasModal());
+    DataNode close("closeModal");
+    EXPECT_TRUE(scene->OnAction(nullptr, &close));
+    EXPECT_FALSE(windows()->IsModalOpenByName("ask"));
+    EXPECT_EQ(scene->modalsClosedByAction, 1);
+
+    DataNode exit("exit");
+    EXPECT_TRUE(scene->OnAction(nullptr, &exit));
+    EXPECT_EQ(gQuits, 1);
+
+    // What the base does not know is the scene's own; a null action is nobody's.
+    DataNode pick("pick");
+    EXPECT_TRUE(scene->OnAction(nullptr, &pick));
+    EXPECT_EQ(scene->actions, (std::vector<std::string>{"pick"}));
+    EXPECT_FALSE(scene->ClientScene::OnAction(nullptr, &pick));
+    EXPECT_FALSE(scene->ClientScene::OnAction(nullptr, nullptr));
 }
 
 TEST_F(ClientSceneMenuTest, AMenuKeyWhoseGridIsGoneIsSaidOnce)

@@ -605,14 +605,14 @@ TEST_F(HudWindowsTest, ChatLinesTakeTheirKindsColourAndEnteredTextIsSent)
 
     // The chat's clock well past its flood guard.
     SetChatClock([] { return std::uint32_t(1000000); });
-    const std::size_t before = session->GetChatHistory().size();
+    const std::size_t before = session->Community().GetChatHistory().size();
     chat.Send();   // empty: nothing
-    EXPECT_EQ(session->GetChatHistory().size(), before);
+    EXPECT_EQ(session->Community().GetChatHistory().size(), before);
     chat.GetInput()->SetText(u"hello");
     chat.Send();
     EXPECT_EQ(std::u16string(chat.GetInput()->GetText()), u"");
-    ASSERT_EQ(session->GetChatHistory().size(), before + 1);
-    EXPECT_NE(session->GetChatHistory().back().text.find(u"hello"), std::u16string::npos);
+    ASSERT_EQ(session->Community().GetChatHistory().size(), before + 1);
+    EXPECT_NE(session->Community().GetChatHistory().back().text.find(u"hello"), std::u16string::npos);
     SetChatClock(nullptr);
 }
 

@@ -386,14 +386,14 @@ TEST_F(CarShopWindowTest, ATestDriveMakesItsRoomAndTheShopComesBackToIt)
     makers->Update(1000);
     Act("selectCar 103");
     EXPECT_TRUE(Act("testDrive"));
-    EXPECT_EQ(session->GetGameMode(), 2u);
+    EXPECT_EQ(session->Room().GetGameMode(), 2u);
     EXPECT_EQ(session->GetPlayerLimit(), 10u);
     EXPECT_EQ(session->GetCourseId(), 1u);
     EXPECT_EQ(session->GetLapCount(), 1u);
-    EXPECT_EQ(session->GetAiCount(), 0u);
+    EXPECT_EQ(session->Offline().GetAiCount(), 0u);
     EXPECT_EQ(session->GetSelectedCarId(), static_cast<std::uint32_t>(kGripCar));
     EXPECT_EQ(session->GetSelectedCarItemId(), 0u) << "the shop's car is no owned car";
-    ASSERT_TRUE(session->IsTestDriveReturn());
+    ASSERT_TRUE(session->Garage().IsTestDriveReturn());
     // Back in the garage: that car, its maker, the old car selected.
     shop->Hide();
     shop->ShowCar(kSampleCar);
@@ -402,7 +402,7 @@ TEST_F(CarShopWindowTest, ATestDriveMakesItsRoomAndTheShopComesBackToIt)
     EXPECT_EQ(shop->GetCarId(), kGripCar);
     EXPECT_EQ(makers->GetSelectedMaker(), "sorvanda");
     EXPECT_EQ(session->GetSelectedCarItemId(), 77u);
-    EXPECT_FALSE(session->IsTestDriveReturn());
+    EXPECT_FALSE(session->Garage().IsTestDriveReturn());
 }
 
 }  // namespace

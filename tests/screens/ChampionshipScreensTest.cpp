@@ -234,7 +234,7 @@ TEST_F(ChampionshipScreensTest, ACupAskingForL3AndATurboShowsRedRowsAndNoStart)
     EXPECT_EQ(Narrow(window->GetInfo(1)->GetText()), "Turbo");
     // The start action is refused while the car may not enter.
     EXPECT_FALSE(window->JoinRace());
-    EXPECT_FALSE(GetGameSession()->IsChampionshipRace());
+    EXPECT_FALSE(GetGameSession()->Progress().IsChampionshipActive());
 
     // Licence 3 passes the licence row.
     GetGameSession()->Garage().GrantLicense(3);
@@ -283,8 +283,8 @@ TEST_F(ChampionshipScreensTest, StartingTheRaceStoresTheAidsAndReopeningSelectsI
     const std::string join = "joinChampRace " + std::to_string(cup) + " 1";
     Act(window, join.c_str());
     GameSession& session = *GetGameSession();
-    EXPECT_TRUE(session.IsChampionshipRace());
-    EXPECT_EQ(session.GetChampionshipRaceIndex(), 1);
+    EXPECT_TRUE(session.Progress().IsChampionshipActive());
+    EXPECT_EQ(session.Progress().GetChampionshipRaceIndex(), 1);
     EXPECT_EQ(session.GetDrivingAids().tractionControl, 2);
     EXPECT_EQ(session.GetDrivingAids().abs, 1);
     EXPECT_TRUE(session.IsChampionshipReturn());
@@ -294,7 +294,7 @@ TEST_F(ChampionshipScreensTest, StartingTheRaceStoresTheAidsAndReopeningSelectsI
     window->Show();
     EXPECT_EQ(window->GetList()->GetSelectedChampionship(), cup);
     EXPECT_EQ(window->GetRaceList()->GetSelectedRace(), 1);
-    EXPECT_FALSE(session.IsChampionshipRace());
+    EXPECT_FALSE(session.Progress().IsChampionshipActive());
     EXPECT_FALSE(session.IsChampionshipReturn());
     EXPECT_EQ(traction->GetItemValue(traction->GetSelection()), std::string("2"));
 }

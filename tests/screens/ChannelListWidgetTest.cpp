@@ -420,7 +420,7 @@ TEST_F(PlayerListItemTest, TheMenuOfASeatFitsWhoAsks)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        session->SetGameMode(c.type);
+        session->Room().SetGameMode(c.type);
         JoinRoom(4, c.owner, c.own, c.type);
         session->UserJoinedCh(1, 0, Player(u"Ann"));
         session->UserJoinedCh(0, 1, Player(u"Bo"));
@@ -439,7 +439,7 @@ TEST_F(PlayerListItemTest, TheMenuOfASeatFitsWhoAsks)
 
 TEST_F(PlayerListItemTest, ARightClickChoosesTheSeatThenSendsItsMenuWithThePointer)
 {
-    session->SetGameMode(kGameModeRace);
+    session->Room().SetGameMode(kGameModeRace);
     JoinRoom(4, 0, 0);
     session->UserJoinedCh(1, 0, Player(u"Ann"));
     session->UserJoinedCh(0, 1, Player(u"Bo"));

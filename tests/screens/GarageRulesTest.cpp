@@ -99,8 +99,8 @@ TEST_F(GarageRulesTest, ACarSellsForItsRefundAtTwentyPercentAndItsPartsAtItsWear
     session->SetOwnedParts(std::vector<OwnedPart>{part});
     const std::int32_t expected = GetCarRefund(101, 20.0) + GetPartRefund(101, 1, tires.back(), 5.0);
     EXPECT_GT(GetCarRefund(101, 20.0), GetCarRefund(101, 5.0));
-    EXPECT_EQ(ComputeSellPrice(*session, 5), expected);
-    EXPECT_EQ(ComputeSellPrice(*session, 99), 0);
+    EXPECT_EQ(ComputeSellPrice(session->Garage(), 5), expected);
+    EXPECT_EQ(ComputeSellPrice(session->Garage(), 99), 0);
     DestroyGameSession();
 }
 

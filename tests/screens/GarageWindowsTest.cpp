@@ -799,7 +799,7 @@ TEST_F(GuideNoticeTest, TheReadGuidesSurviveInTheSettingAsBase64)
     EXPECT_FALSE(session->Garage().MarkGuideSeen(128));
     EXPECT_FALSE(session->Garage().MarkGuideSeen(-1));
     const std::string text = GetOption(kOptionGuideState);
-    EXPECT_EQ(text, session->GetGuideState().ToText());
+    EXPECT_EQ(text, session->Garage().GetGuideState().ToText());
     EXPECT_EQ(text.size(), 24u);   // 16 bytes
     GuideState read;
     read.SetFromText(text.c_str());

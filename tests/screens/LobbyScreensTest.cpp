@@ -140,7 +140,7 @@ protected:
         ASSERT_NE(ConnectLoginServer(server.LoginAddress(), "dave", "driver"), nullptr);
         ASSERT_TRUE(PumpUntil([&] { return scene.loggedIn; })) << log.All() << server.All();
         ASSERT_TRUE(PumpUntil([] { return GetLoginConnection() == nullptr; }));
-        GetGameSession()->SetGameMode(kGameModeRace);
+        GetGameSession()->Room().SetGameMode(kGameModeRace);
         GetGameSession()->SelectCar(300, 0);
     }
     void TearDown() override
@@ -370,7 +370,7 @@ TEST_F(ChannelListServerTest, OpeningTheListPutsTheOwnDriverBackWhenNoHiredOneIs
 
 TEST_F(ChannelListServerTest, AQuickRaceLobbyMakesNoRoomHere)
 {
-    GetGameSession()->SetGameMode(kGameModeQuickRace);
+    GetGameSession()->Room().SetGameMode(kGameModeQuickRace);
     window->Show();
     EXPECT_TRUE(Act("modalCreateChannelWin"));
     Child<EditWidget>("channelTitleEdit")->SetText(u"Mine");
@@ -817,7 +817,7 @@ TEST_F(RoomWindowTest, TheMenuOnOnesOwnCardHoldsNoWhisperFriendMuteNorOwnerPower
 TEST_F(RoomWindowTest, TheQuickRacesSettingsShowTheSessionsOpponentsAndSetThem)
 {
     session->SetAiCount(3);
-    session->SetGameMode(kGameModeQuickRace);
+    session->Room().SetGameMode(kGameModeQuickRace);
     JoinRoom(4, 0, 0, kGameModeQuickRace);
     session->UserJoinedCh(1, 0, Player(u"Ann", true));
     window->Show();
@@ -830,12 +830,12 @@ TEST_F(RoomWindowTest, TheQuickRacesSettingsShowTheSessionsOpponentsAndSetThem)
     spin->SelectValue("5");
     DataNode change("changeNumAIs");
     EXPECT_TRUE(window->HandleAction(spin, &change));
-    EXPECT_EQ(session->GetAiCount(), 5u);
+    EXPECT_EQ(session->Offline().GetAiCount(), 5u);
 }
 
 TEST_F(RoomWindowTest, DrivingAidsFromTheSpinsBecomeSettingsAndTheSessions)
 {
-    session->SetGameMode(kGameModeQuickRace);
+    session->Room().SetGameMode(kGameModeQuickRace);
     JoinRoom(4, 0, 0, kGameModeQuickRace);
     session->UserJoinedCh(1, 0, Player(u"Ann", true));
     window->Show();
@@ -1004,7 +1004,7 @@ namespace {
 TEST_F(RoomWindowTest, ATimeAttacksGhostIsTheCarsBestUntilChosenOtherwise)
 {
     EXPECT_EQ(session->GetTestDriveStatus(), 2u) << "set when the window was made";
-    session->SetGameMode(kGameModeTimeAttack);
+    session->Room().SetGameMode(kGameModeTimeAttack);
     JoinRoom(1, 0, 0, kGameModeTimeAttack);
     session->UserJoinedCh(1, 0, Player(u"Ann", true));
     window->Show();
@@ -1067,7 +1067,7 @@ TEST_F(RoomWindowTest, TheTimeAttackAndTheOnlineRaceTakeTheAidsFromTheirOwnSpins
         const char* settings;   // the window holding the race type's aid spins
     };
     for (const Case& c : {Case{kGameModeTimeAttack, "timeAttackRaceSettingsWin"}, Case{kGameModeRace, "itemSettingsWin"}}) {
-        session->SetGameMode(c.type);
+        session->Room().SetGameMode(c.type);
         JoinRoom(4, 0, 0, c.type);
         session->UserJoinedCh(1, 0, Player(u"Ann", true));
         DrivingAids start;
@@ -1126,7 +1126,7 @@ TEST_F(RoomWindowTest, AReadyPlayerCannotChangeAidsItemsShopOrGhostTheOwnerAlway
 
 TEST_F(RoomWindowTest, TheRivalsCarsChoiceShowsTheIndicatorOneFrameBeforeTheChoice)
 {
-    session->SetGameMode(kGameModeQuickRace);
+    session->Room().SetGameMode(kGameModeQuickRace);
     session->SetAiCarLimit(1);
     JoinRoom(4, 0, 0, kGameModeQuickRace);
     session->UserJoinedCh(1, 0, Player(u"Ann", true));
@@ -1140,7 +1140,7 @@ TEST_F(RoomWindowTest, TheRivalsCarsChoiceShowsTheIndicatorOneFrameBeforeTheChoi
     spin->SelectValue("3");
     DataNode change("changeAiCarLimit");
     EXPECT_TRUE(window->HandleAction(spin, &change));
-    EXPECT_EQ(session->GetAiCarLimit(), 3u);
+    EXPECT_EQ(session->Offline().GetAiCarLimit(), 3u);
     EXPECT_TRUE(loading->IsVisible());
     window->DrawContent();
     EXPECT_TRUE(loading->IsVisible()) << "on screen for the first frame";
@@ -1178,7 +1178,7 @@ protected:
 
 TEST_F(RandomCourseRoomTest, TheOwnersStartOnTheRandomCourseRacesADrawnCourseAndComesBackToIt)
 {
-    session->SetGameMode(kGameModeTimeAttack);
+    session->Room().SetGameMode(kGameModeTimeAttack);
     JoinRoom(1, 0, 0, kGameModeTimeAttack);
     session->UserJoinedCh(1, 0, Player(u"Ann", true));
     session->SelectBasicCar(7);
@@ -1196,7 +1196,7 @@ TEST_F(RandomCourseRoomTest, TheOwnersStartOnTheRandomCourseRacesADrawnCourseAnd
 
 TEST_F(RandomCourseRoomTest, TheRandomCourseShowsNoDifficultyLengthOrLapsAndAsksNoRecords)
 {
-    session->SetGameMode(kGameModeTimeAttack);
+    session->Room().SetGameMode(kGameModeTimeAttack);
     JoinRoom(1, 0, 0, kGameModeTimeAttack);
     session->UserJoinedCh(1, 0, Player(u"Ann", true));
     session->Room().SetCourse(4, 0, 1);

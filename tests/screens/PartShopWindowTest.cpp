@@ -471,7 +471,7 @@ TEST_F(PartShopWindowTest, AClassChangingPartNamesBothClassesInItsWarningAndQues
     const int turbo = IdCatalog::IdOf("engine", "sampleTurbo");
     shop->ShowCategory(1);
     Act(("selectPart " + std::to_string(turbo)).c_str());
-    const int current = static_cast<int>(session->GetSelectedCarClass());
+    const int current = static_cast<int>(session->Garage().GetSelectedCarClass());
     const CarSpec tuned(kCarItem, true, 5, turbo);
     ASSERT_TRUE(tuned.Loaded());
     ASSERT_NE(current, tuned.carClass) << "the data's turbo engine should change the class";

@@ -253,7 +253,7 @@ public:
         if (verb == "list") {
             if (!Number(args, "mode", a, 1) || !Number(args, "page", b, 0))
                 return "bad number";
-            session->SetGameMode(a);
+            session->Room().SetGameMode(a);
             session->RequestChannelList(static_cast<std::uint8_t>(a), static_cast<std::uint16_t>(b));
             return "";
         }
@@ -284,7 +284,7 @@ public:
                 settings.roomValueH = static_cast<std::uint32_t>(std::atoi(range.substr(dash + 1).c_str()));
             }
             settings.wideRange = 1;
-            session->SetGameMode(b);
+            session->Room().SetGameMode(b);
             session->CreateChannel(settings);
             return "";
         }
@@ -384,16 +384,16 @@ public:
         GameSession* session = GetGameSession();
         std::string seats;
         const RoomSlot* slots = session->GetRoomSlots();
-        for (int n = 0; n < kRoomSlotCount && session->IsInRoom(); ++n) {
+        for (int n = 0; n < kRoomSlotCount && session->Room().IsInRoom(); ++n) {
             if (slots[n].state != kSlotTaken)
                 continue;
             seats += (seats.empty() ? "" : ",") + std::to_string(n) + ":" + Text(slots[n].name) + ":" +
                      std::to_string(slots[n].gridOrder) + ":" + std::to_string(slots[n].ready) + ":" +
                      std::to_string(slots[n].carId);
         }
-        Print("state room=" + std::to_string(session->GetRoomId()) + " owner=" + std::to_string(session->GetOwnerSlot()) +
+        Print("state room=" + std::to_string(session->Room().GetRoomId()) + " owner=" + std::to_string(session->GetOwnerSlot()) +
               " my=" + std::to_string(session->GetMySlot()) + " course=" + std::to_string(session->GetCourseId()) +
-              " stage=" + std::to_string(session->GetStage()) + " laps=" + std::to_string(session->GetLapCount()) +
+              " stage=" + std::to_string(session->Room().GetStage()) + " laps=" + std::to_string(session->GetLapCount()) +
               " seats=" + (seats.empty() ? "-" : seats));
     }
 
