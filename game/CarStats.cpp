@@ -233,10 +233,25 @@ void ClearOwnedCarStats()
 
 namespace {
 
+// Without the cars' data (the session's rules tested alone) no car can be built: only the
+// statistics already held answer, and an owned car simply has none; nothing to log.
+bool CarTablesLoaded()
+{
+    const DataNode* root = GetDataRoot();
+    return root && root->Find("car");
+}
+
 // The statistics of a bare car: those held, else built on the first asking.
 bool HeldOrBuiltCarStat(int carId, CarStat& stat)
 {
-    return carId != 0 && GetCarStat(carId, stat);
+    if (carId == 0)
+        return false;
+    if (CarTablesLoaded())
+        return GetCarStat(carId, stat);
+    const CarStat* held = FindCarStat(carId);
+    if (held)
+        stat = *held;
+    return held != nullptr;
 }
 
 }  // namespace
@@ -244,6 +259,10 @@ bool HeldOrBuiltCarStat(int carId, CarStat& stat)
 void ComputeOwnedCarStat(std::uint32_t itemId, int carId, const std::int32_t (&parts)[kPartTypeCount],
                          const std::uint32_t (&decals)[kDecalSlotCount][2])
 {
+    if (!CarTablesLoaded()) {
+        RemoveOwnedCarStat(itemId);
+        return;
+    }
     const CarSpec spec = CarSpec::FromSetup(carId, parts, decals, itemId);
     if (spec.Loaded())
         ComputeOwnedCarStat(spec);
@@ -263,6 +282,13 @@ bool GetCarSummary(std::uint32_t itemId, int carId, CarStat& stat)
 
 bool GetSetupRating(int carId, const std::int32_t (&parts)[kPartTypeCount], int& rating)
 {
+    if (!CarTablesLoaded()) {
+        CarStat stat;
+        if (!HeldOrBuiltCarStat(carId, stat))
+            return false;
+        rating = stat.grade;
+        return true;
+    }
     const CarSpec spec = CarSpec::FromSetup(carId, parts);
     if (!spec.Loaded())
         return false;
