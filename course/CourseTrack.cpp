@@ -228,6 +228,7 @@ void CourseTrack::Build(SceneEnv* environment, const Course& course, bool dualMo
         if (!locator)
             break;
         pits[n - 1] = locator->transform.GetTranslation();
+        pitHeadings[n - 1] = LocatorHeading(*locator);
         pitCount = n;
     }
 }

@@ -128,6 +128,8 @@ public:
     Entity* GetPitStopEntity() const { return pitStopEntity; }
     // The position of pit slot n (1 to 19); the origin for a slot no locator filled.
     const Vector3& GetPitPosition(int pit) const { return pits[static_cast<std::size_t>(pit - 1)]; }
+    // The heading of pit slot n's locator about the up axis (radians): the way into the box.
+    float GetPitHeading(int pit) const { return pitHeadings[static_cast<std::size_t>(pit - 1)]; }
     int GetPitCount() const { return pitCount; }
 
     // The trackside camera nearest to position, among all (Find) or the current one and its two
@@ -197,6 +199,7 @@ private:
     std::vector<Node*> skyNodes;                // one reference each
     Entity* pitStopEntity = nullptr;            // the environment's, or null
     Vector3 pits[kPitSlots];
+    float pitHeadings[kPitSlots] = {};
     int pitCount = 0;                           // slots filled from 1 on
     std::vector<DynamicObject> dynamicObjects;
     bool fogEnabled = false;

@@ -78,6 +78,7 @@ void RaceRun::Stop()
     world.SetStepHooks(nullptr);
     world.Stop();
     autopilots.clear();
+    aiCourse = AiCourse{};
     progress.Setup(nullptr, 1, -1, -1, 1);
     started = false;
     raceStart = -1;
@@ -138,6 +139,7 @@ bool RaceRun::Start(RaceRunSetup setup)
     const TrackpointSet* gates = nullptr;
     if (CourseTrack* track = world.GetTrack()) {
         FillTrackRoutes(*track, routes);
+        FillAiCourse(*track, setup.course.reverse, jumpMode, aiCourse);
         gates = &track->GetTrackpoints(setup.course.reverse);
         // The marker of the player's own pit waits there, hidden until the car enters the lane.
         if (localSlot >= 0 && raceMode && !timeAttack)
@@ -165,6 +167,8 @@ bool RaceRun::Start(RaceRunSetup setup)
                 ai->SetReverse(reverse);
                 ai->SetTrack(&routes);
             }
+            if (ai)
+                ai->SetCourse(&aiCourse);
         }
         controller->SetControlMode(kControlHeld);
         if (ai) {
@@ -188,6 +192,7 @@ bool RaceRun::Start(RaceRunSetup setup)
             if (world.GetTrack()) {
                 autopilot->SetReverse(reverse);
                 autopilot->SetTrack(&routes);
+                autopilot->SetCourse(&aiCourse);
             }
             for (int k = 0; k < world.GetCarCount(); ++k)
                 autopilot->OtherCars().push_back(world.GetCar(k));

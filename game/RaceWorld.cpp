@@ -423,6 +423,19 @@ void FillTrackRoutes(const CourseTrack& track, TrackRoutes& routes)
     }
 }
 
+void FillAiCourse(const CourseTrack& track, bool reverse, bool jumpMode, AiCourse& course)
+{
+    course.pitBoxes.clear();
+    for (int n = 1; n <= track.GetPitCount(); ++n)
+        course.pitBoxes.push_back(
+            {track.GetPitPosition(n), Quaternion::FromAxisAngle(Vector3(0.0f, 0.0f, 1.0f), track.GetPitHeading(n))});
+    course.laps.clear();
+    const TrackpointSet& gates = track.GetTrackpoints(reverse);
+    if (!gates.gateDistances.empty() && gates.gateDistances.front() > 0.0f)
+        course.laps.push_back(gates.gateDistances.front());
+    course.jumpMode = jumpMode;
+}
+
 namespace {
 
 // m kept inside a gate's edge by a driver off the line: a car that runs wide of its offset on

@@ -21,6 +21,7 @@
 // stand-in (the computer that drives when the peer goes silent) is set up as the AI drivers are.
 // Main thread only.
 
+#include "car/AiCourse.h"
 #include "car/CarController.h"
 #include "car/CarPhysicsParams.h"
 #include "car/ReferenceLine.h"
@@ -144,6 +145,9 @@ std::vector<GridSlot> CourseGrid(const CourseTrack& track, int count);
 std::vector<GridSlot> CourseGrid(Node* node, bool reverse, int count);
 // The controllers' routes of a course track: both gate sets, each starting at its lap end.
 void FillTrackRoutes(const CourseTrack& track, TrackRoutes& routes);
+// What the AI drivers know of a course track: its pit boxes (car number n stops at pit n, facing
+// the way its locator heads) and the lap of the side raced, measured along its gates.
+void FillAiCourse(const CourseTrack& track, bool reverse, bool jumpMode, AiCourse& course);
 // One lap along the gate centres from the lap line (the first next of each gate), as a recorded
 // lap would give it, prepared for the car: the AI drivers' main line where the course has no
 // recorded one (each driver refits its speeds to its own car, AiController::TakeSharedLine).

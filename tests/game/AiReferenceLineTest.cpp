@@ -2,15 +2,18 @@
 // circuits, "harbourLoop" and "pineValley", read from the run directory's Resource/: each is a
 // replay of one car, ten frames a second, out of pit box 1, through the pit lane in lap 2 and
 // whole laps on the main path up to lap 7, the lap at byte 348 of every record; an AiController
-// takes it as its lines; AI cars on those lines get round the course, and a race of AI cars on
-// the second circuit through RaceSim, as the game runs one, is finished by every racer.
+// takes it as its lines; AI cars on those lines get round the course, a race of AI cars on
+// the second circuit through RaceSim, as the game runs one, is finished by every racer, and an
+// AI car short of fuel takes the pit lane.
 
 #include "game/RaceSim.h"
+#include "game/PitService.h"
 #include "game/RaceWorld.h"
 
 #include "car/AiController.h"
 #include "car/Car.h"
 #include "car/CarPhysicsData.h"
+#include "car/ClientSimulator.h"
 #include "car/ReferenceLine.h"
 #include "car/Replay.h"
 #include "car/ReplayFile.h"
@@ -393,6 +396,70 @@ TEST_F(AiReferenceLineTest, EveryRacerFinishesARaceOnTheSecondCircuit)
         std::printf("pineValley: slot %d finished in %.1f s, best lap %.1f s\n", racer.slot, racer.finishTime / 1000.0,
                     racer.bestLap / 1000.0);
     }
+    EXPECT_TRUE(log.Errors().empty()) << log.All();
+}
+
+// An AI car left with fuel for about one lap heads for the pit on the recorded line and drives
+// down the pit lane; the player's car beside it, on the same recording with a full tank, keeps
+// to the course.
+TEST_F(AiReferenceLineTest, AnAiCarShortOfFuelTakesThePitLane)
+{
+    GlobalRandom().Seed(4242);
+    std::unique_ptr<Course> course(CreateCourse("course.harbourLoop"));
+    ASSERT_NE(course, nullptr);
+    RaceSimSetup setup;
+    setup.courseId = IdCatalog::IdOf("course", "course.harbourLoop");
+    setup.course = course.get();
+    setup.animations = &animations;
+    setup.lapCount = 2;
+    setup.localSlot = 0;
+    setup.viewSlot = 0;
+    setup.localAutopilot = true;
+    setup.pictures = false;
+    for (int slot : {0, 1}) {
+        RaceSimRacer racer;
+        racer.slot = slot;
+        racer.carId = kSampleCar;
+        racer.local = slot == 0;
+        setup.racers.push_back(racer);
+    }
+    std::unique_ptr<RaceSim> race = RaceSim::Create();
+    OfflineLaps laps;
+    laps.race = race.get();
+    race->SetEvents(&laps);
+    ASSERT_TRUE(race->Start(setup));
+    const TrackpointSet& gates = race->GetTrack()->GetTrackpoints(false);
+    ASSERT_FALSE(gates.gateDistances.empty());
+    const float lap = gates.gateDistances.front();
+    ASSERT_GT(lap, 0.0f);
+
+    Car* car = race->GetCar(1);
+    ASSERT_NE(car, nullptr);
+    ClientSimulator* simulator = car->GetSimulator();
+    CarWear wear = simulator->GetWear();
+    const float onceRound = simulator->GetFuelUse(car->GetParams()->GetMaxRpm()) * lap;
+    ASSERT_GT(onceRound, 0.0f);
+    SetFuelLevel(wear, onceRound * 1.05f);
+    simulator->SetWear(wear);
+    race->SetRaceStart(1000);
+
+    bool inLane[2] = {false, false};
+    const auto finished = [&race]() {
+        for (const RacerProgress& racer : race->Progress().Racers())
+            if (!racer.Finished())
+                return false;
+        return true;
+    };
+    for (int t = 0; t < 400000 && !finished(); t += 20) {
+        race->Simulate(20);
+        for (const RacerProgress& racer : race->Progress().Racers())
+            if (racer.slot >= 0 && racer.slot < 2 && racer.trackpoint >= 0 && racer.trackpoint < gates.GetCount() &&
+                gates.GetGate(racer.trackpoint)->pit)
+                inLane[racer.slot] = true;
+    }
+    EXPECT_TRUE(finished());
+    EXPECT_TRUE(inLane[1]) << "the car short of fuel never entered the pit lane";
+    EXPECT_FALSE(inLane[0]) << "the car with a full tank entered the pit lane";
     EXPECT_TRUE(log.Errors().empty()) << log.All();
 }
 
