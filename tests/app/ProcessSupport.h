@@ -220,6 +220,9 @@ bool SendKeyStateByTitle(const char* title, unsigned long keysym, bool down);
 // Moves the pointer to (x, y) of the top-level window with that title (pixels from its top
 // left) and clicks the left button there, as the X server delivers a click.
 bool ClickByTitle(const char* title, int x, int y);
+// Presses the left button at (fromX, fromY), moves the pointer to (toX, toY) in `steps` moves
+// with the button held, and lets go there after holding still a moment.
+bool DragByTitle(const char* title, int fromX, int fromY, int toX, int toY, int steps);
 unsigned long PrintScreenKeysym();
 unsigned long SpaceKeysym();
 

@@ -152,6 +152,60 @@ bool SendKeyStateByTitle(const char* title, unsigned long keysym, bool down)
     return SendKeyEvents(title, keysym, {down ? KeyPress : KeyRelease});
 }
 
+bool DragByTitle(const char* title, int fromX, int fromY, int toX, int toY, int steps)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    const Window window = FindByTitle(display, title);
+    bool sent = window != 0;
+    auto send = [&](int type, int x, int y, unsigned state) {
+        XEvent event{};
+        event.type = type;
+        if (type == MotionNotify) {
+            event.xmotion.display = display;
+            event.xmotion.window = window;
+            event.xmotion.root = DefaultRootWindow(display);
+            event.xmotion.time = CurrentTime;
+            event.xmotion.x = event.xmotion.x_root = x;
+            event.xmotion.y = event.xmotion.y_root = y;
+            event.xmotion.state = state;
+            event.xmotion.same_screen = True;
+            sent = sent && XSendEvent(display, window, True, PointerMotionMask | ButtonMotionMask, &event) != 0;
+        } else {
+            event.xbutton.display = display;
+            event.xbutton.window = window;
+            event.xbutton.root = DefaultRootWindow(display);
+            event.xbutton.time = CurrentTime;
+            event.xbutton.x = event.xbutton.x_root = x;
+            event.xbutton.y = event.xbutton.y_root = y;
+            event.xbutton.button = Button1;
+            event.xbutton.state = state;
+            event.xbutton.same_screen = True;
+            sent = sent && XSendEvent(display, window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask,
+                                      &event) != 0;
+        }
+        XFlush(display);
+    };
+    if (sent) {
+        send(MotionNotify, fromX, fromY, 0);
+        usleep(50000);
+        send(ButtonPress, fromX, fromY, 0);
+        usleep(50000);
+        steps = steps < 1 ? 1 : steps;
+        for (int i = 1; i <= steps; ++i) {
+            send(MotionNotify, fromX + (toX - fromX) * i / steps, fromY + (toY - fromY) * i / steps, Button1Mask);
+            usleep(30000);
+        }
+        // Held still a moment before letting go, so that nothing flung keeps moving.
+        usleep(400000);
+        send(ButtonRelease, toX, toY, Button1Mask);
+        usleep(50000);
+    }
+    XCloseDisplay(display);
+    return sent;
+}
+
 bool ClickByTitle(const char* title, int x, int y)
 {
     Display* display = XOpenDisplay(nullptr);

@@ -250,8 +250,9 @@ public:
     {
         int rows = 0;
         for (int y = std::max(top, 0); y < std::min(bottom, lastHeight); ++y) {
-            // The capture's rows run from the bottom of the window up.
-            const std::size_t row = static_cast<std::size_t>(lastHeight - 1 - y) * static_cast<std::size_t>(lastWidth);
+            // The capture's rows run from the top of the window down (the PNG writer takes them
+            // the other way round, hence the flip in Keep).
+            const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(lastWidth);
             int length = 0, longest = 0;
             for (int x = std::max(left, 0); x < std::min(right, lastWidth); ++x) {
                 length = (lastPixels[row + static_cast<std::size_t>(x)] & 0xFFFFFFu) == 0xFFFFFFu ? length + 1 : 0;
@@ -262,12 +263,58 @@ public:
         return rows;
     }
 
+    // Where the last picture kept shows most of a colour inside the screen rectangle (x, y from
+    // the top left): the centre of the colour's pixels around the 8 x 8 block holding most of
+    // them, so that two patches of it far apart are not averaged into the gap between. Empty when
+    // fewer than `least` pixels are of it.
+    template <typename IsColour>
+    std::optional<Point> Find(int left, int top, int right, int bottom, IsColour isColour, int least = 20) const
+    {
+        left = std::max(left, 0), top = std::max(top, 0);
+        right = std::min(right, lastWidth), bottom = std::min(bottom, lastHeight);
+        if (right <= left || bottom <= top)
+            return std::nullopt;
+        auto is = [&](int x, int y) {
+            const std::uint32_t p = lastPixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(lastWidth) +
+                                               static_cast<std::size_t>(x)];
+            return isColour(int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF));
+        };
+        const int columns = (right - left + 7) / 8;
+        std::vector<int> blocks(static_cast<std::size_t>(columns * ((bottom - top + 7) / 8)), 0);
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                blocks[static_cast<std::size_t>((y - top) / 8 * columns + (x - left) / 8)] += is(x, y);
+        const auto most = std::max_element(blocks.begin(), blocks.end());
+        if (*most == 0)
+            return std::nullopt;
+        const int block = int(most - blocks.begin());
+        const int cx = left + block % columns * 8 + 4, cy = top + block / columns * 8 + 4;
+        long sumX = 0, sumY = 0, count = 0;
+        for (int y = std::max(cy - 48, top); y < std::min(cy + 48, bottom); ++y)
+            for (int x = std::max(cx - 48, left); x < std::min(cx + 48, right); ++x)
+                if (is(x, y))
+                    sumX += x, sumY += y, ++count;
+        if (count < least)
+            return std::nullopt;
+        return Point{int(sumX / count), int(sumY / count)};
+    }
+
     bool Click(Point point)
     {
         bool sent = false;
         {
             DisplayScope scope(display);
             sent = ClickByTitle(kTitle, point.x, point.y);
+        }
+        Pause(400);
+        return sent;
+    }
+    bool Drag(Point from, Point to, int steps = 20)
+    {
+        bool sent = false;
+        {
+            DisplayScope scope(display);
+            sent = DragByTitle(kTitle, from.x, from.y, to.x, to.y, steps);
         }
         Pause(400);
         return sent;

@@ -19,6 +19,11 @@ constexpr Point kMainMenuAgency = ButtonCentre(16, 220, 12, 336, 160, 32);      
 constexpr Point kDealerFirstCar = {216 + 8 + 24 + 52, kScreenHeight - (8 + 8 + 8 + 200 - 50)};  // carListWindow, first cell
 constexpr Point kDealerBuy = ButtonCentre(216 + 376, 8 + 8, 148, 12, 120, 32);          // carDescWin.buyCarBtn
 constexpr Point kDealerPaintOk = ButtonCentre(216 + 376, 8 + 232, 100, 8, 100, 28);     // paintWin.paintWinBuyBtn
+// The tuning shop from the main menu, the buy button of the chosen part's panel and the
+// confirmation's OK.
+constexpr Point kMainMenuPartShop = ButtonCentre(16, 220, 12, 296, 160, 32);           // mainMenu.partShopBtn
+constexpr Point kShopBuy = {935, 725};                                                 // the part panel's confirmBuyPartBtn
+constexpr Point kShopConfirmOk = ButtonCentre(216 + 200, 8 + 300, 100, 16, 90, 28);    // confirmBuyWin.confirmOkayBtn
 constexpr Point kInformOk = ButtonCentre(312, 300, 160, 16, 80, 28);                   // informMessageWin.informOkBtn
 // The message windows' lists, where a row would show as a white bar (left, top, right, bottom).
 constexpr int kMessageList[4] = {312 + 16, kScreenHeight - (300 + 56 + 80), 312 + 16 + 368, kScreenHeight - (300 + 56)};

@@ -1,14 +1,22 @@
 // The garage's screens visited in English by a newcomer with the real program under Xvfb, by
 // clicks and key taps: the dealer refusing a car the player cannot pay for, the options with a
 // driving control bound by a quick tap, the music window, the community window's friends and
-// mail, the licence window and the car change. Each screen is kept in "shots/" for a person to
+// mail, the licence window and the car change; started again with a car and money saved up, the
+// tuning shop's decal placed by a click on its place on the car. Each screen is kept in "shots/" for a person to
 // look at, and the messages are probed the way a player reads them: no message row drawn as a
 // blank white bar, no format that failed to take its words.
 
+#include "car/PartTypes.h"
+#include "core/DataNode.h"
+#include "game/OfflineProfile.h"
+#include "game/PartRules.h"
+#include "game/ProfileTables.h"
 #include "tests/playthrough/GameScreens.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -34,6 +42,37 @@ constexpr Point kMainMenuLicence = ButtonCentre(16, 220, 12, 216, 160, 32);     
 constexpr Point kLicenceBack = ButtonCentre(216, 8, 634, 16, 150, 36);                   // newLicenseWin.licenseCloseBtn
 constexpr Point kMainMenuCarChange = ButtonCentre(16, 220, 12, 176, 160, 32);             // mainMenu.carChangeMenuBtn
 constexpr Point kOptionsCustomMusic = ButtonCentre(112 + 12, 56 + 70, 16, 280, 200, 28);  // optPageGame.customMusicBtn
+
+// The tuning shop's decal category, the strip page's first decal (the list's top left cell) and
+// the car's stage, where the empty decal places blink in yellow (Car/Decal/_Ablink).
+constexpr Point kShopDecals = ButtonCentre(216, 8, 536, 680, 128, 26);                    // newPartShopWin.decalPartBtn
+constexpr Point kShopFirstDecal = {216 + 8 + 24 + 41, kScreenHeight - (8 + 8 + 20 + 164 - 41)};  // newStripDecalListWin
+// The stage down to the lift's top, turned as the drag below turns it: the lift's mirror shows the
+// places too, upside down under the car, and a click there picks nothing.
+constexpr int kShopStage[4] = {216 + 8, kScreenHeight - (8 + 232 + 440), 216 + 8 + 784, 370};
+constexpr Point kStageFloorLeft = {300, 480};
+// The empty place's yellow, lit on the car's side and laid half see-through over its paint:
+// far more green than the red paint, far less blue than the grey floor.
+bool EmptyPlaceYellow(int r, int g, int b) { return r > 80 && g > 40 && 2 * g > r && 20 * b < 9 * r; }
+
+// The decals the saved profile has fitted to its first car: their locations.
+std::vector<int> DecalsOnTheCar(const fs::path& path)
+{
+    std::vector<int> locations;
+    DataNode tree("player");
+    DataTextReport report;
+    if (!tree.LoadFile(path.c_str(), &report) || report.damaged)
+        return locations;
+    ProfileData data;
+    ProfileTables tables;
+    OfflineProfile::ReadTree(tree, data, tables);
+    if (data.cars.empty())
+        return locations;
+    for (const OwnedPart& part : data.parts)
+        if (part.partType == kPartDecal && part.parentId == data.cars[0].itemId)
+            locations.push_back(int(part.flag & 0xFFFFu));
+    return locations;
+}
 
 bool LoggedFormatFault(Player& player)
 {
@@ -156,6 +195,54 @@ TEST(PlaythroughXvfbTest, TheGarageScreensSpeakPlainlyAndTakeAKeyTap)
     ASSERT_TRUE(player.Close());
     ASSERT_TRUE(game.Wait(std::chrono::seconds(60)));
     EXPECT_EQ(player.Faults(), "");
+
+    // Between two starts the player comes by a car and saves up (the profile tool gives them, as
+    // a licence and races would).
+    const std::string tool = std::string("cd '") + run.string() + "' && '" + PROFILE_TOOL_PATH + "'";
+    ASSERT_EQ(std::system((tool + " give-car car.sample save/player.g >/dev/null").c_str()), 0);
+    ASSERT_EQ(std::system((tool + " give-money 20000 save/player.g >/dev/null").c_str()), 0);
+    ASSERT_TRUE(DecalsOnTheCar(run / "save" / "player.g").empty());
+    Player again(run, "shots_decal");
+    ASSERT_TRUE(again.Game().WaitForLine("Client: first frame drawn; scene=logo", kStartTimeout));
+    ASSERT_TRUE(again.SkipLogo(false)) << "a second start does not reach the garage";
+    Player::Pause(3000);
+
+    // The tuning shop's decals: one chosen, the car shows its empty places; a click on one puts
+    // the decal there, and buying it fits it to the car.
+    ASSERT_TRUE(again.Click(kMainMenuPartShop));
+    Player::Pause(2000);
+    ASSERT_TRUE(again.Click(kShopDecals));
+    Player::Pause(1000);
+    ASSERT_TRUE(again.Click(kShopFirstDecal));
+    Player::Pause(1000);
+    EXPECT_TRUE(again.Keep("10_decal_places"));
+    // The stage shows the car from behind: turned by a drag along the floor to show its side.
+    ASSERT_TRUE(again.Drag(kStageFloorLeft, {kStageFloorLeft.x + 220, kStageFloorLeft.y}));
+    Player::Pause(1000);
+    ASSERT_TRUE(again.Keep("10_decal_chosen"));
+    const std::optional<Point> place = again.Find(kShopStage[0], kShopStage[1], kShopStage[2], kShopStage[3], EmptyPlaceYellow);
+    ASSERT_TRUE(place) << "no empty decal place shows on the car";
+    std::printf("the empty decal place clicked at (%d, %d)\n", place->x, place->y);
+    ASSERT_TRUE(again.Click(*place));
+    Player::Pause(1000);
+    ASSERT_TRUE(again.Keep("11_decal_placed"));
+    // The place now shows the decal, no longer the empty place's yellow.
+    const std::optional<Point> still = again.Find(place->x - 12, place->y - 12, place->x + 12, place->y + 12, EmptyPlaceYellow, 200);
+    EXPECT_FALSE(still) << "the clicked place still shows empty";
+    ASSERT_TRUE(again.Click(kShopBuy));
+    ASSERT_TRUE(again.Click(kShopConfirmOk));
+    Player::Pause(1000);
+    EXPECT_TRUE(again.Keep("12_decal_bought"));
+    EXPECT_EQ(again.WhiteRows(kMessageList[0], kMessageList[1], kMessageList[2], kMessageList[3]), 0);
+    ASSERT_TRUE(again.Click(kInformOk));
+    const std::vector<int> decals = DecalsOnTheCar(run / "save" / "player.g");
+    ASSERT_EQ(decals.size(), 1u) << "the decal placed on the car was not bought onto it";
+    EXPECT_LT(decals[0], kDecalSlotCount);
+    EXPECT_EQ(again.Count("First, select decal!"), 0);
+    EXPECT_FALSE(LoggedFormatFault(again));
+    ASSERT_TRUE(again.Close());
+    ASSERT_TRUE(again.Game().Wait(std::chrono::seconds(60)));
+    EXPECT_EQ(again.Faults(), "");
 }
 
 }  // namespace

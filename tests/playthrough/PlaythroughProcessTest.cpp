@@ -46,14 +46,10 @@ constexpr Point kReplayFaster = ButtonCentre(112, 8, 696, 40, 32, 24);          
 constexpr Point kRoomNextCourse = ButtonCentre(216, 8, 468, 560, 36, 28);         // newChannelWin.rightCourseSelectBtn
 constexpr Point kRoomPrevCourse = ButtonCentre(216, 8, 296, 560, 36, 28);         // newChannelWin.leftCourseSelectBtn
 constexpr Point kJackpotOk = {512, 517};                                           // the jackpot notice's OK
-// The tuning shop: its "etc" category, the toy type, the list's first part, the buy button of the
-// part's panel, the confirmation's OK and the thanks' OK.
-constexpr Point kMainMenuPartShop = ButtonCentre(16, 220, 12, 296, 160, 32);      // mainMenu.partShopBtn
+// The tuning shop: its "etc" category, the toy type and the list's first part.
 constexpr Point kShopEtc = ButtonCentre(216, 8, 668, 680, 128, 26);               // newPartShopWin.etcPartBtn
 constexpr Point kShopToys = ButtonCentre(216 + 8, 8 + 192, 216, 4, 50, 24);       // etcPartWin.toyTypeBtn
 constexpr Point kShopFirstPart = {216 + 8 + 24 + 41, kScreenHeight - (8 + 8 + 4 + 172 - 43)};  // newPartListWin, first cell
-constexpr Point kShopBuy = {935, 725};                                           // the part panel's confirmBuyPartBtn
-constexpr Point kShopConfirmOk = ButtonCentre(216 + 200, 8 + 300, 100, 16, 90, 28);  // confirmBuyWin.confirmOkayBtn
 // The winnings spent: a race queen from the staff agency (the list's first row under the race
 // queens' header, its hire button and the dialog's OK), and a paint from the tuning shop's
 // dress-up page (its paint type, the list's first paint).
