@@ -157,6 +157,9 @@ void RacingScene::OnLoad(DataNode* definition)
         SetupDebugWindows();
     }
     flow.Setup(this, online, hasRacers);
+    // The room's owner may send off a racer still loading half a minute from now.
+    if (online && hasRacers)
+        session->ArmOwnerTimer();
     // An online race nobody finishes ends when the race server ends it, by the same rule.
     const std::uint32_t mode = session ? GetRoomModel()->GetGameMode() : kGameModeNone;
     if (online && hasRacers && IsRaceGameMode(mode) && course && !course->IsJumpMode())
