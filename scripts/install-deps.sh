@@ -9,7 +9,7 @@ PACKAGES=(
   libopenal-dev libbullet-dev libxvidcore-dev liba52-0.7.4-dev
   libfreetype-dev libpng-dev zlib1g-dev fonts-nanum fonts-dejavu-core
   libsndfile1-dev xdotool xfonts-base
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
   rapidjson-dev libssl-dev libsquish-dev
 )
 
