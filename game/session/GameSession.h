@@ -262,9 +262,10 @@ public:
     void RequestExit();
 
     // Requests ----------------------------------------------------------------------------------
-    // Every request checks what it can first; online it hands its message to the network and
-    // returns, the answer arriving as an event; offline it answers itself through the same
-    // update the answer would reach. False (logged) when a message could not be queued, so no
+    // Every request checks what it can first, then hands the rest to its link
+    // (game/session/SessionLinks.h, the side OfflineModel picks): online the message goes to the
+    // network and the answer arrives as an event; offline the answer comes at once through the
+    // same update the server's answer would reach. False (logged) when a message could not be queued, so no
     // screen waits for an answer that cannot come.
     //
     // The login: an offline run saves its profile and lets go of it first (the online player is
@@ -746,6 +747,11 @@ public:
     void SetAiCarLimit(int n) { offline.SetAiCarLimit(n); }
 
 private:
+    // The offline answers reach the session's own updates, as the server's answers would.
+    friend class OfflineRoom;
+    friend class OfflineRace;
+    friend class OfflineProgress;
+    friend class OfflineConnection;
     static constexpr int kCourseCount = RoomModel::kCourseCount;
     static constexpr int kObserverSlot = RoomModel::kObserverSlot;
     const Course* GetCourseOfId(int courseId) const { return room.GetCourseOfId(courseId); }
