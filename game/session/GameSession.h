@@ -258,7 +258,8 @@ public:
     void StartOfflineRace();
     // The driving aids and the guide state from the settings.
     void LoadDrivingAids() { garage.LoadDrivingAids(); }
-    // The player asked to leave: no room any more; offline the listener's OnServerLost follows.
+    // The player asked to leave (the "exit" action): no room any more and the connections close,
+    // each reporting its end; offline the listener's OnServerLost follows at once.
     void RequestExit();
 
     // Requests ----------------------------------------------------------------------------------

@@ -294,8 +294,8 @@ public:
 
 class WireConnection final : public ConnectionLink {
 public:
-    // The server's closing brings the scene's OnServerLost.
-    void RequestExit(GameSession&) const override {}
+    // Each connection reports its end (OnServerLost, read as the exit).
+    void RequestExit(GameSession&) const override { DisconnectAll(); }
     void Logout(GameSession&) const override { LogoutAll(); }
 };
 
