@@ -242,7 +242,14 @@ bool ClientScene::OnAction(Widget*, DataNode* action)
              scene.CloseTopModal();
              scene.OnCloseModalAction();
          }},
-        {"exit", [](ClientScene& scene) { scene.ClientScene::Quit(); }},
+        {"exit",
+         [](ClientScene& scene) {
+             // The session hears it first: the room is left and the connections close, and
+             // their ends, read as the asked-for exit, quit rather than go back to the login.
+             if (GameSession* session = GetGameSession())
+                 session->RequestExit();
+             scene.ClientScene::Quit();
+         }},
         {"logout",
          [](ClientScene&) {
              if (GameSession* session = GetGameSession())

@@ -55,7 +55,7 @@ public:
 
     // The actions every scene answers alike; a scene's own OnAction ends here with what it did
     // not take: "closeModal" (the topmost modal window closes, then OnCloseModalAction), "exit"
-    // (the quit message, whatever the scene's Quit does), "logout" (the session's logout) and
+    // (the session's exit request, then the quit message, whatever the scene's Quit does), "logout" (the session's logout) and
     // "disconnect" (every connection dropped). False for any other action.
     bool OnAction(Widget* source, DataNode* action) override;
 

@@ -13,9 +13,11 @@
 #include "net/Network.h"
 #include "net/ProtocolFields.h"
 #include "game/session/SessionHelpers.h"
+#include "game/session/CommunityText.h"
 #include "game/session/GarageModel.h"
 #include "game/session/OfflineModel.h"
 #include "game/session/RoomModel.h"
+#include "game/session/SessionLinks.h"
 #include "game/session/SessionListeners.h"
 #include "game/session/WideCopy.h"
 
@@ -79,16 +81,6 @@ const char16_t* SkipSpaces(const char16_t* text)
     return text;
 }
 
-// Player names compare with A-Z folded, as the server compares them.
-bool SameName(const char16_t* a, const char16_t* b)
-{
-    char16_t left[kPlayerNameSize];
-    char16_t right[kPlayerNameSize];
-    SafeWcscpyLower(left, kPlayerNameSize, a);
-    SafeWcscpyLower(right, kPlayerNameSize, b);
-    return WcsEqual(left, right);
-}
-
 // Whether a player of that name sits in the room (states 2 and 3).
 bool IsSeated(const RoomModel& room, const char16_t* name)
 {
@@ -103,20 +95,6 @@ bool IsSeated(const RoomModel& room, const char16_t* name)
 bool IsCommand(const char16_t* command, const char16_t* name)
 {
     return WcsEqual(command, name);
-}
-
-// The display text of a name check's failure.
-const char16_t* NameErrorText(int code)
-{
-    static const char* const kKeys[] = {"str_uname_too_short", "str_uname_too_long", "str_uname_unsupported_lang",
-                                        "str_uname_mixup", "str_uname_abuse"};
-    return code >= 1 && code <= 5 ? LookupString(kKeys[code - 1]) : u"";
-}
-
-// At most max characters of text, for what goes to the server.
-std::u16string Cut(const char16_t* text, std::size_t max)
-{
-    return std::u16string(text ? text : u"", text ? WcsLengthN(text, max) : 0);
 }
 
 }  // namespace
@@ -206,35 +184,21 @@ void CommunityModel::SendChat(const char16_t* text)
     }
     lastChatTime = now;
     const int location = static_cast<int>(room.GetLocation());
-    if (offline.IsOffline()) {
-        OnChatReceived(location, ChatType(), garage.GetPlayerName(), text);
-        return;
-    }
-    ::SendChat(static_cast<std::uint8_t>(location), static_cast<std::uint8_t>(ChatType()), Cut(text, kMaxSentChat).c_str());
+    Link().SendChat(*this, location, ChatType(), text);
 }
 
 void CommunityModel::ChatAll(const char16_t* text)
 {
     if (!text)
         return;
-    if (offline.IsOffline()) {
-        AddFormattedLine(kChatLobby, garage.GetPlayerName(), kChatLineSize, true, u"[%s]: %s",
-                         {garage.GetPlayerName(), text});
-        return;
-    }
-    ::SendChat(static_cast<std::uint8_t>(room.GetLocation()), 2, Cut(text, kMaxSentChat).c_str());
+    Link().ChatAll(*this, static_cast<int>(room.GetLocation()), text);
 }
 
 void CommunityModel::ChatClub(const char16_t* text)
 {
     if (!text)
         return;
-    if (offline.IsOffline()) {
-        AddFormattedLine(kChatClub, garage.GetPlayerName(), kChatLineSize, true, u"[%s]: %s",
-                         {garage.GetPlayerName(), text});
-        return;
-    }
-    ::SendChat(static_cast<std::uint8_t>(room.GetLocation()), 3, Cut(text, kMaxSentChat).c_str());
+    Link().ChatClub(*this, static_cast<int>(room.GetLocation()), text);
 }
 
 void CommunityModel::HandleSlashCommand(const char16_t* text, bool loading)
@@ -253,7 +217,7 @@ void CommunityModel::HandleSlashCommand(const char16_t* text, bool loading)
     char16_t name[kNameWordSize];
     if (IsCommand(command, u"whisper")) {
         if (reader.Read(name, kNameWordSize))
-            ::SendWhisper(name, Cut(reader.Rest(), kMaxSentChat).c_str());
+            ::SendWhisper(name, CutText(reader.Rest(), kMaxSentChat).c_str());
     } else if (IsCommand(command, u"reply")) {
         Whisper(lastWhisperer, reader.Rest());
     } else if (IsCommand(command, u"who")) {
@@ -292,12 +256,8 @@ void CommunityModel::HandleSlashCommand(const char16_t* text, bool loading)
             AddChatMessage(kChatError, GetSystemSenderName(), NameErrorText(check));
         } else if (IsOwnName(name)) {
             ShowMessage("str_impossible");
-        } else if (!offline.IsOffline()) {
-            ::SendEditCommunity(1, 1, name);
         } else {
-            if (const CommunityMember* muted = FindByName(1, name))
-                mutes.erase(muted->playerId);
-            listeners.Community().OnCommunityChanged(1);
+            Link().Unmute(*this, name);
         }
     } else if (IsCommand(command, u"all")) {
         ChatAll(reader.Rest());
@@ -310,19 +270,14 @@ void CommunityModel::Whisper(const char16_t* name, const char16_t* text)
 {
     if (!name || !name[0] || !text || !text[0])
         return;
-    ::SendWhisper(Cut(name, kMaxSentName).c_str(), Cut(text, kMaxSentChat).c_str());
+    ::SendWhisper(CutText(name, kMaxSentName).c_str(), CutText(text, kMaxSentChat).c_str());
 }
 
 void CommunityModel::WhereIs(const char16_t* name)
 {
     if (!name)
         return;
-    if (offline.IsOffline()) {
-        const int location = static_cast<int>(room.GetLocation());
-        OnPlayerLocation(name, location, location == 1 ? room.GetRoomTitle() : u"");
-        return;
-    }
-    ::SendWhere(Cut(name, kMaxSentName).c_str());
+    Link().WhereIs(*this, name);
 }
 
 void CommunityModel::Invite(const char16_t* name)
@@ -341,7 +296,7 @@ void CommunityModel::Invite(const char16_t* name)
         AddChatMessage(kChatError, GetSystemSenderName(), LookupString("str_already_in_channel"));
         return;
     }
-    ::SendInvite(Cut(name, kMaxSentName).c_str());
+    ::SendInvite(CutText(name, kMaxSentName).c_str());
 }
 
 void CommunityModel::Follow(const char16_t* name)
@@ -356,7 +311,7 @@ void CommunityModel::Follow(const char16_t* name)
         AddChatMessage(kChatError, GetSystemSenderName(), LookupString("str_already_in_channel"));
         return;
     }
-    ::SendFollow(Cut(name, kMaxSentName).c_str());
+    ::SendFollow(CutText(name, kMaxSentName).c_str());
 }
 
 // Chat received -----------------------------------------------------------------------------------
@@ -475,7 +430,7 @@ void CommunityModel::SetChatMacros(const char16_t* const* texts)
         if (WcsEqual(chatMacros[n].text, text))
             continue;
         numbers[count] = static_cast<std::uint8_t>(n + 1);
-        kept[count] = Cut(text, kChatMacroTextSize - 1);
+        kept[count] = CutText(text, kChatMacroTextSize - 1);
         sent[count] = kept[count].c_str();
         ++count;
     }

@@ -10,9 +10,11 @@
 #include "core/Text.h"
 #include "net/Network.h"
 #include "net/ProtocolFields.h"
+#include "game/session/CommunityText.h"
 #include "game/session/GarageModel.h"
 #include "game/session/OfflineModel.h"
 #include "game/session/RoomModel.h"
+#include "game/session/SessionLinks.h"
 #include "game/session/SessionListeners.h"
 #include "game/session/WideCopy.h"
 
@@ -26,10 +28,6 @@ const char16_t* GetSystemSenderName();
 
 namespace {
 
-// The offline answers' counters, process-wide: community ids from 1000, mail ids from 1.
-std::uint32_t gNextOfflineCommunityId = 1000;
-std::uint32_t gNextOfflineMailId = 1;
-
 constexpr const char* kMessageColourNames[CommunityModel::kMessageColourCount] = {
     "channel", "garage", "sysNormal", "sysError", "whisperFrom", "whisperTo", "invite", "follow", "notice", "club",
 };
@@ -41,37 +39,6 @@ int MessageColourIndex(const char* name)
             return kind;
     }
     return 0;
-}
-
-const char16_t* NameErrorText(int code)
-{
-    static const char* const kKeys[] = {"str_uname_too_short", "str_uname_too_long", "str_uname_unsupported_lang",
-                                        "str_uname_mixup", "str_uname_abuse"};
-    return code >= 1 && code <= 5 ? LookupString(kKeys[code - 1]) : u"";
-}
-
-std::u16string Cut(const char16_t* text, std::size_t max)
-{
-    return std::u16string(text ? text : u"", text ? WcsLengthN(text, max) : 0);
-}
-
-bool SameName(const char16_t* a, const char16_t* b)
-{
-    char16_t left[kPlayerNameSize];
-    char16_t right[kPlayerNameSize];
-    SafeWcscpyLower(left, kPlayerNameSize, a);
-    SafeWcscpyLower(right, kPlayerNameSize, b);
-    return WcsEqual(left, right);
-}
-
-// "%d%02d%02d%02d%02d%02d" of the local time now.
-void MakeTimeStamp(char (&out)[kTimeStampSize])
-{
-    const std::time_t t = std::time(nullptr);
-    std::tm local = {};
-    localtime_r(&t, &local);
-    SafeSnprintf(out, kTimeStampSize, "%d%02d%02d%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                 local.tm_hour, local.tm_min, local.tm_sec);
 }
 
 }  // namespace
@@ -168,7 +135,7 @@ void CommunityModel::OnCommunityList(int kind, int count, const CommunityMember*
 
 void CommunityModel::KeepOfflineIdsAbove(std::uint32_t id)
 {
-    gNextOfflineCommunityId = std::max(gNextOfflineCommunityId, id + 1);
+    nextOfflineMemberId = std::max(nextOfflineMemberId, id + 1);
 }
 
 void CommunityModel::EditCommunityList(int kind, int operation, const char16_t* name)
@@ -205,32 +172,7 @@ void CommunityModel::EditCommunityList(int kind, int operation, const char16_t* 
             return;
         }
     }
-    if (!offline.IsOffline()) {
-        ::SendEditCommunity(static_cast<std::uint8_t>(kind), static_cast<std::uint8_t>(operation), name);
-        return;
-    }
-    CommunityMember record;
-    SafeWcscpyUpper(record.name, kPlayerNameSize, name);
-    // Offline nobody but the player is online.
-    record.online = SameName(name, garage.GetPlayerName()) ? 1 : 0;
-    if (operation == 0) {
-        record.playerId = gNextOfflineCommunityId++;
-        record.grade = kind == 2 ? 2 : 0;
-    } else if (const CommunityMember* existing = FindByName(kind, name)) {
-        record.playerId = existing->playerId;
-        record.grade = existing->grade;
-    } else if (SameName(name, garage.GetPlayerName())) {
-        record.playerId = garage.GetPlayerId();
-        record.grade = clubGrade;
-    } else {
-        OnEditCommunityResult(1, kind, operation, record);
-        return;
-    }
-    if (operation == 2)
-        ++record.grade;
-    else if (operation == 3 && record.grade > 0)
-        --record.grade;
-    OnEditCommunityResult(0, kind, operation, record);
+    Link().EditCommunityList(*this, kind, operation, name);
 }
 
 void CommunityModel::OnEditCommunityResult(int result, int kind, int operation, const CommunityMember& member)
@@ -317,13 +259,7 @@ void CommunityModel::ClearClub()
 
 void CommunityModel::JoinClub(const char16_t* name)
 {
-    if (!offline.IsOffline()) {
-        ::SendJoinClub(Cut(name, kMaxSentClubName).c_str());
-        return;
-    }
-    CopyWide(clubName, name);
-    clubGrade = 1;
-    listeners.Community().OnCommunityChanged(2);
+    Link().JoinClub(*this, name);
 }
 
 void CommunityModel::OnJoinClubResult(int error, const char16_t* name)
@@ -340,11 +276,7 @@ void CommunityModel::OnJoinClubResult(int error, const char16_t* name)
 void CommunityModel::CreateClub(const char16_t* name, const char16_t* introduction)
 {
     CopyWide(clubIntroduction, introduction);
-    if (!offline.IsOffline()) {
-        ::SendCreateClub(Cut(name, kMaxSentClubName).c_str(), Cut(introduction, kMaxSentIntroduction).c_str());
-        return;
-    }
-    OnCreateClubResult(0, name);
+    Link().CreateClub(*this, name, introduction);
 }
 
 void CommunityModel::OnCreateClubResult(int error, const char16_t* name)
@@ -368,11 +300,7 @@ void CommunityModel::OnCreateClubResult(int error, const char16_t* name)
 
 void CommunityModel::SetClubDescription(const char16_t* text)
 {
-    if (!offline.IsOffline()) {
-        ::SendClubDescription(Cut(text, kMaxSentDescription).c_str());
-        return;
-    }
-    OnClubDescription(text);
+    Link().SetClubDescription(*this, text);
 }
 
 void CommunityModel::OnClubDescription(const char16_t* text)
@@ -390,11 +318,7 @@ void CommunityModel::LeaveClub()
 
 void CommunityModel::DisbandClub()
 {
-    if (!offline.IsOffline()) {
-        ::SendDisbandClub();
-        return;
-    }
-    OnClubDisbanded();
+    Link().DisbandClub(*this);
 }
 
 void CommunityModel::OnClubDisbanded()
@@ -418,56 +342,14 @@ void CommunityModel::RequestClubList(int page, int count)
 
 void CommunityModel::SearchClubs(int page, int count, const char16_t* keyword)
 {
-    if (!offline.IsOffline()) {
-        if (keyword)
-            ::SendClubSearch(static_cast<std::uint16_t>(page), static_cast<std::uint16_t>(count),
-                             Cut(keyword, kMaxSentClubName).c_str());
-        else
-            ::SendClubListRequest(static_cast<std::uint16_t>(page), static_cast<std::uint16_t>(count));
-        return;
-    }
-    // Offline there is no directory of clubs: the list holds the player's own club, if any, on
-    // its one page; a search finds it by a part of its name.
-    std::vector<ClubEntry> clubs;
-    const bool found = HasClub() && (!keyword || !keyword[0] ||
-                                     std::u16string_view(clubName).find(std::u16string_view(keyword)) != std::u16string_view::npos);
-    if (found) {
-        ClubEntry club;
-        CopyWide(club.clubName, clubName);
-        CopyWide(club.description, clubIntroduction);
-        for (const auto& entry : clubMembers)
-            if (entry.second.grade == 6)
-                CopyWide(club.masterName, entry.second.name);
-        MakeTimeStamp(club.timeStamp);
-        club.memberCount = static_cast<std::uint32_t>(clubMembers.size());
-        if (page == 0 && count > 0)
-            clubs.push_back(club);
-    }
-    listeners.Community().OnClubList(found ? 1 : 0, page, static_cast<int>(clubs.size()), clubs.data());
+    Link().SearchClubs(*this, page, count, keyword);
 }
 
 // Mail and profiles --------------------------------------------------------------------------------
 
 void CommunityModel::SendMail(const char16_t* receiver, const char16_t* title, const char16_t* text)
 {
-    if (!offline.IsOffline()) {
-        ::SendMailMessage(Cut(receiver, kMaxSentName).c_str(), Cut(title, kMaxSentMailTitle).c_str(),
-                          Cut(text, kMaxSentMailText).c_str());
-        return;
-    }
-    if (!receiver || !SameName(receiver, garage.GetPlayerName())) {
-        listeners.Community().OnRecv1042(1);
-        return;
-    }
-    MailItem item;
-    item.mailId = gNextOfflineMailId++;
-    MakeTimeStamp(item.timeStamp);
-    CopyWide(item.senderName, garage.GetPlayerName());
-    CopyWide(item.title, title);
-    CopyWide(item.text, text);
-    listeners.Community().OnRecv1042(0);
-    KeepMail(item);
-    listeners.Community().OnRecv1043();
+    Link().SendMail(*this, receiver, title, text);
 }
 
 void CommunityModel::KeepMail(const MailItem& item)
@@ -515,24 +397,17 @@ void CommunityModel::MailAction(int action, std::uint32_t mailId)
             mail.erase(it);
         break;
     }
-    if (!offline.IsOffline())
-        ::SendMailAction(static_cast<std::uint16_t>(action), mailId);
+    Link().MailAction(action, mailId);
 }
 
 void CommunityModel::RequestPlayerProfile(const char16_t* name)
 {
     if (!name)
         return;
-    if (!offline.IsOffline()) {
-        ::SendProfileRequest(name);
-        return;
-    }
-    PlayerProfile profile;
-    CopyWide(profile.name, garage.GetPlayerName());
-    CopyWide(profile.clubName, clubName);
-    CopyWide(profile.furtherText, garage.GetPlayerName());
-    profile.ownedCarCount = static_cast<std::uint32_t>(garage.GetOwnedCars().size());
-    profile.licenseLevel = garage.GetLicenseLevel();
-    listeners.Community().OnRecv1143(profile);
+    Link().RequestPlayerProfile(*this, name);
 }
 
+const CommunityLink& CommunityModel::Link() const
+{
+    return offline.Community();
+}

@@ -67,6 +67,7 @@ public:
     virtual void KickPlayer(const char16_t* name) = 0;
 };
 
+class CommunityLink;
 class GarageModel;
 class OfflineModel;
 class RoomModel;
@@ -233,6 +234,13 @@ public:
     void LoadMessageColours();
 
 private:
+    // The offline answers work the lists, the club and the mail as the server's answers would.
+    friend class OfflineCommunity;
+    // Where the requests go: the wire, or the offline answers.
+    const CommunityLink& Link() const;
+    // The offline answers' counters, process-wide: community ids from 1000, mail ids from 1.
+    static inline std::uint32_t nextOfflineMemberId = 1000;
+    static inline std::uint32_t nextOfflineMailId = 1;
     bool AddFormattedLine(int kind, const char16_t* sender, int capacity, bool mask, const char16_t* format,
                           FormatArgs args);
     // A system line: the display text of key formatted with args.

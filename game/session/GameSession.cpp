@@ -1,10 +1,10 @@
 #include "game/session/GameSession.h"
+#include "game/session/SessionLinks.h"
 
 #include "core/Log.h"
 #include "core/StringTable.h"
 #include "core/OptionCatalogue.h"
 #include "net/Network.h"
-#include "game/OfflineSession.h"
 #include "game/session/SessionTimers.h"
 
 #include "course/Course.h"
@@ -140,8 +140,7 @@ void GameSession::SetPlayerInfo(const PlayerInfo& info)
     if (info.hasClub != 0)
         community.SetClub(info.clubName, info.clubGrade);
     garage.LoadDrivingAids();
-    if (!offline.IsOffline())
-        SendDrivingAids(garage.GetDrivingAids());
+    offline.Garage().ReportDrivingAids(garage.GetDrivingAids());
     listeners.Garage().OnPlayerInfo(info);
 }
 
@@ -462,16 +461,12 @@ void GameSession::RequestExit()
 {
     exitRequested = true;
     room.Leave();
-    if (offline.IsOffline())
-        listeners.Connection().OnServerLost();
+    offline.Connection().RequestExit(*this);
 }
 
 bool GameSession::Login(const NetAddress& address, const char* loginId, const char* password)
 {
-    if (offline.IsOffline()) {
-        CloseOfflinePlayer();
-        offline.Stop();
-    }
+    offline.Stop();
     garage.SetLoginId(loginId);
     if (!ConnectLoginServer(address, loginId ? loginId : "", password ? password : "")) {
         LogError("GameSession: the login server cannot be called; addr=%s", address.ToString().c_str());
@@ -483,11 +478,7 @@ bool GameSession::Login(const NetAddress& address, const char* loginId, const ch
 bool GameSession::Logout()
 {
     room.Leave();
-    if (offline.IsOffline()) {
-        listeners.Connection().Quit();
-        return true;
-    }
-    LogoutAll();
+    offline.Connection().Logout(*this);
     return true;
 }
 
@@ -524,22 +515,7 @@ void DestroyGameSession()
 
 void GameSession::ReportLoaded()
 {
-    if (!IsOffline()) {
-        const int seat = GetMySlot();
-        if (seat >= 0 && seat < kRoomSlotCount)
-            race.MarkSeatLoaded(seat);
-        SendLoaded();
-        return;
-    }
-    // Empty records: a listener may read them whatever the count says.
-    const RaceRecord none[kDriverSlotCount] = {};
-    const Course* course = GetCourseOfId(static_cast<int>(GetCourseId()));
-    if (course && course->IsJumpMode())
-        listeners.Race().OnBeginRaceShort(0);
-    else if (GetGameMode() == kGameModeTimeAttack)
-        listeners.Race().OnBeginRaceWithRecords(0, 0, 0, none);
-    else
-        listeners.Race().OnBeginRace(0, 0, 0, none);
+    offline.Race().ReportLoaded(*this);
 }
 
 void GameSession::MakeReplayFileName(char* out, std::size_t size) const
@@ -551,53 +527,23 @@ void GameSession::ReportJump(const JumpResult& jump)
 {
     if (IsObserver())
         return;
-    if (!IsOffline()) {
-        SendJump(jump);
-        return;
-    }
-    listeners.Race().OnJumpResult(jump);
+    offline.Race().ReportJump(*this, jump);
 }
 
 void GameSession::ReportLap(int lap, std::uint32_t time)
 {
     if (IsObserver())
         return;
-    if (!IsOffline()) {
-        SendLap(static_cast<std::uint8_t>(lap), time);
-        return;
-    }
-    if (GetGameMode() == kGameModeTimeAttack)
-        listeners.Race().OnRecv1158(time);
-    listeners.Race().OnLapUpdate(GetMySlot(), lap, time);
-    RecordOfflineLap(static_cast<std::int32_t>(time));
+    offline.Race().ReportLap(*this, lap, time);
 }
 
 void GameSession::RequestBestRecords()
 {
-    if (!IsOffline()) {
-        ::SendBestRecordsRequest(static_cast<std::uint8_t>(garage.GetSelectedCarId()),
-                                 static_cast<std::uint8_t>(room.GetCourseId()));
-        return;
-    }
-    constexpr int kOfflineBestRecords = 3;
-    RaceRecord records[kOfflineBestRecords];
-    const int held = OfflineBestRecords(records, kOfflineBestRecords);
-    // Offline every record is the player's own: the first value is the player's best time.
-    const std::uint32_t ownBest = held > 0 ? records[0].first : 0;
-    listeners.Room().OnRecv1169(ownBest, kOfflineBestRecords, records);
+    offline.Race().RequestBestRecords(*this);
 }
 
 void GameSession::EndRace(int count, const int* seats, int driftScore, const Price& basePrice)
 {
     count = std::clamp(count, 0, kDriverSlotCount);
-    if (!IsOffline()) {
-        if (IsObserver())
-            return;
-        std::uint8_t order[kDriverSlotCount] = {};
-        for (int i = 0; i < count; ++i)
-            order[i] = static_cast<std::uint8_t>(seats[i]);
-        SendRaceResult(count, order, static_cast<std::uint16_t>(std::clamp(driftScore, 0, 0xFFFF)), basePrice);
-        return;
-    }
-    EndOfflineRace(count, seats, driftScore, basePrice);
+    offline.Race().EndRace(*this, count, seats, driftScore, basePrice);
 }

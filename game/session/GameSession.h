@@ -258,13 +258,15 @@ public:
     void StartOfflineRace();
     // The driving aids and the guide state from the settings.
     void LoadDrivingAids() { garage.LoadDrivingAids(); }
-    // The player asked to leave: no room any more; offline the listener's OnServerLost follows.
+    // The player asked to leave (the "exit" action): no room any more and the connections close,
+    // each reporting its end; offline the listener's OnServerLost follows at once.
     void RequestExit();
 
     // Requests ----------------------------------------------------------------------------------
-    // Every request checks what it can first; online it hands its message to the network and
-    // returns, the answer arriving as an event; offline it answers itself through the same
-    // update the answer would reach. False (logged) when a message could not be queued, so no
+    // Every request checks what it can first, then hands the rest to its link
+    // (game/session/SessionLinks.h, the side OfflineModel picks): online the message goes to the
+    // network and the answer arrives as an event; offline the answer comes at once through the
+    // same update the server's answer would reach. False (logged) when a message could not be queued, so no
     // screen waits for an answer that cannot come.
     //
     // The login: an offline run saves its profile and lets go of it first (the online player is
@@ -746,6 +748,11 @@ public:
     void SetAiCarLimit(int n) { offline.SetAiCarLimit(n); }
 
 private:
+    // The offline answers reach the session's own updates, as the server's answers would.
+    friend class OfflineRoom;
+    friend class OfflineRace;
+    friend class OfflineProgress;
+    friend class OfflineConnection;
     static constexpr int kCourseCount = RoomModel::kCourseCount;
     static constexpr int kObserverSlot = RoomModel::kObserverSlot;
     const Course* GetCourseOfId(int courseId) const { return room.GetCourseOfId(courseId); }

@@ -1,6 +1,7 @@
 // The game session's licence results and quest progress: quest states and marks, rewards applied
 // to the garage, licence records and best times, and the reports to the channel server.
 #include "game/session/GameSession.h"
+#include "game/session/SessionLinks.h"
 
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
@@ -14,8 +15,8 @@
 
 namespace {
 
-constexpr int kLicenseMissionGroup = 0;
-constexpr int kMaxQuestUpdateRewards = 10;
+constexpr int kLicenseMissionGroup = ProgressModel::kLicenseMissionGroup;
+constexpr int kMaxQuestUpdateRewards = ProgressModel::kMaxQuestUpdateRewards;
 
 // The quest type's name of a state group; null for the licence missions and unknown groups.
 const char* QuestTypeOfGroup(int group)
@@ -105,19 +106,16 @@ void GameSession::ApplyRewards(int count, const RewardRecord* rewards)
 
 void GameSession::ReportQuestStep(const QuestKey& key, int rewardOption)
 {
-    if (!IsOffline())
-        SendQuestStep(key, static_cast<std::uint8_t>(rewardOption));
+    offline.Progress().ReportQuestStep(key, rewardOption);
 }
 
 void GameSession::RequestLicenseRecords(int category)
 {
-    if (!progress.NeedsLicenseRefresh(category) || IsOffline()) {
-        const std::vector<LicenseRecord>* own = progress.GetLicenseRecords(category);
-        if (own)
-            OnLicenseRecords(category, std::vector<LicenseRecord>(*own));
+    if (progress.NeedsLicenseRefresh(category) && offline.Progress().RequestLicenseRecords(category))
         return;
-    }
-    SendLicenseRecordsRequest(static_cast<std::uint16_t>(category));
+    const std::vector<LicenseRecord>* own = progress.GetLicenseRecords(category);
+    if (own)
+        OnLicenseRecords(category, std::vector<LicenseRecord>(*own));
 }
 
 bool GameSession::ReportLicenseResult(int category, int mission, int medal, std::int32_t time)
@@ -125,20 +123,8 @@ bool GameSession::ReportLicenseResult(int category, int mission, int medal, std:
     const int oldMedal = progress.GetGroupState(kLicenseMissionGroup, mission);
     if (medal > oldMedal)
         progress.SetGroupState(kLicenseMissionGroup, mission, medal);
-    if (!IsOffline())
-        SendLicenseResult(static_cast<std::uint8_t>(mission), static_cast<std::uint8_t>(medal),
-                          static_cast<std::uint32_t>(time));
     const bool updated = medal > 0 && progress.UpdateLicenseRecord(category, mission, time);
-    if (IsOffline()) {
-        RewardRecord rewards[kMaxQuestUpdateRewards];
-        int count = 0;
-        if (medal > oldMedal)
-            count = GetLicenseRewards(mission, oldMedal, medal, rewards, SessionLicenseRewardContext());
-        QuestKey key;
-        key.group = kLicenseMissionGroup;
-        key.item = static_cast<std::uint32_t>(mission);
-        OnQuestUpdate(key, count, rewards);
-    }
+    offline.Progress().ReportLicenseResult(*this, mission, oldMedal, medal, time);
     return updated;
 }
 

@@ -3,6 +3,7 @@
 // their answers) and tells the listeners.
 
 #include "game/session/GameSession.h"
+#include "game/session/SessionLinks.h"
 
 #include "core/Log.h"
 #include "core/Random.h"
@@ -71,22 +72,12 @@ void GameSession::SetLocation(std::uint32_t location)
 
 void GameSession::RequestChannelList(std::uint8_t gameMode, std::uint16_t page)
 {
-    if (!IsOffline())
-        SendChannelListRequest(gameMode, page);
+    offline.Room().RequestChannelList(gameMode, page);
 }
 
 void GameSession::RequestLobbyPlayers(std::uint16_t location)
 {
-    if (!IsOffline()) {
-        SendLobbyPlayersRequest(location);
-        return;
-    }
-    LobbyUser users[8];
-    for (int n = 0; n < 8; ++n) {
-        SafeSwprintf(users[n].name, kPlayerNameSize, u"Player%d", n + 1);
-        users[n].value = static_cast<std::uint32_t>(n * 10);
-    }
-    listeners.Room().OnEnterLobby(8, users);
+    offline.Room().RequestLobbyPlayers(*this, location);
 }
 
 void GameSession::OnChannelList(std::uint32_t gameMode, std::uint32_t page, std::uint32_t pageCount, int count,
@@ -192,13 +183,7 @@ void GameSession::CreateChannel(const ChannelSettings& settings)
 {
     room.Create(settings, MakeChSlot(0));
     race.ClearLoadedSeats();
-    if (!IsOffline()) {
-        SendCreateChannel(settings);
-        return;
-    }
-    room.SetRoomId(1);
-    SetLocation(1);
-    listeners.Room().OnCreateChannelResult(1);
+    offline.Room().CreateChannel(*this, settings);
 }
 
 void GameSession::OnCreateChannelResult(std::uint32_t id)
@@ -206,8 +191,8 @@ void GameSession::OnCreateChannelResult(std::uint32_t id)
     room.SetRoomId(id);
     SetLocation(1);
     // The list shows the room as the others see it (its booster rule among the rest).
-    if (id != 0 && !IsOffline())
-        SendChannelListRequest(static_cast<std::uint8_t>(room.GetGameMode()), 0);
+    if (id != 0)
+        offline.Room().RequestChannelList(static_cast<std::uint8_t>(room.GetGameMode()), 0);
     listeners.Room().OnCreateChannelResult(id);
 }
 
@@ -215,8 +200,7 @@ void GameSession::LeaveChannel()
 {
     if (!room.IsInRoom())
         return;
-    if (!IsOffline())
-        SendLeaveChannel();
+    offline.Room().LeaveChannel();
     room.Leave();
     SetLocation(0);
 }
@@ -301,21 +285,12 @@ void GameSession::OnLatencies(const std::uint32_t* latencies)
 void GameSession::ReportLatency()
 {
     const std::uint32_t latency = GetChannelLatency();
-    if (!IsOffline()) {
-        SendReportLatency(static_cast<std::uint8_t>(room.GetMySlot()), latency);
-        return;
-    }
-    room.SetMyLatency(latency);
-    listeners.Room().OnRecv1018(room.GetMySlot(), room.GetLatencies());
+    offline.Room().ReportLatency(*this, latency);
 }
 
 void GameSession::SendReady(bool ready)
 {
-    if (!IsOffline()) {
-        ::SendReady(ready ? 1 : 0);
-        return;
-    }
-    OnSeatReady(room.GetMySlot(), ready ? 1 : 0);
+    offline.Room().SetReady(*this, ready);
 }
 
 // Settings ---------------------------------------------------------------------------------------------
@@ -385,8 +360,7 @@ void GameSession::OnOwnerChanged(int seat)
         const int laps = room.ComputeLapCount(static_cast<int>(room.GetCourseId()), grade, room.GetStage());
         if (laps != static_cast<int>(room.GetLapCount())) {
             room.SetLaps(laps);
-            if (!IsOffline())
-                SendStage(static_cast<std::uint8_t>(room.GetStage()), static_cast<std::uint8_t>(laps));
+            offline.Room().ReportLaps(room.GetStage(), laps);
         }
     }
     listeners.Connection().ShowMessage(LookupString("str_be_ch_owner"), 0);
@@ -402,11 +376,7 @@ void GameSession::SetCourse(std::uint32_t id)
     const int courseId = static_cast<int>(id);
     const int laps = room.ComputeLapCount(courseId, static_cast<int>(garage.GetSelectedCarClass()), room.GetStage());
     room.SetCourse(courseId, room.GetStage(), laps);
-    if (IsOffline())
-        OnCourseChanged(courseId, room.GetStage(), laps);
-    else if (room.IsInRoom())
-        SendCourse(static_cast<std::uint8_t>(courseId), static_cast<std::uint8_t>(room.GetStage()),
-                   static_cast<std::uint8_t>(laps));
+    offline.Room().SetCourse(*this, courseId, room.GetStage(), laps);
 }
 
 void GameSession::SetRaceStage(int newStage)
@@ -414,24 +384,17 @@ void GameSession::SetRaceStage(int newStage)
     const int laps = room.ComputeLapCount(static_cast<int>(room.GetCourseId()),
                                           static_cast<int>(garage.GetSelectedCarClass()), newStage);
     room.SetStage(newStage, laps);
-    if (!IsOffline())
-        SendStage(static_cast<std::uint8_t>(newStage), static_cast<std::uint8_t>(laps));
-    else
-        listeners.Room().OnStageChanged(newStage, laps);
+    offline.Room().SetStage(*this, newStage, laps);
 }
 
 void GameSession::SetRoomFlagB(bool value)
 {
-    if (!IsOffline())
-        SendRoomFlagB(value);
-    else
-        OnRoomFlagB(value ? 1 : 0);
+    offline.Room().SetRoomFlagB(*this, value);
 }
 
 void GameSession::SendRoomText(const char16_t* text)
 {
-    if (!IsOffline())
-        ::SendRoomText(text);
+    offline.Room().SendRoomText(text);
 }
 
 // The owner's requests ------------------------------------------------------------------------------------
@@ -440,20 +403,14 @@ void GameSession::SetSeatState(int seat, int state)
 {
     if (!room.IsRoomOwner() || !room.IsSeat(seat, "SetSeatState"))
         return;
-    if (!IsOffline())
-        ::SendSeatState(static_cast<std::uint8_t>(seat), static_cast<std::uint8_t>(state));
-    else
-        OnSeatState(seat, state);
+    offline.Room().SetSeatState(*this, seat, state);
 }
 
 void GameSession::SetFreeSeatsState(int state)
 {
     if (!room.IsRoomOwner() || (state != 0 && state != 1))
         return;
-    if (!IsOffline())
-        ::SendFreeSeatsState(static_cast<std::uint8_t>(state));
-    else
-        OnFreeSeatsState(state);
+    offline.Room().SetFreeSeatsState(*this, state);
 }
 
 void GameSession::KickPlayer(const char16_t* name)
@@ -492,8 +449,7 @@ void GameSession::BanPlayer(const char16_t* name)
 {
     if (!room.IsRoomOwner() || !room.IsInRoom() || IsOwnName(name))
         return;
-    if (!IsOffline())
-        ::SendBanPlayer(name);
+    offline.Room().BanPlayer(name);
 }
 
 void GameSession::RenameTitle(const char16_t* text)
@@ -501,10 +457,7 @@ void GameSession::RenameTitle(const char16_t* text)
     const std::size_t length = WideLength(text);
     if (!room.IsRoomOwner() || length < 1 || length > kRoomTitleSize - 1)
         return;
-    if (!IsOffline())
-        ::SendRoomTitle(text);
-    else
-        OnRoomTitle(text);
+    offline.Room().RenameTitle(*this, text);
 }
 
 void GameSession::SendMyCarInfo()
@@ -520,9 +473,8 @@ void GameSession::SendMyCarInfo()
     car.id = car.owned ? garage.GetSelectedCarItemId() : garage.GetSelectedCarId();
     car.grade = garage.GetSelectedCarClass();
     car.performance = garage.GetSelectedCarRating();
-    if (!IsOffline())
-        ::SendMyCarInfo(car, Truncated(garage.GetSelectedCarMass()), Truncated(garage.GetSelectedCarPower()),
-                             room.GetGradeMin(), room.GetGradeMax());
+    offline.Room().SendMyCarInfo(car, Truncated(garage.GetSelectedCarMass()), Truncated(garage.GetSelectedCarPower()),
+                                 room.GetGradeMin(), room.GetGradeMax());
 }
 
 void GameSession::SelectCar(std::int64_t itemId, std::uint32_t flag)
@@ -561,8 +513,7 @@ void GameSession::AfterCarSelected(std::uint32_t gradeBefore)
         const int laps = room.ComputeLapCount(static_cast<int>(room.GetCourseId()), static_cast<int>(grade),
                                               room.GetStage());
         room.SetLaps(laps);
-        if (!IsOffline())
-            SendStage(static_cast<std::uint8_t>(room.GetStage()), static_cast<std::uint8_t>(laps));
+        offline.Room().ReportLaps(room.GetStage(), laps);
     }
     SendMyCarInfo();
 }
@@ -573,12 +524,7 @@ void GameSession::InitiateCourseLoading()
         LogError("cannot initiate course loading; not channel owner");
         return;
     }
-    if (!IsOffline()) {
-        community.SetCourseLoading(true);
-        ::SendStartLoadingRequest();
-        return;
-    }
-    BeginCourseLoading();
+    offline.Room().InitiateCourseLoading(*this);
 }
 
 void GameSession::BeginCourseLoading()
@@ -592,8 +538,7 @@ void GameSession::BeginCourseLoading()
 
 void GameSession::RebuildCourseCycle(bool allowDual)
 {
-    // Offline the quick race is where a course of two sides is raced: its seats split between them.
-    allowDual = allowDual || (IsOffline() && room.GetGameMode() == kGameModeQuickRace);
+    allowDual = allowDual || (room.GetGameMode() == kGameModeQuickRace && offline.Room().QuickRaceTakesDualCourses());
     const int first = room.RebuildCourseCycle(allowDual, static_cast<int>(garage.GetSelectedCarClass()));
     if (first >= 0)
         SetCourse(static_cast<std::uint32_t>(first));

@@ -5,12 +5,13 @@
 // folder with the paths of the files in it. The game session holds one (game/session/GameSession.h) and
 // attaches the room, the mode and the listeners to it.
 //
-// The garage's requests (game/session/GarageOperations.cpp) have one shape: online each sends one
-// channel message (net/Network.h) and the answer arrives later at an update method
-// (OnBuyCarResult, OnBuyPartsResult...); offline the request hands out item ids itself (the
-// counter holds the next one) and calls that same update method at once, so the listener hears
-// the same event either way. Only a result of 0 changes the model. It asks the game's rules
-// (game/PartRules.h, game/DataDigests.h) and car statistics (game/CarStats.h) directly.
+// The garage's requests (game/session/GarageOperations.cpp) have one shape: the model changes
+// what it can, then hands the request to its link (game/session/SessionLinks.h). Online that is
+// one channel message and the answer arrives later at an update method (OnBuyCarResult,
+// OnBuyPartsResult...); offline the link hands out item ids (the counter holds the next one) and
+// calls that same update method at once, so the listener hears the same event either way. Only
+// a result of 0 changes the model. It asks the game's rules (game/PartRules.h) and car
+// statistics (game/CarStats.h) directly.
 //
 //     garage.SetPlayerInfo(info);               // channel packet 1059, the offline profile
 //     garage.SpendMoney(price);                 // never below 0
@@ -30,6 +31,7 @@
 #include <string>
 #include <vector>
 
+class GarageLink;
 class OfflineModel;
 class RoomModel;
 class SessionListeners;
@@ -51,6 +53,11 @@ public:
     // The login id holds a whole player name in UTF-8.
     static constexpr int kLoginIdSize = 3 * (kPlayerNameSize - 1) + 1;
     static constexpr std::uint32_t kTopLicenseLevel = 5;
+    // The states of an owned part, and the answer to a renewal that renewed.
+    static constexpr std::uint32_t kPartFitted = 0;
+    static constexpr std::uint32_t kPartStored = 1;
+    static constexpr std::uint32_t kPartBought = 4;
+    static constexpr std::uint8_t kStaffRenewed = 7;
 
     // The account data: name, login id (the whole name as UTF-8), the replay folder,
     // introduction, balances, licence, statistics. The club is the community's.
@@ -269,10 +276,13 @@ public:
     void SetItemCounter(std::uint32_t next) { itemCounter = next; }
 
 private:
+    // The offline answers hand out item ids and answer through the listeners.
+    friend class OfflineGarage;
     void MakeReplayPath(char* out, std::size_t size, const char* name) const;
     // The replay folder's name, "offline" before any player is known.
     const char* ReplayFolder() const;
-    bool IsOfflineMode() const;
+    // Where the requests go: the wire, or the offline answers (online when no mode is attached).
+    const GarageLink& Link() const;
     std::uint32_t NextItemId() { return itemCounter++; }
     void ComputeCarStat(std::uint32_t itemId);
     void RecomputeAllCarStats();

@@ -13,13 +13,11 @@
 #include "net/RecordKinds.h"
 #include "car/PartCatalogue.h"
 #include "game/CarStats.h"
-#include "game/DataDigests.h"
 #include "game/PartRules.h"
-#include "game/OfflineSession.h"
 #include "game/session/OfflineModel.h"
 #include "game/session/RoomModel.h"
+#include "game/session/SessionLinks.h"
 #include "game/session/SessionListeners.h"
-#include "game/session/WideCopy.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,18 +25,10 @@
 
 namespace {
 
-constexpr std::uint32_t kStateFitted = 0;
-constexpr std::uint32_t kStateStored = 1;
-constexpr std::uint32_t kStateBought = 4;
-// Renewals answered with this code renewed.
-constexpr std::uint8_t kRenewed = 7;
-
-// Offline the profile keeps the change (game/OfflineSession.h).
-void NoteOfflineChange(bool offline)
-{
-    if (offline)
-        MarkOfflineGarageChange();
-}
+constexpr std::uint32_t kStateFitted = GarageModel::kPartFitted;
+constexpr std::uint32_t kStateStored = GarageModel::kPartStored;
+constexpr std::uint32_t kStateBought = GarageModel::kPartBought;
+constexpr std::uint8_t kRenewed = GarageModel::kStaffRenewed;
 
 std::uint32_t DecalLocation(const OwnedPart& part) { return part.flag & 0xFFFFu; }
 std::uint32_t DecalTarget(const OwnedPart& part) { return part.flag >> 16; }
@@ -72,9 +62,9 @@ void GarageModel::Attach(RoomModel* roomModel, const OfflineModel* offlineModel,
     listeners = sessionListeners;
 }
 
-bool GarageModel::IsOfflineMode() const
+const GarageLink& GarageModel::Link() const
 {
-    return offline && offline->IsOffline();
+    return offline ? offline->Garage() : WireGarageLink();
 }
 
 // --- Cars ------------------------------------------------------------------------------------------
@@ -176,9 +166,8 @@ bool GarageModel::SellCar(std::uint32_t itemId)
 {
     if (!RemoveOwnedCar(itemId))
         return false;
-    if (!IsOfflineMode())
-        SendSellCar(itemId);
-    NoteOfflineChange(IsOfflineMode());
+    Link().SellCar(itemId);
+    Link().KeepChange();
     return true;
 }
 
@@ -199,19 +188,7 @@ std::uint32_t GarageModel::FindOwnedCarWear(std::uint32_t itemId) const
 
 void GarageModel::BuyCar(std::uint32_t carId, std::uint32_t paintPartId, std::uint32_t flag)
 {
-    if (!IsOfflineMode()) {
-        std::uint8_t digest[kDigestSize];
-        if (!MakeCarDataDigest(static_cast<int>(carId), digest)) {
-            LogError("Cannot make checksum[car=%d].", static_cast<int>(carId));
-            return;
-        }
-        SendBuyCar(digest, static_cast<std::uint8_t>(carId), paintPartId, static_cast<std::uint8_t>(flag));
-        return;
-    }
-    const std::uint32_t paintItemId = paintPartId != 0 ? NextItemId() : 0;
-    const std::uint32_t itemId = NextItemId();
-    // The flag is the car's lifespan to the screens; a new car has used none of it.
-    OnBuyCarResult(0, carId, itemId, 0, paintPartId, paintItemId);
+    Link().BuyCar(*this, carId, paintPartId, flag);
 }
 
 void GarageModel::OnBuyCarResult(std::uint8_t result, std::uint32_t carId, std::uint32_t itemId, std::uint32_t wear,
@@ -226,7 +203,7 @@ void GarageModel::OnBuyCarResult(std::uint8_t result, std::uint32_t carId, std::
         }
         if (selectedCarItemId == 0)
             SelectCar(itemId, 0);
-        NoteOfflineChange(IsOfflineMode());
+        Link().KeepChange();
     }
     if (listeners)
         listeners->Garage().OnRecv1062(result, static_cast<int>(carId), itemId, paintPartId, paintItemId);
@@ -235,38 +212,12 @@ void GarageModel::OnBuyCarResult(std::uint8_t result, std::uint32_t carId, std::
 void GarageModel::PresentCar(const char16_t* receiver, const char16_t* title, const char16_t* message,
                              std::uint32_t carId, std::uint32_t value, std::uint32_t flag)
 {
-    if (!IsOfflineMode()) {
-        std::uint8_t digest[kDigestSize];
-        if (!MakeCarDataDigest(static_cast<int>(carId), digest)) {
-            LogError("Cannot make checksum[car=%d].", static_cast<int>(carId));
-            return;
-        }
-        SendPresentCar(receiver, title, message, digest, static_cast<std::uint8_t>(carId), value,
-                       static_cast<std::uint8_t>(flag));
-        return;
-    }
-    MailItem gift;
-    CopyWide(gift.senderName, playerName);
-    CopyWide(gift.secondName, receiver ? receiver : u"");
-    CopyWide(gift.title, title ? title : u"");
-    CopyWide(gift.text, message ? message : u"");
-    if (listeners)
-        listeners->Garage().OnPurchaseResult(0, gift, static_cast<int>(carId));
+    Link().PresentCar(*this, receiver, title, message, carId, value, flag);
 }
 
 void GarageModel::RepairCar(std::uint32_t itemId)
 {
-    if (IsOfflineMode()) {
-        OnRepairResult(0, itemId);
-        return;
-    }
-    // Priced by the class of the car repaired, whichever car is selected.
-    std::uint32_t carClass = kNoCarGrade;
-    CarStat summary;
-    const OwnedCar* car = FindOwnedCar(itemId);
-    if (car && GetCarSummary(itemId, static_cast<int>(car->carId), summary))
-        carClass = static_cast<std::uint32_t>(summary.carClass);
-    SendRepairCar(itemId, static_cast<std::uint8_t>(carClass));
+    Link().RepairCar(*this, itemId);
 }
 
 void GarageModel::OnRepairResult(std::uint8_t result, std::uint32_t itemId)
@@ -285,7 +236,7 @@ void GarageModel::OnRepairResult(std::uint8_t result, std::uint32_t itemId)
             SpendMoney(cost.money);
             SpendCash(cost.cash);
             car->flag &= 0xFFFFu;
-            NoteOfflineChange(IsOfflineMode());
+            Link().KeepChange();
         }
     }
     if (listeners)
@@ -298,23 +249,15 @@ void GarageModel::ReportCarWear(std::uint32_t itemId, std::uint32_t wear)
         if (car.itemId != itemId)
             continue;
         car.flag = wear;
-        if (!IsOfflineMode())
-            SendCarWear(itemId, wear);
-        NoteOfflineChange(IsOfflineMode());
+        Link().ReportCarWear(itemId, wear);
+        Link().KeepChange();
         return;
     }
 }
 
 void GarageModel::BuyGarageSlot()
 {
-    if (!IsOfflineMode()) {
-        SendBuyGarageSlot(static_cast<std::uint8_t>(garageSlots + 1));
-        return;
-    }
-    ++garageSlots;
-    NoteOfflineChange(IsOfflineMode());
-    if (listeners)
-        listeners->Garage().OnRecv1077(0, static_cast<int>(garageSlots));
+    Link().BuyGarageSlot(*this);
 }
 
 void GarageModel::OnGarageResult(int kind, int value)
@@ -329,8 +272,7 @@ bool GarageModel::PayFee(std::uint32_t amount)
 {
     if (money < static_cast<std::int64_t>(amount))
         return false;
-    if (!IsOfflineMode())
-        SendPayFee(amount);
+    Link().PayFee(amount);
     return true;
 }
 
@@ -549,23 +491,7 @@ void GarageModel::BuyParts(std::uint32_t carId, int count, const OwnedPart* part
         LogError("GameSession: too many parts for one purchase; count=%d", count);
         return;
     }
-    if (!IsOfflineMode()) {
-        const int digestCar = carId == 0 ? 1 : static_cast<int>(carId);
-        std::uint8_t digest[kDigestSize];
-        if (!MakeCarDataDigest(digestCar, digest)) {
-            LogError("Cannot make checksum[car=%d].", digestCar);
-            return;
-        }
-        SendBuyParts(carId, digest, count, parts);
-        return;
-    }
-    std::vector<OwnedPart> bought(parts, parts + count);
-    for (OwnedPart& part : bought) {
-        part.itemId = NextItemId();
-        if (part.partState == kStateStored)
-            part.partState = kStateBought;
-    }
-    OnBuyPartsResult(0, count, bought.data());
+    Link().BuyParts(*this, carId, count, parts);
 }
 
 void GarageModel::OnBuyPartsResult(std::uint8_t result, int count, const OwnedPart* parts)
@@ -599,7 +525,7 @@ void GarageModel::OnBuyPartsResult(std::uint8_t result, int count, const OwnedPa
                 ComputeCarStat(itemId);
         }
         RefreshSelectedCar();
-        NoteOfflineChange(IsOfflineMode());
+        Link().KeepChange();
     }
     if (listeners)
         listeners->Garage().OnRecv1075(result, count, parts);
@@ -639,7 +565,7 @@ void GarageModel::InstallPart(std::uint32_t carItemId, std::uint32_t partType, s
         return;
     const PartChange change{partType, kDecalSlotCount, fittedItem};
     SendInstallPart(carItemId, 1, &change);
-    NoteOfflineChange(IsOfflineMode());
+    Link().KeepChange();
     ComputeCarStat(carItemId);
     if (carItemId == selectedCarItemId)
         RefreshSelectedCar();
@@ -676,7 +602,7 @@ void GarageModel::RemoveDecal(std::uint32_t carItemId, std::uint32_t location)
     const std::uint32_t itemId = decal->itemId;
     ownedParts.erase(decal);
     SendRemoveItem(itemId);
-    NoteOfflineChange(IsOfflineMode());
+    Link().KeepChange();
     if (carItemId == selectedCarItemId)
         RefreshSelectedCar();
 }
@@ -757,13 +683,7 @@ void GarageModel::SetItemList(const std::vector<ItemInfo>& items)
 void GarageModel::RequestItemList(const char* shop)
 {
     shopName = shop ? shop : "";
-    if (!IsOfflineMode()) {
-        SendItemListRequest();
-        return;
-    }
-    // Offline the list the profile loaded is the answer; it is not replaced by an empty one.
-    if (listeners)
-        listeners->Garage().OnShopItems(itemList, shopName.c_str());
+    Link().RequestItemList(*this);
 }
 
 bool GarageModel::IsPartLocked(std::uint32_t carId, std::uint32_t partType, std::uint32_t partId) const
@@ -785,8 +705,7 @@ bool GarageModel::IsPartLocked(std::uint32_t carId, std::uint32_t partType, std:
 
 void GarageModel::SetDrivingAids(const DrivingAids& aids)
 {
-    if (!IsOfflineMode())
-        SendDrivingAids(aids);
+    Link().ReportDrivingAids(aids);
     drivingAids = aids;
     if (RoomSlot* slot = room ? room->GetSeatForChange(room->GetMySlot()) : nullptr)
         slot->drivingAids = aids;
@@ -900,27 +819,15 @@ void GarageModel::InstallStaff(int staffType, int staffId)
         if (member.staffType == kStaffDriver)
             member.isInstalled = member.staffId == staffId ? 1 : 0;
     }
-    if (!wasInstalled && !IsOfflineMode())
-        SendInstallStaff(kStaffDriver, static_cast<std::uint32_t>(itemId));
-    if (!wasInstalled)
-        NoteOfflineChange(IsOfflineMode());
+    if (!wasInstalled) {
+        Link().InstallDriver(static_cast<std::uint32_t>(itemId));
+        Link().KeepChange();
+    }
 }
 
 void GarageModel::HireStaff(int count, const StaffItem* members)
 {
-    if (!IsOfflineMode()) {
-        std::uint8_t digest[kDigestSize];
-        if (!MakeStaffDataDigest(digest)) {
-            LogError("Cannot make checksum.");
-            return;
-        }
-        SendHireStaff(digest, count, members);
-        return;
-    }
-    std::vector<StaffItem> hired(members, members + count);
-    for (StaffItem& member : hired)
-        member.itemId = static_cast<std::int32_t>(NextItemId());
-    OnHireStaffResult(0, count, hired.data());
+    Link().HireStaff(*this, count, members);
 }
 
 void GarageModel::OnHireStaffResult(std::uint8_t result, int count, const StaffItem* members)
@@ -961,7 +868,7 @@ void GarageModel::OnHireStaffResult(std::uint8_t result, int count, const StaffI
             }
             staff.push_back(member);
         }
-        NoteOfflineChange(IsOfflineMode());
+        Link().KeepChange();
     }
     if (listeners)
         listeners->Garage().OnStaffData(result, count, members);
@@ -969,11 +876,7 @@ void GarageModel::OnHireStaffResult(std::uint8_t result, int count, const StaffI
 
 void GarageModel::RenewStaff(int count, const IdPair* entries)
 {
-    if (!IsOfflineMode()) {
-        SendRenewStaff(count, entries);
-        return;
-    }
-    OnRenewStaffResult(kRenewed, count, entries);
+    Link().RenewStaff(*this, count, entries);
 }
 
 void GarageModel::OnRenewStaffResult(std::uint8_t code, int count, const IdPair* entries)
@@ -991,7 +894,7 @@ void GarageModel::OnRenewStaffResult(std::uint8_t code, int count, const IdPair*
                 break;
             }
         }
-        NoteOfflineChange(IsOfflineMode());
+        Link().KeepChange();
     }
     if (listeners)
         listeners->Garage().OnRecv1086(code, count, entries);
@@ -1000,14 +903,13 @@ void GarageModel::OnRenewStaffResult(std::uint8_t code, int count, const IdPair*
 void GarageModel::RemoveStaff(const StaffItem& member)
 {
     const StaffItem record = member;   // member may be an element of the list
-    if (!IsOfflineMode())
-        SendRemoveStaff(record);
+    Link().RemoveStaff(record);
     staff.erase(std::remove_if(staff.begin(), staff.end(), [&](const StaffItem& s) { return s.itemId == record.itemId; }),
                 staff.end());
     drivers.erase(std::remove_if(drivers.begin(), drivers.end(),
                                  [&](const DriverInfo& d) { return d.driverId == record.itemId; }),
                   drivers.end());
-    NoteOfflineChange(IsOfflineMode());
+    Link().KeepChange();
 }
 
 void GarageModel::ConsumeStaffRaces()
@@ -1019,7 +921,7 @@ void GarageModel::ConsumeStaffRaces()
         member.expirations = std::max(member.expirations - 1, 0);
         if (member.expirations == 0 && !member.permanence)
             leaving.push_back(member);
-        NoteOfflineChange(IsOfflineMode());
+        Link().KeepChange();
     }
     for (const StaffItem& member : leaving) {
         if (member.staffType == kStaffDriver)

@@ -2,13 +2,24 @@
 // OfflineModel: whether the game runs without servers, and the settings of an offline race
 // (how many AI opponents, how hard they drive, which cars they may take). The game session
 // holds one (game/session/GameSession.h); the offline race screens set it and the race reads it.
+// It is the one place that knows the mode: each model asks it for its link
+// (game/session/SessionLinks.h) and gets the offline answers or the wire, so no model branches
+// on the mode itself.
 //
 //     offline.Start();
 //     offline.SetAiCount(5);      // 0..11, clamped
+//     offline.Garage().BuyCar(garage, carId, paintPartId, flag);
 //
 // Main thread only.
 
 #include <cstdint>
+
+class CommunityLink;
+class ConnectionLink;
+class GarageLink;
+class ProgressLink;
+class RaceLink;
+class RoomLink;
 
 class OfflineModel {
 public:
@@ -17,8 +28,16 @@ public:
     bool IsOffline() const { return offline; }
     // Offline for the rest of the run.
     void Start() { offline = true; }
-    // Online again (a login).
-    void Stop() { offline = false; }
+    // Online again (a login): an offline player's profile is closed first.
+    void Stop();
+
+    // The side of each model's link for the mode now: offline the answers made here, else the wire.
+    const GarageLink& Garage() const;
+    const CommunityLink& Community() const;
+    const RoomLink& Room() const;
+    const RaceLink& Race() const;
+    const ProgressLink& Progress() const;
+    const ConnectionLink& Connection() const;
 
     void SetAiCount(int n);          // 0..11
     void SetAiDifficulty(int n);     // 1..3

@@ -24,6 +24,9 @@ struct LicenseRecordList {
 class ProgressModel {
 public:
     static constexpr int kLicenseCategoryCount = 6;
+    // The state group of the licence missions, and the rewards one quest update carries at most.
+    static constexpr int kLicenseMissionGroup = 0;
+    static constexpr int kMaxQuestUpdateRewards = 10;
     // Reward kinds.
     static constexpr int kMissionRewardKind = 2;
     static constexpr int kPresentRewardKind = 19;

@@ -7,6 +7,7 @@
 #include "game/session/GarageModel.h"
 #include "game/session/OfflineModel.h"
 #include "game/session/RoomModel.h"
+#include "game/session/SessionLinks.h"
 #include "game/session/SessionListeners.h"
 
 #include <algorithm>
@@ -121,12 +122,7 @@ void RaceModel::OnFileRequest(const FileRequest& request)
 void RaceModel::UploadFiles()
 {
     LogInfo("UploadFiles");
-    if (!offline.IsOffline()) {
-        SendUploadFiles();
-        return;
-    }
-    LogInfo("OnUploadFilesDone");
-    listeners.Race().OnUploadFilesDone();
+    Link().UploadFiles(*this);
 }
 
 void RaceModel::OnUploadFilesDone()
@@ -137,10 +133,11 @@ void RaceModel::OnUploadFilesDone()
 
 void RaceModel::StartBestDownloads()
 {
-    if (offline.IsOffline()) {
-        listeners.Race().OnRestartRace();
-        return;
-    }
+    Link().StartBestDownloads(*this);
+}
+
+void RaceModel::DownloadBestRuns()
+{
     const bool timeAttack = room.GetGameMode() == kGameModeTimeAttack;
     pendingBestDownloads[0] = timeAttack;
     pendingBestDownloads[1] = timeAttack;
@@ -282,4 +279,9 @@ void RaceModel::OnBestFileFailed()
 bool RaceModel::IsBestDownloadPending(int kind) const
 {
     return kind >= 0 && kind < kBestRunKinds && pendingBestDownloads[kind];
+}
+
+const RaceLink& RaceModel::Link() const
+{
+    return offline.Race();
 }

@@ -20,6 +20,7 @@
 
 class GarageModel;
 class OfflineModel;
+class RaceLink;
 class RoomModel;
 class SessionListeners;
 
@@ -88,6 +89,12 @@ public:
     void AbandonBestDownloads();
 
 private:
+    // The sides of the link: the wire one fetches the runs, the offline one has none to fetch.
+    friend class WireRace;
+    friend class OfflineRace;
+    const RaceLink& Link() const;
+    // The best runs to race against, asked for one after the other.
+    void DownloadBestRuns();
     // Clears every download and releases the race waiting for them.
     void ReleaseBestDownloads();
 

@@ -259,7 +259,9 @@ void RaceHud::RemoveRacer(int slot)
 {
     if (miniMap)
         miniMap->ClearMarker(slot);
+    // Before the countdown nothing else redraws the rows: the leaver's would stay, still loading.
     shownCount = -1;
+    RefreshRankWindow(shownWithState);
 }
 
 void RaceHud::ShowResults(const RaceResultRow* rows, int count, const char16_t* replayName, bool jumpMode)

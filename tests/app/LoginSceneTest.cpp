@@ -243,6 +243,29 @@ TEST_F(LoginSceneTest, NoServerShowsConnectFailedUnlessThePlayerAskedToLeave)
     EXPECT_FALSE(Shown("loginErrorWin2"));   // the window only closes
 }
 
+// The exit button while the login server is on the line: the session hears the player leave,
+// the connection closes (the server sees it go) and its end quits, not back to the login and
+// with no error shown.
+TEST_F(LoginSceneTest, TheExitButtonLeavesThroughTheSessionAndClosesTheConnection)
+{
+    ASSERT_TRUE(server.Command("handover off"));
+    Type(u"alice", u"wonderland");
+    Act("login");
+    ASSERT_TRUE(PumpUntil([&] { return Label("waitingStatic") == Text("handshaking"); })) << server.All() << log.All();
+    ASSERT_NE(GetLoginConnection(), nullptr);
+    ASSERT_FALSE(GetGameSession()->IsExitRequested());
+
+    Act("exit");
+    EXPECT_TRUE(GetGameSession()->IsExitRequested());
+    EXPECT_GE(gQuits, 1);
+    ASSERT_TRUE(PumpUntil([] { return !GetLoginConnection(); }));
+    EXPECT_FALSE(server.Await("closed port=login").empty()) << server.All();
+    for (int i = 0; i < 10; ++i)
+        Pump();
+    EXPECT_EQ(manager->GetPendingScene(), "");
+    EXPECT_FALSE(Shown("loginErrorWin2"));
+}
+
 TEST_F(LoginSceneTest, ANewAccountNamesItsDriver)
 {
     Type(u"bob", u"builder");

@@ -292,6 +292,10 @@ TEST_F(RaceSceneOnlineTest, LoadingRowsClearWhenASeatLoadedAndTheKickEmptiesTheS
     EXPECT_TRUE(TestServer::Matches(asked, "packet body=0501")) << server.All();
     EXPECT_FALSE(server.Await("room kicked=5", Pumper()).empty()) << server.All();
     ASSERT_TRUE(PumpUntil([&] { return session->GetRoomSlots()[5].state != kSlotTaken; })) << server.All();
+    // The kicked racer's row goes at once, though the race has not counted down yet.
+    ASSERT_TRUE(PumpUntil([&] { return progress.Find(5) == nullptr; })) << server.All();
+    EXPECT_EQ(rank->GetRowCount(), 2);
+    EXPECT_FALSE(rank->GetNameLabel(2)->IsVisible());
 }
 
 // Cancel while the chat input has the keys leaves the chat, not opening the menu; the menu key in

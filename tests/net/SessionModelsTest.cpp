@@ -12,6 +12,7 @@
 #include "game/session/ProgressModel.h"
 #include "game/session/RaceModel.h"
 #include "game/session/RoomModel.h"
+#include "game/session/SessionLinks.h"
 #include "game/session/SessionListeners.h"
 #include "game/session/SessionModels.h"
 #include "tests/support/LogCapture.h"
@@ -414,6 +415,31 @@ TEST(OfflineModelTest, OfflineIsForTheRestOfTheRunAndItsSettingsAreClamped)
         EXPECT_EQ(offline.GetAiDifficulty(), c.difficulty) << c.n;
         EXPECT_EQ(offline.GetAiCarLimit(), c.limit) << c.n;
     }
+}
+
+// The mode is decided in one place: every model's link is the offline answers while the run is
+// offline and the wire before, and a model on its own follows the mode as it changes.
+TEST(OfflineModelTest, TheModeHandsEveryModelItsSide)
+{
+    OfflineModel offline;
+    const auto expectSides = [&](bool off) {
+        EXPECT_EQ(&offline.Garage(), off ? &OfflineGarageLink() : &WireGarageLink());
+        EXPECT_EQ(&offline.Community(), off ? &OfflineCommunityLink() : &WireCommunityLink());
+        EXPECT_EQ(&offline.Room(), off ? &OfflineRoomLink() : &WireRoomLink());
+        EXPECT_EQ(&offline.Race(), off ? &OfflineRaceLink() : &WireRaceLink());
+        EXPECT_EQ(&offline.Progress(), off ? &OfflineProgressLink() : &WireProgressLink());
+        EXPECT_EQ(&offline.Connection(), off ? &OfflineConnectionLink() : &WireConnectionLink());
+    };
+    expectSides(false);
+    LogCapture log;
+    GarageModel garage;
+    garage.Attach(nullptr, &offline, nullptr);
+    garage.BuyGarageSlot();   // online the server's answer adds the slot, later
+    EXPECT_EQ(garage.GetExtraGarageSlots(), 0u);
+    offline.Start();
+    expectSides(true);
+    garage.BuyGarageSlot();   // offline at once
+    EXPECT_EQ(garage.GetExtraGarageSlots(), 1u);
 }
 
 }  // namespace

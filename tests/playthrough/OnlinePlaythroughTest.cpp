@@ -45,6 +45,8 @@ constexpr Point kFirstRoomRow = {216 + 16 + 120, kScreenHeight - (8 + 300 + 340)
 // The creation window sits in the channel list's window: its bounds count from that window's.
 constexpr Point kAnyCar = ButtonCentre(216 + 262, 8 + 174, 16, 148, 16, 24);      // newCreateChannelWin.unlimitedChk's box
 constexpr Point kCreateRoomOk = ButtonCentre(216 + 262, 8 + 174, 110, 16, 130, 32);  // newCreateChannelWin.createChannelOkBtn
+// The kick button of a rank row (rankWin.rankKickN, rows 20 apart from the top).
+constexpr Point RankKick(int row) { return ButtonCentre(8, 400, 198, 265 - 20 * row, 22, 18); }
 
 // Alice's car stands this long after the start signal before the computer drives it: she
 // finishes that much later, within the 15 s Carol's game waits after its own finish (the
@@ -477,6 +479,69 @@ TEST_F(OnlinePlaythroughXvfbTest, TwoPlayersMeetInARoomRaceOnceAndBothSeeTheResu
     if (!HasXServer())
         GTEST_SKIP() << "needs an X server (the playthrough_online_xvfb test)";
     RaceEachOther();
+}
+
+// Carol joins a room the server keeps beside a ready racer with no game behind it, so its seat
+// never reports loaded; she owns the room and starts, and her race waits for that racer. For the
+// first half minute the rank window offers her no kick; after the owner's timer its kick button
+// sends the racer off, and the server empties the seat.
+TEST_F(OnlinePlaythroughXvfbTest, TheOwnerSendsOffARacerStillLoadingAfterHalfAMinute)
+{
+    if (!HasXServer())
+        GTEST_SKIP() << "needs an X server (the playthrough_online_kick_xvfb test)";
+    ASSERT_TRUE(server.IsRunning());
+    Player carol(MakeOnlineRunDirectory("online_kick_carol", server.LoginPort()), "shots");
+    ToTheLogin(carol, "carol");
+    if (HasFatalFailure())
+        return;
+    LogIn(carol, "carol", "abcdefghijklmnopq");
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(server.Command("room title=Slow course=1 bots=3 botcar=101 botready=1 owner=guest"));
+    ASSERT_TRUE(server.Command("begin none"));
+
+    ASSERT_TRUE(carol.Click(kMainMenuOnline));
+    Player::Pause(2500);
+    EXPECT_TRUE(carol.Keep("04_channel_list"));
+    ASSERT_TRUE(carol.Click(kFirstRoomRow));
+    ASSERT_TRUE(carol.Click(kJoinRoom));
+    ASSERT_TRUE(Until([&] { return server.All().find(" joined=") != std::string::npos; }, std::chrono::seconds(20)))
+        << server.All();
+    Player::Pause(2500);
+    EXPECT_TRUE(carol.Keep("05_room"));
+    ASSERT_TRUE(carol.Click(kRoomStart));
+    ASSERT_FALSE(server.Await("packet port=channel type=1045", 20000).empty()) << server.All();
+    ASSERT_TRUE(Until([&] { return carol.Count("SceneManager: scene loaded; name=racing") > 0; }, kSceneTimeout))
+        << "the race did not load\n" << server.All();
+    const Clock::time_point loaded = Clock::now();
+
+    // Before the owner's timer the kick places do nothing.
+    Wait(5000, {&carol});
+    EXPECT_TRUE(carol.Keep("06_loading"));
+    for (int row : {1, 0}) {
+        ASSERT_TRUE(carol.Click(RankKick(row)));
+        Wait(1000, {&carol});
+    }
+    EXPECT_EQ(server.All().find("kicked="), std::string::npos) << "a kick before the owner's half minute";
+
+    // The timer is the game's own 30 s (no setting shortens it): waited out, with room for a
+    // slow frame.
+    Wait(static_cast<int>(std::max<std::int64_t>(0, 33000 - std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                                 Clock::now() - loaded).count())),
+         {&carol});
+    EXPECT_TRUE(carol.Keep("07_kick_offered"));
+    bool kicked = false;
+    for (int row : {1, 0}) {
+        ASSERT_TRUE(carol.Click(RankKick(row)));
+        kicked = Until([&] { return carol.Count("\x01") >= 0 && server.All().find(" kicked=3") != std::string::npos; },
+                       std::chrono::seconds(3));
+        if (kicked)
+            break;
+    }
+    EXPECT_TRUE(kicked) << "the owner could not send off the racer still loading\n" << server.All();
+    Wait(1500, {&carol});
+    EXPECT_TRUE(carol.Keep("08_racer_sent_off"));
+    EXPECT_EQ(carol.Faults(), "");
 }
 
 // The same race with the UDP server named as port 0: the cars' states go through the channel

@@ -616,7 +616,7 @@ void TestServer::RegisterRoomCommands()
         return "";
     };
     // room [title=T] [mode=M] [limit=L] [course=C] [licence=MIN-MAX] [rating=R] [private=PWD]
-    //      [flags=abcdw] [bots=S,...] [grade=MIN-MAX]
+    //      [flags=abcdw] [bots=S,...] [botcar=C] [botready=0|1] [owner=guest] [grade=MIN-MAX]
     commands["room"] = [this](const Arguments& args, const std::vector<std::string>&) -> std::string {
         Room made;
         made.id = nextRoomId++;
@@ -660,7 +660,8 @@ void TestServer::RegisterRoomCommands()
         for (int n = 0; n < kSeatCount; ++n)
             made.seats[n].state = n < static_cast<int>(made.playerLimit) || n >= kDriverSeats ? kSeatOpen : kSeatClosed;
         std::uint32_t botCar = 1;
-        if (!number("botcar", botCar))
+        std::uint32_t botReady = 0;
+        if (!number("botcar", botCar) || !number("botready", botReady))
             return "bad number";
         if (args.count("bots")) {
             std::string list = args.at("bots");
@@ -674,6 +675,7 @@ void TestServer::RegisterRoomCommands()
                 bot.name = u"bot" + Utf8ToUtf16(std::to_string(value));
                 bot.car = GarageCarSetup(nullptr, 0, false, botCar);
                 bot.aids.assign(kAidsBytes, 0);
+                bot.ready = botReady != 0;
                 for (int n = 0; n < kDriverSeats; ++n)
                     if (n != static_cast<int>(value) && made.seats[n].state == kSeatTaken)
                         ++made.seats[n].grid;
