@@ -360,6 +360,9 @@ void NewChannelWindow::Show()
 
 void NewChannelWindow::Hide()
 {
+    // A seat's menu goes with the room: a kicked player's would stay over the lobby.
+    if (WindowManager* windows = Windows(); windows && popupMenu && windows->GetPopup() == popupMenu.get())
+        windows->ClosePopup();
     if (preview) {
         preview->RemoveSlotCars();
         preview->StopUpdating();

@@ -193,6 +193,8 @@ void GameSession::OnJoinChannelResult(std::uint8_t result, const ChannelInfo& in
 {
     if (result == 1) {
         room.Join(info, ownerSeat, ownSeat);
+        LogInfo("GameSession: grade range; by=joined min=%u max=%u wide=%d", static_cast<unsigned>(room.GetGradeMin()),
+                static_cast<unsigned>(room.GetGradeMax()), room.IsWideRange() ? 1 : 0);
         race.ResetCarStamps();
         SetLocation(1);
     }

@@ -244,6 +244,9 @@ void GameSession::OnSeatCarChanged(int seat, const CarSetup& setup)
     }
     if (!room.SetSeatCar(seat, setup, performance))
         return;
+    if (seat == room.GetOwnerSlot())
+        LogInfo("GameSession: grade range; by=ownerCar min=%u max=%u wide=%d", static_cast<unsigned>(room.GetGradeMin()),
+                static_cast<unsigned>(room.GetGradeMax()), room.IsWideRange() ? 1 : 0);
     listeners.Room().OnSlotCarChanged(seat, room.GetRoomSlots()[seat]);
 }
 

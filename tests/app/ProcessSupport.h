@@ -218,8 +218,8 @@ bool SendKeyByTitle(const char* title, unsigned long keysym);
 // Sends the press alone (down) or the release alone, so that a key can be held for a while.
 bool SendKeyStateByTitle(const char* title, unsigned long keysym, bool down);
 // Moves the pointer to (x, y) of the top-level window with that title (pixels from its top
-// left) and clicks the left button there, as the X server delivers a click.
-bool ClickByTitle(const char* title, int x, int y);
+// left) and clicks a button there (1 the left, 3 the right), as the X server delivers a click.
+bool ClickByTitle(const char* title, int x, int y, int button = 1);
 // Presses the left button at (fromX, fromY), moves the pointer to (toX, toY) in `steps` moves
 // with the button held, and lets go there after holding still a moment.
 bool DragByTitle(const char* title, int fromX, int fromY, int toX, int toY, int steps);

@@ -12,7 +12,6 @@
 #include <X11/keysym.h>
 
 #include <cstring>
-#include <initializer_list>
 
 namespace process_test {
 
@@ -152,100 +151,81 @@ bool SendKeyStateByTitle(const char* title, unsigned long keysym, bool down)
     return SendKeyEvents(title, keysym, {down ? KeyPress : KeyRelease});
 }
 
-bool DragByTitle(const char* title, int fromX, int fromY, int toX, int toY, int steps)
+namespace {
+
+// One pointer event to the window, as the X server delivers it: a move with `held` (the button
+// masks down), or a press or release of `button` (1 left, 3 right).
+bool SendPointerEvent(Display* display, Window window, int type, int x, int y, unsigned button, unsigned held)
+{
+    XEvent event{};
+    event.type = type;
+    long mask = 0;
+    if (type == MotionNotify) {
+        event.xmotion.display = display;
+        event.xmotion.window = window;
+        event.xmotion.root = DefaultRootWindow(display);
+        event.xmotion.time = CurrentTime;
+        event.xmotion.x = event.xmotion.x_root = x;
+        event.xmotion.y = event.xmotion.y_root = y;
+        event.xmotion.state = held;
+        event.xmotion.same_screen = True;
+        mask = held != 0 ? PointerMotionMask | ButtonMotionMask : PointerMotionMask;
+    } else {
+        event.xbutton.display = display;
+        event.xbutton.window = window;
+        event.xbutton.root = DefaultRootWindow(display);
+        event.xbutton.time = CurrentTime;
+        event.xbutton.x = event.xbutton.x_root = x;
+        event.xbutton.y = event.xbutton.y_root = y;
+        event.xbutton.button = button;
+        event.xbutton.state = held;
+        event.xbutton.same_screen = True;
+        mask = type == ButtonPress ? ButtonPressMask : ButtonReleaseMask;
+    }
+    const bool sent = XSendEvent(display, window, True, mask, &event) != 0;
+    XFlush(display);
+    return sent;
+}
+
+// The pointer goes to (fromX, fromY), the button goes down there, the pointer moves to (toX, toY)
+// in `steps` moves with it held (none for a click), and the button comes up there.
+bool PressAndMove(const char* title, unsigned button, int fromX, int fromY, int toX, int toY, int steps)
 {
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return false;
     const Window window = FindByTitle(display, title);
+    const unsigned mask = Button1Mask << (button - 1);
     bool sent = window != 0;
-    auto send = [&](int type, int x, int y, unsigned state) {
-        XEvent event{};
-        event.type = type;
-        if (type == MotionNotify) {
-            event.xmotion.display = display;
-            event.xmotion.window = window;
-            event.xmotion.root = DefaultRootWindow(display);
-            event.xmotion.time = CurrentTime;
-            event.xmotion.x = event.xmotion.x_root = x;
-            event.xmotion.y = event.xmotion.y_root = y;
-            event.xmotion.state = state;
-            event.xmotion.same_screen = True;
-            sent = sent && XSendEvent(display, window, True, PointerMotionMask | ButtonMotionMask, &event) != 0;
-        } else {
-            event.xbutton.display = display;
-            event.xbutton.window = window;
-            event.xbutton.root = DefaultRootWindow(display);
-            event.xbutton.time = CurrentTime;
-            event.xbutton.x = event.xbutton.x_root = x;
-            event.xbutton.y = event.xbutton.y_root = y;
-            event.xbutton.button = Button1;
-            event.xbutton.state = state;
-            event.xbutton.same_screen = True;
-            sent = sent && XSendEvent(display, window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask,
-                                      &event) != 0;
-        }
-        XFlush(display);
-    };
-    if (sent) {
-        send(MotionNotify, fromX, fromY, 0);
-        usleep(50000);
-        send(ButtonPress, fromX, fromY, 0);
-        usleep(50000);
-        steps = steps < 1 ? 1 : steps;
-        for (int i = 1; i <= steps; ++i) {
-            send(MotionNotify, fromX + (toX - fromX) * i / steps, fromY + (toY - fromY) * i / steps, Button1Mask);
-            usleep(30000);
-        }
-        // Held still a moment before letting go, so that nothing flung keeps moving.
-        usleep(400000);
-        send(ButtonRelease, toX, toY, Button1Mask);
-        usleep(50000);
+    sent = sent && SendPointerEvent(display, window, MotionNotify, fromX, fromY, 0, 0);
+    usleep(50000);
+    sent = sent && SendPointerEvent(display, window, ButtonPress, fromX, fromY, button, 0);
+    usleep(50000);
+    for (int i = 1; sent && i <= steps; ++i) {
+        sent = SendPointerEvent(display, window, MotionNotify, fromX + (toX - fromX) * i / steps,
+                                fromY + (toY - fromY) * i / steps, 0, mask);
+        usleep(30000);
     }
+    // After a drag the pointer is held still a moment before letting go, so that nothing flung
+    // keeps moving.
+    if (steps > 0)
+        usleep(400000);
+    sent = sent && SendPointerEvent(display, window, ButtonRelease, toX, toY, button, mask);
+    usleep(50000);
     XCloseDisplay(display);
     return sent;
 }
 
-bool ClickByTitle(const char* title, int x, int y)
+}  // namespace
+
+bool DragByTitle(const char* title, int fromX, int fromY, int toX, int toY, int steps)
 {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return false;
-    const Window window = FindByTitle(display, title);
-    bool sent = window != 0;
-    // The pointer moves there first, then the left button goes down and up.
-    for (int type : {MotionNotify, ButtonPress, ButtonRelease}) {
-        if (!sent)
-            break;
-        XEvent event{};
-        event.type = type;
-        if (type == MotionNotify) {
-            event.xmotion.display = display;
-            event.xmotion.window = window;
-            event.xmotion.root = DefaultRootWindow(display);
-            event.xmotion.time = CurrentTime;
-            event.xmotion.x = event.xmotion.x_root = x;
-            event.xmotion.y = event.xmotion.y_root = y;
-            event.xmotion.same_screen = True;
-            sent = XSendEvent(display, window, True, PointerMotionMask, &event) != 0;
-        } else {
-            event.xbutton.display = display;
-            event.xbutton.window = window;
-            event.xbutton.root = DefaultRootWindow(display);
-            event.xbutton.time = CurrentTime;
-            event.xbutton.x = event.xbutton.x_root = x;
-            event.xbutton.y = event.xbutton.y_root = y;
-            event.xbutton.button = Button1;
-            event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
-            event.xbutton.same_screen = True;
-            sent = XSendEvent(display, window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask,
-                              &event) != 0;
-        }
-        XFlush(display);
-        usleep(50000);
-    }
-    XCloseDisplay(display);
-    return sent;
+    return PressAndMove(title, Button1, fromX, fromY, toX, toY, steps < 1 ? 1 : steps);
+}
+
+bool ClickByTitle(const char* title, int x, int y, int button)
+{
+    return PressAndMove(title, button == 3 ? Button3 : Button1, x, y, x, y, 0);
 }
 
 unsigned long PrintScreenKeysym()

@@ -299,12 +299,13 @@ public:
         return Point{int(sumX / count), int(sumY / count)};
     }
 
-    bool Click(Point point)
+    // A left click there; button 3 for a right click.
+    bool Click(Point point, int button = 1)
     {
         bool sent = false;
         {
             DisplayScope scope(display);
-            sent = ClickByTitle(kTitle, point.x, point.y);
+            sent = ClickByTitle(kTitle, point.x, point.y, button);
         }
         Pause(400);
         return sent;

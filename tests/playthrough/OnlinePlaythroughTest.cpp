@@ -47,6 +47,30 @@ constexpr Point kAnyCar = ButtonCentre(216 + 262, 8 + 174, 16, 148, 16, 24);    
 constexpr Point kCreateRoomOk = ButtonCentre(216 + 262, 8 + 174, 110, 16, 130, 32);  // newCreateChannelWin.createChannelOkBtn
 // The kick button of a rank row (rankWin.rankKickN, rows 20 apart from the top).
 constexpr Point RankKick(int row) { return ButtonCentre(8, 400, 198, 265 - 20 * row, 22, 18); }
+constexpr Point kFewerPlayers = ButtonCentre(216 + 262, 8 + 174, 140 + 120 - 24, 212, 24, 24);  // numPlayersSpin's right arrow: 8, 6, 4, 2
+
+// Where the room window (newChannelWin at 216, 8; 800 x 712) puts seat card `card` of a room of
+// `seats`: rows of two from the lowest up, even cards on the right, 264 x 48 with a margin of 16
+// and 8 between the rows.
+constexpr Point SeatCard(int seats, int card)
+{
+    const int rows = (seats + 1) / 2;
+    const int top = 712 - 16 - (48 + 8) * (rows - 1 - card / 2);
+    return ButtonCentre(216, 8, card % 2 == 0 ? 800 - 16 - 264 : 16, top - 48, 264, 48);
+}
+// The player menu ("channelPopup") opens with its top left at the pointer, a row an item: the
+// fifth is "kick".
+constexpr int kMenuRowHeight = 16;
+constexpr Point MenuItem(Point pointer, int item)
+{
+    return {pointer.x + 40, pointer.y + 2 + item * kMenuRowHeight + kMenuRowHeight / 2};
+}
+// A seat of the starting grid's list (startGridWin.seatList): seats 0 to 5 down the first column,
+// 6 to 11 down the second, 262 x 50 each.
+constexpr Point GridSeat(int seat)
+{
+    return ButtonCentre(216 + 112 + 16, 8 + 136 + 60, 6 + seat / 6 * (262 + 8), 340 - 6 - 50 - seat % 6 * (50 + 4), 262, 50);
+}
 
 // Alice's car stands this long after the start signal before the computer drives it: she
 // finishes that much later, within the 15 s Carol's game waits after its own finish (the
@@ -199,6 +223,9 @@ protected:
         EXPECT_TRUE(player.Keep("03_garage_online"));
     }
 
+    // Both from the logo to the online garage, Carol first.
+    void BothLogIn(Player& carol, Player& alice);
+
     // Both log in and meet in Carol's room; Alice gets ready, Carol starts and the race loads on
     // both.
     void MeetAndStart(Player& carol, Player& alice);
@@ -218,7 +245,7 @@ protected:
     TestServer server;
 };
 
-void OnlinePlaythroughXvfbTest::MeetAndStart(Player& carol, Player& alice)
+void OnlinePlaythroughXvfbTest::BothLogIn(Player& carol, Player& alice)
 {
     ToTheLogin(carol, "carol");
     if (HasFatalFailure())
@@ -230,6 +257,11 @@ void OnlinePlaythroughXvfbTest::MeetAndStart(Player& carol, Player& alice)
     if (HasFatalFailure())
         return;
     LogIn(alice, "alice", "wonderland");
+}
+
+void OnlinePlaythroughXvfbTest::MeetAndStart(Player& carol, Player& alice)
+{
+    BothLogIn(carol, alice);
     if (HasFatalFailure())
         return;
 
@@ -683,6 +715,106 @@ TEST_F(OnlinePlaythroughXvfbTest, ARaceNobodyFinishesEndsForBothAtItsTimeLimit)
         EXPECT_GE(raceMs, 27500) << over;
         EXPECT_LE(raceMs, 34000) << over;
     }
+    EXPECT_EQ(carol.Faults(), "");
+    EXPECT_EQ(alice.Faults(), "");
+}
+
+// Carol makes a room of six for cars of her class and closes one of its free seats with a right
+// click on it in the starting grid; Alice joins from her list. Both rooms show the five seats'
+// cards where they belong and none for the closed seat; Alice's room has the grade range of
+// Carol's car and her car fits it, so she can get ready. A right click on Alice's card opens
+// Carol's player menu, whose kick sends Alice back to the lobby; Alice's own menu on Carol's card
+// offers no kick.
+TEST_F(OnlinePlaythroughXvfbTest, ARoomOfFiveSeatsItsGradeRangeAndTheSeatCardsMenus)
+{
+    if (!HasXServer())
+        GTEST_SKIP() << "needs an X server (the playthrough_online_room_xvfb test)";
+    ASSERT_TRUE(server.IsRunning());
+    ExtraXServer second;
+    ASSERT_FALSE(second.Display().empty()) << "no second X server (Xvfb)";
+    Player carol(MakeOnlineRunDirectory("online_room_carol", server.LoginPort()), "shots");
+    Player alice(MakeOnlineRunDirectory("online_room_alice", server.LoginPort()), "shots", second.Display());
+    BothLogIn(carol, alice);
+    if (HasFatalFailure())
+        return;
+
+    // A room of six (the spin offers 8 first), for cars of Carol's class.
+    ASSERT_TRUE(carol.Click(kMainMenuOnline));
+    Wait(1500, {&carol, &alice});
+    ASSERT_TRUE(carol.Click(kCreateRoom));
+    Wait(1000, {&carol, &alice});
+    ASSERT_TRUE(carol.Click(kFewerPlayers));
+    EXPECT_TRUE(carol.Keep("04_create_room_of_six"));
+    ASSERT_TRUE(carol.Click(kCreateRoomOk));
+    const std::string created = server.Await("room id=1 created", 20000);
+    ASSERT_FALSE(created.empty()) << server.All();
+    Wait(2500, {&carol, &alice});
+
+    // The owner's right click on the last seat in the starting grid closes it.
+    ASSERT_TRUE(carol.Click(kRoomStartGrid));
+    Wait(1000, {&carol, &alice});
+    ASSERT_TRUE(carol.Click(GridSeat(5), 3));
+    ASSERT_FALSE(server.Await("packet port=channel type=1102", 10000).empty()) << "no seat closed\n" << server.All();
+    Wait(1000, {&carol, &alice});
+    EXPECT_TRUE(carol.Keep("05_start_grid_seat_closed"));
+    ASSERT_TRUE(carol.Click(kStartGridClose));
+    Wait(1000, {&carol, &alice});
+
+    // Alice joins from her list.
+    ASSERT_TRUE(alice.Click(kMainMenuOnline));
+    Wait(2500, {&carol, &alice});
+    EXPECT_TRUE(alice.Keep("04_channel_list"));
+    ASSERT_TRUE(alice.Click(kFirstRoomRow));
+    ASSERT_TRUE(alice.Click(kJoinRoom));
+    ASSERT_FALSE(server.Await("room joined=1", 20000).empty()) << server.All();
+    Wait(3000, {&carol, &alice});
+    EXPECT_TRUE(alice.Keep("05_room_of_five"));
+    EXPECT_TRUE(carol.Keep("06_room_of_five"));
+
+    // The grade range: Carol's from her car, Alice's as she joined, the same and a real range.
+    const std::vector<std::string> carolRanges = LinesWith(carol, "GameSession: grade range; by=ownerCar");
+    const std::vector<std::string> aliceRanges = LinesWith(alice, "GameSession: grade range; by=joined");
+    ASSERT_FALSE(carolRanges.empty()) << "Carol's room has no range from her car";
+    ASSERT_EQ(aliceRanges.size(), 1u);
+    const std::string& carolRange = carolRanges.back();
+    EXPECT_EQ(Field(carolRange, "wide"), "0") << carolRange;
+    EXPECT_LT(std::atoi(Field(carolRange, "min").c_str()), std::atoi(Field(carolRange, "max").c_str())) << carolRange;
+    EXPECT_EQ(Field(aliceRanges[0], "min"), Field(carolRange, "min")) << aliceRanges[0] << "\n" << carolRange;
+    EXPECT_EQ(Field(aliceRanges[0], "max"), Field(carolRange, "max")) << aliceRanges[0] << "\n" << carolRange;
+
+    // Her car fits the range: she gets ready.
+    ASSERT_TRUE(alice.Click(kRoomStart));
+    ASSERT_FALSE(server.Await("packet port=channel type=1120", 10000).empty()) << "Alice could not get ready\n" << server.All();
+    EXPECT_EQ(alice.Count("NewChannelWindow: str_must_select_ch_car"), 0);
+
+    // Alice's menu on Carol's card: no kick for her.
+    const auto menuColour = [](int r, int g, int b) { return r >= 225 && g >= 225 && b >= 200 && b <= 235; };
+    const Point carolsCard = SeatCard(6, 0);
+    // A loaded machine may draw the menu some frames late: looked for again, then clicked again.
+    bool menuShown = false;
+    for (int attempt = 1; attempt <= 3 && !menuShown; ++attempt) {
+        ASSERT_TRUE(alice.Click(carolsCard, 3));
+        for (int look = 0; look < 4 && !menuShown; ++look) {
+            Wait(750, {&carol, &alice});
+            EXPECT_TRUE(alice.Keep("06_member_menu"));
+            menuShown = alice.Find(carolsCard.x, carolsCard.y, carolsCard.x + 80, carolsCard.y + 130, menuColour, 400).has_value();
+        }
+        std::printf("Alice's right click %d: menu %s\n", attempt, menuShown ? "shown" : "not shown");
+    }
+    ASSERT_TRUE(menuShown) << "no player menu at the pointer";
+
+    // Carol's menu on Alice's card, and its kick.
+    ASSERT_TRUE(carol.Click(SeatCard(6, 1), 3));
+    Wait(1000, {&carol, &alice});
+    EXPECT_TRUE(carol.Keep("07_owner_menu"));
+    ASSERT_TRUE(carol.Click(MenuItem(SeatCard(6, 1), 4)));
+    ASSERT_FALSE(server.Await("room id=1 kicked=1", 10000).empty()) << "the kick did not reach the server\n" << server.All();
+    Wait(2500, {&carol, &alice});
+    EXPECT_TRUE(carol.Keep("08_kicked"));
+    EXPECT_TRUE(alice.Keep("07_kicked"));
+    // Her menu went with the room.
+    EXPECT_FALSE(alice.Find(carolsCard.x, carolsCard.y, carolsCard.x + 80, carolsCard.y + 130, menuColour, 400))
+        << "the room's player menu outlived the room";
     EXPECT_EQ(carol.Faults(), "");
     EXPECT_EQ(alice.Faults(), "");
 }

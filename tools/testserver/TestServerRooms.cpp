@@ -394,6 +394,8 @@ bool TestServer::OnRoomMessage(Stream& stream, std::uint16_t type, const std::ui
         if (!in.Done())
             return refuse();
         (void)grade;
+        // A joiner who names no car (the game's join does not) is measured by the room itself:
+        // his game offers the car change until he has a car of the room's grade range.
         Room* target = FindRoom(id);
         std::uint8_t result = 1;
         int free = -1;
@@ -414,7 +416,7 @@ bool TestServer::OnRoomMessage(Stream& stream, std::uint16_t type, const std::ui
         else if (free < 0)
             result = 3;
         else if ((target->licenceMax != 0 && (licence < target->licenceMin || licence > target->licenceMax)) ||
-                 (!target->wide && target->gradeMax != 0 && !observer &&
+                 (!target->wide && target->gradeMax != 0 && !observer && carItem != 0 &&
                   (performance < target->gradeMin || performance > target->gradeMax)))
             result = 9;
         facts += " room=" + std::to_string(id) + " result=" + std::to_string(result);
