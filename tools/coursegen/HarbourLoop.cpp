@@ -49,15 +49,16 @@ constexpr float kPitLaneY = -78.0f;
 // Where the main path's gates stand, along the centreline from the main straight's start.
 constexpr float kMainGates[16] = {250, 320, 390, 460, 530, 600, 680, 760, 840, 910, 980, 1050, 1120, 1203, 80, 210};
 constexpr int kSplitGate = 14;  // its nexts: the main straight, or the pit lane; the 16th is the lap's last
-// The pit lane's gates. The first stands in the entry funnel, off the racing line, so that a car
-// is held to the lane's speed and begins to brake some 60 m before the first box (it needs to be
+// The pit lane's gates. The first stands well inside the entry funnel, beyond the reach of a car
+// on the road's inside edge, so that a car is held to the lane's speed and begins to brake some
+// 55 m before the first box (it needs to be
 // under 10 m/s within 2 m of its box to stop there); the others keep the way down the lane
 // straight along its middle.
 const std::vector<PitGate> kPitGates = {
-    {-128.6f, -88.4f, 25.5f, 16.0f}, {-100.0f, kPitLaneY}, {-35.0f, kPitLaneY}, {25.0f, kPitLaneY}};
+    {-123.5f, -85.2f, 25.5f, 16.0f}, {-100.0f, kPitLaneY}, {-35.0f, kPitLaneY}, {25.0f, kPitLaneY}};
 // The boxes, a metre to the infield side of the way down the lane (a car pulls in without
-// leaving it), from 56 m past the funnel's gate on.
-constexpr float kFirstPitX = -72.0f;
+// leaving it), from 54 m past the funnel's gate on.
+constexpr float kFirstPitX = -70.0f;
 constexpr float kPitSpacing = 8.0f;
 constexpr float kPitRowY = kPitLaneY + 1.0f;
 

@@ -97,16 +97,17 @@ const std::vector<MainGate> kMainGates = {
     {1085, 0, kLeftEasy},     {1110, 0, kStraightSign}, {60, 0, kStraightSign},  {190, 0, kStraightSign},
 };
 constexpr int kSplitGate = 18;
-// The pit lane's gates. The first stands in the entry funnel, off the racing line, so that a car
-// is held to the lane's speed and begins to brake some 55 m before the first box (it needs to be
+// The pit lane's gates. The first stands well inside the entry funnel, beyond the reach of a car
+// on the road's inside edge, so that a car is held to the lane's speed and begins to brake some
+// 53 m before the first box (it needs to be
 // under 10 m/s within 2 m of its box to stop there); the others keep the way down the lane
 // straight along its middle.
 const std::vector<PitGate> kPitGates = {
-    {-158.2f, 11.4f, 24.0f, 12.0f}, {-140.0f, kPitLaneY}, {-85.0f, kPitLaneY}, {-38.0f, kPitLaneY}};
+    {-154.6f, 13.2f, 24.0f, 12.0f}, {-140.0f, kPitLaneY}, {-85.0f, kPitLaneY}, {-38.0f, kPitLaneY}};
 // The boxes, a metre to the far side of the way down the lane (a car pulls in without leaving
-// it), from 40 m into the lane to its end.
-constexpr float kFirstPitX = -105.0f;
-constexpr float kPitSpacing = 6.5f;
+// it), from 43 m into the lane to its end.
+constexpr float kFirstPitX = -102.0f;
+constexpr float kPitSpacing = 6.2f;
 constexpr float kPitRowY = kPitLaneY + 1.0f;
 
 std::vector<Gate> MakeGates()
