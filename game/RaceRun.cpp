@@ -187,7 +187,9 @@ bool RaceRun::Start(RaceRunSetup setup)
             auto autopilot = std::make_unique<LocalAIController>();
             autopilot->SetCar(world.GetCar(i));
             autopilot->SetWorld(world.GetEnv());
-            autopilot->TakeSharedLine(world.GetMainLine(secondSide));
+            // The course's recorded line, as the computer drivers have it: with its drive through
+            // the pit lane, the autopilot stops for fuel and tyres as they do.
+            world.GiveLines(*autopilot, secondSide);
             autopilot->SetCarNumber(localSlot + 1);
             if (world.GetTrack()) {
                 autopilot->SetReverse(reverse);
@@ -934,7 +936,9 @@ RefuelReport RaceRun::UpdateLocalRefuel(Refuel& refuel, std::int32_t stepMs)
 
 void RaceRun::UpdatePit(int index, Car& car, RacerProgress& racer, std::uint32_t timeMs)
 {
-    CarController* controller = world.GetController(index);
+    // The pit lane's modes go to whoever drives the car: an autopilot that has taken it stops in
+    // the box as the car's own driver would.
+    CarController* controller = world.GetDriver(index);
     ClientSimulator* simulator = car.GetSimulator();
     CourseTrack* track = world.GetTrack();
     const TrackpointSet* gates = progress.GatesOf(racer);

@@ -436,7 +436,7 @@ bool RaceRunSim::GetGauges(int slot, RaceSimGauges& out) const
         return false;
     const auto named = dashboards.find(slot);
     out.dashboard = named != dashboards.end() ? named->second : std::string();
-    const CarController* controller = run.World().GetController(run.World().IndexOfSlot(slot));
+    const CarController* controller = run.World().GetDriver(run.World().IndexOfSlot(slot));
     out.controlMode = controller ? controller->GetControlMode() : 0;
     return true;
 }

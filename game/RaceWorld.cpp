@@ -80,6 +80,9 @@ void RaceWorld::Stop()
     delete track;
     track = nullptr;
     mainLine.clear();
+    referenceFolder.clear();
+    recorded = -1;
+    noLapLogged = false;
     if (env && ownEnv)
         SceneEnv::Destroy(env);
     else if (env)
@@ -149,42 +152,45 @@ bool RaceWorld::Start(const RaceCourse& course, std::vector<RacerSetup> racers)
             return false;
         }
     }
-    // The recording is read once here: one that cannot be read is refused once for the race (the
-    // reader's line), not once per driver.
-    bool recorded = false;
-    const bool anyAi = std::any_of(controllers.begin(), controllers.end(),
-                                   [](const std::unique_ptr<CarController>& c) { return ComputerDriver(c.get()) != nullptr; });
-    if (!course.referenceFolder.empty() && anyAi) {
-        ReplayData probe;
-        recorded = ReadReplay(probe, AiController::ReferenceReplayPath(course.referenceFolder.c_str(), false, 1).c_str());
-    }
-    bool noLapLogged = false;
+    referenceFolder = course.referenceFolder;
     for (std::size_t i = 0; i < controllers.size(); ++i) {
         if (!controllers[i])
             continue;
         if (AiController* ai = ComputerDriver(controllers[i].get())) {
             for (const std::unique_ptr<Car>& car : cars)
                 ai->OtherCars().push_back(car.get());
-            if (IsSecondSide(int(i))) {
-                // The recording is of the first side's way round.
-                ai->TakeSharedLine(GetMainLine(true));
-            } else if (recorded) {
-                ai->LoadReferenceLine(course.referenceFolder.c_str(), env, false);
-                if (ai->GetAltLineCount() == 0) {
-                    if (!noLapLogged)
-                        LogError("RaceWorld: no lap in the course's reference line, the AI keeps the main line; folder=%s",
-                                 course.referenceFolder.c_str());
-                    noLapLogged = true;
-                    ai->TakeSharedLine(mainLine);
-                }
-            } else {
-                // Fitted now, once the driver's skills and its car's race factors are set.
-                ai->TakeSharedLine(mainLine);
-            }
+            GiveLines(*ai, IsSecondSide(int(i)));
         }
         controllers[i]->SetControlMode(kControlRacing);
     }
     return true;
+}
+
+void RaceWorld::GiveLines(AiController& ai, bool secondSide)
+{
+    if (secondSide) {
+        // The recording is of the first side's way round.
+        ai.TakeSharedLine(GetMainLine(true));
+        return;
+    }
+    // The recording is read once: one that cannot be read is refused once for the race (the
+    // reader's line), not once per driver.
+    if (recorded < 0) {
+        ReplayData probe;
+        recorded = !referenceFolder.empty() &&
+                   ReadReplay(probe, AiController::ReferenceReplayPath(referenceFolder.c_str(), false, 1).c_str());
+    }
+    if (recorded > 0) {
+        ai.LoadReferenceLine(referenceFolder.c_str(), env, false);
+        if (ai.GetAltLineCount() > 0)
+            return;
+        if (!noLapLogged)
+            LogError("RaceWorld: no lap in the course's reference line, the AI keeps the main line; folder=%s",
+                     referenceFolder.c_str());
+        noLapLogged = true;
+    }
+    // Fitted now, once the driver's skills and its car's race factors are set.
+    ai.TakeSharedLine(mainLine);
 }
 
 bool RaceWorld::PlaceRacer(const RaceCourse& course, RacerSetup& racer, int index)
@@ -291,6 +297,13 @@ Car* RaceWorld::GetCar(int index) const
 CarController* RaceWorld::GetController(int index) const
 {
     return index >= 0 && index < int(controllers.size()) ? controllers[std::size_t(index)].get() : nullptr;
+}
+
+CarController* RaceWorld::GetDriver(int index) const
+{
+    if (index < 0 || index >= int(controllers.size()) || index >= int(order.size()))
+        return GetController(index);
+    return order[std::size_t(index)];
 }
 
 int RaceWorld::GetSlot(int index) const

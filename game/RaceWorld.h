@@ -193,6 +193,10 @@ public:
     // scripted car): it steps with the race's controllers, after them. Not owned; it must stay
     // until Stop or the race's end.
     void AddDriver(CarController* controller);
+    // An AI driver's lines, as Start gives them to the race's own: the course's recorded
+    // reference line (its laps, and the base line through the pit lane for its stops), else the
+    // shared main line of the side; the second side of a dual-mode course always the latter.
+    void GiveLines(AiController& ai, bool secondSide);
     // Another controller of the caller's drives racer index's car from the next frame on (an
     // autopilot; not owned, it must stay until Stop); null gives the car back to its own.
     void SetDriver(int index, CarController* controller);
@@ -226,6 +230,8 @@ public:
     Car* GetCar(int index) const;                          // null outside 0 .. count - 1
     // Same order as the cars; null for a replayed car.
     CarController* GetController(int index) const;
+    // The controller driving racer index's car now: the one SetDriver gave it, else its own.
+    CarController* GetDriver(int index) const;
     int GetCarryMs() const { return carryMs; }
 
 private:
@@ -248,4 +254,7 @@ private:
     RaceStepHooks* sceneHooks = nullptr;
     RaceRecorder* recorder = nullptr;
     int carryMs = 0;
+    std::string referenceFolder;                           // the course's recorded line's folder
+    int recorded = -1;                                     // it reads: 1, 0 not, -1 not tried yet
+    bool noLapLogged = false;
 };

@@ -45,7 +45,7 @@ protected:
 
 TEST_F(HarbourLoopTest, EveryFileTheCourseNamesLoads)
 {
-    ExpectEveryFileLoads(3u, 19);
+    ExpectEveryFileLoads(3u, 20);
     EXPECT_EQ(track->GetAnimations().size(), 1u) << "the turning clouds";
 }
 
@@ -98,9 +98,9 @@ TEST_F(HarbourLoopTest, AWallStandsRoundTheGrass)
 
 TEST_F(HarbourLoopTest, APointDrivenThroughTheGatesPassesEachOnceInOrder)
 {
-    // Indexes: 0 the start line, 13 the split before the pit lane, 16-18 the pit lane, 15 the
-    // lap's last gate.
-    ExpectBothLapsPassTheGatesInOrder(13, {16, 17, 18}, 15);
+    // Indexes: 0 the start line, 13 the split before the pit lane, 16-19 the pit lane (16 in its
+    // entry funnel), 15 the lap's last gate.
+    ExpectBothLapsPassTheGatesInOrder(13, {16, 17, 18, 19}, 15);
     const TrackpointSet& set = track->GetTrackpoints(false);
     EXPECT_EQ(set.lapEnd, 15);
     // The lap measured along the road's gates: a little under the centreline's 1,228 m.

@@ -28,7 +28,7 @@ protected:
 TEST_F(PineValleyTest, EveryFileTheCourseNamesLoads)
 {
     EXPECT_STREQ(course->GetFolder(), "Course/PineValley");
-    ExpectEveryFileLoads(4u, 23);
+    ExpectEveryFileLoads(4u, 24);
 }
 
 TEST_F(PineValleyTest, TheGridStandsOnTheRoadAndThePitsOnThePitLane)
@@ -56,9 +56,9 @@ TEST_F(PineValleyTest, AWallStandsRoundTheGrass)
 
 TEST_F(PineValleyTest, APointDrivenThroughTheGatesPassesEachOnceInOrder)
 {
-    // Indexes: 0 the start line, 17 the split before the pit lane, 20-22 the pit lane, 19 the
-    // lap's last gate.
-    ExpectBothLapsPassTheGatesInOrder(17, {20, 21, 22}, 19);
+    // Indexes: 0 the start line, 17 the split before the pit lane, 20-23 the pit lane (20 in its
+    // entry funnel), 19 the lap's last gate.
+    ExpectBothLapsPassTheGatesInOrder(17, {20, 21, 22, 23}, 19);
     const TrackpointSet& set = track->GetTrackpoints(false);
     EXPECT_EQ(set.lapEnd, 19);
     // The lap measured along the road's gates: a little under the centreline's 1,120 m.

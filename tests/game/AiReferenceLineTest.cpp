@@ -4,7 +4,8 @@
 // whole laps on the main path up to lap 7, the lap at byte 348 of every record; an AiController
 // takes it as its lines; AI cars on those lines get round the course, a race of AI cars on
 // the second circuit through RaceSim, as the game runs one, is finished by every racer, and an
-// AI car short of fuel takes the pit lane.
+// AI car short of fuel (or the player's autopilot, taking the car mid-race) takes the pit lane,
+// stops in its box, is refuelled and rejoins.
 
 #include "game/RaceSim.h"
 #include "game/PitService.h"
@@ -43,6 +44,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -460,6 +462,175 @@ TEST_F(AiReferenceLineTest, AnAiCarShortOfFuelTakesThePitLane)
     EXPECT_TRUE(finished());
     EXPECT_TRUE(inLane[1]) << "the car short of fuel never entered the pit lane";
     EXPECT_FALSE(inLane[0]) << "the car with a full tank entered the pit lane";
+    EXPECT_TRUE(log.Errors().empty()) << log.All();
+}
+
+
+// What a race showed of one car's pit stop.
+struct PitWatch {
+    std::vector<int> modes;          // the control modes the car went through, each change once
+    int framesInBox = 0;             // frames held in the box (mode 4)
+    float farthestInBox = 0.0f;      // m from its box, the most while held there
+    float fastestInBox = 0.0f;       // m/s, the most while held there from its second second on
+    float fuelLeaving = -1.0f;       // as it left the box
+    bool finished = false;
+    std::int32_t finishTime = 0;
+    std::vector<std::int32_t> others;   // the other racers' finish times (0: not finished)
+};
+
+// A two-lap race of racers cars of the sample car on a circuit, every car on the course's
+// recorded line (the player's on its autopilot, from autopilotAfterMs after the start when that
+// is 0 or more, standing still until then), the car of slot low left with fuel for 1.05 laps.
+// Watches that car from the start to the end of the race.
+PitWatch RunPitRace(AnimationManager& animations, const char* courseName, int racers, int low,
+                    std::int32_t autopilotAfterMs = -1)
+{
+    PitWatch watch;
+    std::unique_ptr<Course> course(CreateCourse(courseName));
+    if (!course) {
+        ADD_FAILURE() << "no course " << courseName;
+        return watch;
+    }
+    RaceSimSetup setup;
+    setup.courseId = IdCatalog::IdOf("course", courseName);
+    setup.course = course.get();
+    setup.animations = &animations;
+    setup.lapCount = 2;
+    setup.localSlot = 0;
+    setup.viewSlot = 0;
+    setup.localAutopilot = autopilotAfterMs < 0;
+    setup.localAutopilotAfterMs = autopilotAfterMs;
+    setup.localKeysFirst = autopilotAfterMs >= 0;
+    setup.pictures = false;
+    for (int slot = 0; slot < racers; ++slot) {
+        RaceSimRacer racer;
+        racer.slot = slot;
+        racer.carId = kSampleCar;
+        racer.local = slot == 0;
+        setup.racers.push_back(racer);
+    }
+    std::unique_ptr<RaceSim> race = RaceSim::Create();
+    OfflineLaps laps;
+    laps.race = race.get();
+    race->SetEvents(&laps);
+    if (!race->Start(setup)) {
+        ADD_FAILURE() << "the race did not start";
+        return watch;
+    }
+    const CourseTrack* track = race->GetTrack();
+    const TrackpointSet& gates = track->GetTrackpoints(false);
+    Car* car = race->GetCar(low);
+    ClientSimulator* simulator = car ? car->GetSimulator() : nullptr;
+    if (!simulator || gates.gateDistances.empty()) {
+        ADD_FAILURE() << "no car in slot " << low;
+        return watch;
+    }
+    CarWear wear = simulator->GetWear();
+    SetFuelLevel(wear, simulator->GetFuelUse(car->GetParams()->GetMaxRpm()) * gates.gateDistances.front() * 1.05f);
+    simulator->SetWear(wear);
+    race->SetRaceStart(1000);
+    const Vector3 box = track->GetPitPosition(low + 1);
+    const auto finished = [&race]() {
+        for (const RacerProgress& racer : race->Progress().Racers())
+            if (!racer.Finished())
+                return false;
+        return true;
+    };
+    for (int t = 0; t < 400000 && !finished(); t += 20) {
+        race->Simulate(20);
+        RaceSimGauges gauges;
+        if (!race->GetGauges(low, gauges))
+            continue;
+        if (watch.modes.empty() || watch.modes.back() != gauges.controlMode) {
+            if (!watch.modes.empty() && watch.modes.back() == kControlPitBox)
+                watch.fuelLeaving = simulator->GetWear().fuel;
+            watch.modes.push_back(gauges.controlMode);
+        }
+        if (gauges.controlMode == kControlPitBox) {
+            Vector3 position, forward, velocity;
+            race->GetCarPose(low, position, forward, velocity);
+            ++watch.framesInBox;
+            watch.farthestInBox = std::max(watch.farthestInBox, Flat(position, box));
+            // It rolls in at under 10 m/s; a second later the crew has it up on the jack.
+            if (watch.framesInBox > 50)
+                watch.fastestInBox = std::max(watch.fastestInBox, velocity.Length());
+        }
+    }
+    for (const RacerProgress& racer : race->Progress().Racers()) {
+        if (racer.slot == low) {
+            watch.finished = racer.Finished();
+            watch.finishTime = racer.Finished() ? racer.finishTime : 0;
+        } else {
+            watch.others.push_back(racer.Finished() ? racer.finishTime : 0);
+        }
+    }
+    return watch;
+}
+
+// The modes a car short of fuel goes through: racing, down the pit lane, held in its box,
+// leaving it, racing again.
+bool StopsAndRejoins(const std::vector<int>& modes)
+{
+    const int wanted[] = {kControlRacing, kControlPitLane, kControlPitBox, kControlPitExit, kControlRacing};
+    std::size_t next = 0;
+    for (int mode : modes)
+        if (next < std::size(wanted) && mode == wanted[next])
+            ++next;
+    return next == std::size(wanted);
+}
+
+std::string ModeList(const std::vector<int>& modes)
+{
+    std::string list;
+    for (int mode : modes)
+        list += std::to_string(mode) + " ";
+    return list;
+}
+
+// A computer driver short of fuel brakes down the pit lane, stops in its own box (within the 2 m
+// a stop needs, under 10 m/s), stands there while the crew fills the tank, and rejoins to finish
+// the race behind the cars that never stopped. On both circuits, in the first box and a later one.
+TEST_F(AiReferenceLineTest, AnAiCarShortOfFuelStopsInItsBoxIsRefuelledAndRejoins)
+{
+    struct Case {
+        const char* course;
+        int racers;
+        int low;   // the slot short of fuel; its box is low + 1
+    };
+    const Case cases[] = {
+        {"course.harbourLoop", 3, 1},
+        {"course.harbourLoop", 4, 3},
+        {"course.pineValley", 3, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.course) + " box " + std::to_string(c.low + 1));
+        GlobalRandom().Seed(4242);
+        const PitWatch watch = RunPitRace(animations, c.course, c.racers, c.low);
+        EXPECT_TRUE(StopsAndRejoins(watch.modes)) << "modes: " << ModeList(watch.modes);
+        EXPECT_GT(watch.framesInBox, 50);
+        EXPECT_LT(watch.farthestInBox, 2.0f);
+        EXPECT_LT(watch.fastestInBox, 0.1f);
+        EXPECT_GE(watch.fuelLeaving, 0.99f);
+        EXPECT_TRUE(watch.finished);
+        for (std::int32_t other : watch.others) {
+            EXPECT_GT(other, 0) << "a car that never stopped did not finish";
+            EXPECT_GT(watch.finishTime, other) << "the car that stopped finished ahead of one that did not";
+        }
+    }
+    EXPECT_TRUE(log.Errors().empty()) << log.All();
+}
+
+// The computer that takes the player's car in the middle of a race drives the course's recorded
+// line: short of fuel, it stops in the player's box as a computer driver does.
+TEST_F(AiReferenceLineTest, TheAutopilotThatTakesThePlayersCarMidRaceStopsInItsBox)
+{
+    GlobalRandom().Seed(4242);
+    const PitWatch watch = RunPitRace(animations, "course.harbourLoop", 2, 0, 3000);
+    EXPECT_TRUE(StopsAndRejoins(watch.modes)) << "modes: " << ModeList(watch.modes);
+    EXPECT_LT(watch.farthestInBox, 2.0f);
+    EXPECT_LT(watch.fastestInBox, 0.1f);
+    EXPECT_GE(watch.fuelLeaving, 0.99f);
+    EXPECT_TRUE(watch.finished);
     EXPECT_TRUE(log.Errors().empty()) << log.All();
 }
 

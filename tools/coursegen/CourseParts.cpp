@@ -255,7 +255,7 @@ void AddBoundary(VrtWriter& out, float x0, float y0, float x1, float y1)
 }
 
 std::vector<Gate> CircuitGates(const std::vector<MainGate>& mainGates, CentreFunction centreAt, float halfWidth,
-                               int splitGate, const std::vector<float>& pitXs, float pitY, float pitHalfWidth)
+                               int splitGate, const std::vector<PitGate>& pitGates, float pitHalfWidth)
 {
     const int lapEndGate = int(mainGates.size());
     const int firstPitGate = lapEndGate + 1;
@@ -277,15 +277,16 @@ std::vector<Gate> CircuitGates(const std::vector<MainGate>& mainGates, CentreFun
             gate.nexts = {number + 1};
         gates.push_back(gate);
     }
-    for (std::size_t i = 0; i < pitXs.size(); ++i) {
+    for (std::size_t i = 0; i < pitGates.size(); ++i) {
+        const PitGate& pit = pitGates[i];
         Gate gate;
-        gate.position = Vector3(pitXs[i], pitY, kLocatorHeight);
-        gate.direction = Vector3(1, 0, 0);
+        gate.position = Vector3(pit.x, pit.y, kLocatorHeight);
+        gate.direction = Vector3(pit.dx, pit.dy, 0.0f).Normalized();
         gate.halfWidth = pitHalfWidth;
         gate.checkpoint = 0;
         gate.pit = true;
         gate.sign = 0;
-        gate.nexts = {i + 1 < pitXs.size() ? firstPitGate + int(i) + 1 : lapEndGate};
+        gate.nexts = {i + 1 < pitGates.size() ? firstPitGate + int(i) + 1 : lapEndGate};
         gates.push_back(gate);
     }
     return gates;

@@ -155,12 +155,18 @@ struct MainGate {
     int sign;        // the corner sign the driver meets next, 0 for none
 };
 
+// A gate of the pit lane: where it stands on the ground and the way the cars drive through it.
+struct PitGate {
+    float x, y;
+    float dx = 1.0f, dy = 0.0f;   // the heading (not normalised); east unless given
+};
+
 // A circuit's gates: first the main path's along centreAt, halfWidth either side, numbered from 1
 // (the last, the lap's end, leads back to the start line; splitGate leads on along the road or
-// into the pit lane); then the pit lane's, pitHalfWidth either side, at pitXs along y = pitY
-// heading east (+x), the last rejoining the main path at the lap's end.
+// into the pit lane); then the pit lane's, pitHalfWidth either side, in driving order, the last
+// rejoining the main path at the lap's end.
 std::vector<Gate> CircuitGates(const std::vector<MainGate>& mainGates, CentreFunction centreAt, float halfWidth,
-                               int splitGate, const std::vector<float>& pitXs, float pitY, float pitHalfWidth);
+                               int splitGate, const std::vector<PitGate>& pitGates, float pitHalfWidth);
 // A gate locator's attributes: half widths, checkpoint, pit, sign and the gates that follow (named
 // prefix<n>).
 std::vector<std::string> GateAttributes(float halfWidth, int checkpoint, bool pit, int sign,

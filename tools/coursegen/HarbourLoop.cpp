@@ -49,7 +49,18 @@ constexpr float kPitLaneY = -78.0f;
 // Where the main path's gates stand, along the centreline from the main straight's start.
 constexpr float kMainGates[16] = {250, 320, 390, 460, 530, 600, 680, 760, 840, 910, 980, 1050, 1120, 1203, 80, 210};
 constexpr int kSplitGate = 14;  // its nexts: the main straight, or the pit lane; the 16th is the lap's last
-const std::vector<float> kPitGatesX = {-100.0f, -35.0f, 25.0f};
+// The pit lane's gates. The first stands well inside the entry funnel, beyond the reach of a car
+// on the road's inside edge, so that a car is held to the lane's speed and begins to brake some
+// 55 m before the first box (it needs to be
+// under 10 m/s within 2 m of its box to stop there); the others keep the way down the lane
+// straight along its middle.
+const std::vector<PitGate> kPitGates = {
+    {-123.5f, -85.2f, 25.5f, 16.0f}, {-100.0f, kPitLaneY}, {-35.0f, kPitLaneY}, {25.0f, kPitLaneY}};
+// The boxes, a metre to the infield side of the way down the lane (a car pulls in without
+// leaving it), from 54 m past the funnel's gate on.
+constexpr float kFirstPitX = -70.0f;
+constexpr float kPitSpacing = 8.0f;
+constexpr float kPitRowY = kPitLaneY + 1.0f;
 
 std::vector<Gate> MakeGates()
 {
@@ -61,8 +72,7 @@ std::vector<Gate> MakeGates()
                           kMainGates[i] > 2 * kStraight + kBend;
         mainGates.push_back({kMainGates[i], checkpoint, number == 1 ? 0 : bend ? 2 : 1});  // straight, or "leftEasy"
     }
-    return CircuitGates(mainGates, &CentreAt, kMainGateHalfWidth, kSplitGate, kPitGatesX, kPitLaneY,
-                        kPitGateHalfWidth);
+    return CircuitGates(mainGates, &CentreAt, kMainGateHalfWidth, kSplitGate, kPitGates, kPitGateHalfWidth);
 }
 
 // The stopping test on the main straight: its start, the box (entered at "stopBoxIn", left at
@@ -109,9 +119,10 @@ void AddLocators(VrtWriter& out)
         position.z = kLocatorHeight;
         return Frame(position, direction);
     });
-    // The pits, on the infield half of the pit lane.
+    // The pits, along the infield side of the pit lane.
     AddNumberedLocators(out, "Pit", 12, [](int n) {
-        return Frame(Vector3(-90.0f + 10.0f * float(n - 1), kPitLaneY + 2.5f, kLocatorHeight), Vector3(1, 0, 0));
+        return Frame(Vector3(kFirstPitX + kPitSpacing * float(n - 1), kPitRowY, kLocatorHeight),
+                     Vector3(1, 0, 0));
     });
     // Trackside cameras; the first attribute is the first gate each watches.
     // Camera 1 stands on a pole over the road's outer edge before the pit lane, down the straight.

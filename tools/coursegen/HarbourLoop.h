@@ -6,8 +6,8 @@
 // clockwise seen from above; 12 m of road with kerbs in the bends, grass, barriers on both
 // sides; a pit lane inside the main straight that leaves and rejoins it before the start line;
 // grandstands, a pit building, the start gantry with its lights, the harbour and the hills in
-// the distance. The course node (MergeCore) carries the gates "trackpoint1".."trackpoint19"
-// (checkpoints 1 to 4, 1 at the start line; 14 leads on to 15 or into the pit lane, 17 to 19,
+// the distance. The course node (MergeCore) carries the gates "trackpoint1".."trackpoint20"
+// (checkpoints 1 to 4, 1 at the start line; 14 leads on to 15 or into the pit lane, 17 to 20,
 // which rejoins at 16, the lap's last gate), "Grid01".."Grid12",
 // "Pit01".."Pit12", "Camera1".."Camera3", "SunPosition" and one light.
 //

@@ -97,12 +97,22 @@ const std::vector<MainGate> kMainGates = {
     {1085, 0, kLeftEasy},     {1110, 0, kStraightSign}, {60, 0, kStraightSign},  {190, 0, kStraightSign},
 };
 constexpr int kSplitGate = 18;
-const std::vector<float> kPitGatesX = {-140.0f, -85.0f, -38.0f};
+// The pit lane's gates. The first stands well inside the entry funnel, beyond the reach of a car
+// on the road's inside edge, so that a car is held to the lane's speed and begins to brake some
+// 53 m before the first box (it needs to be
+// under 10 m/s within 2 m of its box to stop there); the others keep the way down the lane
+// straight along its middle.
+const std::vector<PitGate> kPitGates = {
+    {-154.6f, 13.2f, 24.0f, 12.0f}, {-140.0f, kPitLaneY}, {-85.0f, kPitLaneY}, {-38.0f, kPitLaneY}};
+// The boxes, a metre to the far side of the way down the lane (a car pulls in without leaving
+// it), from 43 m into the lane to its end.
+constexpr float kFirstPitX = -102.0f;
+constexpr float kPitSpacing = 6.2f;
+constexpr float kPitRowY = kPitLaneY + 1.0f;
 
 std::vector<Gate> MakeGates()
 {
-    return CircuitGates(kMainGates, &CentreAt, kMainGateHalfWidth, kSplitGate, kPitGatesX, kPitLaneY,
-                        kPitGateHalfWidth);
+    return CircuitGates(kMainGates, &CentreAt, kMainGateHalfWidth, kSplitGate, kPitGates, kPitGateHalfWidth);
 }
 
 void AddLocators(VrtWriter& out)
@@ -115,7 +125,8 @@ void AddLocators(VrtWriter& out)
     });
     // The pits, on the lane's far half.
     AddNumberedLocators(out, "Pit", 12, [](int n) {
-        return Frame(Vector3(-130.0f + 8.0f * float(n - 1), kPitLaneY + 2.5f, kLocatorHeight), Vector3(1, 0, 0));
+        return Frame(Vector3(kFirstPitX + kPitSpacing * float(n - 1), kPitRowY, kLocatorHeight),
+                     Vector3(1, 0, 0));
     });
     // Trackside cameras; the first attribute is the first gate each watches.
     out.AddLocator("Camera1", Frame(Vector3(-70.0f, -24.0f, 6.0f), Vector3(1.0f, 0.2f, -0.08f)), {"18"});

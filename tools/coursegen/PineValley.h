@@ -9,8 +9,8 @@
 // joined by the west straight, back onto the main straight: about 1.12 km. 12 m of road with
 // kerbs in the bends, grass, barriers 16 m either side of the centreline; the pit lane runs
 // north of the main straight, leaves it after the last bend and rejoins it before the start
-// line. The course node (MergeCore) carries the gates "trackpoint1".."trackpoint23"
-// (checkpoints 1 to 4, 1 at the start line; 18 leads on to 19 or into the pit lane, 21 to 23,
+// line. The course node (MergeCore) carries the gates "trackpoint1".."trackpoint24"
+// (checkpoints 1 to 4, 1 at the start line; 18 leads on to 19 or into the pit lane, 21 to 24,
 // which rejoin at 20, the lap's last gate), "Grid01".."Grid12", "Pit01".."Pit12",
 // "Camera1".."Camera4", "SunPosition" and one light.
 //

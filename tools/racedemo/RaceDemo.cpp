@@ -1,5 +1,8 @@
 #include "tools/racedemo/RaceDemo.h"
 
+#include "car/Car.h"
+#include "car/CarPhysicsParams.h"
+#include "car/ClientSimulator.h"
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "core/FileSystem.h"
@@ -11,6 +14,8 @@
 #include "device/Screenshot.h"
 #include "engine/EngineStartUp.h"
 #include "engine/Scene.h"
+#include "course/CourseTrack.h"
+#include "course/Trackpoint.h"
 #include "engine/SceneManager.h"
 #include "game/OfflineSession.h"
 #include "game/session/GameSession.h"
@@ -59,6 +64,7 @@ struct Options {
     bool booster = false;      // the player's car has the sample booster and fires it 4 s into the race
     bool watchAfter = false;   // the results' "Replay" button: the race watched again at 1x, 8x and from its last lap
     int leaveSeat = -1;        // an AI seat whose driver leaves the race 10 s into its second lap (-1: none)
+    float fuelDrain = 1.0f;    // every car burns its fuel this many times as fast (pit stops in a short race)
 };
 
 const char* StateName(RaceState state)
@@ -122,6 +128,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.ai = std::atoi(value);
         else if (arg == "--leave")
             options.leaveSeat = std::atoi(value);
+        else if (arg == "--fuel-drain")
+            options.fuelDrain = float(std::atof(value));
         else if (arg == "--frame-ms")
             options.frameMs = std::atoi(value);
         else if (arg == "--width")
@@ -131,7 +139,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
         else
             return false;
     }
-    return options.laps > 0 && options.frameMs > 0 && options.ai >= 0;
+    return options.laps > 0 && options.frameMs > 0 && options.ai >= 0 && options.fuelDrain > 0.0f &&
+           options.fuelDrain <= 1000.0f;
 }
 
 // How often a race frame drew its world more than once (the filters work on the one picture).
@@ -555,6 +564,58 @@ bool WatchRaceAgain(RenderDevice& device, SceneManager& manager, const Options& 
     return same;
 }
 
+// Every car of the race burns its fuel factor times as fast; prints how many laps a full tank
+// of the player's car then lasts (a lap at the top of the rev range, as the computer reckons).
+void DrainFuel(RacingScene& race, float factor)
+{
+    RaceSim& sim = race.GetRace();
+    for (int i = 0; i < sim.GetRacerCount(); ++i)
+        if (Car* car = sim.GetCar(sim.GetSlot(i)))
+            if (ClientSimulator* simulator = car->GetSimulator())
+                simulator->rules.ruleFuelFactor *= factor;
+    const CourseTrack* track = sim.GetTrack();
+    Car* own = sim.GetCar(0);
+    const TrackpointSet* gates = track ? &track->GetTrackpoints(false) : nullptr;
+    if (own && own->GetSimulator() && own->GetParams() && gates && !gates->gateDistances.empty()) {
+        const float perLap = own->GetSimulator()->GetFuelUse(own->GetParams()->GetMaxRpm()) * gates->gateDistances.front();
+        std::printf("race_demo: fuel drain x%.1f: a full tank lasts %.2f laps\n", double(factor),
+                    perLap > 0.0f ? double(1.0f / perLap) : 0.0);
+    }
+}
+
+// The player's pit stops: a line when the car stops in its box and when it leaves, and pictures
+// of the car standing there two seconds into its first stop, behind it as the player sees it and
+// from above ("_pit_box.png", "_pit_box_above.png").
+void WatchPitStop(RenderDevice& device, SceneManager& manager, RacingScene& race, const Options& options,
+                  std::uint32_t& now)
+{
+    static PitDisplay before;
+    static int stoodMs = 0;
+    const PitDisplay pit = race.GetRace().GetPitDisplay();
+    Vector3 position, forward, velocity;
+    const bool posed = race.GetRace().GetCarPose(0, position, forward, velocity);
+    const CourseTrack* track = race.GetRace().GetTrack();
+    const float fromBox = posed && track ? Vector3::Distance(position, track->GetPitPosition(1)) : -1.0f;
+    if (pit.stops != before.stops)
+        std::printf("race_demo: pit stop %u at %d ms simulated, %.2f m from box 1, %.1f m/s\n", pit.stops,
+                    race.GetSimulatedTime(), double(fromBox), double(velocity.Length()));
+    if (pit.leaves != before.leaves)
+        std::printf("race_demo: pit stop left at %d ms simulated after %.2f s\n", race.GetSimulatedTime(),
+                    double(pit.elapsedSeconds));
+    before = pit;
+    stoodMs = pit.stopped ? stoodMs + options.frameMs : 0;
+    if (stoodMs != 2000 || pit.stops != 1)
+        return;
+    WritePicture(device, manager, options.pictures + "_pit_box.png");
+    if (RacingCamera* camera = race.GetRacingCamera()) {
+        const int kept = camera->GetMode();
+        camera->SetMode(kCameraHelicopter);
+        manager.Update(now += std::uint32_t(options.frameMs));
+        WritePicture(device, manager, options.pictures + "_pit_box_above.png");
+        camera->SetMode(kept);
+    }
+}
+
 bool Run(const Options& options, RaceDemoRegistration registerGame)
 {
     const std::string resources = options.runDirectory + "/Resource";
@@ -661,6 +722,14 @@ bool Run(const Options& options, RaceDemoRegistration registerGame)
                     if (state == kRaceCountdown && race->GetRacingCamera())
                         std::printf("race_demo: camera mode %d\n", race->GetRacingCamera()->GetMode());
                 }
+                // The fuel burns faster from the countdown on, in every car alike.
+                static bool drained = false;
+                if (options.fuelDrain != 1.0f && !drained && state == kRaceCountdown) {
+                    drained = true;
+                    DrainFuel(*race, options.fuelDrain);
+                }
+                if (options.fuelDrain != 1.0f)
+                    WatchPitStop(device, manager, *race, options, now);
                 if (since == 2000 || (state == kRaceLoading && since == 0))
                     WritePicture(device, manager, options.pictures + "_" + StateName(state) + ".png");
                 else if (state == kRaceRacing && since == 20000 && options.hudProbes) {
@@ -868,7 +937,7 @@ int RunRaceDemo(int argc, char** argv, RaceDemoRegistration registerGame)
         std::fprintf(stderr,
                      "usage: %s [--run-dir DIR] [--laps N] [--ai N] [--frame-ms MS] [--pictures PREFIX] "
                      "[--replay FILE] [--play FILE [--play-seconds S]] [--width W] [--height H] [--course NAME] [--time-attack] [--jump] "
-                     "[--camera-views] [--hud-probes] [--booster] [--watch-after] [--leave SEAT] [--verbose]\n",
+                     "[--camera-views] [--hud-probes] [--booster] [--watch-after] [--leave SEAT] [--fuel-drain F] [--verbose]\n",
                      argv[0]);
         return 2;
     }

@@ -11,6 +11,9 @@
 //               [--course NAME]   (a course's data name, "course.pineValley"; the first course else)
 //               [--leave SEAT]    (that AI seat's driver leaves the race 10 s into its second lap,
 //                                  as an online racer whose connection drops)
+//               [--fuel-drain F]  (every car burns its fuel F times as fast, so a short race has
+//                                  pit stops: "<prefix>_pit_box.png" and "_pit_box_above.png"
+//                                  show the player's car two seconds into its stop)
 //
 // With --play FILE it watches that replay in the replay scene instead, for --play-seconds of
 // replay time (20 by default), writing "<prefix>_replay_mid.png", "<prefix>_replay_edit.png" (Ctrl+E),
