@@ -12,6 +12,7 @@ namespace {
 
 struct Accumulator {
     int finishOrder = -1;          // -1 while racing
+    std::int32_t finishAt = 0;     // the race's time at the finish (ms), once finished
     int laps = 1;
     std::int32_t lapStart = 0;
     int trackPoint = 0;
@@ -175,6 +176,7 @@ void RebuildReplayRace(const ReplayInfo& info, const std::vector<ReplayUser>& us
                 if (totalLaps != 0 && a.laps > totalLaps) {
                     if (a.finishOrder < 0) {
                         r.finishTime = finishAt;
+                        a.finishAt = finishAt;
                         a.finishOrder = finished++;
                         a.lastLap = lap;
                     }
@@ -241,7 +243,7 @@ void RebuildReplayRace(const ReplayInfo& info, const std::vector<ReplayUser>& us
         }
         results.bestLaps.push_back(entry);
 
-        // Finished cars first in finishing order; then (laps, gate, half metres past it). A car
+        // Finished cars first by their finishing times; then (laps, gate, half metres past it). A car
         // that left the race (absent from the frame) counts behind every car still in it, as the
         // race itself drops it: the cars present rank 0, 1, 2 ... with no gap where it stood.
         const CarStateRecord* frameStates = &states[std::size_t(f) * std::size_t(userCount)];
@@ -257,8 +259,10 @@ void RebuildReplayRace(const ReplayInfo& info, const std::vector<ReplayUser>& us
             const Accumulator& q = acc[std::size_t(y)];
             if ((p.finishOrder >= 0) != (q.finishOrder >= 0))
                 return p.finishOrder >= 0;
+            // Two cars that finish within one recorded frame rank by their finishing times, not
+            // by the order the frame lists them in.
             if (p.finishOrder >= 0)
-                return p.finishOrder < q.finishOrder;
+                return p.finishAt != q.finishAt ? p.finishAt < q.finishAt : p.finishOrder < q.finishOrder;
             if (p.laps != q.laps)
                 return p.laps > q.laps;
             if (p.trackPoint != q.trackPoint)

@@ -210,6 +210,25 @@ TEST_F(ReplayRebuildTest, FinishersRankInFinishingOrder)
     EXPECT_EQ(At(119, 2).rank, 2);
 }
 
+TEST_F(ReplayRebuildTest, CarsFinishingWithinOneFrameRankByTheirFinishingTimes)
+{
+    // A photo finish: both cars' finishes first show in frame 42, user 1's 25 ms before user 0's.
+    // The frame lists user 0 first; the results and the standings must not follow that order.
+    info.lapCount = 1;
+    Make(2, 60, [](int, int f) { return -13.0f + 10.0f * float(f); });
+    for (int f = 42; f < 60; ++f) {
+        states[std::size_t(f) * 2].finishTime = 4035.0f;
+        states[std::size_t(f) * 2 + 1].finishTime = 4010.0f;
+    }
+    RebuildReplayRace(info, users, states, frames, input, results);
+    EXPECT_EQ(results.users[0].finishTime, 4035);
+    EXPECT_EQ(results.users[1].finishTime, 4010);
+    EXPECT_EQ(At(59, 1).rank, 0);
+    EXPECT_EQ(At(59, 0).rank, 1);
+    EXPECT_EQ(results.users[1].rank, 0);
+    EXPECT_EQ(results.users[0].rank, 1);
+}
+
 TEST_F(ReplayRebuildTest, RanksCompareLapsGateAndProgressAsATuple)
 {
     // User 0 is on lap 2 just past the line, user 1 still on lap 1 far past gate 3; users 2 and 3
