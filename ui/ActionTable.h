@@ -7,8 +7,8 @@
 //     bool NewGarageWindow::HandleAction(Widget* source, DataNode* action)
 //     {
 //         static const ActionTable<NewGarageWindow> kActions = {
-//             {"sellCar", &NewGarageWindow::OnSellCar},
-//             {"buySlots", &NewGarageWindow::OnBuySlots},
+//             {"sellCar", &NewGarageWindow::DoSellCar},
+//             {"buySlots", &NewGarageWindow::DoBuySlots},
 //         };
 //         return kActions.Run(*this, source, action);
 //     }
@@ -16,7 +16,7 @@
 // A handler answers whether it took the action (Handler), so one that cannot act now lets the
 // action travel on as an unknown one would. Several names may share a handler; a name appears
 // once (a second entry of a name is never reached). The same table serves lookups by another
-// word, such as the sending widget's id (Find).
+// word, such as the sending widget's id (RunAs); Find gives the handler to call directly.
 
 #include "core/DataNode.h"
 
