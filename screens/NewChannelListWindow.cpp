@@ -14,6 +14,7 @@
 #include "screens/ChannelListWidget.h"
 #include "screens/GarageHost.h"
 #include "screens/RoomRules.h"
+#include "ui/ActionTable.h"
 #include "ui/CheckWidget.h"
 #include "ui/EditWidget.h"
 #include "ui/LabelWidget.h"
@@ -417,56 +418,129 @@ void NewChannelListWindow::QuickCreate()
 
 bool NewChannelListWindow::HandleAction(Widget* source, DataNode* action)
 {
+    using Self = NewChannelListWindow;
+    static const ActionTable<Self> kActions = {
+        {"refreshChannels", &Self::DoRefreshChannels},
+        {"prevChannelList", &Self::DoPrevChannelList},
+        {"nextChannelList", &Self::DoNextChannelList},
+        {"selectChannel", &Self::DoSelectChannel},
+        {"joinChannel", &Self::DoJoinChannel},
+        {"observeChannel", &Self::DoObserveChannel},
+        {"joinPrivateChannel", &Self::DoJoinPrivateChannel},
+        {"joinTeamQuickly", &Self::DoJoinQuickly},
+        {"joinIndividualQuickly", &Self::DoJoinQuickly},
+        {"modalCreateChannelWin", &Self::DoModalCreateChannelWin},
+        {"privateGame", &Self::DoPrivateGame},
+        {"taPrivateGame", &Self::DoTaPrivateGame},
+        {"individualGame", &Self::DoGameKind},
+        {"teamGame", &Self::DoGameKind},
+        {"createChannel", &Self::DoCreateChannel},
+        {"closeChannelList", &Self::DoCloseChannelList},
+    };
+    // Without a session nothing here can act.
+    if (GetGameSession() && kActions.Run(*this, source, action))
+        return true;
+    return WindowWidget::HandleAction(source, action);
+}
+
+bool NewChannelListWindow::DoRefreshChannels(Widget*, DataNode*)
+{
+    RequestPage(page, false);
+    return true;
+}
+
+bool NewChannelListWindow::DoPrevChannelList(Widget*, DataNode*)
+{
+    RequestPage(page > 0 ? page - 1 : 0, true);
+    return true;
+}
+
+bool NewChannelListWindow::DoNextChannelList(Widget*, DataNode*)
+{
+    RequestPage(page + 1, true);
+    return true;
+}
+
+bool NewChannelListWindow::DoSelectChannel(Widget*, DataNode*)
+{
+    const ChannelInfo* entry = SelectedEntry();
+    observeButton->SetEnabled(entry && entry->roomByteE);
+    return true;
+}
+
+bool NewChannelListWindow::DoJoinChannel(Widget*, DataNode*)
+{
+    JoinSelected(false);
+    return true;
+}
+
+bool NewChannelListWindow::DoObserveChannel(Widget*, DataNode*)
+{
+    JoinSelected(true);
+    return true;
+}
+
+bool NewChannelListWindow::DoJoinPrivateChannel(Widget*, DataNode*)
+{
     GameSession* session = GetGameSession();
-    if (!action || !session)
-        return WindowWidget::HandleAction(source, action);
-    const char* name = action->Name();
-    auto is = [name](const char* word) { return std::strcmp(name, word) == 0; };
-    if (is("refreshChannels")) {
-        RequestPage(page, false);
-    } else if (is("prevChannelList")) {
-        RequestPage(page > 0 ? page - 1 : 0, true);
-    } else if (is("nextChannelList")) {
-        RequestPage(page + 1, true);
-    } else if (is("selectChannel")) {
-        const ChannelInfo* entry = SelectedEntry();
-        observeButton->SetEnabled(entry && entry->roomByteE);
-    } else if (is("joinChannel")) {
-        JoinSelected(false);
-    } else if (is("observeChannel")) {
-        JoinSelected(true);
-    } else if (is("joinPrivateChannel")) {
-        if (!session->FindChannel(joinChannelId)) {
-            Message("err_join");
-        } else {
-            session->JoinChannel(joinChannelId, joinPasswordEdit->GetText(), joinAsObserver ? 3 : 2);
-            Wait();
-        }
-    } else if (is("joinTeamQuickly") || is("joinIndividualQuickly")) {
-        quickTeam = is("joinTeamQuickly");
-        if (quickTeam)
-            session->RequestAutoJoinB();
-        else
-            session->QuickJoinIndividual();
-        session->AddChatMessage(8, GetSystemSenderName(), LookupString("str_on_join"));
-        Wait();
-    } else if (is("modalCreateChannelWin")) {
-        PrepareCreateWindow();
-    } else if (is("privateGame")) {
-        passwordEdit->SetVisible(privateCheck->isChecked);
-    } else if (is("taPrivateGame")) {
-        taPasswordEdit->SetVisible(taPrivateCheck->isChecked);
-    } else if (is("individualGame") || is("teamGame")) {
-        SetChecked(individualCheck, is("individualGame"));
-        SetChecked(teamCheck, is("teamGame"));
-        UpdateCountWidgets();
-    } else if (is("createChannel")) {
-        CreateChannel();
-    } else if (is("closeChannelList")) {
-        if (WindowManager* windows = Windows())
-            windows->CloseWindow(this);
+    if (!session->FindChannel(joinChannelId)) {
+        Message("err_join");
     } else {
-        return WindowWidget::HandleAction(source, action);
+        session->JoinChannel(joinChannelId, joinPasswordEdit->GetText(), joinAsObserver ? 3 : 2);
+        Wait();
     }
+    return true;
+}
+
+bool NewChannelListWindow::DoJoinQuickly(Widget*, DataNode* action)
+{
+    GameSession* session = GetGameSession();
+    quickTeam = std::strcmp(action->Name(), "joinTeamQuickly") == 0;
+    if (quickTeam)
+        session->RequestAutoJoinB();
+    else
+        session->QuickJoinIndividual();
+    session->AddChatMessage(8, GetSystemSenderName(), LookupString("str_on_join"));
+    Wait();
+    return true;
+}
+
+bool NewChannelListWindow::DoModalCreateChannelWin(Widget*, DataNode*)
+{
+    PrepareCreateWindow();
+    return true;
+}
+
+bool NewChannelListWindow::DoPrivateGame(Widget*, DataNode*)
+{
+    passwordEdit->SetVisible(privateCheck->isChecked);
+    return true;
+}
+
+bool NewChannelListWindow::DoTaPrivateGame(Widget*, DataNode*)
+{
+    taPasswordEdit->SetVisible(taPrivateCheck->isChecked);
+    return true;
+}
+
+bool NewChannelListWindow::DoGameKind(Widget*, DataNode* action)
+{
+    const bool individual = std::strcmp(action->Name(), "individualGame") == 0;
+    SetChecked(individualCheck, individual);
+    SetChecked(teamCheck, !individual);
+    UpdateCountWidgets();
+    return true;
+}
+
+bool NewChannelListWindow::DoCreateChannel(Widget*, DataNode*)
+{
+    CreateChannel();
+    return true;
+}
+
+bool NewChannelListWindow::DoCloseChannelList(Widget*, DataNode*)
+{
+    if (WindowManager* windows = Windows())
+        windows->CloseWindow(this);
     return true;
 }

@@ -86,6 +86,22 @@ private:
     void Message(const char* key);
     void Wait();
 
+    // The handlers of the window's action table (HandleAction); they run only with a session.
+    bool DoRefreshChannels(Widget* source, DataNode* action);
+    bool DoPrevChannelList(Widget* source, DataNode* action);
+    bool DoNextChannelList(Widget* source, DataNode* action);
+    bool DoSelectChannel(Widget* source, DataNode* action);
+    bool DoJoinChannel(Widget* source, DataNode* action);
+    bool DoObserveChannel(Widget* source, DataNode* action);
+    bool DoJoinPrivateChannel(Widget* source, DataNode* action);
+    bool DoJoinQuickly(Widget* source, DataNode* action);
+    bool DoModalCreateChannelWin(Widget* source, DataNode* action);
+    bool DoPrivateGame(Widget* source, DataNode* action);
+    bool DoTaPrivateGame(Widget* source, DataNode* action);
+    bool DoGameKind(Widget* source, DataNode* action);
+    bool DoCreateChannel(Widget* source, DataNode* action);
+    bool DoCloseChannelList(Widget* source, DataNode* action);
+
     ChannelListWidget* channelList = nullptr;
     LabelWidget* pageLabel = nullptr;
     ListWidget* playerList = nullptr;

@@ -26,6 +26,7 @@
 #include "screens/PreviewWidget.h"
 #include "screens/RoomRules.h"
 #include "screens/RoomStage.h"
+#include "ui/ActionTable.h"
 #include "ui/ImageDrawable.h"
 #include "ui/LabelWidget.h"
 #include "ui/ListWidget.h"
@@ -799,127 +800,236 @@ void NewChannelWindow::OnGameStartFailed(int code)
 
 bool NewChannelWindow::HandleAction(Widget* source, DataNode* action)
 {
-    if (!action)
-        return WindowWidget::HandleAction(source, action);
+    using Self = NewChannelWindow;
+    static const ActionTable<Self> kActions = {
+        {"startRace", &Self::DoStartOrReady},
+        {"toggleReady", &Self::DoStartOrReady},
+        {"openSlots", &Self::DoOpenOrCloseSlots},
+        {"closeSlots", &Self::DoOpenOrCloseSlots},
+        {"showPrevCourse", &Self::DoCycleCourse},
+        {"showNextCourse", &Self::DoCycleCourse},
+        {"changeNumLaps", &Self::DoChangeNumLaps},
+        {"movePlayer", &Self::DoNothing},
+        {"highlightPlayer", &Self::DoHighlightPlayer},
+        {"unHighlightPlayer", &Self::DoHighlightPlayer},
+        {"popupPlayer", &Self::DoPopupPlayer},
+        {"openStartGridWin", &Self::DoOpenStartGridWin},
+        {"selectSeat", &Self::DoNothing},
+        {"seatMenu", &Self::DoSeatMenu},
+        {"seatOpenClose", &Self::DoSeatOpenClose},
+        {"popupMessage", &Self::DoPopupMessage},
+        {"openCourseDescWin", &Self::DoOpenCourseDescWin},
+        {"changeNumAIs", &Self::DoChangeNumAIs},
+        {"changeAiCarLimit", &Self::DoChangeAiCarLimit},
+        {"changeDifficulty", &Self::DoChangeDifficulty},
+        {"changeRaceReplay", &Self::DoChangeRaceReplay},
+        {"getRecords", &Self::DoGetRecords},
+        {"itemSlotChanged", &Self::DoItemSlotChanged},
+        {"exitRoom", &Self::DoExitRoom},
+    };
+    if (kActions.Run(*this, source, action))
+        return true;
+    return WindowWidget::HandleAction(source, action);
+}
+
+bool NewChannelWindow::DoStartOrReady(Widget*, DataNode*)
+{
+    StartOrReady();
+    return true;
+}
+
+bool NewChannelWindow::DoOpenOrCloseSlots(Widget*, DataNode* action)
+{
     GameSession* session = GetGameSession();
-    const char* name = action->Name();
-    auto is = [name](const char* word) { return std::strcmp(name, word) == 0; };
-    if (is("startRace") || is("toggleReady")) {
-        StartOrReady();
-    } else if (is("openSlots") || is("closeSlots")) {
-        if (session && session->IsRoomOwner()) {
-            session->SetFreeSeatsState(is("openSlots") ? 1 : 0);
-            // The button offers the other way at once; the next refresh follows the seats.
-            SetSlotsButton(is("closeSlots"));
-        }
-    } else if (is("showPrevCourse") || is("showNextCourse")) {
-        if (session && session->IsRoomOwner())
-            session->CycleCourse(is("showNextCourse") ? 1 : 2);
-    } else if (is("changeNumLaps")) {
-        const Course* course = session ? session->GetCourse() : nullptr;
-        if (session && session->IsRoomOwner() && !(course && course->IsJumpMode()) && lapsSpin &&
-            lapsSpin->GetSelection() >= 0)
-            session->SetRaceStage(std::atoi(lapsSpin->GetItemValue(lapsSpin->GetSelection())));
-    } else if (is("movePlayer")) {
-    } else if (is("highlightPlayer") || is("unHighlightPlayer")) {
-        const int seat = std::atoi(action->ChildName(0, "-1"));
-        const RoomSlot* slots = session ? session->GetRoomSlots() : nullptr;
-        if (preview && slots && seat >= 0 && seat < kCards && slots[seat].state == kSlotTaken) {
-            const bool lit = seat == session->GetOwnerSlot() || slots[seat].ready;
-            if (is("highlightPlayer") && lit)
-                preview->HighlightSlotCar(seat);
-            else if (lit)
-                preview->ShowSlotCarNormal(seat);
-            else
-                preview->ShowSlotCarSilhouette(seat);
-        }
-    } else if (is("popupPlayer")) {
-        // A seat of the action's text: anything but a player seat is no seat to ask about.
-        const char* text = action->ChildName(0, "");
-        char* end = nullptr;
-        const long seat = std::strtol(text, &end, 10);
-        if (end == text || *end != 0 || seat < 0 || seat >= kCards) {
-            LogError("NewChannelWindow: popupPlayer for no player seat; seat=%s", action->ChildName(0, ""));
-            return true;
-        }
-        popupSeat = static_cast<int>(seat);
-        // The pointer's position follows the seat, each word under the one before.
-        std::string word, seatText, x, y;
-        SplitActionArgs(action, word, seatText, x, y);
-        ShowPlayerMenu(popupSeat, static_cast<float>(std::atof(x.c_str())), static_cast<float>(std::atof(y.c_str())));
-    } else if (is("openStartGridWin")) {
-        if (startGridWin && seatList) {
-            seatList->Reset();
-            if (WindowManager* windows = Windows())
-                windows->OpenModal(startGridWin);
-        }
-    } else if (is("selectSeat")) {
-        // Choosing a driver on the grid only marks him; the menu comes with the right button.
-    } else if (is("seatMenu")) {
-        // The grid's seat was chosen by the same click, just before its menu.
-        const int seat = seatList ? seatList->GetSelectedIndex() : -1;
-        if (seat >= 0 && seat < kCards) {
-            popupSeat = seat;
-            ShowPlayerMenu(seat, action->GetFloat("x", 0.0f), action->GetFloat("y", 0.0f));
-        }
-    } else if (is("seatOpenClose")) {
-        // The owner's right click on a free seat closes it, on a closed one opens it.
-        const int seat = seatList ? seatList->GetSelectedIndex() : -1;
-        if (session && session->IsRoomOwner() && seat >= 0 && seat < kCards) {
-            const std::uint32_t state = session->GetRoomSlots()[seat].state;
-            if (state == kSlotOpen || state == kSlotClosed)
-                session->SetSeatState(seat, state == kSlotOpen ? kSlotClosed : kSlotOpen);
-        }
-    } else if (is("popupMessage")) {
-        OnPopupMessage(action->ChildName(0, ""));
-    } else if (is("openCourseDescWin")) {
-        if (courseDescWin) {
-            RefreshCourse();
-            if (WindowManager* windows = Windows())
-                windows->OpenModal(courseDescWin);
-        }
-    } else if (is("changeNumAIs")) {
-        if (session && numAisSpin && numAisSpin->GetSelection() >= 0) {
-            session->SetAiCount(std::atoi(numAisSpin->GetItemValue(numAisSpin->GetSelection())));
-            ShowAiLoading();
-        }
-    } else if (is("changeAiCarLimit")) {
-        if (session && aiCarLimitSpin && aiCarLimitSpin->GetSelection() >= 0) {
-            session->SetAiCarLimit(std::atoi(aiCarLimitSpin->GetItemValue(aiCarLimitSpin->GetSelection())));
-            ShowAiLoading();
-        }
-    } else if (is("changeDifficulty")) {
-        if (session && difficultySpin && difficultySpin->GetSelection() >= 0)
-            session->SetAiDifficulty(std::atoi(difficultySpin->GetItemValue(difficultySpin->GetSelection())));
-    } else if (is("changeRaceReplay")) {
-        // The ghost to race against: none, the own best, the car's best.
-        const std::string value = ghostSpin && ghostSpin->GetSelection() >= 0 ? ghostSpin->GetItemValue(ghostSpin->GetSelection()) : "";
-        const int mode = value == "none" ? 0 : value == "myBest" ? 1 : value == "carBest" ? 2 : -1;
-        if (session && mode >= 0)
-            session->SetTestDriveStatus(static_cast<std::uint32_t>(mode));
-    } else if (is("getRecords")) {
-        // Online the server answers; offline the local best laps answer at once (closing the wait).
-        const Course* course = session ? session->GetCourse() : nullptr;
-        if (course && !course->IsRandom()) {
-            Wait();
-            session->RequestBestRecords();
-        }
-    } else if (is("itemSlotChanged")) {
-        OnItemSlotChanged(std::atoi(action->ChildName(0, "0")));
-    } else if (is("exitRoom")) {
-        // Back to the lobby online; offline to the menu the room was made from.
-        const bool offline = session && session->IsOffline();
-        if (WindowManager* windows = Windows()) {
-            windows->CloseWindow(this);
-            if (offline && windows->FindWindow("mainMenu"))
-                windows->OpenWindowByName("mainMenu");
-            else
-                windows->OpenWindowByName("newChannelListWin");
-        } else {
-            Hide();
-        }
+    if (session && session->IsRoomOwner()) {
+        const bool open = std::strcmp(action->Name(), "openSlots") == 0;
+        session->SetFreeSeatsState(open ? 1 : 0);
+        // The button offers the other way at once; the next refresh follows the seats.
+        SetSlotsButton(!open);
+    }
+    return true;
+}
+
+bool NewChannelWindow::DoCycleCourse(Widget*, DataNode* action)
+{
+    GameSession* session = GetGameSession();
+    if (session && session->IsRoomOwner())
+        session->CycleCourse(std::strcmp(action->Name(), "showNextCourse") == 0 ? 1 : 2);
+    return true;
+}
+
+bool NewChannelWindow::DoChangeNumLaps(Widget*, DataNode*)
+{
+    GameSession* session = GetGameSession();
+    const Course* course = session ? session->GetCourse() : nullptr;
+    if (session && session->IsRoomOwner() && !(course && course->IsJumpMode()) && lapsSpin &&
+        lapsSpin->GetSelection() >= 0)
+        session->SetRaceStage(std::atoi(lapsSpin->GetItemValue(lapsSpin->GetSelection())));
+    return true;
+}
+
+bool NewChannelWindow::DoNothing(Widget*, DataNode*)
+{
+    // "movePlayer": seats are not moved from here. "selectSeat": choosing a driver on the grid
+    // only marks him; the menu comes with the right button.
+    return true;
+}
+
+bool NewChannelWindow::DoHighlightPlayer(Widget*, DataNode* action)
+{
+    const int seat = std::atoi(action->ChildName(0, "-1"));
+    GameSession* session = GetGameSession();
+    const RoomSlot* slots = session ? session->GetRoomSlots() : nullptr;
+    if (preview && slots && seat >= 0 && seat < kCards && slots[seat].state == kSlotTaken) {
+        const bool lit = seat == session->GetOwnerSlot() || slots[seat].ready;
+        if (std::strcmp(action->Name(), "highlightPlayer") == 0 && lit)
+            preview->HighlightSlotCar(seat);
+        else if (lit)
+            preview->ShowSlotCarNormal(seat);
+        else
+            preview->ShowSlotCarSilhouette(seat);
+    }
+    return true;
+}
+
+bool NewChannelWindow::DoPopupPlayer(Widget*, DataNode* action)
+{
+    // A seat of the action's text: anything but a player seat is no seat to ask about.
+    const char* text = action->ChildName(0, "");
+    char* end = nullptr;
+    const long seat = std::strtol(text, &end, 10);
+    if (end == text || *end != 0 || seat < 0 || seat >= kCards) {
+        LogError("NewChannelWindow: popupPlayer for no player seat; seat=%s", action->ChildName(0, ""));
+        return true;
+    }
+    popupSeat = static_cast<int>(seat);
+    // The pointer's position follows the seat, each word under the one before.
+    std::string word, seatText, x, y;
+    SplitActionArgs(action, word, seatText, x, y);
+    ShowPlayerMenu(popupSeat, static_cast<float>(std::atof(x.c_str())), static_cast<float>(std::atof(y.c_str())));
+    return true;
+}
+
+bool NewChannelWindow::DoOpenStartGridWin(Widget*, DataNode*)
+{
+    if (startGridWin && seatList) {
+        seatList->Reset();
+        if (WindowManager* windows = Windows())
+            windows->OpenModal(startGridWin);
+    }
+    return true;
+}
+
+bool NewChannelWindow::DoSeatMenu(Widget*, DataNode* action)
+{
+    // The grid's seat was chosen by the same click, just before its menu.
+    const int seat = seatList ? seatList->GetSelectedIndex() : -1;
+    if (seat >= 0 && seat < kCards) {
+        popupSeat = seat;
+        ShowPlayerMenu(seat, action->GetFloat("x", 0.0f), action->GetFloat("y", 0.0f));
+    }
+    return true;
+}
+
+bool NewChannelWindow::DoSeatOpenClose(Widget*, DataNode*)
+{
+    // The owner's right click on a free seat closes it, on a closed one opens it.
+    GameSession* session = GetGameSession();
+    const int seat = seatList ? seatList->GetSelectedIndex() : -1;
+    if (session && session->IsRoomOwner() && seat >= 0 && seat < kCards) {
+        const std::uint32_t state = session->GetRoomSlots()[seat].state;
+        if (state == kSlotOpen || state == kSlotClosed)
+            session->SetSeatState(seat, state == kSlotOpen ? kSlotClosed : kSlotOpen);
+    }
+    return true;
+}
+
+bool NewChannelWindow::DoPopupMessage(Widget*, DataNode* action)
+{
+    OnPopupMessage(action->ChildName(0, ""));
+    return true;
+}
+
+bool NewChannelWindow::DoOpenCourseDescWin(Widget*, DataNode*)
+{
+    if (courseDescWin) {
+        RefreshCourse();
+        if (WindowManager* windows = Windows())
+            windows->OpenModal(courseDescWin);
+    }
+    return true;
+}
+
+bool NewChannelWindow::DoChangeNumAIs(Widget*, DataNode*)
+{
+    GameSession* session = GetGameSession();
+    if (session && numAisSpin && numAisSpin->GetSelection() >= 0) {
+        session->SetAiCount(std::atoi(numAisSpin->GetItemValue(numAisSpin->GetSelection())));
+        ShowAiLoading();
+    }
+    return true;
+}
+
+bool NewChannelWindow::DoChangeAiCarLimit(Widget*, DataNode*)
+{
+    GameSession* session = GetGameSession();
+    if (session && aiCarLimitSpin && aiCarLimitSpin->GetSelection() >= 0) {
+        session->SetAiCarLimit(std::atoi(aiCarLimitSpin->GetItemValue(aiCarLimitSpin->GetSelection())));
+        ShowAiLoading();
+    }
+    return true;
+}
+
+bool NewChannelWindow::DoChangeDifficulty(Widget*, DataNode*)
+{
+    GameSession* session = GetGameSession();
+    if (session && difficultySpin && difficultySpin->GetSelection() >= 0)
+        session->SetAiDifficulty(std::atoi(difficultySpin->GetItemValue(difficultySpin->GetSelection())));
+    return true;
+}
+
+bool NewChannelWindow::DoChangeRaceReplay(Widget*, DataNode*)
+{
+    // The ghost to race against: none, the own best, the car's best.
+    const std::string value = ghostSpin && ghostSpin->GetSelection() >= 0 ? ghostSpin->GetItemValue(ghostSpin->GetSelection()) : "";
+    const int mode = value == "none" ? 0 : value == "myBest" ? 1 : value == "carBest" ? 2 : -1;
+    GameSession* session = GetGameSession();
+    if (session && mode >= 0)
+        session->SetTestDriveStatus(static_cast<std::uint32_t>(mode));
+    return true;
+}
+
+bool NewChannelWindow::DoGetRecords(Widget*, DataNode*)
+{
+    // Online the server answers; offline the local best laps answer at once (closing the wait).
+    GameSession* session = GetGameSession();
+    const Course* course = session ? session->GetCourse() : nullptr;
+    if (course && !course->IsRandom()) {
+        Wait();
+        session->RequestBestRecords();
+    }
+    return true;
+}
+
+bool NewChannelWindow::DoItemSlotChanged(Widget*, DataNode* action)
+{
+    OnItemSlotChanged(std::atoi(action->ChildName(0, "0")));
+    return true;
+}
+
+bool NewChannelWindow::DoExitRoom(Widget*, DataNode*)
+{
+    // Back to the lobby online; offline to the menu the room was made from.
+    GameSession* session = GetGameSession();
+    const bool offline = session && session->IsOffline();
+    if (WindowManager* windows = Windows()) {
+        windows->CloseWindow(this);
+        if (offline && windows->FindWindow("mainMenu"))
+            windows->OpenWindowByName("mainMenu");
+        else
+            windows->OpenWindowByName("newChannelListWin");
     } else {
-        return WindowWidget::HandleAction(source, action);
+        Hide();
     }
     return true;
 }

@@ -127,6 +127,27 @@ private:
     void SystemLine(const char* key);
     void Wait();
 
+    // The handlers of the room window's action table (HandleAction); each takes the action.
+    bool DoStartOrReady(Widget* source, DataNode* action);
+    bool DoOpenOrCloseSlots(Widget* source, DataNode* action);
+    bool DoCycleCourse(Widget* source, DataNode* action);
+    bool DoChangeNumLaps(Widget* source, DataNode* action);
+    bool DoNothing(Widget* source, DataNode* action);
+    bool DoHighlightPlayer(Widget* source, DataNode* action);
+    bool DoPopupPlayer(Widget* source, DataNode* action);
+    bool DoOpenStartGridWin(Widget* source, DataNode* action);
+    bool DoSeatMenu(Widget* source, DataNode* action);
+    bool DoSeatOpenClose(Widget* source, DataNode* action);
+    bool DoPopupMessage(Widget* source, DataNode* action);
+    bool DoOpenCourseDescWin(Widget* source, DataNode* action);
+    bool DoChangeNumAIs(Widget* source, DataNode* action);
+    bool DoChangeAiCarLimit(Widget* source, DataNode* action);
+    bool DoChangeDifficulty(Widget* source, DataNode* action);
+    bool DoChangeRaceReplay(Widget* source, DataNode* action);
+    bool DoGetRecords(Widget* source, DataNode* action);
+    bool DoItemSlotChanged(Widget* source, DataNode* action);
+    bool DoExitRoom(Widget* source, DataNode* action);
+
     LabelWidget* titleLabel = nullptr;
     LabelWidget* rulesLabel = nullptr;
     LabelWidget* courseNameLabel = nullptr;

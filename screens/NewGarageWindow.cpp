@@ -21,6 +21,7 @@
 #include "screens/PreviewWidget.h"
 #include "screens/garage/NewPartSelectionWindow.h"
 #include "screens/lists/NewListWindow.h"
+#include "ui/ActionTable.h"
 #include "ui/CardWidget.h"
 #include "ui/GaugeWidgets.h"
 #include "ui/LabelWidget.h"
@@ -320,173 +321,267 @@ void NewGarageWindow::UpdateConfirmPrice()
 
 bool NewGarageWindow::HandleAction(Widget* source, DataNode* action)
 {
-    if (!action)
-        return false;
-    const std::string word = action->NameString();
-    const DataNode* arg1 = action->FirstChild();
+    using Self = NewGarageWindow;
+    static const ActionTable<Self> kActions = {
+        {"selectCar", &Self::DoSelectCar},
+        {"confirmSellCar", &Self::DoConfirmSellCar},
+        {"sellCar", &Self::DoSellCar},
+        {"confirmBuySlots", &Self::DoConfirmBuySlots},
+        {"buySlots", &Self::DoBuySlots},
+        {"confirmRepairCar", &Self::DoConfirmRepairCar},
+        {"repairCar", &Self::DoRepairCar},
+        {"manageCar", &Self::DoManageCar},
+        {"returnCar", &Self::DoReturnCar},
+        {"setPart", &Self::DoPointAtPart},
+        {"installPart", &Self::DoPointAtPart},
+        {"setStaff", &Self::DoPointAtStaff},
+        {"installStaff", &Self::DoPointAtStaff},
+        {"confirmChangePart", &Self::DoConfirmChangePart},
+        {"changePart", &Self::DoChangePart},
+        {"confirmSelectStaff", &Self::DoConfirmSelectStaff},
+        {"selectStaff", &Self::DoSelectStaff},
+        {"endPartAnim", &Self::DoEndPartAnim},
+        {"updateBuyWidgets", &Self::DoUpdateBuyWidgets},
+        {"clickDecal", &Self::DoClickDecal},
+        {"removeDecal", &Self::DoRemoveDecal},
+    };
+    return kActions.Run(*this, source, action);
+}
+
+std::uint32_t NewGarageWindow::ManagedCarItemId() const
+{
+    if (shownItemId != 0)
+        return shownItemId;
     GameSession* session = GetGameSession();
-    WindowManager* manager = Windows();
-    if (word == "selectCar") {
-        const std::uint32_t itemId = arg1 ? static_cast<std::uint32_t>(std::strtoul(arg1->Name(), nullptr, 10)) : 0;
-        ShowCar(itemId);
-        if (session && itemId != 0)
-            session->SelectCar(itemId, 1);
-        if (host)
-            host->UpdateCurrentCarLabel();
-        return true;
-    }
-    if (word == "confirmSellCar") {
-        ConfirmSellCar();
-        return true;
-    }
-    if (word == "sellCar") {
-        SellCar();
-        return true;
-    }
-    if (word == "confirmBuySlots") {
-        ConfirmBuySlots();
-        return true;
-    }
-    if (word == "buySlots") {
-        if (session)
-            session->BuyGarageSlot();
-        if (host)
-            host->ShowWaitResponse(5000);
-        return true;
-    }
-    if (word == "confirmRepairCar") {
-        ConfirmRepairCar();
-        return true;
-    }
-    if (word == "repairCar") {
-        if (host)
-            host->ShowWaitResponse(5000);
-        if (session && shownItemId != 0)
-            session->RepairCar(shownItemId);
-        return true;
-    }
-    if (word == "manageCar") {
-        NewPartSelectionWindow* panel = Panel(newPartSelectionWin);
-        if (panel)
-            panel->carItemId = shownItemId ? shownItemId : (session ? session->GetSelectedCarItemId() : 0);
-        newPartSelectionWin->SetVisible(true);
-        // The part chooser takes the car grid's place, the locked slots' shutter with it.
-        shutterWin->SetVisible(false);
-        if (panel)
-            panel->Refresh(false, false);
-        manageMode = true;
-        ShowButtons(false);
-        return true;
-    }
-    if (word == "returnCar") {
-        ShowCar(shownItemId ? shownItemId : (session ? session->GetSelectedCarItemId() : 0));
-        ShowButtons(true);
-        manageMode = false;
-        newPartSelectionWin->SetVisible(false);
-        shutterWin->SetVisible(true);
-        garageCategoryWin->SetVisible(true);
-        return true;
-    }
+    return session ? session->GetSelectedCarItemId() : 0;
+}
+
+bool NewGarageWindow::DoSelectCar(Widget*, DataNode* action)
+{
+    const DataNode* arg1 = action->FirstChild();
+    const std::uint32_t itemId = arg1 ? static_cast<std::uint32_t>(std::strtoul(arg1->Name(), nullptr, 10)) : 0;
+    ShowCar(itemId);
+    GameSession* session = GetGameSession();
+    if (session && itemId != 0)
+        session->SelectCar(itemId, 1);
+    if (host)
+        host->UpdateCurrentCarLabel();
+    return true;
+}
+
+bool NewGarageWindow::DoConfirmSellCar(Widget*, DataNode*)
+{
+    ConfirmSellCar();
+    return true;
+}
+
+bool NewGarageWindow::DoSellCar(Widget*, DataNode*)
+{
+    SellCar();
+    return true;
+}
+
+bool NewGarageWindow::DoConfirmBuySlots(Widget*, DataNode*)
+{
+    ConfirmBuySlots();
+    return true;
+}
+
+bool NewGarageWindow::DoBuySlots(Widget*, DataNode*)
+{
+    if (GameSession* session = GetGameSession())
+        session->BuyGarageSlot();
+    if (host)
+        host->ShowWaitResponse(5000);
+    return true;
+}
+
+bool NewGarageWindow::DoConfirmRepairCar(Widget*, DataNode*)
+{
+    ConfirmRepairCar();
+    return true;
+}
+
+bool NewGarageWindow::DoRepairCar(Widget*, DataNode*)
+{
+    if (host)
+        host->ShowWaitResponse(5000);
+    GameSession* session = GetGameSession();
+    if (session && shownItemId != 0)
+        session->RepairCar(shownItemId);
+    return true;
+}
+
+bool NewGarageWindow::DoManageCar(Widget*, DataNode*)
+{
     NewPartSelectionWindow* panel = Panel(newPartSelectionWin);
-    if (panel && (word == "setPart" || word == "installPart" || word == "setStaff" || word == "installStaff" ||
-                  word == "confirmChangePart" || word == "changePart" || word == "confirmSelectStaff" ||
-                  word == "selectStaff")) {
-        if (word == "setPart" || word == "installPart") {
-            // The part the panel points at: the change button fits it (any part but a global one).
-            const int category = panel->category;
-            usePartBtn->SetVisible(manageMode && category != NewPartSelectionWindow::kStaffCategory &&
-                                   !IsGlobalPartType(category));
-            useStaffBtn->SetVisible(false);
-            if (word == "setPart" && arg1)
-                panel->selection = static_cast<int>(std::strtol(arg1->Name(), nullptr, 10));
-            return true;
-        }
-        if (word == "setStaff" || word == "installStaff") {
-            usePartBtn->SetVisible(false);
-            useStaffBtn->SetVisible(manageMode);
-            if (word == "setStaff" && arg1) {
-                int staffId = 0;
-                DecodeStaffItemId(static_cast<int>(std::strtol(arg1->Name(), nullptr, 10)), panel->staffType,
-                                  staffId);
-                panel->selection = staffId;
-            }
-            return true;
-        }
-        if (word == "confirmChangePart") {
-            const int category = panel->category;
-            const int selection = panel->selection;
-            if (category == NewPartSelectionWindow::kStaffCategory || IsGlobalPartType(category) || selection < 0)
-                return true;
-            OpenConfirm(LookupString(selection != 0 ? "str_equip_current_car" : "str_unequip_current_car"), Price{},
-                        "changePart");
-            return true;
-        }
-        if (word == "changePart") {
-            if (WindowManager* manager = Windows())
-                manager->CloseTopModal();
-            const std::uint32_t car = shownItemId ? shownItemId : (session ? session->GetSelectedCarItemId() : 0);
-            if (session && car != 0)
-                session->ChangePart(car, static_cast<std::uint32_t>(panel->category),
-                                    static_cast<std::uint32_t>(panel->selection));
-            if (host)
-                host->UpdateCurrentCarLabel();
-            if (preview && car != 0)
-                preview->ShowShownCar(car, 0);
-            panel->Refresh(true, false);
-            return true;
-        }
-        if (word == "confirmSelectStaff") {
-            OpenConfirm(LookupString("str_select_driver"), Price{}, "selectStaff");
-            return true;
-        }
-        if (word == "selectStaff") {
-            // The confirmed choice (the panel keeps its own "selectStaff" for its selector).
-            if (WindowManager* manager = Windows())
-                manager->CloseTopModal();
-            const int type = panel->staffType;
-            const int id = panel->selection;
-            if (session && type >= 0 && type < kStaffTypeCount && !session->IsStaffInstalled(type, id))
-                session->InstallStaff(type, id);
-            panel->Refresh(false, false);
-            return true;
-        }
+    if (panel)
+        panel->carItemId = ManagedCarItemId();
+    newPartSelectionWin->SetVisible(true);
+    // The part chooser takes the car grid's place, the locked slots' shutter with it.
+    shutterWin->SetVisible(false);
+    if (panel)
+        panel->Refresh(false, false);
+    manageMode = true;
+    ShowButtons(false);
+    return true;
+}
+
+bool NewGarageWindow::DoReturnCar(Widget*, DataNode*)
+{
+    ShowCar(ManagedCarItemId());
+    ShowButtons(true);
+    manageMode = false;
+    newPartSelectionWin->SetVisible(false);
+    shutterWin->SetVisible(true);
+    garageCategoryWin->SetVisible(true);
+    return true;
+}
+
+bool NewGarageWindow::DoPointAtPart(Widget*, DataNode* action)
+{
+    // The part the panel points at: the change button fits it (any part but a global one).
+    NewPartSelectionWindow* panel = Panel(newPartSelectionWin);
+    if (!panel)
+        return false;
+    const int category = panel->category;
+    usePartBtn->SetVisible(manageMode && category != NewPartSelectionWindow::kStaffCategory &&
+                           !IsGlobalPartType(category));
+    useStaffBtn->SetVisible(false);
+    const DataNode* arg1 = action->FirstChild();
+    if (std::strcmp(action->Name(), "setPart") == 0 && arg1)
+        panel->selection = static_cast<int>(std::strtol(arg1->Name(), nullptr, 10));
+    return true;
+}
+
+bool NewGarageWindow::DoPointAtStaff(Widget*, DataNode* action)
+{
+    NewPartSelectionWindow* panel = Panel(newPartSelectionWin);
+    if (!panel)
+        return false;
+    usePartBtn->SetVisible(false);
+    useStaffBtn->SetVisible(manageMode);
+    const DataNode* arg1 = action->FirstChild();
+    if (std::strcmp(action->Name(), "setStaff") == 0 && arg1) {
+        int staffId = 0;
+        DecodeStaffItemId(static_cast<int>(std::strtol(arg1->Name(), nullptr, 10)), panel->staffType, staffId);
+        panel->selection = staffId;
     }
-    if (word == "endPartAnim") {
-        if (manageMode)
-            garageCategoryWin->SetVisible(false);
+    return true;
+}
+
+bool NewGarageWindow::DoConfirmChangePart(Widget*, DataNode*)
+{
+    NewPartSelectionWindow* panel = Panel(newPartSelectionWin);
+    if (!panel)
+        return false;
+    const int category = panel->category;
+    const int selection = panel->selection;
+    if (category == NewPartSelectionWindow::kStaffCategory || IsGlobalPartType(category) || selection < 0)
         return true;
+    OpenConfirm(LookupString(selection != 0 ? "str_equip_current_car" : "str_unequip_current_car"), Price{},
+                "changePart");
+    return true;
+}
+
+bool NewGarageWindow::DoChangePart(Widget*, DataNode*)
+{
+    NewPartSelectionWindow* panel = Panel(newPartSelectionWin);
+    if (!panel)
+        return false;
+    if (WindowManager* manager = Windows())
+        manager->CloseTopModal();
+    const std::uint32_t car = ManagedCarItemId();
+    GameSession* session = GetGameSession();
+    if (session && car != 0)
+        session->ChangePart(car, static_cast<std::uint32_t>(panel->category),
+                            static_cast<std::uint32_t>(panel->selection));
+    if (host)
+        host->UpdateCurrentCarLabel();
+    if (preview && car != 0)
+        preview->ShowShownCar(car, 0);
+    panel->Refresh(true, false);
+    return true;
+}
+
+bool NewGarageWindow::DoConfirmSelectStaff(Widget*, DataNode*)
+{
+    if (!Panel(newPartSelectionWin))
+        return false;
+    OpenConfirm(LookupString("str_select_driver"), Price{}, "selectStaff");
+    return true;
+}
+
+bool NewGarageWindow::DoSelectStaff(Widget*, DataNode*)
+{
+    // The confirmed choice (the panel keeps its own "selectStaff" for its selector).
+    NewPartSelectionWindow* panel = Panel(newPartSelectionWin);
+    if (!panel)
+        return false;
+    if (WindowManager* manager = Windows())
+        manager->CloseTopModal();
+    const int type = panel->staffType;
+    const int id = panel->selection;
+    GameSession* session = GetGameSession();
+    if (session && type >= 0 && type < kStaffTypeCount && !session->IsStaffInstalled(type, id))
+        session->InstallStaff(type, id);
+    panel->Refresh(false, false);
+    return true;
+}
+
+bool NewGarageWindow::DoEndPartAnim(Widget*, DataNode*)
+{
+    if (manageMode)
+        garageCategoryWin->SetVisible(false);
+    return true;
+}
+
+bool NewGarageWindow::DoUpdateBuyWidgets(Widget*, DataNode*)
+{
+    UpdateConfirmPrice();
+    return true;
+}
+
+bool NewGarageWindow::DecalSlotOf(const DataNode* action, long& slot)
+{
+    // A slot outside the 144 decal locations is nobody's.
+    const DataNode* arg1 = action->FirstChild();
+    slot = arg1 ? std::strtol(arg1->Name(), nullptr, 10) : -1;
+    if (slot < 0 || slot >= kDecalSlotCount) {
+        LogError("NewGarageWindow: decal slot out of range; action=%s slot=%ld", action->Name(), slot);
+        return false;
     }
-    if (word == "updateBuyWidgets") {
-        UpdateConfirmPrice();
+    return true;
+}
+
+bool NewGarageWindow::DoClickDecal(Widget*, DataNode* action)
+{
+    long slot = 0;
+    if (!DecalSlotOf(action, slot))
         return true;
+    GameSession* session = GetGameSession();
+    if (session && session->FindDecalItem(shownItemId, static_cast<std::uint32_t>(slot)) > 0) {
+        char text[32];
+        std::snprintf(text, sizeof text, "removeDecal %ld", slot);
+        OpenConfirm(LookupString("str_confirm_remove_decal"), Price{}, text);
     }
-    if (word == "clickDecal" || word == "removeDecal") {
-        // A slot outside the 144 decal locations is nobody's.
-        const long slot = arg1 ? std::strtol(arg1->Name(), nullptr, 10) : -1;
-        if (slot < 0 || slot >= kDecalSlotCount) {
-            LogError("NewGarageWindow: decal slot out of range; action=%s slot=%ld", word.c_str(), slot);
-            return true;
-        }
-        if (word == "clickDecal") {
-            if (session && session->FindDecalItem(shownItemId, static_cast<std::uint32_t>(slot)) > 0) {
-                char text[32];
-                std::snprintf(text, sizeof text, "removeDecal %ld", slot);
-                OpenConfirm(LookupString("str_confirm_remove_decal"), Price{}, text);
-            }
-        } else {
-            if (manager)
-                manager->CloseTopModal();
-            // The panel removes it and shows the car's decal locations again.
-            NewPartSelectionWindow* panel = Panel(newPartSelectionWin);
-            if (panel && panel->carItemId == shownItemId)
-                panel->RemoveDecal(static_cast<int>(slot));
-            else if (session)
-                session->RemoveDecal(shownItemId, static_cast<std::uint32_t>(slot));
-        }
+    return true;
+}
+
+bool NewGarageWindow::DoRemoveDecal(Widget*, DataNode* action)
+{
+    long slot = 0;
+    if (!DecalSlotOf(action, slot))
         return true;
-    }
-    (void)source;
-    return false;
+    if (WindowManager* manager = Windows())
+        manager->CloseTopModal();
+    // The panel removes it and shows the car's decal locations again.
+    NewPartSelectionWindow* panel = Panel(newPartSelectionWin);
+    if (panel && panel->carItemId == shownItemId)
+        panel->RemoveDecal(static_cast<int>(slot));
+    else if (GameSession* session = GetGameSession())
+        session->RemoveDecal(shownItemId, static_cast<std::uint32_t>(slot));
+    return true;
 }
 
 void NewGarageWindow::ConfirmSellCar()

@@ -68,6 +68,34 @@ private:
     void ConfirmBuySlots();
     void ConfirmRepairCar();
     void Message(const char* key, int flag);
+    // The car the management mode works on: the shown one, else the one chosen for racing.
+    std::uint32_t ManagedCarItemId() const;
+    // The decal slot of "clickDecal SLOT" / "removeDecal SLOT"; false, logged, outside the 144.
+    static bool DecalSlotOf(const DataNode* action, long& slot);
+
+    // The handlers of the window's action table (HandleAction). The part and staff actions are
+    // the management panel's: without the panel they are not taken.
+    bool DoSelectCar(Widget* source, DataNode* action);
+    bool DoConfirmSellCar(Widget* source, DataNode* action);
+    bool DoSellCar(Widget* source, DataNode* action);
+    bool DoConfirmBuySlots(Widget* source, DataNode* action);
+    bool DoBuySlots(Widget* source, DataNode* action);
+    bool DoConfirmRepairCar(Widget* source, DataNode* action);
+    bool DoRepairCar(Widget* source, DataNode* action);
+    bool DoManageCar(Widget* source, DataNode* action);
+    bool DoReturnCar(Widget* source, DataNode* action);
+    // "setPart ID" / "installPart": the panel points at a part.
+    bool DoPointAtPart(Widget* source, DataNode* action);
+    // "setStaff ITEM" / "installStaff": the panel points at a staff member.
+    bool DoPointAtStaff(Widget* source, DataNode* action);
+    bool DoConfirmChangePart(Widget* source, DataNode* action);
+    bool DoChangePart(Widget* source, DataNode* action);
+    bool DoConfirmSelectStaff(Widget* source, DataNode* action);
+    bool DoSelectStaff(Widget* source, DataNode* action);
+    bool DoEndPartAnim(Widget* source, DataNode* action);
+    bool DoUpdateBuyWidgets(Widget* source, DataNode* action);
+    bool DoClickDecal(Widget* source, DataNode* action);
+    bool DoRemoveDecal(Widget* source, DataNode* action);
 
     float previewBounds[4] = {};
     GarageHost* host = nullptr;

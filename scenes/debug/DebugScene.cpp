@@ -18,6 +18,7 @@
 #include "render/NodeFileLoad.h"
 #include "render/RenderDevice.h"
 #include "scenes/ClientScene.h"
+#include "ui/ActionTable.h"
 #include "ui/CameraViewList.h"
 #include "ui/ColorPicker.h"
 #include "ui/EnvironmentWidget.h"
@@ -131,62 +132,101 @@ void DebugScene::Update(std::uint32_t now)
     testedCamera->SetDirection(Vector3(std::cos(testedAngle), std::sin(testedAngle), 0.0f));
 }
 
-bool DebugScene::OnAction(Widget*, DataNode* action)
+bool DebugScene::OnAction(Widget* source, DataNode* action)
 {
+    using Self = DebugScene;
+    static const ActionTable<Self> kActions = {
+        // "modal" is the garage's word for the same (the shared options window sends it).
+        {"openModal", &Self::DoOpenModal},
+        {"modal", &Self::DoOpenModal},
+        {"lobby", &Self::DoLobby},
+        // The lobby's windows open and close by name until the garage leads to them.
+        {"openWindow", &Self::DoOpenWindow},
+        {"closeWindow", &Self::DoCloseWindow},
+        {"closeModal", &Self::DoCloseModal},
+        {"quickRace", &Self::DoQuickRace},
+        {"playLastReplay", &Self::DoPlayLastReplay},
+        {"jumpContest", &Self::DoJumpContest},
+        {"timeAttack", &Self::DoTimeAttack},
+        {"popupMenu", &Self::DoPopupMenu},
+    };
     if (!action || !windowManager)
         return false;
-    // "modal" is the garage's word for the same (the shared options window sends it).
-    if (std::strcmp(action->Name(), "openModal") == 0 || std::strcmp(action->Name(), "modal") == 0)
-        return windowManager->OpenModalByName(action->ChildName(0, "")) != nullptr;
-    if (std::strcmp(action->Name(), "lobby") == 0) {
-        OpenLobby();
-        return true;
-    }
-    // The lobby's windows open and close by name until the garage leads to them.
-    if (std::strcmp(action->Name(), "openWindow") == 0)
-        return windowManager->OpenWindowByName(action->ChildName(0, "")) != nullptr;
-    if (std::strcmp(action->Name(), "closeWindow") == 0) {
-        windowManager->CloseWindowByName(action->ChildName(0, ""));
-        return true;
-    }
-    if (std::strcmp(action->Name(), "closeModal") == 0) {
-        windowManager->CloseTopModal();
-        return true;
-    }
-    if (std::strcmp(action->Name(), "quickRace") == 0) {
-        if (SetupQuickRace())
-            ChangeScene("racing");
-        return true;
-    }
-    if (std::strcmp(action->Name(), "playLastReplay") == 0) {
-        PlayLastReplay();
-        return true;
-    }
-    if (std::strcmp(action->Name(), "jumpContest") == 0) {
-        if (SetupJumpContest())
-            ChangeScene("racing");
-        return true;
-    }
-    if (std::strcmp(action->Name(), "timeAttack") == 0) {
-        if (SetupTimeAttack())
-            ChangeScene("racing");
-        return true;
-    }
-    if (std::strcmp(action->Name(), "popupMenu") == 0) {
-        // A list's right click: the named menu opens with its top-left corner at the pointer.
-        const char* name = action->ChildName(0, "");
-        auto* menu = dynamic_cast<PopupMenuWindow*>(windowManager->FindWindow(name));
-        if (!menu) {
-            LogError("DebugScene: no popup menu of that name; name=%s", name);
-            return false;
-        }
-        // The list writes where it was clicked into the action; the pointer serves otherwise.
-        const InputEvent& mouse = windowManager->GetLastMouse();
-        menu->Popup(action->GetFloat("x", mouse.x), action->GetFloat("y", mouse.y));
-        return true;
-    }
+    // A handler that cannot act says so itself; only a word no handler knows is logged here.
+    if (const auto handler = kActions.Find(action->Name()))
+        return (this->*handler)(source, action);
     LogInfo("DebugScene: action not handled; action=%s", action->Name());
     return false;
+}
+
+bool DebugScene::DoOpenModal(Widget*, DataNode* action)
+{
+    return windowManager->OpenModalByName(action->ChildName(0, "")) != nullptr;
+}
+
+bool DebugScene::DoLobby(Widget*, DataNode*)
+{
+    OpenLobby();
+    return true;
+}
+
+bool DebugScene::DoOpenWindow(Widget*, DataNode* action)
+{
+    return windowManager->OpenWindowByName(action->ChildName(0, "")) != nullptr;
+}
+
+bool DebugScene::DoCloseWindow(Widget*, DataNode* action)
+{
+    windowManager->CloseWindowByName(action->ChildName(0, ""));
+    return true;
+}
+
+bool DebugScene::DoCloseModal(Widget*, DataNode*)
+{
+    windowManager->CloseTopModal();
+    return true;
+}
+
+bool DebugScene::DoQuickRace(Widget*, DataNode*)
+{
+    if (SetupQuickRace())
+        ChangeScene("racing");
+    return true;
+}
+
+bool DebugScene::DoPlayLastReplay(Widget*, DataNode*)
+{
+    PlayLastReplay();
+    return true;
+}
+
+bool DebugScene::DoJumpContest(Widget*, DataNode*)
+{
+    if (SetupJumpContest())
+        ChangeScene("racing");
+    return true;
+}
+
+bool DebugScene::DoTimeAttack(Widget*, DataNode*)
+{
+    if (SetupTimeAttack())
+        ChangeScene("racing");
+    return true;
+}
+
+bool DebugScene::DoPopupMenu(Widget*, DataNode* action)
+{
+    // A list's right click: the named menu opens with its top-left corner at the pointer.
+    const char* name = action->ChildName(0, "");
+    auto* menu = dynamic_cast<PopupMenuWindow*>(windowManager->FindWindow(name));
+    if (!menu) {
+        LogError("DebugScene: no popup menu of that name; name=%s", name);
+        return false;
+    }
+    // The list writes where it was clicked into the action; the pointer serves otherwise.
+    const InputEvent& mouse = windowManager->GetLastMouse();
+    menu->Popup(action->GetFloat("x", mouse.x), action->GetFloat("y", mouse.y));
+    return true;
 }
 
 void DebugScene::OnLoad(DataNode* definition)

@@ -49,6 +49,19 @@ private:
     bool SetUpCullingTester();
     void ForgetCullingTester();
 
+    // The handlers of the scene's action table (OnAction); "openModal", "openWindow" and
+    // "popupMenu" are not taken when there is no such window.
+    bool DoOpenModal(Widget* source, DataNode* action);
+    bool DoLobby(Widget* source, DataNode* action);
+    bool DoOpenWindow(Widget* source, DataNode* action);
+    bool DoCloseWindow(Widget* source, DataNode* action);
+    bool DoCloseModal(Widget* source, DataNode* action);
+    bool DoQuickRace(Widget* source, DataNode* action);
+    bool DoPlayLastReplay(Widget* source, DataNode* action);
+    bool DoJumpContest(Widget* source, DataNode* action);
+    bool DoTimeAttack(Widget* source, DataNode* action);
+    bool DoPopupMenu(Widget* source, DataNode* action);
+
     SceneEnv* cullingWorld = nullptr;  // owned
     Camera* testedCamera = nullptr;    // one reference
     Camera* viewingCamera = nullptr;   // one reference

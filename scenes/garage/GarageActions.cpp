@@ -17,6 +17,7 @@
 #include "net/RecordKinds.h"
 #include "game/session/SessionHelpers.h"
 #include "game/session/WideCopy.h"
+#include "ui/ActionTable.h"
 #include "ui/AnchorGrid.h"
 #include "screens/GameWindows.h"
 #include "ui/CheckWidget.h"
@@ -43,169 +44,385 @@ constexpr std::size_t kWhisperChars = 128;
 // Up to this many modal windows close before following a player.
 constexpr int kModalsClosedToFollow = 5;
 
-bool Is(const std::string& a, const char* b)
+// The actions that work for every sender: any other action an edit sends only focuses it.
+constexpr const char* kEverySenderActions[] = {"play2d", "music", "goAnchor"};
+
+bool IsEverySenderAction(const char* name)
 {
-    return a == b;
+    for (const char* word : kEverySenderActions) {
+        if (std::strcmp(word, name) == 0)
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
 
 bool NewGarageScene::OnAction(Widget* source, DataNode* action)
 {
+    using Self = NewGarageScene;
+    static const ActionTable<Self> kActions = {
+        {"play2d", &Self::DoPlay2d},
+        {"music", &Self::DoMusic},
+        {"goAnchor", &Self::DoGoAnchor},
+        {"askLogout", &Self::DoAskLogout},
+        {"modal", &Self::DoModal},
+        {"modeless", &Self::DoModeless},
+        {"closeModeless", &Self::DoCloseModeless},
+        {"showScene", &Self::DoShowScene},
+        {"show", &Self::DoShowOrHide},
+        {"hide", &Self::DoShowOrHide},
+        {"enable", &Self::DoEnableOrDisable},
+        {"disable", &Self::DoEnableOrDisable},
+        {"focus", &Self::DoFocus},
+        {"wait", &Self::DoWait},
+        {"continue", &Self::DoContinue},
+        {"disconnect", &Self::DoDisconnect},
+        {"setPrevMenu", &Self::DoSetPrevMenu},
+        {"setLogoutBtn", &Self::DoSetLogoutBtn},
+        {"setLobby", &Self::DoSetLobby},
+        {"raceOnline", &Self::DoRaceOnline},
+        {"setRaceType", &Self::DoSetRaceType},
+        {"chat", &Self::DoNothing},
+        {"toggleChatWin", &Self::DoNothing},
+        {"chatScroll", &Self::DoChatScroll},
+        {"joinClub", &Self::DoCommunityConfirmed},
+        {"quitClub", &Self::DoCommunityConfirmed},
+        {"removeUser", &Self::DoCommunityConfirmed},
+        {"disbandClub", &Self::DoCommunityConfirmed},
+        {"communityAddUser", &Self::DoCommunityInput},
+        {"createClub", &Self::DoCommunityInput},
+        {"changeClubMessage", &Self::DoCommunityInput},
+        {"follow", &Self::DoFollow},
+        {"carGradWinOkay", &Self::DoCarGradWinOkay},
+        {"openMyCarInfoWin", &Self::DoOpenMyCarInfoWin},
+        {"updateWidget", &Self::DoUpdateWidget},
+        {"popup", &Self::DoPopup},
+        {"popupMessage", &Self::DoPopupMessage},
+        {"buyItem", &Self::DoBuyItem},
+        {"confirmRepairCar", &Self::DoConfirmRepairCar},
+        {"repairCar", &Self::DoRepairCar},
+        {"showGuideWin", &Self::DoShowGuideWin},
+        {"modalCarChangeWin", &Self::DoModalCarChangeWin},
+        {"closeNoticeWin", &Self::DoCloseNoticeWin},
+        {"closeCarChangeWin", &Self::DoCloseCarChangeWin},
+        {"shadow", &Self::DoShadow},
+        {"createQuickRace", &Self::DoCreateQuickRace},
+        {"createTimeAttack", &Self::DoCreateTimeAttack},
+        {"startRace", &Self::DoStartRace},
+        {"leaveRoom", &Self::DoLeaveRoom},
+    };
     if (!action)
         return false;
-    const std::string command = action->NameString();
-    const DataNode* a1 = action->FirstChild();
-    const DataNode* a2 = a1 ? a1->FirstChild() : nullptr;
-    const std::string arg1 = a1 ? a1->NameString() : std::string();
-    const std::string arg2 = a2 ? a2->NameString() : std::string();
-
-    // Sounds, music and keyboard moves work for every sender.
-    if (Is(command, "play2d")) {
-        Sound::PlayOnce(arg1.c_str());
-        return true;
-    }
-    if (Is(command, "music")) {
-        PlayMusic(arg1.c_str(), true);
-        return true;
-    }
-    if (Is(command, "goAnchor")) {
-        GoAnchor(action);
-        return true;
-    }
-    // Any other action of an edit (but the garage chat's) only focuses it.
-    if (source && source != chatEditInGarage && std::strcmp(source->GetTypeName(), "edit") == 0) {
+    if (source && source != chatEditInGarage && std::strcmp(source->GetTypeName(), "edit") == 0 &&
+        !IsEverySenderAction(action->Name())) {
         source->SetState(1);
         return true;
     }
+    if (kActions.Run(*this, source, action))
+        return true;
+    return ClientScene::OnAction(source, action);
+}
 
-    GameSession* session = GetGameSession();
-    if (Is(command, "askLogout")) {
-        OpenConfirmWindow(LookupString("str_ask_logout"), "logout", "closeModal", nullptr);
-    } else if (Is(command, "modal")) {
-        OpenModalWindow(arg1.c_str());
-    } else if (Is(command, "modeless")) {
-        OpenModelessWindow(arg1.c_str());
-    } else if (Is(command, "closeModeless")) {
-        if (arg1 == "carGradWin") {
-            if (SceneManager* manager = GetSceneManager())
-                manager->RemoveUpdatedWidget(displayGradCar);
-        }
-        if (windowManager)
-            windowManager->CloseWindowByName(arg1.c_str());
-    } else if (Is(command, "showScene")) {
-        GoToScene(arg1.c_str());
-    } else if (Is(command, "show") || Is(command, "hide")) {
-        if (Widget* widget = FindWidgetById(a1 ? a1->Name() : nullptr, command.c_str()))
-            widget->SetVisible(command == "show");
-    } else if (Is(command, "enable") || Is(command, "disable")) {
-        if (Widget* widget = FindWidgetById(a1 ? a1->Name() : nullptr, command.c_str()))
-            widget->SetEnabled(command == "enable");
-    } else if (Is(command, "focus")) {
-        if (Widget* widget = FindWidgetById(a1 ? a1->Name() : nullptr, command.c_str()))
-            widget->SetState(Widget::kStatePushed);
-    } else if (Is(command, "wait")) {
-        ShowWaitResponse(kWaitResponseMs);
-    } else if (Is(command, "continue")) {
-        HideWaitResponse();
-    } else if (Is(command, "disconnect")) {
-        if (session && session->IsOffline())
-            OnServerLost();
-        else if (session)
-            session->Logout();
-    } else if (Is(command, "setPrevMenu")) {
-        prevMenuBtn->SetAction(action->Clone());
-        prevMenuBtn->SetVisible(true);
-        logoutBtn->SetVisible(false);
-        PlayNewQuestAnimation();
-    } else if (Is(command, "setLogoutBtn")) {
-        logoutBtn->SetVisible(true);
-        prevMenuBtn->SetVisible(false);
-        PlayNewQuestAnimation();
-    } else if (Is(command, "setLobby")) {
-        if (session && (arg1 == "garage" || arg1 == "license"))
-            session->SetLocation(0);
-    } else if (Is(command, "raceOnline")) {
-        // The main menu's online race: logged in, the channel list; offline there is nobody to
-        // race, and with no launcher on this system the login scene is the way online.
-        if (session && session->IsOffline())
-            GoToScene("login");
-        else
-            OpenModelessWindow("newChannelListWin");
-    } else if (Is(command, "setRaceType")) {
-        const int type = arg1 == "timeAttackRace" ? kGameModeTimeAttack
-                         : arg1 == "quickRace"    ? kGameModeQuickRace
-                                                  : kGameModeRace;
-        if (session)
-            GetRoomModel()->SetGameMode(static_cast<std::uint32_t>(type));
-    } else if (Is(command, "chat")) {
-    } else if (Is(command, "chatScroll")) {
-        ResetChatFade();
-    } else if (Is(command, "joinClub") || Is(command, "quitClub") || Is(command, "removeUser") ||
-               Is(command, "disbandClub")) {
-        CloseTopModal();
-        newCommunityWin->OnConfirmed(command.c_str());
-    } else if (Is(command, "communityAddUser") || Is(command, "createClub") || Is(command, "changeClubMessage")) {
-        CloseTopModal();
-        newCommunityWin->OnInputResult(command.c_str(), inputTextEdit->GetText());
-    } else if (Is(command, "follow")) {
-        JoinFollowedRoom();
-    } else if (Is(command, "carGradWinOkay")) {
-        CloseCarReward();
-    } else if (Is(command, "toggleChatWin")) {
-        // The panel does not slide in this garage: nothing makes its animation.
-    } else if (Is(command, "openMyCarInfoWin")) {
-        if (session)
-            carInfoWin->Open(session->GetSelectedCarItemId(), true);
-    } else if (Is(command, "updateWidget")) {
-        if (IsOpen(newGarageWin))
-            newGarageWin->UpdateCarInfo();
-    } else if (Is(command, "popup")) {
-        if (arg1 == "playerPopup")
-            ShowPlayerPopup(action, arg2.c_str());
-    } else if (Is(command, "popupMessage")) {
-        OnPopupMessage(arg1.c_str());
-    } else if (Is(command, "buyItem")) {
-        if (IsModalOpen(consumptionItemWin))
-            consumptionItemWin->BuyItem();
-    } else if (Is(command, "confirmRepairCar")) {
-        AskRepairCar();
-    } else if (Is(command, "repairCar")) {
-        ShowWaitResponse(kWaitResponseMs);
-        if (session)
-            session->RepairCar(session->GetSelectedCarItemId());
-    } else if (Is(command, "showGuideWin")) {
-        ShowGuide(arg1.c_str());
-    } else if (Is(command, "modalCarChangeWin")) {
-        OpenCarChangeWindow(0);
-    } else if (Is(command, "closeNoticeWin")) {
-        if (noticeCheck->isChecked)
-            SetOption(kOptionNoticeRev, std::to_string(kNoticeRevision).c_str());
-        CloseTopModal();
-    } else if (Is(command, "closeCarChangeWin")) {
-        CloseTopModal();
-        if (IsOpen(newChannelWin))
-            newChannelWin->CheckSelectedCar();
-    } else if (Is(command, "shadow")) {
-        preview->SetShadowsEnabled(arg1 == "on");
-    } else if (Is(command, "createQuickRace")) {
-        CreateQuickRace();
-    } else if (Is(command, "createTimeAttack")) {
-        CreateTimeAttack();
-    } else if (Is(command, "startRace")) {
-        // The race room's start while the room window cannot start by itself: offline the
-        // quick race sets out from the room just made.
-        if (session && session->IsOffline() &&
-            SetupQuickRace(session->GetCourseId() > 0 ? int(session->GetCourseId()) : kQuickRaceCourse))
-            OnStartLoading();
-    } else if (Is(command, "leaveRoom")) {
-        if (session)
-            session->LeaveChannel();
-        Close(newChannelWin);
-        Open(mainMenu);
-    } else {
-        return ClientScene::OnAction(source, action);
+bool NewGarageScene::DoPlay2d(Widget*, DataNode* action)
+{
+    Sound::PlayOnce(ActionWord(action, 0));
+    return true;
+}
+
+bool NewGarageScene::DoMusic(Widget*, DataNode* action)
+{
+    PlayMusic(ActionWord(action, 0), true);
+    return true;
+}
+
+bool NewGarageScene::DoGoAnchor(Widget*, DataNode* action)
+{
+    GoAnchor(action);
+    return true;
+}
+
+bool NewGarageScene::DoAskLogout(Widget*, DataNode*)
+{
+    OpenConfirmWindow(LookupString("str_ask_logout"), "logout", "closeModal", nullptr);
+    return true;
+}
+
+bool NewGarageScene::DoModal(Widget*, DataNode* action)
+{
+    OpenModalWindow(ActionWord(action, 0));
+    return true;
+}
+
+bool NewGarageScene::DoModeless(Widget*, DataNode* action)
+{
+    OpenModelessWindow(ActionWord(action, 0));
+    return true;
+}
+
+bool NewGarageScene::DoCloseModeless(Widget*, DataNode* action)
+{
+    const char* name = ActionWord(action, 0);
+    if (std::strcmp(name, "carGradWin") == 0) {
+        if (SceneManager* manager = GetSceneManager())
+            manager->RemoveUpdatedWidget(displayGradCar);
     }
+    if (windowManager)
+        windowManager->CloseWindowByName(name);
+    return true;
+}
+
+bool NewGarageScene::DoShowScene(Widget*, DataNode* action)
+{
+    GoToScene(ActionWord(action, 0));
+    return true;
+}
+
+bool NewGarageScene::DoShowOrHide(Widget*, DataNode* action)
+{
+    const DataNode* target = action->FirstChild();
+    if (Widget* widget = FindWidgetById(target ? target->Name() : nullptr, action->Name()))
+        widget->SetVisible(std::strcmp(action->Name(), "show") == 0);
+    return true;
+}
+
+bool NewGarageScene::DoEnableOrDisable(Widget*, DataNode* action)
+{
+    const DataNode* target = action->FirstChild();
+    if (Widget* widget = FindWidgetById(target ? target->Name() : nullptr, action->Name()))
+        widget->SetEnabled(std::strcmp(action->Name(), "enable") == 0);
+    return true;
+}
+
+bool NewGarageScene::DoFocus(Widget*, DataNode* action)
+{
+    const DataNode* target = action->FirstChild();
+    if (Widget* widget = FindWidgetById(target ? target->Name() : nullptr, action->Name()))
+        widget->SetState(Widget::kStatePushed);
+    return true;
+}
+
+bool NewGarageScene::DoWait(Widget*, DataNode*)
+{
+    ShowWaitResponse(kWaitResponseMs);
+    return true;
+}
+
+bool NewGarageScene::DoContinue(Widget*, DataNode*)
+{
+    HideWaitResponse();
+    return true;
+}
+
+bool NewGarageScene::DoDisconnect(Widget*, DataNode*)
+{
+    GameSession* session = GetGameSession();
+    if (session && session->IsOffline())
+        OnServerLost();
+    else if (session)
+        session->Logout();
+    return true;
+}
+
+bool NewGarageScene::DoSetPrevMenu(Widget*, DataNode* action)
+{
+    prevMenuBtn->SetAction(action->Clone());
+    prevMenuBtn->SetVisible(true);
+    logoutBtn->SetVisible(false);
+    PlayNewQuestAnimation();
+    return true;
+}
+
+bool NewGarageScene::DoSetLogoutBtn(Widget*, DataNode*)
+{
+    logoutBtn->SetVisible(true);
+    prevMenuBtn->SetVisible(false);
+    PlayNewQuestAnimation();
+    return true;
+}
+
+bool NewGarageScene::DoSetLobby(Widget*, DataNode* action)
+{
+    const std::string_view place = ActionWord(action, 0);
+    GameSession* session = GetGameSession();
+    if (session && (place == "garage" || place == "license"))
+        session->SetLocation(0);
+    return true;
+}
+
+bool NewGarageScene::DoRaceOnline(Widget*, DataNode*)
+{
+    // The main menu's online race: logged in, the channel list; offline there is nobody to
+    // race, and with no launcher on this system the login scene is the way online.
+    GameSession* session = GetGameSession();
+    if (session && session->IsOffline())
+        GoToScene("login");
+    else
+        OpenModelessWindow("newChannelListWin");
+    return true;
+}
+
+bool NewGarageScene::DoSetRaceType(Widget*, DataNode* action)
+{
+    const std::string_view race = ActionWord(action, 0);
+    const int type = race == "timeAttackRace" ? kGameModeTimeAttack
+                     : race == "quickRace"    ? kGameModeQuickRace
+                                              : kGameModeRace;
+    if (GetGameSession())
+        GetRoomModel()->SetGameMode(static_cast<std::uint32_t>(type));
+    return true;
+}
+
+bool NewGarageScene::DoNothing(Widget*, DataNode*)
+{
+    // "chat": the garage chat's edit sends its line by its own key. "toggleChatWin": the panel
+    // does not slide in this garage, nothing makes its animation.
+    return true;
+}
+
+bool NewGarageScene::DoChatScroll(Widget*, DataNode*)
+{
+    ResetChatFade();
+    return true;
+}
+
+bool NewGarageScene::DoCommunityConfirmed(Widget*, DataNode* action)
+{
+    CloseTopModal();
+    newCommunityWin->OnConfirmed(action->Name());
+    return true;
+}
+
+bool NewGarageScene::DoCommunityInput(Widget*, DataNode* action)
+{
+    CloseTopModal();
+    newCommunityWin->OnInputResult(action->Name(), inputTextEdit->GetText());
+    return true;
+}
+
+bool NewGarageScene::DoFollow(Widget*, DataNode*)
+{
+    JoinFollowedRoom();
+    return true;
+}
+
+bool NewGarageScene::DoCarGradWinOkay(Widget*, DataNode*)
+{
+    CloseCarReward();
+    return true;
+}
+
+bool NewGarageScene::DoOpenMyCarInfoWin(Widget*, DataNode*)
+{
+    if (GameSession* session = GetGameSession())
+        carInfoWin->Open(session->GetSelectedCarItemId(), true);
+    return true;
+}
+
+bool NewGarageScene::DoUpdateWidget(Widget*, DataNode*)
+{
+    if (IsOpen(newGarageWin))
+        newGarageWin->UpdateCarInfo();
+    return true;
+}
+
+bool NewGarageScene::DoPopup(Widget*, DataNode* action)
+{
+    if (std::strcmp(ActionWord(action, 0), "playerPopup") == 0)
+        ShowPlayerPopup(action, ActionWord(action, 1));
+    return true;
+}
+
+bool NewGarageScene::DoPopupMessage(Widget*, DataNode* action)
+{
+    OnPopupMessage(ActionWord(action, 0));
+    return true;
+}
+
+bool NewGarageScene::DoBuyItem(Widget*, DataNode*)
+{
+    if (IsModalOpen(consumptionItemWin))
+        consumptionItemWin->BuyItem();
+    return true;
+}
+
+bool NewGarageScene::DoConfirmRepairCar(Widget*, DataNode*)
+{
+    AskRepairCar();
+    return true;
+}
+
+bool NewGarageScene::DoRepairCar(Widget*, DataNode*)
+{
+    ShowWaitResponse(kWaitResponseMs);
+    if (GameSession* session = GetGameSession())
+        session->RepairCar(session->GetSelectedCarItemId());
+    return true;
+}
+
+bool NewGarageScene::DoShowGuideWin(Widget*, DataNode* action)
+{
+    ShowGuide(ActionWord(action, 0));
+    return true;
+}
+
+bool NewGarageScene::DoModalCarChangeWin(Widget*, DataNode*)
+{
+    OpenCarChangeWindow(0);
+    return true;
+}
+
+bool NewGarageScene::DoCloseNoticeWin(Widget*, DataNode*)
+{
+    if (noticeCheck->isChecked)
+        SetOption(kOptionNoticeRev, std::to_string(kNoticeRevision).c_str());
+    CloseTopModal();
+    return true;
+}
+
+bool NewGarageScene::DoCloseCarChangeWin(Widget*, DataNode*)
+{
+    CloseTopModal();
+    if (IsOpen(newChannelWin))
+        newChannelWin->CheckSelectedCar();
+    return true;
+}
+
+bool NewGarageScene::DoShadow(Widget*, DataNode* action)
+{
+    preview->SetShadowsEnabled(std::strcmp(ActionWord(action, 0), "on") == 0);
+    return true;
+}
+
+bool NewGarageScene::DoCreateQuickRace(Widget*, DataNode*)
+{
+    CreateQuickRace();
+    return true;
+}
+
+bool NewGarageScene::DoCreateTimeAttack(Widget*, DataNode*)
+{
+    CreateTimeAttack();
+    return true;
+}
+
+bool NewGarageScene::DoStartRace(Widget*, DataNode*)
+{
+    // The race room's start while the room window cannot start by itself: offline the quick race
+    // sets out from the room just made.
+    GameSession* session = GetGameSession();
+    if (session && session->IsOffline() &&
+        SetupQuickRace(session->GetCourseId() > 0 ? int(session->GetCourseId()) : kQuickRaceCourse))
+        OnStartLoading();
+    return true;
+}
+
+bool NewGarageScene::DoLeaveRoom(Widget*, DataNode*)
+{
+    if (GameSession* session = GetGameSession())
+        session->LeaveChannel();
+    Close(newChannelWin);
+    Open(mainMenu);
     return true;
 }
 

@@ -12,10 +12,10 @@
 //   present windows.
 //
 // Three things reach it: the scene manager (load, update, draw, input), the actions no window
-// consumed (OnAction, GarageActions.cpp: navigation, the race type and the practice rooms,
-// repairs, the player popup, following) and the game session's events (GarageEvents.cpp: join
-// and create results, the move to the race, rewards, invitations, follow answers; most are handed
-// to the window that asked).
+// consumed (OnAction, GarageActions.cpp: a table from action word to handler; navigation, the
+// race type and the practice rooms, repairs, the player popup, following) and the game
+// session's events (GarageEvents.cpp: join and create results, the move to the race, rewards,
+// invitations, follow answers; most are handed to the window that asked).
 //
 //     scene
 //         id newGarage
@@ -206,6 +206,51 @@ private:
     bool PlaySelectedReplay();
     void OpenModalWindow(const char* name);
     void GoAnchor(DataNode* action);
+    // The handlers of the garage's action table (OnAction), one for each action word or group of
+    // words; each takes the action.
+    bool DoPlay2d(Widget* source, DataNode* action);
+    bool DoMusic(Widget* source, DataNode* action);
+    bool DoGoAnchor(Widget* source, DataNode* action);
+    bool DoAskLogout(Widget* source, DataNode* action);
+    bool DoModal(Widget* source, DataNode* action);
+    bool DoModeless(Widget* source, DataNode* action);
+    bool DoCloseModeless(Widget* source, DataNode* action);
+    bool DoShowScene(Widget* source, DataNode* action);
+    bool DoShowOrHide(Widget* source, DataNode* action);
+    bool DoEnableOrDisable(Widget* source, DataNode* action);
+    bool DoFocus(Widget* source, DataNode* action);
+    bool DoWait(Widget* source, DataNode* action);
+    bool DoContinue(Widget* source, DataNode* action);
+    bool DoDisconnect(Widget* source, DataNode* action);
+    bool DoSetPrevMenu(Widget* source, DataNode* action);
+    bool DoSetLogoutBtn(Widget* source, DataNode* action);
+    bool DoSetLobby(Widget* source, DataNode* action);
+    bool DoRaceOnline(Widget* source, DataNode* action);
+    bool DoSetRaceType(Widget* source, DataNode* action);
+    bool DoNothing(Widget* source, DataNode* action);
+    bool DoChatScroll(Widget* source, DataNode* action);
+    // "joinClub", "quitClub", "removeUser", "disbandClub": a community confirmation answered.
+    bool DoCommunityConfirmed(Widget* source, DataNode* action);
+    // "communityAddUser", "createClub", "changeClubMessage": a community text input answered.
+    bool DoCommunityInput(Widget* source, DataNode* action);
+    bool DoFollow(Widget* source, DataNode* action);
+    bool DoCarGradWinOkay(Widget* source, DataNode* action);
+    bool DoOpenMyCarInfoWin(Widget* source, DataNode* action);
+    bool DoUpdateWidget(Widget* source, DataNode* action);
+    bool DoPopup(Widget* source, DataNode* action);
+    bool DoPopupMessage(Widget* source, DataNode* action);
+    bool DoBuyItem(Widget* source, DataNode* action);
+    bool DoConfirmRepairCar(Widget* source, DataNode* action);
+    bool DoRepairCar(Widget* source, DataNode* action);
+    bool DoShowGuideWin(Widget* source, DataNode* action);
+    bool DoModalCarChangeWin(Widget* source, DataNode* action);
+    bool DoCloseNoticeWin(Widget* source, DataNode* action);
+    bool DoCloseCarChangeWin(Widget* source, DataNode* action);
+    bool DoShadow(Widget* source, DataNode* action);
+    bool DoCreateQuickRace(Widget* source, DataNode* action);
+    bool DoCreateTimeAttack(Widget* source, DataNode* action);
+    bool DoStartRace(Widget* source, DataNode* action);
+    bool DoLeaveRoom(Widget* source, DataNode* action);
     void OpenModelessWindow(const char* name);
     // The windows right of the main menu (the shops, the garage window, the licence centre, the
     // community, the championships, the channel list, the race room) share that place: one at a

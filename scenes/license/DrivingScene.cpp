@@ -79,6 +79,8 @@ void DrivingScene::BuildHud(Car* car, Course* course, CourseTrack* track, Racing
         steeringWheel = windowManager->FindWidget("steeringWin");
         accelMeter = windowManager->FindWidget("accelMeter");
         brakeMeter = windowManager->FindWidget("brakeMeter");
+        pitStopLabel = dynamic_cast<LabelWidget*>(windowManager->FindWidget("pitStopLabel"));
+        pitStopTimeLabel = dynamic_cast<LabelWidget*>(windowManager->FindWidget("pitStopTimeLabel"));
         if (accelMeter)
             accelBase = accelMeter->GetBounds();
         if (brakeMeter)
@@ -275,9 +277,8 @@ void DrivingScene::ShowWrongWay(bool show)
 
 void DrivingScene::ShowPitStop(bool stopped, bool left, float seconds)
 {
-    LabelWidget* label = windowManager ? dynamic_cast<LabelWidget*>(windowManager->FindWidget("pitStopLabel")) : nullptr;
-    LabelWidget* time =
-        windowManager ? dynamic_cast<LabelWidget*>(windowManager->FindWidget("pitStopTimeLabel")) : nullptr;
+    LabelWidget* label = pitStopLabel;
+    LabelWidget* time = pitStopTimeLabel;
     if (stopped) {
         if (label) {
             const char16_t* text = LookupString("str_license_pit_in");

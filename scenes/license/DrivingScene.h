@@ -36,6 +36,7 @@ class CourseTrack;
 class DriftPointWidgetSet;
 class Entity;
 class EnvironmentMap;
+class LabelWidget;
 class RacingCamera;
 class RoomMirror;
 class Widget;
@@ -112,6 +113,8 @@ private:
     SteerKnob steerKnob;
     Widget* accelMeter = nullptr;
     Widget* brakeMeter = nullptr;
+    LabelWidget* pitStopLabel = nullptr;       // "pitStopLabel": in or out of the pits
+    LabelWidget* pitStopTimeLabel = nullptr;   // "pitStopTimeLabel": the seconds stopped
     Rect accelBase;                        // the meters' bounds as the UI data gives them
     Rect brakeBase;
 };

@@ -23,6 +23,7 @@
 #include "render/Camera.h"
 #include "render/RenderDevice.h"
 #include "screens/garage/LicenseMissions.h"
+#include "ui/ActionTable.h"
 #include "ui/CheckWidget.h"
 #include "ui/LabelWidget.h"
 #include "ui/ListWidget.h"
@@ -104,6 +105,8 @@ LicenseScene::~LicenseScene()
 
 bool LicenseScene::FindWidgets()
 {
+    autoShiftBox = steerAidBox = playerGhostBox = demoGhostBox = nullptr;
+    trophyLabel = nullptr;
     for (const char* id : kRequiredWidgets) {
         if (!windowManager || !windowManager->FindWidget(id)) {
             LogError("Could not find widget '%s'", id);
@@ -116,6 +119,12 @@ bool LicenseScene::FindWidgets()
         LogError("Could not find widget '%s'", missionList ? "questConditionList" : "missionList");
         return false;
     }
+    // Present (checked above); of another kind they are left alone, as before a run.
+    autoShiftBox = dynamic_cast<CheckWidget*>(windowManager->FindWidget("autoShift"));
+    steerAidBox = dynamic_cast<CheckWidget*>(windowManager->FindWidget("steerAid"));
+    playerGhostBox = dynamic_cast<CheckWidget*>(windowManager->FindWidget("playerGhost"));
+    demoGhostBox = dynamic_cast<CheckWidget*>(windowManager->FindWidget("demoGhost"));
+    trophyLabel = dynamic_cast<LabelWidget*>(windowManager->FindWidget("trophyLabel"));
     return true;
 }
 
@@ -300,11 +309,11 @@ bool LicenseScene::StartMission(int missionId)
 
     // The check boxes: the aids of the run, the ghosts the player wants.
     const LicenseAids& applied = sim->GetAids();
-    SetChecked("autoShift", applied.autoShift);
-    SetChecked("steerAid", applied.steerAid != 0);
+    SetChecked(autoShiftBox, applied.autoShift);
+    SetChecked(steerAidBox, applied.steerAid != 0);
     const int ghostCarType = GetOption(kOptionGhostCarType);
-    SetChecked("playerGhost", ghostCarType == kGhostCarPlayer);
-    SetChecked("demoGhost", ghostCarType == kGhostCarDemo);
+    SetChecked(playerGhostBox, ghostCarType == kGhostCarPlayer);
+    SetChecked(demoGhostBox, ghostCarType == kGhostCarDemo);
     ApplyGhostVisibility();
     if (Widget* retryButton = windowManager->FindWidget("licenseRetryMission"))
         retryButton->SetEnabled(IsMissionAvailable(node));
@@ -334,21 +343,20 @@ bool LicenseScene::LoadMissionDemonstration()
     return true;
 }
 
-bool LicenseScene::IsChecked(const char* id) const
+bool LicenseScene::IsChecked(const CheckWidget* box)
 {
-    const auto* box = windowManager ? dynamic_cast<const CheckWidget*>(windowManager->FindWidget(id)) : nullptr;
     return box && box->isChecked;
 }
 
-void LicenseScene::SetChecked(const char* id, bool on)
+void LicenseScene::SetChecked(CheckWidget* box, bool on)
 {
-    if (auto* box = windowManager ? dynamic_cast<CheckWidget*>(windowManager->FindWidget(id)) : nullptr)
+    if (box)
         box->isChecked = on;
 }
 
 void LicenseScene::ApplyGhostVisibility()
 {
-    const GhostVisibility shown = ResolveGhostVisibility(IsChecked("playerGhost"), IsChecked("demoGhost"), demoMode);
+    const GhostVisibility shown = ResolveGhostVisibility(IsChecked(playerGhostBox), IsChecked(demoGhostBox), demoMode);
     SetOption(kOptionGhostCarType, shown.ghostCarType);
     if (sim)
         sim->SetGhostVisibility(shown.player, shown.demo);
@@ -360,7 +368,7 @@ void LicenseScene::ApplyAidBox(Widget* box)
     if (!sim)
         return;
     LicenseAids aids = sim->GetAids();
-    const bool on = IsChecked(box->GetName());
+    const bool on = IsChecked(box->GetId() == "autoShift" ? autoShiftBox : steerAidBox);
     GameSession* session = GetGameSession();
     DrivingAids stored = session ? session->GetDrivingAids() : DrivingAids{};
     if (box->GetId() == "autoShift") {
@@ -507,123 +515,33 @@ void LicenseScene::RefreshNextMission()
 
 bool LicenseScene::OnAction(Widget* source, DataNode* action)
 {
-    const char* name = action ? action->Name() : "";
-    GameSession* session = GetGameSession();
-    const std::string sender = source ? source->GetId() : std::string();
-    if (sender == "autoShift" || sender == "steerAid") {
-        ApplyAidBox(source);
+    using Self = LicenseScene;
+    // The check boxes of the selection answer by their id.
+    static const ActionTable<Self> kBoxes = {
+        {"autoShift", &Self::DoAidBox},
+        {"steerAid", &Self::DoAidBox},
+        {"playerGhost", &Self::DoGhostBox},
+        {"demoGhost", &Self::DoGhostBox},
+    };
+    static const ActionTable<Self> kActions = {
+        {"startMission", &Self::DoStartMission},
+        {"exit", &Self::DoExit},
+        {"quit", &Self::DoQuit},
+        {"cancel", &Self::DoResume},
+        {"closeMenu", &Self::DoResume},
+        {"showMenu", &Self::DoShowMenu},
+        {"retry", &Self::DoRetry},
+        {"viewDemo", &Self::DoViewDemo},
+        {"nextMission", &Self::DoNextMission},
+        {"selectMission", &Self::DoSelectMission},
+        {"showQuests", &Self::DoShowQuests},
+        // The quest window's own buttons (it handles them itself).
+        {"claimReward", &Self::DoNothing},
+        {"chooseReward", &Self::DoNothing},
+    };
+    if (source && kBoxes.RunAs(source->GetId().c_str(), *this, source, action))
         return true;
-    }
-    if (sender == "playerGhost" || sender == "demoGhost") {
-        // The two exclude each other.
-        SetChecked(sender == "playerGhost" ? "demoGhost" : "playerGhost", false);
-        ApplyGhostVisibility();
-        return true;
-    }
-    if (std::strcmp(name, "startMission") == 0) {
-        const int row = missionList ? missionList->GetSelectedIndex() : -1;
-        const int id = row >= 0 ? missionList->GetRowData(row) : chosenMission;
-        // A test whose requirements the player does not meet stays shut (as in the garage's
-        // licence centre).
-        const char* name = id > 0 ? IdCatalog::NameOf("mission", id) : nullptr;
-        DataNode* root = GetDataRoot();
-        if (name && root && !IsMissionAvailable(root->Find(name))) {
-            SetLabel("missionDescLabel", Text("str_mission_requirements"));
-            return true;
-        }
-        // The chosen test loads as every test does: named by the session, the scene anew.
-        if (id > 0 && session) {
-            session->SetLicenseMission(std::uint32_t(id));
-            session->SetLicenseViewDemo(false);
-            ChangeScene("license");
-        }
-        return true;
-    }
-    if (std::strcmp(name, "exit") == 0) {
-        Leave();
-        return true;
-    }
-    if (std::strcmp(name, "quit") == 0) {
-        Quit();
-        return true;
-    }
-    if (std::strcmp(name, "cancel") == 0 || std::strcmp(name, "closeMenu") == 0) {
-        Resume();
-        return true;
-    }
-    if (std::strcmp(name, "showMenu") == 0) {
-        SetPaused(true);
-        return true;
-    }
-    if (std::strcmp(name, "retry") == 0) {
-        if (demoMode) {
-            // From the demonstration the test itself, anew.
-            if (session && mission.id > 0) {
-                session->SetLicenseMission(std::uint32_t(mission.id));
-                session->SetLicenseViewDemo(false);
-                ChangeScene("license");
-            }
-            return true;
-        }
-        if (sim) {
-            Resume();
-            CloseWindow("licenseSuccessWin");
-            CloseWindow("licenseFailWin");
-            StopMusic();
-            sim->Restart();
-            endTimer = 0;
-            resultConfirmed = resultReported = false;
-            waitedForResult = 0;
-            if (racingCamera)
-                racingCamera->RequestSnap();   // the view starts afresh behind the car
-            SetTimeLabel("currentLapTime", 0);
-            SetTimeLabel("totalTime", 0);
-            EnableUiInput(false);
-        }
-        return true;
-    }
-    if (std::strcmp(name, "viewDemo") == 0) {
-        if (demoMode && sim) {
-            // Watching it again, in place.
-            Resume();
-            sim->Restart();
-            endTimer = 0;
-            resultConfirmed = resultReported = false;
-            if (racingCamera)
-                racingCamera->RequestSnap();
-            EnableUiInput(false);
-            return true;
-        }
-        // The same test anew, driven by its demonstration.
-        if (session && mission.id > 0) {
-            session->SetLicenseMission(std::uint32_t(mission.id));
-            session->SetLicenseViewDemo(true);
-            ChangeScene("license");
-        }
-        return true;
-    }
-    if (std::strcmp(name, "nextMission") == 0) {
-        const int id = IdCatalog::IdOf("mission", mission.nextMission.c_str());
-        if (id >= 0 && session) {
-            session->SetLicenseMission(std::uint32_t(id));
-            session->SetLicenseViewDemo(false);
-            ChangeScene("license");
-        }
-        return true;
-    }
-    if (std::strcmp(name, "selectMission") == 0) {
-        if (session)
-            session->SetLicenseMission(0);
-        ChangeScene("license");
-        return true;
-    }
-    if (std::strcmp(name, "showQuests") == 0) {
-        if (windowManager && windowManager->FindWindow("questWin"))
-            windowManager->OpenModalByName("questWin");
-        return true;
-    }
-    // The quest window's own buttons (it handles them itself).
-    if (std::strcmp(name, "claimReward") == 0 || std::strcmp(name, "chooseReward") == 0)
+    if (kActions.Run(*this, source, action))
         return true;
     if (source && missionList && source == missionList) {
         const int row = missionList->GetSelectedIndex();
@@ -641,8 +559,153 @@ bool LicenseScene::OnAction(Widget* source, DataNode* action)
         return false;
     if (ClientScene::OnAction(source, action))
         return true;
-    LogError("Unhandled action: %s", name);
+    LogError("Unhandled action: %s", action->Name());
     return false;
+}
+
+bool LicenseScene::DoAidBox(Widget* source, DataNode*)
+{
+    ApplyAidBox(source);
+    return true;
+}
+
+bool LicenseScene::DoGhostBox(Widget* source, DataNode*)
+{
+    // The two exclude each other.
+    SetChecked(source->GetId() == "playerGhost" ? demoGhostBox : playerGhostBox, false);
+    ApplyGhostVisibility();
+    return true;
+}
+
+bool LicenseScene::DoStartMission(Widget*, DataNode*)
+{
+    const int row = missionList ? missionList->GetSelectedIndex() : -1;
+    const int id = row >= 0 ? missionList->GetRowData(row) : chosenMission;
+    // A test whose requirements the player does not meet stays shut (as in the garage's
+    // licence centre).
+    const char* name = id > 0 ? IdCatalog::NameOf("mission", id) : nullptr;
+    DataNode* root = GetDataRoot();
+    if (name && root && !IsMissionAvailable(root->Find(name))) {
+        SetLabel("missionDescLabel", Text("str_mission_requirements"));
+        return true;
+    }
+    // The chosen test loads as every test does: named by the session, the scene anew.
+    GameSession* session = GetGameSession();
+    if (id > 0 && session) {
+        session->SetLicenseMission(std::uint32_t(id));
+        session->SetLicenseViewDemo(false);
+        ChangeScene("license");
+    }
+    return true;
+}
+
+bool LicenseScene::DoExit(Widget*, DataNode*)
+{
+    Leave();
+    return true;
+}
+
+bool LicenseScene::DoQuit(Widget*, DataNode*)
+{
+    Quit();
+    return true;
+}
+
+bool LicenseScene::DoResume(Widget*, DataNode*)
+{
+    Resume();
+    return true;
+}
+
+bool LicenseScene::DoShowMenu(Widget*, DataNode*)
+{
+    SetPaused(true);
+    return true;
+}
+
+bool LicenseScene::DoRetry(Widget*, DataNode*)
+{
+    GameSession* session = GetGameSession();
+    if (demoMode) {
+        // From the demonstration the test itself, anew.
+        if (session && mission.id > 0) {
+            session->SetLicenseMission(std::uint32_t(mission.id));
+            session->SetLicenseViewDemo(false);
+            ChangeScene("license");
+        }
+        return true;
+    }
+    if (sim) {
+        Resume();
+        CloseWindow("licenseSuccessWin");
+        CloseWindow("licenseFailWin");
+        StopMusic();
+        sim->Restart();
+        endTimer = 0;
+        resultConfirmed = resultReported = false;
+        waitedForResult = 0;
+        if (racingCamera)
+            racingCamera->RequestSnap();   // the view starts afresh behind the car
+        SetTimeLabel("currentLapTime", 0);
+        SetTimeLabel("totalTime", 0);
+        EnableUiInput(false);
+    }
+    return true;
+}
+
+bool LicenseScene::DoViewDemo(Widget*, DataNode*)
+{
+    if (demoMode && sim) {
+        // Watching it again, in place.
+        Resume();
+        sim->Restart();
+        endTimer = 0;
+        resultConfirmed = resultReported = false;
+        if (racingCamera)
+            racingCamera->RequestSnap();
+        EnableUiInput(false);
+        return true;
+    }
+    // The same test anew, driven by its demonstration.
+    GameSession* session = GetGameSession();
+    if (session && mission.id > 0) {
+        session->SetLicenseMission(std::uint32_t(mission.id));
+        session->SetLicenseViewDemo(true);
+        ChangeScene("license");
+    }
+    return true;
+}
+
+bool LicenseScene::DoNextMission(Widget*, DataNode*)
+{
+    const int id = IdCatalog::IdOf("mission", mission.nextMission.c_str());
+    GameSession* session = GetGameSession();
+    if (id >= 0 && session) {
+        session->SetLicenseMission(std::uint32_t(id));
+        session->SetLicenseViewDemo(false);
+        ChangeScene("license");
+    }
+    return true;
+}
+
+bool LicenseScene::DoSelectMission(Widget*, DataNode*)
+{
+    if (GameSession* session = GetGameSession())
+        session->SetLicenseMission(0);
+    ChangeScene("license");
+    return true;
+}
+
+bool LicenseScene::DoShowQuests(Widget*, DataNode*)
+{
+    if (windowManager && windowManager->FindWindow("questWin"))
+        windowManager->OpenModalByName("questWin");
+    return true;
+}
+
+bool LicenseScene::DoNothing(Widget*, DataNode*)
+{
+    return true;
 }
 
 // --- The run's events --------------------------------------------------------------------------
@@ -714,7 +777,7 @@ void LicenseScene::OnRunEnded()
     } else {
         static const float kColors[4][4] = {
             {1, 1, 1, 1}, {0.78f, 0.42f, 0.19f, 1}, {0.83f, 0.83f, 0.83f, 1}, {1.0f, 0.76f, 0.33f, 1}};
-        if (auto* trophy = dynamic_cast<LabelWidget*>(windowManager->FindWidget("trophyLabel"))) {
+        if (LabelWidget* trophy = trophyLabel) {
             trophy->SetColorRGBA(kColors[medal]);
             trophy->SetText(Text(MedalKey(medal)));
         }

@@ -40,6 +40,7 @@
 #include <string>
 
 class Car;
+class CheckWidget;
 class Course;
 class LabelWidget;
 class ListWidget;
@@ -119,8 +120,25 @@ private:
     // The driving aids of a check box ("autoShift", "steerAid") into the options, the car and the
     // session.
     void ApplyAidBox(Widget* box);
-    bool IsChecked(const char* id) const;
-    void SetChecked(const char* id, bool on);
+    static bool IsChecked(const CheckWidget* box);
+    static void SetChecked(CheckWidget* box, bool on);
+
+    // The handlers of the scene's action tables (OnAction): the selection's check boxes by their
+    // id, the rest by the action's name. Each takes the action.
+    bool DoAidBox(Widget* source, DataNode* action);
+    bool DoGhostBox(Widget* source, DataNode* action);
+    bool DoStartMission(Widget* source, DataNode* action);
+    bool DoExit(Widget* source, DataNode* action);
+    bool DoQuit(Widget* source, DataNode* action);
+    // "cancel", "closeMenu".
+    bool DoResume(Widget* source, DataNode* action);
+    bool DoShowMenu(Widget* source, DataNode* action);
+    bool DoRetry(Widget* source, DataNode* action);
+    bool DoViewDemo(Widget* source, DataNode* action);
+    bool DoNextMission(Widget* source, DataNode* action);
+    bool DoSelectMission(Widget* source, DataNode* action);
+    bool DoShowQuests(Widget* source, DataNode* action);
+    bool DoNothing(Widget* source, DataNode* action);
 
     std::unique_ptr<LicenseSim> sim;
     std::unique_ptr<Course> course;
@@ -146,4 +164,9 @@ private:
     std::string bestPath;               // the mission's best run
     ListWidget* missionList = nullptr;
     ListWidget* conditionList = nullptr;
+    CheckWidget* autoShiftBox = nullptr;        // "autoShift"
+    CheckWidget* steerAidBox = nullptr;         // "steerAid"
+    CheckWidget* playerGhostBox = nullptr;      // "playerGhost"
+    CheckWidget* demoGhostBox = nullptr;        // "demoGhost"
+    LabelWidget* trophyLabel = nullptr;         // "trophyLabel": the medal won
 };

@@ -103,9 +103,9 @@ void LoginScene::OnLoad(DataNode* definition)
     pwdEdit = requireAs("pwdEdit", static_cast<EditWidget*>(nullptr));
     serverList = requireAs("serverList", static_cast<ListWidget*>(nullptr));
     loginErrorWin2 = requireAs("loginErrorWin2", static_cast<WindowWidget*>(nullptr));
-    errorStatic2 = require("errorStatic2");
+    errorStatic2 = dynamic_cast<LabelWidget*>(require("errorStatic2"));
     loginWaitingWin = requireAs("loginWaitingWin", static_cast<WindowWidget*>(nullptr));
-    waitingStatic = require("waitingStatic");
+    waitingStatic = dynamic_cast<LabelWidget*>(require("waitingStatic"));
     waitingCancelBtn = require("waitingCancelBtn");
     nameEdit = requireAs("nameEdit", static_cast<EditWidget*>(nullptr));
     LoadServerList();
@@ -237,13 +237,13 @@ bool LoginScene::OnAction(Widget* source, DataNode* action)
 
 void LoginScene::ShowStatus(const char* key)
 {
-    if (auto* label = dynamic_cast<LabelWidget*>(waitingStatic))
+    if (LabelWidget* label = waitingStatic)
         label->SetText(LookupString(key));
 }
 
 void LoginScene::ShowError(const char16_t* text)
 {
-    if (auto* label = dynamic_cast<LabelWidget*>(errorStatic2))
+    if (LabelWidget* label = errorStatic2)
         label->SetText(text ? text : u"");
     if (windowManager && loginErrorWin2)
         windowManager->OpenModal(loginErrorWin2);

@@ -34,6 +34,7 @@
 
 class Car;
 class EditWidget;
+class LabelWidget;
 class ListWidget;
 class Widget;
 class WindowWidget;
@@ -106,9 +107,9 @@ private:
     EditWidget* pwdEdit = nullptr;
     ListWidget* serverList = nullptr;
     WindowWidget* loginErrorWin2 = nullptr;
-    Widget* errorStatic2 = nullptr;
+    LabelWidget* errorStatic2 = nullptr;    // required; null when it is no label
     WindowWidget* loginWaitingWin = nullptr;
-    Widget* waitingStatic = nullptr;
+    LabelWidget* waitingStatic = nullptr;   // required; null when it is no label
     Widget* waitingCancelBtn = nullptr;
     EditWidget* nameEdit = nullptr;
 

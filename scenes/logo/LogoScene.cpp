@@ -85,12 +85,12 @@ void LogoScene::OnLoad(DataNode* definition)
     };
     movieBtn = require(kMovieWidgetId);
     loginErrorWin = requireWindow("loginErrorWin");
-    errorStatic = require("errorStatic");
+    errorStatic = dynamic_cast<LabelWidget*>(require("errorStatic"));
     errorOkBtn = require("errorOkBtn");
     loginErrorWin2 = requireWindow("loginErrorWin2");
-    errorStatic2 = require("errorStatic2");
+    errorStatic2 = dynamic_cast<LabelWidget*>(require("errorStatic2"));
     loginWaitingWin = requireWindow("loginWaitingWin");
-    waitingStatic = require("waitingStatic");
+    waitingStatic = dynamic_cast<LabelWidget*>(require("waitingStatic"));
     waitingCancelBtn = require("waitingCancelBtn");
     nameEdit = dynamic_cast<EditWidget*>(require("nameEdit"));
     if (!nameEdit)
@@ -255,13 +255,13 @@ void LogoScene::CreateNewPlayer()
 
 void LogoScene::ShowStatus(const char* key)
 {
-    if (auto* label = dynamic_cast<LabelWidget*>(waitingStatic))
+    if (LabelWidget* label = waitingStatic)
         label->SetText(LookupString(key));
 }
 
 void LogoScene::ShowError(const char16_t* text)
 {
-    if (auto* label = dynamic_cast<LabelWidget*>(errorStatic))
+    if (LabelWidget* label = errorStatic)
         label->SetText(text ? text : u"");
     if (windowManager && loginErrorWin)
         windowManager->OpenModal(loginErrorWin);
@@ -269,7 +269,7 @@ void LogoScene::ShowError(const char16_t* text)
 
 void LogoScene::ShowNameError(const char16_t* text)
 {
-    if (auto* label = dynamic_cast<LabelWidget*>(errorStatic2))
+    if (LabelWidget* label = errorStatic2)
         label->SetText(text ? text : u"");
     if (windowManager && loginErrorWin2)
         windowManager->OpenModal(loginErrorWin2);

@@ -39,6 +39,7 @@
 #include <memory>
 
 class EditWidget;
+class LabelWidget;
 class QvmPlayer;
 class Widget;
 class WindowWidget;
@@ -122,12 +123,12 @@ private:
 
     Widget* movieBtn = nullptr;                 // the window manager's, as are the widgets below
     WindowWidget* loginErrorWin = nullptr;
-    Widget* errorStatic = nullptr;
+    LabelWidget* errorStatic = nullptr;     // required; null when it is no label
     Widget* errorOkBtn = nullptr;
     WindowWidget* loginErrorWin2 = nullptr;
-    Widget* errorStatic2 = nullptr;
+    LabelWidget* errorStatic2 = nullptr;    // required; null when it is no label
     WindowWidget* loginWaitingWin = nullptr;
-    Widget* waitingStatic = nullptr;
+    LabelWidget* waitingStatic = nullptr;   // required; null when it is no label
     Widget* waitingCancelBtn = nullptr;
     std::unique_ptr<QvmPlayer> player;          // null when no movie is open
     std::uint32_t frameDuration = 0;            // ms per frame

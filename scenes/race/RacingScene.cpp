@@ -1,4 +1,5 @@
 #include "scenes/race/RacingScene.h"
+#include "scenes/race/RewardWindow.h"
 #include "scenes/race/RaceHud.h"
 
 #include "game/CarReflectionMaps.h"
@@ -34,6 +35,7 @@
 #include "scenes/replay/ReplayScene.h"
 #include "ui/ImageDrawable.h"
 #include "ui/LabelWidget.h"
+#include "ui/ListWidget.h"
 #include "ui/TextFocus.h"
 #include "ui/UiContext.h"
 #include "ui/WindowManager.h"
@@ -125,6 +127,7 @@ RacingScene::~RacingScene()
 void RacingScene::OnLoad(DataNode* definition)
 {
     ClientScene::OnLoad(definition);
+    FindWindows();
     if (definition)
         fieldOfView = definition->GetFloat("fov", 45.0f);
     ResetAxes();
@@ -869,10 +872,25 @@ void RacingScene::OnPartUsed(int partType, int partId)
 
 // --- Windows -------------------------------------------------------------------------------------------
 
-void RacingScene::SetLabel(const char* window, const char* label, const std::u16string& text)
+template <class T>
+T* RacingScene::FindInWindow(const char* window, const char* id) const
 {
     WindowWidget* win = windowManager ? windowManager->FindWindow(window) : nullptr;
-    if (auto* widget = win ? dynamic_cast<LabelWidget*>(win->FindWidget(label)) : nullptr)
+    return win ? dynamic_cast<T*>(win->FindWidget(id)) : nullptr;
+}
+
+void RacingScene::FindWindows()
+{
+    rewardWindow = windowManager ? dynamic_cast<RewardWindow*>(windowManager->FindWindow("rewardWin")) : nullptr;
+    trackPointLabel = FindInWindow<LabelWidget>("debug2Win", "trackPointLabel");
+    assistTotalLabel = FindInWindow<LabelWidget>("debug2Win", "assistTotalLabel");
+    assistList = FindInWindow<ListWidget>("debug2Win", "assistList");
+    netStatsList = FindInWindow<ListWidget>("debug3Win", "debugList");
+}
+
+void RacingScene::SetLabel(const char* window, const char* label, const std::u16string& text)
+{
+    if (auto* widget = FindInWindow<LabelWidget>(window, label))
         widget->SetText(text);
 }
 

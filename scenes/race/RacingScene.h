@@ -44,10 +44,13 @@
 
 class Course;
 class EnvironmentMap;
+class LabelWidget;
+class ListWidget;
 class Font;
 class RaceHud;
 class RoomMirror;
 class Texture;
+class RewardWindow;
 class WindowWidget;
 
 class RacingScene : public ClientScene, public RaceListener, public RoomListener, public RaceFlowHost,
@@ -226,6 +229,11 @@ private:
     // An empty tank off the pit lane offers the paid refuel ("emergencyRefuelWin").
     void UpdateRefuelOffer();
     void SetLabel(const char* window, const char* label, const std::u16string& text);
+    // The widget of that id in the named window, of class T; null when either is missing.
+    template <class T>
+    T* FindInWindow(const char* window, const char* id) const;
+    // The windows the race writes to again and again, found once at load.
+    void FindWindows();
     // "bestLapTimeWin": every place's time and name, and the viewed racer's own best.
     void RefreshBestLaps();
     // "bestRecordsWin": a time attack's records board ("bname%d", "brecord%d", "bmyrecord").
@@ -234,6 +242,24 @@ private:
     // room left once the session answers. Once only.
     void ExitTimeAttack();
     void SaveTimeAttack();
+
+    // The handlers of the race's action table (OnAction); each takes the action.
+    bool DoObservePrev(Widget* source, DataNode* action);
+    bool DoObserveNext(Widget* source, DataNode* action);
+    bool DoCancel(Widget* source, DataNode* action);
+    bool DoRewardContinue(Widget* source, DataNode* action);
+    bool DoWatchReplay(Widget* source, DataNode* action);
+    // "raceExit", "timeAttackExit": a racer's time attack ends through its own exit; otherwise
+    // (a watcher's time attack keeps the laps he saw) the room is left for the garage.
+    bool DoRaceExit(Widget* source, DataNode* action);
+    // "raceSaveExit", "raceViewExit": the race kept, the room left; the view exit watches it.
+    bool DoSaveExit(Widget* source, DataNode* action);
+    bool DoDurateStartSignWin(Widget* source, DataNode* action);
+    bool DoRestart(Widget* source, DataNode* action);
+    bool DoQuit(Widget* source, DataNode* action);
+    bool DoCloseStartSignWin(Widget* source, DataNode* action);
+    bool DoEmergencyRefuel(Widget* source, DataNode* action);
+    bool DoSaveResultsReplay(Widget* source, DataNode* action);
     // The race's recording closed (it becomes the last replay) and copied to path, or to the
     // replay of that name in the player's folder; saved is the file written (a counter added
     // when the name is taken), empty after a log line when nothing was saved.
@@ -256,7 +282,6 @@ private:
     void ReportCarWear();
     // The reward window (RacingSceneRewards.cpp): filled at the race's end, opened after the
     // results, updated while open, closed by its continue button.
-    class RewardWindow* FindRewardWindow() const;
     void FillRewards(int count, const RaceReward* results, const bool* levelUps, const DriverInfo& driver,
                      int queenGroupCount, const ByteList* queenGroups);
     // The race's rewards are for this player and not yet opened (offline, with an own record).
@@ -361,6 +386,12 @@ private:
     static constexpr int kSignShowMs = 2000;   // how long a corner sign stays, simulated ms
     static constexpr int kDamageCostShownMs = 2000;   // how long a collision's repair price stays
     WindowWidget* signWindow = nullptr;        // "dirSignWin"; null with the option "directionSign" off
+    RewardWindow* rewardWindow = nullptr;      // "rewardWin", found at load; null without one
+    // The developer windows' widgets the frames fill, found at load; null without them.
+    LabelWidget* trackPointLabel = nullptr;    // "debug2Win" "trackPointLabel"
+    LabelWidget* assistTotalLabel = nullptr;   // "debug2Win" "assistTotalLabel"
+    ListWidget* assistList = nullptr;          // "debug2Win" "assistList"
+    ListWidget* netStatsList = nullptr;        // "debug3Win" "debugList"
     std::unique_ptr<RaceHud> hud;
     bool menuOpen = false;
     Refuel refuel;                       // the emergency refuel the player paid for

@@ -11,6 +11,7 @@
 #include "game/RaceAssists.h"
 #include "net/Network.h"
 #include "ui/KeyMessage.h"
+#include "ui/LabelWidget.h"
 #include "ui/ListWidget.h"
 #include "ui/WindowManager.h"
 #include "ui/WindowWidget.h"
@@ -80,8 +81,7 @@ void RacingScene::UpdateNetStats(int frameMs)
         rows.push_back(row);
     }
     const std::vector<std::string> lines = netStats.Table(rows, online ? int(GetChannelLatency()) : 0);
-    WindowWidget* window = windowManager ? windowManager->FindWindow("debug3Win") : nullptr;
-    auto* list = window ? dynamic_cast<ListWidget*>(window->FindWidget("debugList")) : nullptr;
+    ListWidget* list = netStatsList;
     if (!list)
         return;
     list->Clear();
@@ -94,14 +94,15 @@ void RacingScene::UpdateDebugWindows()
     const RacerProgress* viewed = race->Progress().Find(viewSlot);
     char text[64];
     std::snprintf(text, sizeof text, "track point %d", viewed ? viewed->trackpoint : -1);
-    SetLabel("debug2Win", "trackPointLabel", Ascii(text));
+    if (trackPointLabel)
+        trackPointLabel->SetText(Ascii(text));
     // The assists are computed every frame; their texts go to the window only while it shows.
     if (!debugShown)
         return;
     const AssistReadout& assists = race->GetAssistReadout();
-    SetLabel("debug2Win", "assistTotalLabel", Ascii(assists.total));
-    WindowWidget* window = windowManager ? windowManager->FindWindow("debug2Win") : nullptr;
-    auto* list = window ? dynamic_cast<ListWidget*>(window->FindWidget("assistList")) : nullptr;
+    if (assistTotalLabel)
+        assistTotalLabel->SetText(Ascii(assists.total));
+    ListWidget* list = assistList;
     if (!list)
         return;
     list->Clear();

@@ -22,6 +22,7 @@
 #include "scenes/hud/ResultsWindow.h"
 #include "scenes/race/RaceHud.h"
 #include "scenes/replay/ReplayScene.h"
+#include "ui/ActionTable.h"
 #include "ui/ButtonWidget.h"
 #include "ui/EditWidget.h"
 #include "ui/LabelWidget.h"
@@ -243,9 +244,24 @@ void RacingScene::OnTimer4()
 
 bool RacingScene::OnAction(Widget* source, DataNode* action)
 {
-    std::string word, a1, a2, a3;
-    Widget::SplitActionArgs(action, word, a1, a2, a3);
-    GameSession* session = GetGameSession();
+    using Self = RacingScene;
+    static const ActionTable<Self> kActions = {
+        {"observePrevBtn", &Self::DoObservePrev},
+        {"observeNextBtn", &Self::DoObserveNext},
+        {"cancel", &Self::DoCancel},
+        {"rewardContinue", &Self::DoRewardContinue},
+        {"watchReplay", &Self::DoWatchReplay},
+        {"raceExit", &Self::DoRaceExit},
+        {"timeAttackExit", &Self::DoRaceExit},
+        {"raceSaveExit", &Self::DoSaveExit},
+        {"raceViewExit", &Self::DoSaveExit},
+        {"durateStartSignWin", &Self::DoDurateStartSignWin},
+        {"restart", &Self::DoRestart},
+        {"quit", &Self::DoQuit},
+        {"closeStartSignWin", &Self::DoCloseStartSignWin},
+        {"emergencyRefuel", &Self::DoEmergencyRefuel},
+        {"saveResultsReplay", &Self::DoSaveResultsReplay},
+    };
     if (source && hud && source == hud->GetChat().GetInput()) {
         // The chat input was entered: its text goes out and the race has the keys again.
         hud->GetChat().Send();
@@ -253,9 +269,11 @@ bool RacingScene::OnAction(Widget* source, DataNode* action)
             EnableUiInput(false);
         return true;
     }
-    if (word == "play2d") {
-        if (!a1.empty())
-            Sound::PlayOnce(a1.c_str());
+    const char* word = action ? action->Name() : "";
+    // A sound plays whoever asks for it, the rank rows too.
+    if (std::strcmp(word, "play2d") == 0) {
+        if (*ActionWord(action, 0))
+            Sound::PlayOnce(ActionWord(action, 0));
         return true;
     }
     if (source && hud && source == hud->GetRankWindow()) {
@@ -264,133 +282,162 @@ bool RacingScene::OnAction(Widget* source, DataNode* action)
             ObserveRank(hud->GetRankWindow()->GetClickedRow());
         return true;
     }
-    if (word == "observePrevBtn" || (source && source->GetId() == "observePrevBtn")) {
-        ObserveStep(-1);
-        return true;
-    }
-    if (word == "observeNextBtn" || (source && source->GetId() == "observeNextBtn")) {
-        ObserveStep(1);
-        return true;
-    }
-    if (word == "cancel") {
-        ToggleRaceMenu(false);
-        return true;
-    }
-    if (word == "rewardContinue") {
-        CloseWindow("rewardWin");
-        OnLeave();
-        return true;
-    }
-    if (word == "watchReplay") {
-        // The recording becomes "LastReplay.qvr" when this scene goes, before the replay loads.
-        if (session)
-            session->SetReplayToPlay(lastReplayPath.c_str());
-        ReplayScene::SetReturnScene("newGarage");
-        // The podium and the prize the results would have led to wait for the replay's end.
-        ReplayScene::SetPendingRewards(RewardsDue() ? &FindRewardWindow()->GetShowing() : nullptr);
-        ChangeScene("replay");
-        return true;
-    }
-    if ((word == "raceExit" || word == "timeAttackExit") && timeAttack && !observer) {
+    // The watcher's buttons answer by their id whatever their action.
+    if (source && (source->GetId() == "observePrevBtn" || source->GetId() == "observeNextBtn") &&
+        std::strcmp(word, "observePrevBtn") != 0 && std::strcmp(word, "observeNextBtn") != 0)
+        return kActions.RunAs(source->GetId().c_str(), *this, source, action);
+    return kActions.Run(*this, source, action);
+}
+
+bool RacingScene::DoObservePrev(Widget*, DataNode*)
+{
+    ObserveStep(-1);
+    return true;
+}
+
+bool RacingScene::DoObserveNext(Widget*, DataNode*)
+{
+    ObserveStep(1);
+    return true;
+}
+
+bool RacingScene::DoCancel(Widget*, DataNode*)
+{
+    ToggleRaceMenu(false);
+    return true;
+}
+
+bool RacingScene::DoRewardContinue(Widget*, DataNode*)
+{
+    CloseWindow("rewardWin");
+    OnLeave();
+    return true;
+}
+
+bool RacingScene::DoWatchReplay(Widget*, DataNode*)
+{
+    // The recording becomes "LastReplay.qvr" when this scene goes, before the replay loads.
+    if (GameSession* session = GetGameSession())
+        session->SetReplayToPlay(lastReplayPath.c_str());
+    ReplayScene::SetReturnScene("newGarage");
+    // The podium and the prize the results would have led to wait for the replay's end.
+    ReplayScene::SetPendingRewards(RewardsDue() ? &rewardWindow->GetShowing() : nullptr);
+    ChangeScene("replay");
+    return true;
+}
+
+bool RacingScene::DoRaceExit(Widget*, DataNode*)
+{
+    if (timeAttack && !observer) {
         ToggleRaceMenu(false);
         ExitTimeAttack();
         return true;
     }
-    if (word == "timeAttackExit" || (word == "raceExit" && timeAttack)) {
-        // A watcher's time attack: the laps he saw are kept, then he leaves.
-        if (timeAttack && !attackSaved)
-            SaveTimeAttack();
-        word = "raceExit";
-    }
-    if (word == "raceSaveExit" || word == "raceViewExit") {
-        // The race is kept under the dated name the menu showed; the view exit watches it at once.
-        std::string saved;
-        KeepRecording(ReplayTitle(datedReplayPath), saved);
-        ConsumeStaffRace();
+    // A watcher's time attack: the laps he saw are kept, then he leaves.
+    if (timeAttack && !attackSaved)
+        SaveTimeAttack();
+    ConsumeStaffRace();
+    if (GameSession* session = GetGameSession())
+        session->LeaveChannel();
+    ChangeScene("newGarage");
+    return true;
+}
+
+bool RacingScene::DoSaveExit(Widget*, DataNode* action)
+{
+    // The race is kept under the dated name the menu showed; the view exit watches it at once.
+    std::string saved;
+    KeepRecording(ReplayTitle(datedReplayPath), saved);
+    ConsumeStaffRace();
+    GameSession* session = GetGameSession();
+    if (session)
+        session->LeaveChannel();
+    if (std::strcmp(action->Name(), "raceViewExit") == 0 && !saved.empty()) {
         if (session)
-            session->LeaveChannel();
-        if (word == "raceViewExit" && !saved.empty()) {
-            if (session)
-                session->SetReplayToPlay(saved.c_str());
-            ReplayScene::SetReturnScene("newGarage");
-            ChangeScene("replay");
-            return true;
-        }
-        ChangeScene("newGarage");
+            session->SetReplayToPlay(saved.c_str());
+        ReplayScene::SetReturnScene("newGarage");
+        ChangeScene("replay");
         return true;
     }
-    if (word == "durateStartSignWin") {
-        // The start sign stays the given time, then closes itself.
-        const int ms = a1.empty() ? 0 : std::atoi(a1.c_str());
-        if (!closeStartSignAction) {
-            closeStartSignAction = std::make_unique<DataNode>();
-            const char* text = "closeStartSignWin";
-            closeStartSignAction->ParseBuffer(text, std::strlen(text));
-        }
-        if (UiContext* ui = GetUiContext())
-            ui->AddTimedEvent(nullptr, std::max(ms, 0), closeStartSignAction.get());
+    ChangeScene("newGarage");
+    return true;
+}
+
+bool RacingScene::DoDurateStartSignWin(Widget*, DataNode* action)
+{
+    // The start sign stays the given time, then closes itself.
+    const int ms = std::atoi(ActionWord(action, 0));
+    if (!closeStartSignAction) {
+        closeStartSignAction = std::make_unique<DataNode>();
+        const char* text = "closeStartSignWin";
+        closeStartSignAction->ParseBuffer(text, std::strlen(text));
+    }
+    if (UiContext* ui = GetUiContext())
+        ui->AddTimedEvent(nullptr, std::max(ms, 0), closeStartSignAction.get());
+    return true;
+}
+
+bool RacingScene::DoRestart(Widget*, DataNode*)
+{
+    // Online the server would never begin that race.
+    if (online) {
+        LogWarning("RacingScene: a restart online is refused");
         return true;
     }
-    if (word == "raceExit") {
-        ConsumeStaffRace();
-        if (session)
-            session->LeaveChannel();
-        ChangeScene("newGarage");
+    ChangeScene("racing");
+    return true;
+}
+
+bool RacingScene::DoQuit(Widget*, DataNode*)
+{
+    Quit();
+    return true;
+}
+
+bool RacingScene::DoCloseStartSignWin(Widget*, DataNode*)
+{
+    CloseWindow("startSignWin");
+    return true;
+}
+
+bool RacingScene::DoEmergencyRefuel(Widget*, DataNode*)
+{
+    GameSession* session = GetGameSession();
+    if (!session)
+        return true;
+    // The fee buys one refuel: a press while the car takes fuel pays nothing again.
+    if (refuel.active) {
+        LogWarning("RacingScene: a refuel is running; the press is refused");
         return true;
     }
-    if (word == "restart") {
-        // Online the server would never begin that race.
-        if (online) {
-            LogWarning("RacingScene: a restart online is refused");
-            return true;
-        }
-        ChangeScene("racing");
+    if (session->GetMoney() < std::int64_t(kRefuelFee) || !session->PayFee(kRefuelFee)) {
+        session->AddChatMessage(kSystemChatKind, GetSystemSenderName(), LookupString("str_insufficient_funds"));
         return true;
     }
-    if (word == "quit") {
-        Quit();
+    LogInfo("RacingScene: emergency refuel; fee=%u", unsigned(kRefuelFee));
+    refuel = Refuel{};
+    refuel.active = true;
+    refuelOffered = false;
+    CloseWindow("emergencyRefuelWin");
+    if (!menuOpen)
+        EnableUiInput(false);
+    return true;
+}
+
+bool RacingScene::DoSaveResultsReplay(Widget*, DataNode*)
+{
+    ResultsWindow* results = hud ? hud->GetResultsWindow() : nullptr;
+    char path[ResultsWindow::kMaxPath + 64];
+    if (!results || !results->GetReplayPath(path, sizeof path)) {
+        LogWarning("RacingScene: the replay name is not usable; nothing saved");
+        if (results)
+            results->ShowSaveOutcome(false);
         return true;
     }
-    if (word == "closeStartSignWin") {
-        CloseWindow("startSignWin");
-        return true;
-    }
-    if (word == "emergencyRefuel") {
-        if (!session)
-            return true;
-        // The fee buys one refuel: a press while the car takes fuel pays nothing again.
-        if (refuel.active) {
-            LogWarning("RacingScene: a refuel is running; the press is refused");
-            return true;
-        }
-        if (session->GetMoney() < std::int64_t(kRefuelFee) || !session->PayFee(kRefuelFee)) {
-            session->AddChatMessage(kSystemChatKind, GetSystemSenderName(), LookupString("str_insufficient_funds"));
-            return true;
-        }
-        LogInfo("RacingScene: emergency refuel; fee=%u", unsigned(kRefuelFee));
-        refuel = Refuel{};
-        refuel.active = true;
-        refuelOffered = false;
-        CloseWindow("emergencyRefuelWin");
-        if (!menuOpen)
-            EnableUiInput(false);
-        return true;
-    }
-    if (word == "saveResultsReplay") {
-        ResultsWindow* results = hud ? hud->GetResultsWindow() : nullptr;
-        char path[ResultsWindow::kMaxPath + 64];
-        if (!results || !results->GetReplayPath(path, sizeof path)) {
-            LogWarning("RacingScene: the replay name is not usable; nothing saved");
-            if (results)
-                results->ShowSaveOutcome(false);
-            return true;
-        }
-        std::string saved;
-        KeepRecordingAs(path, saved);
-        results->ShowSaveOutcome(!saved.empty());
-        return true;
-    }
-    return false;
+    std::string saved;
+    KeepRecordingAs(path, saved);
+    results->ShowSaveOutcome(!saved.empty());
+    return true;
 }
 
 bool RacingScene::KeepRecordingAs(const std::string& path, std::string& saved)

@@ -9,25 +9,20 @@
 #include "scenes/race/RewardWindow.h"
 #include "ui/WindowManager.h"
 
-RewardWindow* RacingScene::FindRewardWindow() const
-{
-    return windowManager ? dynamic_cast<RewardWindow*>(windowManager->FindWindow("rewardWin")) : nullptr;
-}
-
 void RacingScene::FillRewards(int count, const RaceReward* results, const bool* levelUps, const DriverInfo& driver,
                               int queenGroupCount, const ByteList* queenGroups)
 {
     const RoomModel* room = GetRoomModel();
     if (!room || room->IsObserver())
         return;
-    if (RewardWindow* window = FindRewardWindow())
+    if (RewardWindow* window = rewardWindow)
         window->Show(count, results, levelUps, driver, queenGroupCount, queenGroups);
 }
 
 bool RacingScene::RewardsDue() const
 {
     const RoomModel* room = GetRoomModel();
-    const RewardWindow* window = FindRewardWindow();
+    const RewardWindow* window = rewardWindow;
     return room && !room->IsObserver() && window && window->HasOwnRecord() && !window->WasOpened();
 }
 
@@ -35,7 +30,7 @@ bool RacingScene::OpenRewards()
 {
     if (!RewardsDue())
         return false;
-    RewardWindow* window = FindRewardWindow();
+    RewardWindow* window = rewardWindow;
     window->SetOpened();
     CloseWindow("resultsWin");
     OpenWindow("rewardWin");
@@ -47,7 +42,7 @@ bool RacingScene::OpenRewards()
 
 void RacingScene::UpdateRewards(int frameMs)
 {
-    RewardWindow* window = FindRewardWindow();
+    RewardWindow* window = rewardWindow;
     if (window && (windowManager->IsWindowOpen(window) || windowManager->IsPending(window)) && frameMs > 0)
         window->Update(static_cast<std::uint32_t>(frameMs));
 }

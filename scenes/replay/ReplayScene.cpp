@@ -43,6 +43,7 @@
 #include "render/RenderDevice.h"
 #include "render/TextRasterizer.h"
 #include "render/Texture.h"
+#include "ui/ActionTable.h"
 #include "ui/ComboWidget.h"
 #include "ui/TextDrawable.h"
 #include "ui/UiDrawing.h"
@@ -273,6 +274,7 @@ void ReplayScene::OnLoad(DataNode* definition)
 {
     LapTimer timer;
     ClientScene::OnLoad(definition);
+    FindControls();
     rewards = nullptr;
     rankWindow = nullptr;
     miniMap = nullptr;
@@ -290,7 +292,7 @@ void ReplayScene::OnLoad(DataNode* definition)
         if (text)
             exit->SetText(text);
     }
-    if (auto* slider = Find<NumberSlider>("timeFactorSlider"))
+    if (auto* slider = controls.timeFactorSlider)
         slider->SetRange(-16.0f, 16.0f);
     racingCamera = Find<RacingCamera>("racingCamera");
     if (racingCamera) {
@@ -315,7 +317,7 @@ void ReplayScene::OnLoad(DataNode* definition)
     if (env && motionBlur.hasNormal)
         env->SetMotionBlurStrength(motionBlur.normal);
     OnViewportChanged();
-    if (auto* combo = Find<ComboWidget>("cameraTypeCombo")) {
+    if (auto* combo = controls.cameraCombo) {
         combo->Clear();
         const char* keys[] = {"str_camera_incar", "str_camera_bonnet", "str_camera_follow", "str_camera_long_follow",
                               "str_camera_helicopter", "str_camera_stationary", "str_camera_fps", "str_camera_orbit"};
@@ -326,9 +328,9 @@ void ReplayScene::OnLoad(DataNode* definition)
     }
     SetSpeedStep(0);
     FillTelemetryNames();
-    if (auto* optionWindow = Find<ReplayOptionWindow>("replayOptionWin"))
+    if (auto* optionWindow = controls.optionWindow)
         optionWindow->SetListener(this);
-    if (auto* instant = Find<ListWidget>("instant"))
+    if (auto* instant = controls.instant)
         instant->SetClickCount(1);
     if (replay_session::IsRoomGuest())
         player.SetPaused(true);
@@ -342,6 +344,21 @@ void ReplayScene::OnLoad(DataNode* definition)
     }
     if (!LoadReplay(path))
         Refuse();
+}
+
+void ReplayScene::FindControls()
+{
+    controls = Controls{};
+    controls.graph = Find<ReplayGraph>("graph");
+    controls.instant = Find<ListWidget>("instant");
+    controls.replayList = Find<ListWidget>("replayList");
+    controls.cameraCombo = Find<ComboWidget>("cameraTypeCombo");
+    controls.userCombo = Find<ComboWidget>("userSelectCombo");
+    controls.timeFactorSlider = Find<NumberSlider>("timeFactorSlider");
+    controls.timeFactorEdit = Find<EditWidget>("timeFactorEdit");
+    controls.scrubEdit = Find<EditWidget>("scrubEdit");
+    controls.timeScrub = Find<ScrubWidget>("timeScrub");
+    controls.optionWindow = Find<ReplayOptionWindow>("replayOptionWin");
 }
 
 void ReplayScene::LoadRaceWindows(DataNode* definition)
@@ -428,7 +445,7 @@ bool ReplayScene::LoadReplay(const std::string& path)
     SafeSwprintf(text, 160, u"%s (v%d)", name, player.GetVersion());
     title = text;
     SetLabel("replayNameLabel", title);
-    if (auto* combo = Find<ComboWidget>("userSelectCombo")) {
+    if (auto* combo = controls.userCombo) {
         combo->Clear();
         for (int u = 0; u < player.GetUserCount(); ++u) {
             std::u16string item = player.IsOwnUser(u) ? u"* " : u"";
@@ -454,7 +471,7 @@ bool ReplayScene::LoadReplay(const std::string& path)
     if (font)
         font->Release();
     tagLabels.clear();
-    if (auto* graph = Find<ReplayGraph>("graph")) {
+    if (auto* graph = controls.graph) {
         graph->SetSampleCount(player.GetFramesPerUser());
         graph->SetWindowStart(0.0f);
         graph->SetWindowEnd(1.0f);
@@ -542,18 +559,18 @@ void ReplayScene::Update(std::uint32_t now)
     haveLastUpdate = true;
     if (rewards && windowManager && (windowManager->IsModalOpen(rewards) || windowManager->IsPending(rewards)))
         rewards->Update(std::uint32_t(frameMs));
-    if (auto* slider = Find<NumberSlider>("timeFactorSlider"))
+    if (auto* slider = controls.timeFactorSlider)
         slider->value = player.GetSpeed();
-    auto* factorEdit = Find<EditWidget>("timeFactorEdit");
+    auto* factorEdit = controls.timeFactorEdit;
     if (factorEdit && !IsEditFocused(factorEdit))
         factorEdit->SetText(Formatted("%8.3f", double(player.GetSpeed())).c_str());
     if (!player.IsLoaded())
         return;
-    auto* scrubEdit = Find<EditWidget>("scrubEdit");
+    auto* scrubEdit = controls.scrubEdit;
     if (scrubEdit && !IsEditFocused(scrubEdit))
         scrubEdit->SetText(Formatted("%10.3f", double(player.GetTimeMs()) / 1000.0).c_str());
-    auto* scrub = Find<ScrubWidget>("timeScrub");
-    auto* graph = Find<ReplayGraph>("graph");
+    auto* scrub = controls.timeScrub;
+    auto* graph = controls.graph;
     const bool dragging = (scrub && scrub->IsDragging()) || (graph && graph->IsDragging());
     const int followedBefore = player.GetFollowedUser();
     UpdateSounds(frameMs);
@@ -672,7 +689,7 @@ void ReplayScene::UpdateStandings()
 
 void ReplayScene::FillTelemetryNames()
 {
-    auto* list = Find<ListWidget>("instant");
+    auto* list = controls.instant;
     if (!list)
         return;
     const std::vector<TelemetryKey>& keys = TelemetryKeys();
@@ -682,7 +699,7 @@ void ReplayScene::FillTelemetryNames()
 
 void ReplayScene::UpdateTelemetryValues()
 {
-    auto* list = Find<ListWidget>("instant");
+    auto* list = controls.instant;
     const void* record = player.GetLiveRecord(player.GetFollowedUser());
     if (!list || !record || !windowManager)
         return;
@@ -694,7 +711,7 @@ void ReplayScene::UpdateTelemetryValues()
 
 void ReplayScene::ToggleGraphKey(int row)
 {
-    auto* list = Find<ListWidget>("instant");
+    auto* list = controls.instant;
     if (!list || row < 0 || row >= int(TelemetryKeys().size()) || row >= list->GetRowCount())
         return;
     const char16_t* mark = list->GetCellText(row, 0);
@@ -705,7 +722,7 @@ void ReplayScene::ToggleGraphKey(int row)
 
 void ReplayScene::ClearGraphKeys()
 {
-    auto* list = Find<ListWidget>("instant");
+    auto* list = controls.instant;
     if (!list)
         return;
     for (int row = 0; row < int(TelemetryKeys().size()) && row < list->GetRowCount(); ++row)
@@ -716,7 +733,7 @@ void ReplayScene::ClearGraphKeys()
 
 void ReplayScene::ColourTelemetryRows()
 {
-    auto* list = Find<ListWidget>("instant");
+    auto* list = controls.instant;
     if (!list)
         return;
     int counter = 0;
@@ -843,7 +860,7 @@ void ReplayScene::SetCameraMode(int mode)
         cameraMode = ((mode % kReplayCameraModes) + kReplayCameraModes) % kReplayCameraModes;
         player.SnapCamera();
     }
-    if (auto* combo = Find<ComboWidget>("cameraTypeCombo"))
+    if (auto* combo = controls.cameraCombo)
         combo->SetSelection(cameraMode);
 }
 
@@ -870,7 +887,7 @@ void ReplayScene::SelectUser(int user)
         text += carText;
     }
     SetLabel("userLabel", text);
-    if (auto* combo = Find<ComboWidget>("userSelectCombo"))
+    if (auto* combo = controls.userCombo)
         combo->SetSelection(u);
     RebuildGraph();
     if (player.IsLoaded()) {
@@ -881,13 +898,13 @@ void ReplayScene::SelectUser(int user)
 
 void ReplayScene::RebuildGraph()
 {
-    auto* graph = Find<ReplayGraph>("graph");
+    auto* graph = controls.graph;
     if (!graph)
         return;
     graph->Clear();
     graph->SetSampleCount(player.GetFramesPerUser());
     const void* first = player.GetFirstRecord(player.GetFollowedUser());
-    auto* list = Find<ListWidget>("instant");
+    auto* list = controls.instant;
     WindowWidget* window = windowManager ? windowManager->FindWindow("instantWin") : nullptr;
     if (!first || !list || !window || !(windowManager->IsWindowOpen(window) || windowManager->IsPending(window)))
         return;
@@ -931,7 +948,7 @@ void ReplayScene::ToggleOptionWindow()
 
 void ReplayScene::SyncOptionChecks()
 {
-    if (auto* window = Find<ReplayOptionWindow>("replayOptionWin"))
+    if (auto* window = controls.optionWindow)
         for (int k = 0; k < kReplayOptionChecks; ++k)
             window->SetChecked(k, options[k]);
 }
@@ -995,7 +1012,7 @@ void ReplayScene::ShowReplayList()
 {
     replayList.clear();
     replay_session::ListReplayFiles(replayList);
-    auto* list = Find<ListWidget>("replayList");
+    auto* list = controls.replayList;
     if (list) {
         list->Clear();
         for (const std::string& path : replayList) {
@@ -1015,7 +1032,7 @@ void ReplayScene::ShowReplayList()
 
 void ReplayScene::PlaySelectedReplay()
 {
-    auto* list = Find<ListWidget>("replayList");
+    auto* list = controls.replayList;
     const int row = list ? list->GetSelectedIndex() : -1;
     if (row < 0 || row >= int(replayList.size()))
         return;
@@ -1056,7 +1073,7 @@ bool ReplayScene::CropReplay(float from, float to)
 {
     if (!player.Crop(from, to))
         return false;
-    if (auto* graph = Find<ReplayGraph>("graph")) {
+    if (auto* graph = controls.graph) {
         graph->SetWindowStart(0.0f);
         graph->SetWindowEnd(1.0f);
     }
@@ -1131,6 +1148,55 @@ bool ReplayScene::HandleCancel(int command)
 
 bool ReplayScene::OnAction(Widget* source, DataNode* action)
 {
+    using Self = ReplayScene;
+    // The player's and the debug panel's controls answer by the sending widget's id, whatever
+    // their action says.
+    static const ActionTable<Self> kControls = {
+        {"prevUserBtn", &Self::DoStepUser},
+        {"nextUserBtn", &Self::DoStepUser},
+        {"playBtn", &Self::DoTogglePause},
+        {"debugPauseBtn", &Self::DoTogglePause},
+        {"stopBtn", &Self::DoStop},
+        {"debugStopBtn", &Self::DoHalt},
+        {"debugPlayBtn", &Self::DoPlayForward},
+        {"debugRevPlayBtn", &Self::DoPlayBackward},
+        {"debugBeginBtn", &Self::DoJumpToEnd},
+        {"debugEndBtn", &Self::DoJumpToEnd},
+        {"debugFfBtn", &Self::DoFastForward},
+        {"debugRewindBtn", &Self::DoRewind},
+        {"fasterBtn", &Self::DoChangeSpeed},
+        {"slowerBtn", &Self::DoChangeSpeed},
+        {"debugLoopBtn", &Self::DoToggleLoop},
+        {"openBtn", &Self::DoOpenReplayList},
+        {"debugLoadBtn", &Self::DoOpenReplayList},
+        {"replayListBtn", &Self::DoPlaySelectedReplay},
+        {"replayList", &Self::DoPlaySelectedReplay},
+        {"timeFactorSlider", &Self::DoTimeFactorSlider},
+        {"cameraTypeCombo", &Self::DoCameraCombo},
+        {"userSelectCombo", &Self::DoUserCombo},
+        {"timeFactorEdit", &Self::DoTimeFactorEdit},
+        {"scrubEdit", &Self::DoScrubEdit},
+        {"interpBtn", &Self::DoInterpolation},
+        {"rawBtn", &Self::DoInterpolation},
+        {"instant", &Self::DoGraphKey},
+        {"clearBtn", &Self::DoClearGraphKeys},
+        {"timeScrub", &Self::DoTimeScrub},
+        {"optionBtn", &Self::DoToggleOptions},
+        {"cropBtn", &Self::DoCrop},
+        {"graph", &Self::DoGraphCursor},
+        {"saveReplayBtn", &Self::DoSaveReplay},
+    };
+    // The actions of the menus and the reward window, by the action's name.
+    static const ActionTable<Self> kActions = {
+        {"back", &Self::DoBack},
+        {"rewardContinue", &Self::DoRewardContinue},
+        {"options", &Self::DoToggleOptions},
+        {"defaultSettings", &Self::DoDefaultSettings},
+        {"open", &Self::DoOpenReplayList},
+        {"saveReplay", &Self::DoSaveReplay},
+        {"exit", &Self::DoExit},
+        {"show", &Self::DoShow},
+    };
     if (source && source == rankWindow) {
         // A click on a rank row follows that car.
         const int user = GetRowUser(rankWindow->GetClickedRow());
@@ -1143,175 +1209,225 @@ bool ReplayScene::OnAction(Widget* source, DataNode* action)
         EnableUiInput(false);
         return true;
     }
-    const std::string sender = source ? source->GetId() : "";
-    if (sender == "prevUserBtn" || sender == "nextUserBtn") {
-        if (!player.IsJumpReplay())
-            SelectUser(player.GetFollowedUser() + (sender == "prevUserBtn" ? -1 : 1));
+    if (source && kControls.RunAs(source->GetId().c_str(), *this, source, action))
         return true;
-    }
-    if (sender == "playBtn" || sender == "debugPauseBtn") {
-        player.TogglePause();
+    if (kActions.Run(*this, source, action))
         return true;
-    }
-    if (sender == "stopBtn") {
-        player.Stop();
-        SetSpeedStep(player.GetSpeedStep());
-        return true;
-    }
-    if (sender == "debugStopBtn") {
-        player.SetTimeFactor(0.0f);
-        return true;
-    }
-    if (sender == "debugPlayBtn") {
-        SetSpeedStep(0);
-        return true;
-    }
-    if (sender == "debugRevPlayBtn") {
-        player.SetTimeFactor(-1.0f);
-        return true;
-    }
-    if (sender == "debugBeginBtn" || sender == "debugEndBtn") {
-        player.SetPlayPosition(sender == "debugBeginBtn" ? 0.0f : 1.0f);
-        return true;
-    }
-    if (sender == "debugFfBtn") {
-        player.FastForward();
-        return true;
-    }
-    if (sender == "debugRewindBtn") {
-        player.Rewind();
-        return true;
-    }
-    if (sender == "fasterBtn" || sender == "slowerBtn") {
-        SetSpeedStep(player.GetSpeedStep() + (sender == "fasterBtn" ? 1 : -1));
-        return true;
-    }
-    if (sender == "debugLoopBtn") {
-        player.SetLoop(!player.GetLoop());
-        return true;
-    }
-    if (sender == "openBtn" || sender == "debugLoadBtn") {
-        ShowReplayList();
-        return true;
-    }
-    if (sender == "replayListBtn" || sender == "replayList") {
-        PlaySelectedReplay();
-        return true;
-    }
-    if (sender == "timeFactorSlider") {
-        if (auto* slider = dynamic_cast<NumberSlider*>(source))
-            player.SetTimeFactor(slider->value);
-        return true;
-    }
-    if (sender == "cameraTypeCombo") {
-        if (auto* combo = dynamic_cast<ComboWidget*>(source))
-            SetCameraMode(combo->selected);
-        return true;
-    }
-    if (sender == "userSelectCombo") {
-        if (auto* combo = dynamic_cast<ComboWidget*>(source))
-            SelectUser(combo->selected);
-        return true;
-    }
-    if (sender == "timeFactorEdit") {
-        float value = 0.0f;
-        if (auto* edit = dynamic_cast<EditWidget*>(source); edit && ParseNumber(edit->GetText(), value))
-            player.SetTimeFactor(value);
-        return true;
-    }
-    if (sender == "scrubEdit") {
-        float value = 0.0f;
-        if (auto* edit = dynamic_cast<EditWidget*>(source); edit && ParseNumber(edit->GetText(), value)) {
-            player.SeekSeconds(value);
-        }
-        return true;
-    }
-    if (sender == "interpBtn" || sender == "rawBtn") {
-        // Raw steps from record to record: the clock's fraction is dropped in PlaceUser.
-        player.SetRaw(sender == "rawBtn");
-        if (auto* graph = Find<ReplayGraph>("graph"))
-            graph->SetInterpolated(sender == "interpBtn");
-        return true;
-    }
-    if (sender == "instant") {
-        if (auto* list = dynamic_cast<ListWidget*>(source))
-            ToggleGraphKey(list->GetSelectedIndex());
-        return true;
-    }
-    if (sender == "clearBtn") {
-        ClearGraphKeys();
-        return true;
-    }
-    if (sender == "timeScrub") {
-        if (auto* scrub = dynamic_cast<ScrubWidget*>(source)) {
-            player.SetPlayPosition(scrub->GetValue());
-        }
-        return true;
-    }
-    if (sender == "optionBtn") {
-        ToggleOptionWindow();
-        return true;
-    }
-    if (sender == "cropBtn") {
-        // The graph's window; without a graph, from the play position to the end.
-        if (auto* graph = Find<ReplayGraph>("graph"))
-            CropReplay(graph->GetWindowStart(), graph->GetWindowEnd());
-        else
-            CropReplay(player.GetPosition(), 1.0f);
-        return true;
-    }
-    if (sender == "graph") {
-        if (auto* graph = dynamic_cast<ReplayGraph*>(source))
-            player.SetPlayPosition(graph->GetCursorValue());
-        return true;
-    }
-    if (sender == "saveReplayBtn") {
-        CloseTopModal();
-        SaveReplay();
-        return true;
-    }
-    const char* name = action ? action->Name() : "";
-    if (std::strcmp(name, "back") == 0) {
-        GoBack();
-        return true;
-    }
-    if (std::strcmp(name, "rewardContinue") == 0) {
-        gPendingRewards.reset();
-        GoBack();
-        return true;
-    }
-    if (std::strcmp(name, "options") == 0) {
-        ToggleOptionWindow();
-        return true;
-    }
-    if (std::strcmp(name, "defaultSettings") == 0) {
-        RestoreDefaultOptions();
-        return true;
-    }
-    if (std::strcmp(name, "open") == 0) {
-        ShowReplayList();
-        return true;
-    }
-    if (std::strcmp(name, "saveReplay") == 0) {
-        CloseTopModal();
-        SaveReplay();
-        return true;
-    }
-    if (std::strcmp(name, "exit") == 0) {
-        Quit();
-        return true;
-    }
-    if (std::strcmp(name, "show") == 0) {
-        if (serverLost) {
-            OnDisconnected();
-            return true;
-        }
-        const char* scene = action->Value(nullptr);
-        if (scene && *scene)
-            ChangeScene(scene);
-        return true;
-    }
     return ClientScene::OnAction(source, action);
+}
+
+bool ReplayScene::DoStepUser(Widget* source, DataNode*)
+{
+    if (!player.IsJumpReplay())
+        SelectUser(player.GetFollowedUser() + (source->GetId() == "prevUserBtn" ? -1 : 1));
+    return true;
+}
+
+bool ReplayScene::DoTogglePause(Widget*, DataNode*)
+{
+    player.TogglePause();
+    return true;
+}
+
+bool ReplayScene::DoStop(Widget*, DataNode*)
+{
+    player.Stop();
+    SetSpeedStep(player.GetSpeedStep());
+    return true;
+}
+
+bool ReplayScene::DoHalt(Widget*, DataNode*)
+{
+    player.SetTimeFactor(0.0f);
+    return true;
+}
+
+bool ReplayScene::DoPlayForward(Widget*, DataNode*)
+{
+    SetSpeedStep(0);
+    return true;
+}
+
+bool ReplayScene::DoPlayBackward(Widget*, DataNode*)
+{
+    player.SetTimeFactor(-1.0f);
+    return true;
+}
+
+bool ReplayScene::DoJumpToEnd(Widget* source, DataNode*)
+{
+    player.SetPlayPosition(source->GetId() == "debugBeginBtn" ? 0.0f : 1.0f);
+    return true;
+}
+
+bool ReplayScene::DoFastForward(Widget*, DataNode*)
+{
+    player.FastForward();
+    return true;
+}
+
+bool ReplayScene::DoRewind(Widget*, DataNode*)
+{
+    player.Rewind();
+    return true;
+}
+
+bool ReplayScene::DoChangeSpeed(Widget* source, DataNode*)
+{
+    SetSpeedStep(player.GetSpeedStep() + (source->GetId() == "fasterBtn" ? 1 : -1));
+    return true;
+}
+
+bool ReplayScene::DoToggleLoop(Widget*, DataNode*)
+{
+    player.SetLoop(!player.GetLoop());
+    return true;
+}
+
+bool ReplayScene::DoOpenReplayList(Widget*, DataNode*)
+{
+    ShowReplayList();
+    return true;
+}
+
+bool ReplayScene::DoPlaySelectedReplay(Widget*, DataNode*)
+{
+    PlaySelectedReplay();
+    return true;
+}
+
+bool ReplayScene::DoTimeFactorSlider(Widget* source, DataNode*)
+{
+    if (auto* slider = dynamic_cast<NumberSlider*>(source))
+        player.SetTimeFactor(slider->value);
+    return true;
+}
+
+bool ReplayScene::DoCameraCombo(Widget* source, DataNode*)
+{
+    if (auto* combo = dynamic_cast<ComboWidget*>(source))
+        SetCameraMode(combo->selected);
+    return true;
+}
+
+bool ReplayScene::DoUserCombo(Widget* source, DataNode*)
+{
+    if (auto* combo = dynamic_cast<ComboWidget*>(source))
+        SelectUser(combo->selected);
+    return true;
+}
+
+bool ReplayScene::DoTimeFactorEdit(Widget* source, DataNode*)
+{
+    float value = 0.0f;
+    if (auto* edit = dynamic_cast<EditWidget*>(source); edit && ParseNumber(edit->GetText(), value))
+        player.SetTimeFactor(value);
+    return true;
+}
+
+bool ReplayScene::DoScrubEdit(Widget* source, DataNode*)
+{
+    float value = 0.0f;
+    if (auto* edit = dynamic_cast<EditWidget*>(source); edit && ParseNumber(edit->GetText(), value))
+        player.SeekSeconds(value);
+    return true;
+}
+
+bool ReplayScene::DoInterpolation(Widget* source, DataNode*)
+{
+    // Raw steps from record to record: the clock's fraction is dropped in PlaceUser.
+    const bool raw = source->GetId() == "rawBtn";
+    player.SetRaw(raw);
+    if (auto* graph = controls.graph)
+        graph->SetInterpolated(!raw);
+    return true;
+}
+
+bool ReplayScene::DoGraphKey(Widget* source, DataNode*)
+{
+    if (auto* list = dynamic_cast<ListWidget*>(source))
+        ToggleGraphKey(list->GetSelectedIndex());
+    return true;
+}
+
+bool ReplayScene::DoClearGraphKeys(Widget*, DataNode*)
+{
+    ClearGraphKeys();
+    return true;
+}
+
+bool ReplayScene::DoTimeScrub(Widget* source, DataNode*)
+{
+    if (auto* scrub = dynamic_cast<ScrubWidget*>(source))
+        player.SetPlayPosition(scrub->GetValue());
+    return true;
+}
+
+bool ReplayScene::DoToggleOptions(Widget*, DataNode*)
+{
+    ToggleOptionWindow();
+    return true;
+}
+
+bool ReplayScene::DoCrop(Widget*, DataNode*)
+{
+    // The graph's window; without a graph, from the play position to the end.
+    if (auto* graph = controls.graph)
+        CropReplay(graph->GetWindowStart(), graph->GetWindowEnd());
+    else
+        CropReplay(player.GetPosition(), 1.0f);
+    return true;
+}
+
+bool ReplayScene::DoGraphCursor(Widget* source, DataNode*)
+{
+    if (auto* graph = dynamic_cast<ReplayGraph*>(source))
+        player.SetPlayPosition(graph->GetCursorValue());
+    return true;
+}
+
+bool ReplayScene::DoSaveReplay(Widget*, DataNode*)
+{
+    CloseTopModal();
+    SaveReplay();
+    return true;
+}
+
+bool ReplayScene::DoBack(Widget*, DataNode*)
+{
+    GoBack();
+    return true;
+}
+
+bool ReplayScene::DoRewardContinue(Widget*, DataNode*)
+{
+    gPendingRewards.reset();
+    GoBack();
+    return true;
+}
+
+bool ReplayScene::DoDefaultSettings(Widget*, DataNode*)
+{
+    RestoreDefaultOptions();
+    return true;
+}
+
+bool ReplayScene::DoExit(Widget*, DataNode*)
+{
+    Quit();
+    return true;
+}
+
+bool ReplayScene::DoShow(Widget*, DataNode* action)
+{
+    if (serverLost) {
+        OnDisconnected();
+        return true;
+    }
+    const char* scene = action->Value(nullptr);
+    if (scene && *scene)
+        ChangeScene(scene);
+    return true;
 }
 
 bool ReplayScene::OnKey(const KeyMessage& message)

@@ -51,6 +51,13 @@ constexpr int kReplayPersistentOptions = 9;
 
 class Camera;
 class Car;
+class ComboWidget;
+class EditWidget;
+class ListWidget;
+class NumberSlider;
+class ReplayGraph;
+class ReplayOptionWindow;
+class ScrubWidget;
 class DriftPointWidgetSet;
 class Entity;
 class EnvironmentMap;
@@ -209,6 +216,57 @@ private:
     // A jump contest's three best jumps, from the rebuilt ranks.
     void FillJumpRanking();
     void HandleFrameActions();
+
+    // The handlers of the scene's two action tables (OnAction): the controls by their widget's
+    // id, the menus' actions by name. Each takes the action.
+    bool DoStepUser(Widget* source, DataNode* action);
+    bool DoTogglePause(Widget* source, DataNode* action);
+    bool DoStop(Widget* source, DataNode* action);
+    bool DoHalt(Widget* source, DataNode* action);
+    bool DoPlayForward(Widget* source, DataNode* action);
+    bool DoPlayBackward(Widget* source, DataNode* action);
+    bool DoJumpToEnd(Widget* source, DataNode* action);
+    bool DoFastForward(Widget* source, DataNode* action);
+    bool DoRewind(Widget* source, DataNode* action);
+    bool DoChangeSpeed(Widget* source, DataNode* action);
+    bool DoToggleLoop(Widget* source, DataNode* action);
+    bool DoOpenReplayList(Widget* source, DataNode* action);
+    bool DoPlaySelectedReplay(Widget* source, DataNode* action);
+    bool DoTimeFactorSlider(Widget* source, DataNode* action);
+    bool DoCameraCombo(Widget* source, DataNode* action);
+    bool DoUserCombo(Widget* source, DataNode* action);
+    bool DoTimeFactorEdit(Widget* source, DataNode* action);
+    bool DoScrubEdit(Widget* source, DataNode* action);
+    bool DoInterpolation(Widget* source, DataNode* action);
+    bool DoGraphKey(Widget* source, DataNode* action);
+    bool DoClearGraphKeys(Widget* source, DataNode* action);
+    bool DoTimeScrub(Widget* source, DataNode* action);
+    bool DoToggleOptions(Widget* source, DataNode* action);
+    bool DoCrop(Widget* source, DataNode* action);
+    bool DoGraphCursor(Widget* source, DataNode* action);
+    bool DoSaveReplay(Widget* source, DataNode* action);
+    bool DoBack(Widget* source, DataNode* action);
+    bool DoRewardContinue(Widget* source, DataNode* action);
+    bool DoDefaultSettings(Widget* source, DataNode* action);
+    bool DoExit(Widget* source, DataNode* action);
+    bool DoShow(Widget* source, DataNode* action);
+
+    // The player's and the debug panel's controls, found once at load (FindControls); each is
+    // null when the scene's windows have no such widget (the plain player has no graph).
+    struct Controls {
+        ReplayGraph* graph = nullptr;                  // "graph"
+        ListWidget* instant = nullptr;                 // "instant": the graph's telemetry keys
+        ListWidget* replayList = nullptr;              // "replayList"
+        ComboWidget* cameraCombo = nullptr;            // "cameraTypeCombo"
+        ComboWidget* userCombo = nullptr;              // "userSelectCombo"
+        NumberSlider* timeFactorSlider = nullptr;      // "timeFactorSlider"
+        EditWidget* timeFactorEdit = nullptr;          // "timeFactorEdit"
+        EditWidget* scrubEdit = nullptr;               // "scrubEdit"
+        ScrubWidget* timeScrub = nullptr;              // "timeScrub"
+        ReplayOptionWindow* optionWindow = nullptr;    // "replayOptionWin"
+    };
+    void FindControls();
+    Controls controls;
 
     ReplayPlayer player;
     std::string returnScene = "newGarage";

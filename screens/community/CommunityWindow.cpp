@@ -11,6 +11,7 @@
 #include "game/session/SessionModels.h"
 #include "net/ProtocolFields.h"
 #include "screens/GarageHost.h"
+#include "ui/ActionTable.h"
 #include "ui/CheckWidget.h"
 #include "ui/EditWidget.h"
 #include "ui/LabelWidget.h"
@@ -724,90 +725,195 @@ void CommunityWindow::OnConfirmed(const char* action)
 
 bool CommunityWindow::HandleAction(Widget* source, DataNode* action)
 {
+    using Self = CommunityWindow;
+    static const ActionTable<Self> kActions = {
+        {"setCommunityTab", &Self::DoSetCommunityTab},
+        {"user", &Self::DoUser},
+        {"createClub", &Self::DoCreateClub},
+        {"joinClub", &Self::DoJoinClub},
+        {"quitClub", &Self::DoQuitClub},
+        {"disbandClub", &Self::DoDisbandClub},
+        {"addUser", &Self::DoAddUser},
+        {"changeClubMessage", &Self::DoChangeClubMessage},
+        {"toggleOnlineOnly", &Self::DoToggleOnlineOnly},
+        {"popup", &Self::DoPopup},
+        {"view", &Self::DoView},
+        {"clubMemberList", &Self::DoClubMemberList},
+        {"mailList", &Self::DoMailList},
+        {"sendMail", &Self::DoSendMail},
+        {"replyMail", &Self::DoReplyMail},
+        {"deleteMail", &Self::DoDeleteMail},
+        {"deleteCheckedMails", &Self::DoDeleteCheckedMails},
+        {"showPrevClub", &Self::DoShowPrevClub},
+        {"showNextClub", &Self::DoShowNextClub},
+        {"searchClub", &Self::DoSearchClub},
+        {"searchClubReset", &Self::DoSearchClubReset},
+    };
     if (!action)
         return false;
-    std::string word, a1, a2, a3;
-    SplitActionArgs(action, word, a1, a2, a3);
-    if (word == "setCommunityTab") {
-        SetTab(a1.c_str());
-    } else if (word == "user") {
-        HandleUserAction(a1);
-    } else if (word == "createClub") {
-        CreateClub();
-    } else if (word == "joinClub") {
-        LabelWidget* label = ItemLabel(clubList->GetItem(clubList->GetSelected()), "clubNameLabel");
-        if (label) {
-            char16_t text[200];
-            SafeSwprintf(text, 200, LookupString("str_confirm_join_club"), label->GetText().c_str());
-            Confirm(text, "joinClub");
-        }
-    } else if (word == "quitClub") {
-        Confirm(LookupString("str_confirm_quit_club"), "quitClub");
-    } else if (word == "disbandClub") {
-        Confirm(LookupString("str_confirm_disband_club"), "disbandClub");
-    } else if (word == "addUser") {
-        if (host)
-            host->OpenInputWindow(LookupString("str_enter_player_name"), kAddUserChars, "communityAddUser", "closeModal");
-    } else if (word == "changeClubMessage") {
-        if (host)
-            host->OpenInputWindow(LookupString("str_enter_club_message"), kClubMessageChars, "changeClubMessage",
-                                  "closeModal");
-    } else if (word == "toggleOnlineOnly") {
-        RefreshList(CurrentKind());
-    } else if (word == "popup") {
-        ShowUserPopup(action->GetFloat("x", 0.0f), action->GetFloat("y", 0.0f));
-    } else if (word == "view") {
-        ShowView(a1.c_str(), a2.c_str());
-    } else if (word == "clubMemberList") {
-        if (std::strcmp(action->GetString("type", ""), "childAction") != 0)
-            return true;
-        const int index = action->GetInt("index", -1);
-        LabelWidget* label = ItemLabel(clubMemberList->GetItem(index), "memberNameLabel");
-        if (!label) {
-            LogError("CommunityWindow: no such member row; index=%d count=%d", index, clubMemberList->GetItemCount());
-            return true;
-        }
-        const std::u16string name = label->GetText();
-        const std::string what = action->GetString("action", "");
-        if (CommunityModel* community = GetCommunityModel()) {
-            inMemberAction = true;
-            if (what == "acceptJoin")
-                community->EditCommunityList(kClub, kRaise, name.c_str());
-            else if (what == "rejectJoin")
-                community->EditCommunityList(kClub, kRemove, name.c_str());
-            inMemberAction = false;
-        }
-    } else if (word == "mailList") {
-        if (std::strcmp(action->GetString("type", ""), "click") == 0)
-            ReadMail(action->GetInt("index", -1));
-    } else if (word == "sendMail") {
-        SendMail();
-    } else if (word == "replyMail") {
-        ShowView("mail", "write");
-        mailToEdit->SetText(mailFromLabel->GetText().c_str());
-        mailToEdit->SetState(Widget::kStateNormal);
-        mailSubjectEdit->SetState(Widget::kStatePushed);
-    } else if (word == "deleteMail") {
-        if (CommunityModel* community = GetCommunityModel())
-            community->MailAction(kDeleteMail, currentMailId);
-        ShowView("mail", "list");
-    } else if (word == "deleteCheckedMails") {
-        DeleteCheckedMails();
-    } else if (word == "showPrevClub") {
-        if (clubPage > 0)
-            RequestClubPage(clubPage - 1);
-    } else if (word == "showNextClub") {
-        if (clubPage + 1 < clubPageCount)
-            RequestClubPage(clubPage + 1);
-    } else if (word == "searchClub") {
-        searchText = Bounded(clubSearchEdit->GetText(), kClubNameChars);
-        RequestClubPage(0);
-    } else if (word == "searchClubReset") {
-        searchText.clear();
-        clubSearchEdit->SetText(u"");
-        RequestClubPage(0);
-    } else {
-        return WindowWidget::HandleAction(source, action);
+    if (kActions.Run(*this, source, action))
+        return true;
+    return WindowWidget::HandleAction(source, action);
+}
+
+bool CommunityWindow::DoSetCommunityTab(Widget*, DataNode* action)
+{
+    SetTab(ActionWord(action, 0));
+    return true;
+}
+
+bool CommunityWindow::DoUser(Widget*, DataNode* action)
+{
+    HandleUserAction(ActionWord(action, 0));
+    return true;
+}
+
+bool CommunityWindow::DoCreateClub(Widget*, DataNode*)
+{
+    CreateClub();
+    return true;
+}
+
+bool CommunityWindow::DoJoinClub(Widget*, DataNode*)
+{
+    LabelWidget* label = ItemLabel(clubList->GetItem(clubList->GetSelected()), "clubNameLabel");
+    if (label) {
+        char16_t text[200];
+        SafeSwprintf(text, 200, LookupString("str_confirm_join_club"), label->GetText().c_str());
+        Confirm(text, "joinClub");
     }
+    return true;
+}
+
+bool CommunityWindow::DoQuitClub(Widget*, DataNode*)
+{
+    Confirm(LookupString("str_confirm_quit_club"), "quitClub");
+    return true;
+}
+
+bool CommunityWindow::DoDisbandClub(Widget*, DataNode*)
+{
+    Confirm(LookupString("str_confirm_disband_club"), "disbandClub");
+    return true;
+}
+
+bool CommunityWindow::DoAddUser(Widget*, DataNode*)
+{
+    if (host)
+        host->OpenInputWindow(LookupString("str_enter_player_name"), kAddUserChars, "communityAddUser", "closeModal");
+    return true;
+}
+
+bool CommunityWindow::DoChangeClubMessage(Widget*, DataNode*)
+{
+    if (host)
+        host->OpenInputWindow(LookupString("str_enter_club_message"), kClubMessageChars, "changeClubMessage",
+                              "closeModal");
+    return true;
+}
+
+bool CommunityWindow::DoToggleOnlineOnly(Widget*, DataNode*)
+{
+    RefreshList(CurrentKind());
+    return true;
+}
+
+bool CommunityWindow::DoPopup(Widget*, DataNode* action)
+{
+    ShowUserPopup(action->GetFloat("x", 0.0f), action->GetFloat("y", 0.0f));
+    return true;
+}
+
+bool CommunityWindow::DoView(Widget*, DataNode* action)
+{
+    ShowView(ActionWord(action, 0), ActionWord(action, 1));
+    return true;
+}
+
+bool CommunityWindow::DoClubMemberList(Widget*, DataNode* action)
+{
+    if (std::strcmp(action->GetString("type", ""), "childAction") != 0)
+        return true;
+    const int index = action->GetInt("index", -1);
+    LabelWidget* label = ItemLabel(clubMemberList->GetItem(index), "memberNameLabel");
+    if (!label) {
+        LogError("CommunityWindow: no such member row; index=%d count=%d", index, clubMemberList->GetItemCount());
+        return true;
+    }
+    const std::u16string name = label->GetText();
+    const std::string what = action->GetString("action", "");
+    if (CommunityModel* community = GetCommunityModel()) {
+        inMemberAction = true;
+        if (what == "acceptJoin")
+            community->EditCommunityList(kClub, kRaise, name.c_str());
+        else if (what == "rejectJoin")
+            community->EditCommunityList(kClub, kRemove, name.c_str());
+        inMemberAction = false;
+    }
+    return true;
+}
+
+bool CommunityWindow::DoMailList(Widget*, DataNode* action)
+{
+    if (std::strcmp(action->GetString("type", ""), "click") == 0)
+        ReadMail(action->GetInt("index", -1));
+    return true;
+}
+
+bool CommunityWindow::DoSendMail(Widget*, DataNode*)
+{
+    SendMail();
+    return true;
+}
+
+bool CommunityWindow::DoReplyMail(Widget*, DataNode*)
+{
+    ShowView("mail", "write");
+    mailToEdit->SetText(mailFromLabel->GetText().c_str());
+    mailToEdit->SetState(Widget::kStateNormal);
+    mailSubjectEdit->SetState(Widget::kStatePushed);
+    return true;
+}
+
+bool CommunityWindow::DoDeleteMail(Widget*, DataNode*)
+{
+    if (CommunityModel* community = GetCommunityModel())
+        community->MailAction(kDeleteMail, currentMailId);
+    ShowView("mail", "list");
+    return true;
+}
+
+bool CommunityWindow::DoDeleteCheckedMails(Widget*, DataNode*)
+{
+    DeleteCheckedMails();
+    return true;
+}
+
+bool CommunityWindow::DoShowPrevClub(Widget*, DataNode*)
+{
+    if (clubPage > 0)
+        RequestClubPage(clubPage - 1);
+    return true;
+}
+
+bool CommunityWindow::DoShowNextClub(Widget*, DataNode*)
+{
+    if (clubPage + 1 < clubPageCount)
+        RequestClubPage(clubPage + 1);
+    return true;
+}
+
+bool CommunityWindow::DoSearchClub(Widget*, DataNode*)
+{
+    searchText = Bounded(clubSearchEdit->GetText(), kClubNameChars);
+    RequestClubPage(0);
+    return true;
+}
+
+bool CommunityWindow::DoSearchClubReset(Widget*, DataNode*)
+{
+    searchText.clear();
+    clubSearchEdit->SetText(u"");
+    RequestClubPage(0);
     return true;
 }

@@ -107,6 +107,29 @@ private:
     void Message(const char* key);
     void Confirm(const char16_t* text, const char* okAction);
 
+    // The handlers of the window's action table (HandleAction); each takes the action.
+    bool DoSetCommunityTab(Widget* source, DataNode* action);
+    bool DoUser(Widget* source, DataNode* action);
+    bool DoCreateClub(Widget* source, DataNode* action);
+    bool DoJoinClub(Widget* source, DataNode* action);
+    bool DoQuitClub(Widget* source, DataNode* action);
+    bool DoDisbandClub(Widget* source, DataNode* action);
+    bool DoAddUser(Widget* source, DataNode* action);
+    bool DoChangeClubMessage(Widget* source, DataNode* action);
+    bool DoToggleOnlineOnly(Widget* source, DataNode* action);
+    bool DoPopup(Widget* source, DataNode* action);
+    bool DoView(Widget* source, DataNode* action);
+    bool DoClubMemberList(Widget* source, DataNode* action);
+    bool DoMailList(Widget* source, DataNode* action);
+    bool DoSendMail(Widget* source, DataNode* action);
+    bool DoReplyMail(Widget* source, DataNode* action);
+    bool DoDeleteMail(Widget* source, DataNode* action);
+    bool DoDeleteCheckedMails(Widget* source, DataNode* action);
+    bool DoShowPrevClub(Widget* source, DataNode* action);
+    bool DoShowNextClub(Widget* source, DataNode* action);
+    bool DoSearchClub(Widget* source, DataNode* action);
+    bool DoSearchClubReset(Widget* source, DataNode* action);
+
     GarageHost* host = nullptr;         // the scene at Eval; may be null
     TabbedWindowWidget* communityTab = nullptr;
     CheckWidget* showOnlineOnlyCheck = nullptr;

@@ -22,6 +22,7 @@
 #include "screens/lists/MakerListWidget.h"
 #include "screens/lists/NewListWindow.h"
 #include "screens/lists/ShopData.h"
+#include "ui/ActionTable.h"
 #include "ui/AnchorGrid.h"
 #include "ui/ButtonWidget.h"
 #include "ui/CardWidget.h"
@@ -381,62 +382,120 @@ void NewCarShopWindow::OnGiftCarResult(int result, int giftCarId)
 
 bool NewCarShopWindow::HandleAction(Widget* source, DataNode* action)
 {
+    using Self = NewCarShopWindow;
+    static const ActionTable<Self> kActions = {
+        {"prevMaker", &Self::DoPrevMaker},
+        {"nextMaker", &Self::DoNextMaker},
+        {"selectMaker", &Self::DoSelectMaker},
+        {"focusMaker", &Self::DoSelectMaker},
+        {"selectCar", &Self::DoSelectCar},
+        {"testDrive", &Self::DoTestDrive},
+        {"startOpenPaintWin", &Self::DoStartOpenPaintWin},
+        {"endOpenPaintWin", &Self::DoEndOpenPaintWin},
+        {"confirmGift", &Self::DoConfirmGift},
+        {"paintWinBuy", &Self::DoPaintWinBuy},
+        {"gift", &Self::DoGift},
+        {"paintWinCancel", &Self::DoPaintWinCancel},
+        {"openCarInfoWin", &Self::DoOpenCarInfoWin},
+    };
     for (int i = 0; i < kPaintButtons; ++i) {
         if (source && source == paintButtons[i]) {
             SelectPaint(i);
             return true;
         }
     }
-    if (!action)
-        return false;
-    std::string word, arg1, arg2, arg3;
-    SplitActionArgs(action, word, arg1, arg2, arg3);
-    if (word == "prevMaker") {
-        makerList->SelectPrevMaker();
-    } else if (word == "nextMaker") {
-        makerList->SelectNextMaker();
-    } else if (word == "selectMaker" || word == "focusMaker") {
-        carListWindow->ShowCarsOfMaker(arg1.c_str(), "selectCar");
-        if (word == "focusMaker")
-            FocusFirstEntry(carListWindow->GetAnchorGrid());
-    } else if (word == "selectCar") {
-        int id = 0;
-        if (!ParseItemNumber(arg1, id)) {
-            LogError("NewCarShopWindow: selectCar \"%s\" refused", arg1.c_str());
-            return true;
-        }
-        ShowCar(id);
-    } else if (word == "testDrive") {
-        StartTestDrive();
-    } else if (word == "startOpenPaintWin") {
-        giftMode = false;
-        OpenPaintWindow();
-    } else if (word == "endOpenPaintWin") {
-        LayoutPaintButtons();
-    } else if (word == "confirmGift") {
-        giftMode = true;
-    } else if (word == "paintWinBuy") {
-        if (giftMode) {
-            CloseTopModal();
-            if (WindowManager* manager = Windows())
-                manager->OpenModal(giftWin);
-        } else {
-            BuyCar();
-        }
-    } else if (word == "gift") {
-        GiftCar();
-    } else if (word == "paintWinCancel") {
-        CloseTopModal();
-    } else if (word == "openCarInfoWin") {
-        // The garage's car information window, for the model on show (no owned car: its stock
-        // figures and no history).
-        WindowManager* manager = GetUiWindowManager();
-        auto* info = manager ? dynamic_cast<CarInfoWindow*>(manager->FindWindow("carInfoWin")) : nullptr;
-        if (carId != 0 && info)
-            info->Open(static_cast<std::uint32_t>(carId), false);
-    } else {
-        return false;
+    return kActions.Run(*this, source, action);
+}
+
+bool NewCarShopWindow::DoPrevMaker(Widget*, DataNode*)
+{
+    makerList->SelectPrevMaker();
+    return true;
+}
+
+bool NewCarShopWindow::DoNextMaker(Widget*, DataNode*)
+{
+    makerList->SelectNextMaker();
+    return true;
+}
+
+bool NewCarShopWindow::DoSelectMaker(Widget*, DataNode* action)
+{
+    carListWindow->ShowCarsOfMaker(ActionWord(action, 0), "selectCar");
+    if (std::strcmp(action->Name(), "focusMaker") == 0)
+        FocusFirstEntry(carListWindow->GetAnchorGrid());
+    return true;
+}
+
+bool NewCarShopWindow::DoSelectCar(Widget*, DataNode* action)
+{
+    const char* text = ActionWord(action, 0);
+    int id = 0;
+    if (!ParseItemNumber(text, id)) {
+        LogError("NewCarShopWindow: selectCar \"%s\" refused", text);
+        return true;
     }
+    ShowCar(id);
+    return true;
+}
+
+bool NewCarShopWindow::DoTestDrive(Widget*, DataNode*)
+{
+    StartTestDrive();
+    return true;
+}
+
+bool NewCarShopWindow::DoStartOpenPaintWin(Widget*, DataNode*)
+{
+    giftMode = false;
+    OpenPaintWindow();
+    return true;
+}
+
+bool NewCarShopWindow::DoEndOpenPaintWin(Widget*, DataNode*)
+{
+    LayoutPaintButtons();
+    return true;
+}
+
+bool NewCarShopWindow::DoConfirmGift(Widget*, DataNode*)
+{
+    giftMode = true;
+    return true;
+}
+
+bool NewCarShopWindow::DoPaintWinBuy(Widget*, DataNode*)
+{
+    if (giftMode) {
+        CloseTopModal();
+        if (WindowManager* manager = Windows())
+            manager->OpenModal(giftWin);
+    } else {
+        BuyCar();
+    }
+    return true;
+}
+
+bool NewCarShopWindow::DoGift(Widget*, DataNode*)
+{
+    GiftCar();
+    return true;
+}
+
+bool NewCarShopWindow::DoPaintWinCancel(Widget*, DataNode*)
+{
+    CloseTopModal();
+    return true;
+}
+
+bool NewCarShopWindow::DoOpenCarInfoWin(Widget*, DataNode*)
+{
+    // The garage's car information window, for the model on show (no owned car: its stock
+    // figures and no history).
+    WindowManager* manager = GetUiWindowManager();
+    auto* info = manager ? dynamic_cast<CarInfoWindow*>(manager->FindWindow("carInfoWin")) : nullptr;
+    if (carId != 0 && info)
+        info->Open(static_cast<std::uint32_t>(carId), false);
     return true;
 }
 

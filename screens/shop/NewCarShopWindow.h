@@ -75,6 +75,20 @@ private:
     void LayoutPaintButtonRow(int start, int count, float top);
     void CloseTopModal();
 
+    // The handlers of the shop's action table (HandleAction); each takes the action.
+    bool DoPrevMaker(Widget* source, DataNode* action);
+    bool DoNextMaker(Widget* source, DataNode* action);
+    bool DoSelectMaker(Widget* source, DataNode* action);
+    bool DoSelectCar(Widget* source, DataNode* action);
+    bool DoTestDrive(Widget* source, DataNode* action);
+    bool DoStartOpenPaintWin(Widget* source, DataNode* action);
+    bool DoEndOpenPaintWin(Widget* source, DataNode* action);
+    bool DoConfirmGift(Widget* source, DataNode* action);
+    bool DoPaintWinBuy(Widget* source, DataNode* action);
+    bool DoGift(Widget* source, DataNode* action);
+    bool DoPaintWinCancel(Widget* source, DataNode* action);
+    bool DoOpenCarInfoWin(Widget* source, DataNode* action);
+
     MakerListWidget* makerList = nullptr;
     NewCarListWindow* carListWindow = nullptr;
     CardWidget* carClassCard = nullptr;

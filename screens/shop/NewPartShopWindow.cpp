@@ -23,6 +23,7 @@
 #include "screens/lists/ShopData.h"
 #include "screens/shop/NumberDecalWidget.h"
 #include "screens/shop/ShopPreviews.h"
+#include "ui/ActionTable.h"
 #include "ui/AnchorGrid.h"
 #include "ui/ButtonWidget.h"
 #include "ui/ImageDrawable.h"
@@ -36,6 +37,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <memory>
 
 namespace {
@@ -913,6 +915,27 @@ void NewPartShopWindow::PlayHorn(int id)
 
 bool NewPartShopWindow::HandleAction(Widget* source, DataNode* action)
 {
+    using Self = NewPartShopWindow;
+    static const ActionTable<Self> kActions = {
+        {"partType", &Self::DoPartType},
+        {"selectPart", &Self::DoSelectPart},
+        {"focusPart", &Self::DoSelectPart},
+        {"selectWheel", &Self::DoSelectWheel},
+        {"focusWheel", &Self::DoSelectWheel},
+        {"selectDecal", &Self::DoSelectDecal},
+        {"prevMaker", &Self::DoPrevMaker},
+        {"nextMaker", &Self::DoNextMaker},
+        {"selectMaker", &Self::DoSelectMaker},
+        {"focusMaker", &Self::DoSelectMaker},
+        {"confirmBuyPart", &Self::DoConfirmBuyPart},
+        {"buyPart", &Self::DoBuyPart},
+        {"prev", &Self::DoTurnPage},
+        {"next", &Self::DoTurnPage},
+        {"clickDecal", &Self::DoClickDecal},
+        {"show", &Self::DoShowDigit},
+        {"updateBuyWidgets", &Self::DoUpdateBuyWidgets},
+        {"updateNumber", &Self::DoUpdateNumber},
+    };
     for (int i = 0; i < kCategories; ++i) {
         if (source && (source == categoryButtons[i] || source == categorySelButtons[i])) {
             ShowCategory(i);
@@ -923,70 +946,127 @@ bool NewPartShopWindow::HandleAction(Widget* source, DataNode* action)
         ShowDecalPage(false);
         return false;
     }
-    if (!action)
-        return false;
-    std::string word, arg1, arg2, arg3;
-    SplitActionArgs(action, word, arg1, arg2, arg3);
-    auto number = [&](int& value) {
-        if (ParseItemNumber(arg1, value))
-            return true;
-        LogError("NewPartShopWindow: %s \"%s\" refused", word.c_str(), arg1.c_str());
-        return false;
-    };
+    return kActions.Run(*this, source, action);
+}
+
+bool NewPartShopWindow::ItemNumberOf(DataNode* action, int& value)
+{
+    const char* text = ActionWord(action, 0);
+    if (ParseItemNumber(text, value))
+        return true;
+    LogError("NewPartShopWindow: %s \"%s\" refused", action->Name(), text);
+    return false;
+}
+
+bool NewPartShopWindow::DoPartType(Widget*, DataNode* action)
+{
+    SelectPartType(PartTypeIdFromName(ActionWord(action, 0)));
+    return true;
+}
+
+bool NewPartShopWindow::DoSelectPart(Widget*, DataNode* action)
+{
     int value = 0;
-    if (word == "partType") {
-        SelectPartType(PartTypeIdFromName(arg1.c_str()));
-    } else if (word == "selectPart" || word == "focusPart") {
-        if (!number(value))
-            return true;
-        SelectPart(partType, value);
-        if (word == "selectPart")
-            partDescWin->SetVisible(true);
-    } else if (word == "selectWheel" || word == "focusWheel") {
-        if (!number(value))
-            return true;
-        SelectPart(kPartRim, value);
-        if (word == "focusWheel")
-            partDescWin->SetVisible(true);
-    } else if (word == "selectDecal") {
-        if (!number(value))
-            return true;
-        SelectDecal(value);
+    if (!ItemNumberOf(action, value))
+        return true;
+    SelectPart(partType, value);
+    if (std::strcmp(action->Name(), "selectPart") == 0)
         partDescWin->SetVisible(true);
-    } else if (word == "prevMaker") {
-        wheelList->SelectPrevMaker();
-    } else if (word == "nextMaker") {
-        wheelList->SelectNextMaker();
-    } else if (word == "selectMaker" || word == "focusMaker") {
-        wheelMaker = IdCatalog::IdOf("manufacturer", arg1.c_str());
-        newWheelListWin->ShowWheelsOfMaker(SelectedCarItem(), arg1.c_str(), "focusWheel");
-        newWheelListWin->SendSelectedItemAction("selectWheel");
-        if (word == "focusMaker")
-            FocusFirstEntry(newWheelListWin->GetAnchorGrid());
-    } else if (word == "confirmBuyPart") {
-        ConfirmBuyPart();
-    } else if (word == "buyPart") {
-        BuyParts();
-    } else if (word == "prev" || word == "next") {
-        UpdatePageLabel();
-    } else if (word == "clickDecal") {
-        if (!number(value))
-            return true;
+    return true;
+}
+
+bool NewPartShopWindow::DoSelectWheel(Widget*, DataNode* action)
+{
+    int value = 0;
+    if (!ItemNumberOf(action, value))
+        return true;
+    SelectPart(kPartRim, value);
+    if (std::strcmp(action->Name(), "focusWheel") == 0)
+        partDescWin->SetVisible(true);
+    return true;
+}
+
+bool NewPartShopWindow::DoSelectDecal(Widget*, DataNode* action)
+{
+    int value = 0;
+    if (!ItemNumberOf(action, value))
+        return true;
+    SelectDecal(value);
+    partDescWin->SetVisible(true);
+    return true;
+}
+
+bool NewPartShopWindow::DoPrevMaker(Widget*, DataNode*)
+{
+    wheelList->SelectPrevMaker();
+    return true;
+}
+
+bool NewPartShopWindow::DoNextMaker(Widget*, DataNode*)
+{
+    wheelList->SelectNextMaker();
+    return true;
+}
+
+bool NewPartShopWindow::DoSelectMaker(Widget*, DataNode* action)
+{
+    const char* maker = ActionWord(action, 0);
+    wheelMaker = IdCatalog::IdOf("manufacturer", maker);
+    newWheelListWin->ShowWheelsOfMaker(SelectedCarItem(), maker, "focusWheel");
+    newWheelListWin->SendSelectedItemAction("selectWheel");
+    if (std::strcmp(action->Name(), "focusMaker") == 0)
+        FocusFirstEntry(newWheelListWin->GetAnchorGrid());
+    return true;
+}
+
+bool NewPartShopWindow::DoConfirmBuyPart(Widget*, DataNode*)
+{
+    ConfirmBuyPart();
+    return true;
+}
+
+bool NewPartShopWindow::DoBuyPart(Widget*, DataNode*)
+{
+    BuyParts();
+    return true;
+}
+
+bool NewPartShopWindow::DoTurnPage(Widget*, DataNode*)
+{
+    UpdatePageLabel();
+    return true;
+}
+
+bool NewPartShopWindow::DoClickDecal(Widget*, DataNode* action)
+{
+    int value = 0;
+    if (ItemNumberOf(action, value))
         ClickDecalLocation(value);
-    } else if (word == "show") {
-        const int digit = arg1 == "one" ? 0 : arg1 == "ten" ? 1 : arg1 == "hundred" ? 2 : -1;
-        if (digit < 0)
-            return false;
-        for (int i = 0; i < 3; ++i) {
-            digits[i]->SetState(i == digit ? kStateOver : kStateNormal);
-            digits[i]->RefreshButtons();
-        }
-    } else if (word == "updateBuyWidgets") {
-        UpdateBuyWidgets();
-    } else if (word == "updateNumber") {
-        UpdateNumberDecal();
-    } else {
+    return true;
+}
+
+bool NewPartShopWindow::DoShowDigit(Widget*, DataNode* action)
+{
+    // The number decal's digit buttons: "show one", "show ten", "show hundred".
+    const std::string_view place = ActionWord(action, 0);
+    const int digit = place == "one" ? 0 : place == "ten" ? 1 : place == "hundred" ? 2 : -1;
+    if (digit < 0)
         return false;
+    for (int i = 0; i < 3; ++i) {
+        digits[i]->SetState(i == digit ? kStateOver : kStateNormal);
+        digits[i]->RefreshButtons();
     }
+    return true;
+}
+
+bool NewPartShopWindow::DoUpdateBuyWidgets(Widget*, DataNode*)
+{
+    UpdateBuyWidgets();
+    return true;
+}
+
+bool NewPartShopWindow::DoUpdateNumber(Widget*, DataNode*)
+{
+    UpdateNumberDecal();
     return true;
 }

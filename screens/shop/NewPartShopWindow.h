@@ -107,6 +107,25 @@ private:
     std::uint32_t SelectedCarItem() const;
     int SelectedCarId() const;
     bool OwnsPart(int type, int id) const;
+    // The item number after the action's name; false, logged, when it is none.
+    static bool ItemNumberOf(DataNode* action, int& value);
+
+    // The handlers of the shop's action table (HandleAction).
+    bool DoPartType(Widget* source, DataNode* action);
+    bool DoSelectPart(Widget* source, DataNode* action);
+    bool DoSelectWheel(Widget* source, DataNode* action);
+    bool DoSelectDecal(Widget* source, DataNode* action);
+    bool DoPrevMaker(Widget* source, DataNode* action);
+    bool DoNextMaker(Widget* source, DataNode* action);
+    bool DoSelectMaker(Widget* source, DataNode* action);
+    bool DoConfirmBuyPart(Widget* source, DataNode* action);
+    bool DoBuyPart(Widget* source, DataNode* action);
+    bool DoTurnPage(Widget* source, DataNode* action);
+    bool DoClickDecal(Widget* source, DataNode* action);
+    // Not taken for a digit it does not know.
+    bool DoShowDigit(Widget* source, DataNode* action);
+    bool DoUpdateBuyWidgets(Widget* source, DataNode* action);
+    bool DoUpdateNumber(Widget* source, DataNode* action);
 
     int page = kNoPage;                        // the category shown
     int partType = kNoPartType;                // the type being shopped
