@@ -193,7 +193,7 @@ void UpdateAudio()
         if (owner->IsAutoDelete() && audio.device->VoiceGetStatus(i) != VoiceStatus::Playing)
             Sound::Stop(owner);
         else if (changed)
-            audio.ApplyVolume(owner);
+            UpdateVolume(owner);
     }
     if (changed)
         mix.ClearChanged();

@@ -39,6 +39,7 @@ struct AudioSystem {
     int AllocateChannel(Sound* sound);
     // Ends the channel's sample and forgets its owner, destroying an auto-delete owner.
     void EvictOwner(int channel);
+    // The body of UpdateVolume, which every volume change goes through.
     void ApplyVolume(Sound* sound);
     void ApplyFilter(int channel, const Sound* sound);
     // The asset's buffer, uploading the file on first use; null after logging on failure.

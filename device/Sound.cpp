@@ -8,6 +8,7 @@
 #include "core/Random.h"
 #include "core/ResourceManager.h"
 #include "core/Text.h"
+#include "device/Audio.h"
 #include "device/AudioSystem.h"
 
 #include <cstdlib>
@@ -145,7 +146,7 @@ void Sound::Play(Sound* sound)
         device.VoiceSetSpatial(channel, false);
         device.VoiceSetPitch(channel, 1.0f);
         audio.ApplyFilter(channel, sound);
-        audio.ApplyVolume(sound);
+        UpdateVolume(sound);
         if (!device.VoicePlayStream(channel, sound->file->data, sound->file->size, sound->looping))
             Stop(sound);  // the device has logged why; auto-delete music goes with it
         return;
@@ -160,7 +161,7 @@ void Sound::Play(Sound* sound)
     audio.ApplyFilter(channel, sound);
     SetPlaybackRate(sound, sound->playbackRate);
     device.VoiceSetLooping(channel, sound->looping);
-    audio.ApplyVolume(sound);
+    UpdateVolume(sound);
     device.VoicePlay(channel);
 }
 
@@ -245,7 +246,7 @@ void Sound::SetVolume(Sound* sound, float volume)
     if (!sound)
         return;
     sound->userVolume = volume;
-    AudioSystem::Get().ApplyVolume(sound);
+    UpdateVolume(sound);
 }
 
 void Sound::SetPlaybackRate(Sound* sound, int hertz)

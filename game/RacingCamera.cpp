@@ -461,6 +461,12 @@ void RacingCamera::MoveListener(const CarFrame& f)
                      mode == kCameraStationary ? Vector3() : f.velocity);
 }
 
+void RacingCamera::ApplyAmbientSounds(Car* other) const
+{
+    if (other)
+        other->SetAmbientSoundsEnabled(other == car && IsCloseView());
+}
+
 void RacingCamera::Update(std::uint32_t elapsedMs)
 {
     if (!camera || mode < 0 || mode >= kCameraModeCount)

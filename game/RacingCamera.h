@@ -136,6 +136,10 @@ public:
     int GetLook() const { return look; }
     bool IsInsideView() const { return mode == kCameraInCar || (mode == kCameraBonnet && look == kLookBack); }
     bool IsCloseView() const { return mode <= kCameraLongFollow || mode == kCameraOrbit; }
+    // The wind and the gear changes are heard from the viewed car only, and only from close by:
+    // switches them on for that car and off for any other. The scenes call it for every car
+    // after the camera's update.
+    void ApplyAmbientSounds(Car* other) const;
 
     Car* GetCar() const { return car; }
     Camera* GetCamera() const { return camera; }

@@ -850,7 +850,7 @@ void PreviewWidget::RemoveSlotCars()
 void PreviewWidget::HighlightSlotCar(int slot)
 {
     if (Car* slotCar = GetSlotCar(slot))
-        slotCar->SetTint(Vector4{1.0f, 0.9f, 0.55f, 1.0f}, Vector4{1.0f, 0.9f, 0.55f, 1.0f});
+        slotCar->SetGreyLook();
 }
 
 void PreviewWidget::ShowSlotCarSilhouette(int slot)

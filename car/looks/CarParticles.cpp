@@ -1,5 +1,6 @@
 #include "car/looks/CarParticles.h"
 
+#include "car/CarDataNames.h"
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "core/MathUtil.h"
@@ -18,6 +19,7 @@
 
 namespace {
 
+static_assert(kParticleKindCount == kSurfaceParticleKindCount, "one pool a surface particle kind");
 constexpr const char* kKindNames[kParticleKindCount] = {"pebble", "dust", "smoke", "grass"};
 constexpr float kDrag = 0.387f;          // per metre
 constexpr float kSpreadRise = 0.02f;     // m/s: a spreading particle rising no faster keeps its speed
@@ -30,15 +32,6 @@ constexpr float kSpinRange = 1.3f;       // rad/s
 ParticleTypeSettings gSettings[kParticleKindCount];
 float gRatios[kSurfaceTypeCount][kParticleKindCount] = {};
 bool gSettingsRead = false;
-
-int KindFromName(const char* name)
-{
-    for (int i = 0; i < kParticleKindCount; ++i) {
-        if (std::strcmp(kKindNames[i], name) == 0)
-            return i;
-    }
-    return -1;
-}
 
 }  // namespace
 
@@ -69,9 +62,9 @@ void LoadParticleSettings()
             ratio = 0.0f;
         const DataNode* list = root->FindPathf("particle.surfaceParticles.%s.composedOf", SurfaceTypeName(surface));
         for (const DataNode* entry = list ? list->FirstChild() : nullptr; entry; entry = entry->Next()) {
-            const int kind = KindFromName(entry->Name());
+            const int kind = SurfaceParticleKindFromName(entry->Name());
             const float ratio = entry->GetFloat("", 0.0f);
-            if (kind >= 0 && ratio > 0.0f)
+            if (kind < kParticleKindCount && ratio > 0.0f)
                 gRatios[surface][kind] = ratio;
         }
     }

@@ -103,6 +103,7 @@ void LicenseScene::UpdateViews(int frameMs, std::uint32_t now)
     if (!IsUiInputEnabled())
         racingCamera->PollInput();
     racingCamera->Update(std::uint32_t(std::max(frameMs, 0)));
+    racingCamera->ApplyAmbientSounds(car);
 
     Vector3 position, forward, velocity;
     if (miniMap && sim->GetCarPose(position, forward, velocity))

@@ -413,7 +413,7 @@ void LogoScene::Update(std::uint32_t now)
     for (int frame = currentFrame + 1; frame <= index; ++frame)
         player->DecodeFrame(frame);
     UploadPicture();
-    if (static_cast<std::uint32_t>(index) + 1 == frames) {
+    if (player->IsFrameCount(index + 1)) {
         startTime = 0;
         finished = true;
     }

@@ -238,6 +238,8 @@ void RacingScene::UpdateCamera(int frameMs)
     if (!IsUiInputEnabled())
         racingCamera->PollInput();
     racingCamera->Update(std::uint32_t(std::max(frameMs, 0)));
+    for (int i = 0; i < race->GetRacerCount(); ++i)
+        racingCamera->ApplyAmbientSounds(race->GetCar(race->GetSlot(i)));
     UpdateReflection();
 }
 

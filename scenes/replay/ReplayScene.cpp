@@ -593,6 +593,8 @@ void ReplayScene::Update(std::uint32_t now)
             racingCamera->RequestSnap();
         racingCamera->PollInput();
         racingCamera->Update(std::uint32_t(frameMs));
+        for (int u = 0; u < player.GetUserCount(); ++u)
+            racingCamera->ApplyAmbientSounds(player.GetCar(u));
     } else {
         player.UpdateCamera(mainCamera.Get(), frameMs, cameraMode);
     }

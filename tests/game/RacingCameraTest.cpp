@@ -18,6 +18,7 @@
 #include "course/Course.h"
 #include "course/CourseTrack.h"
 #include "device/Audio.h"
+#include "device/Sound.h"
 #include "game/RaceSim.h"
 #include "platform/AudioDevice.h"
 #include "render/AnimationManager.h"
@@ -271,26 +272,33 @@ protected:
         GameDataGlTest::SetUp();
         course.reset(CreateCourse("course.harbourLoop"));
         ASSERT_NE(course, nullptr);
-        RaceSimSetup setup;
-        setup.courseId = 1;
-        setup.course = course.get();
-        setup.animations = &animations;
-        setup.localAutopilot = true;
-        setup.pictures = false;
-        RaceSimRacer racer;
-        racer.slot = 0;
-        racer.carId = kSampleCar;
-        racer.local = true;
-        setup.racers.push_back(racer);
-        race = RaceSim::Create();
-        ASSERT_TRUE(race->Start(setup));
-        ASSERT_NE(race->GetTrack(), nullptr);
+        StartRace();
         camera = NewCamera();
         view = std::make_unique<RacingCamera>();
         view->SetCamera(camera.Get());
         view->SetTrack(race->GetTrack());
         view->SetSaveMode(false);
         view->SetStationaryAvailable(true);
+    }
+    // The cars' sounds are made when they load with their pictures: a test that listens starts
+    // the audio and then such a race afresh.
+    void StartRace(bool pictures = false)
+    {
+        RaceSimSetup setup;
+        setup.courseId = 1;
+        setup.course = course.get();
+        setup.animations = &animations;
+        setup.localAutopilot = true;
+        setup.pictures = pictures;
+        RaceSimRacer racer;
+        racer.slot = 0;
+        racer.carId = kSampleCar;
+        racer.local = true;
+        setup.racers.push_back(racer);
+        race.reset();
+        race = RaceSim::Create();
+        ASSERT_TRUE(race->Start(setup));
+        ASSERT_NE(race->GetTrack(), nullptr);
     }
     void TearDown() override
     {
@@ -454,6 +462,55 @@ TEST_F(RacingCameraTrackTest, TheListenerStandsAtTheCameraAndIsStillInTheTracksi
         else
             EXPECT_GT(speed, 1.0f) << "mode " << mode;   // the car is under way
     }
+    StopAudio();
+}
+
+// The wind is heard from the viewed car in the close views only; a car the view leaves falls
+// silent at once.
+TEST_F(RacingCameraTrackTest, TheWindIsHeardFromTheViewedCarInTheCloseViewsOnly)
+{
+    ASSERT_TRUE(StartAudio(AudioDevice::OpenLoopback(22050)));
+    StartRace(true);
+    view->SetTrack(race->GetTrack());
+    Car* car = race->GetCar(0);
+    ASSERT_NE(car, nullptr);
+    ASSERT_NE(car->GetWindSound(), nullptr);
+    view->SetCar(car);
+    race->SetRaceStart(0);
+    for (int ms = 0; ms < 8000 && car->GetDrawnState().velocity.Length() * 3.6f < 60.0f; ms += 20) {
+        race->Simulate(20);
+        race->UpdateCars(20);
+    }
+    ASSERT_GT(car->GetDrawnState().velocity.Length() * 3.6f, 60.0f) << "the autopilot is under way";
+    const struct {
+        int mode;
+        bool heard;
+    } cases[] = {
+        {kCameraInCar, true},       {kCameraBonnet, true},      {kCameraFollow, true},
+        {kCameraLongFollow, true},  {kCameraHelicopter, false}, {kCameraStationary, false},
+        {kCameraOrbit, true},
+    };
+    for (const auto& c : cases) {
+        view->SetMode(c.mode);
+        ASSERT_EQ(view->GetMode(), c.mode);
+        view->Update(20);
+        view->ApplyAmbientSounds(car);
+        race->Simulate(20);
+        race->UpdateCars(20);
+        EXPECT_EQ(Sound::IsPlaying(car->GetWindSound()), c.heard) << "mode " << c.mode;
+    }
+    // The view moves on to another car: this one's wind stops, even in a close view.
+    view->SetMode(kCameraFollow);
+    view->Update(20);
+    view->ApplyAmbientSounds(car);
+    race->UpdateCars(20);
+    ASSERT_TRUE(Sound::IsPlaying(car->GetWindSound()));
+    view->SetCar(nullptr);
+    view->ApplyAmbientSounds(car);
+    EXPECT_FALSE(Sound::IsPlaying(car->GetWindSound()));
+    race->UpdateCars(20);
+    EXPECT_FALSE(Sound::IsPlaying(car->GetWindSound()));
+    view->ApplyAmbientSounds(nullptr);   // a slot without a car is passed over
     StopAudio();
 }
 

@@ -2,6 +2,7 @@
 // a room refresh loads a car only for a seat whose car setup changed (a ready toggle loads
 // none). The stage and cars are the game's own, from the run directory's resources.
 
+#include "car/Car.h"
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -162,6 +164,51 @@ TEST_F(RoomStageTest, ARefreshLoadsOnlyTheCarsWhoseSetupChanged)
     // The stage is given once.
     window->SetPreview(preview.get());
     EXPECT_TRUE(log.Has("SetPreview is called twice.")) << log.All();
+}
+
+// Pointing at a seat on the room's card: a car whose player is ready (or owns the room) turns to
+// the grey highlight and back; a car not ready stays a silhouette either way.
+TEST_F(RoomStageTest, PointingAtASeatHighlightsAReadyCarInGrey)
+{
+    preview->SetChannelStage("garage.Channel");
+    ChannelInfo info;
+    info.roomId = 5;
+    info.gameMode = 1;
+    info.playerLimit = 12;
+    session->OnJoinChannelResult(1, info, 0, 0, 0);
+    session->UserJoinedCh(1, 0, Player(u"Ann", kSampleCar, true));
+    session->UserJoinedCh(0, 1, Player(u"Bob", kSampleCar, true));
+    session->UserJoinedCh(0, 2, Player(u"Cid", kSampleCar, false));
+    window = std::make_unique<NewChannelWindow>();
+    window->SetPreview(preview.get());
+    window->Refresh();
+    const auto act = [&](const char* name, int seat) {
+        DataNode action("__none__");
+        ASSERT_TRUE(action.ParseText((std::string(name) + "\n    " + std::to_string(seat) + "\n").c_str()));
+        window->HandleAction(nullptr, action.FirstChild());
+    };
+    const struct {
+        const char* action;
+        int seat;
+        int look;
+    } cases[] = {
+        {"highlightPlayer", 0, kLookGrey},   {"unHighlightPlayer", 0, kLookNormal},
+        {"highlightPlayer", 1, kLookGrey},   {"unHighlightPlayer", 1, kLookNormal},
+        {"highlightPlayer", 2, kLookTinted}, {"unHighlightPlayer", 2, kLookTinted},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.action) + " " + std::to_string(c.seat));
+        Car* car = preview->GetSlotCar(c.seat);
+        ASSERT_NE(car, nullptr);
+        act(c.action, c.seat);
+        EXPECT_EQ(car->GetLook(), c.look);
+        // The grey look is the tinted copy shown in place of the car's own nodes.
+        if (c.look == kLookGrey) {
+            ASSERT_NE(car->GetTintCopy(), nullptr);
+            EXPECT_TRUE(car->GetTintCopy()->IsVisible());
+            EXPECT_FALSE(car->GetRootNode()->IsVisible());
+        }
+    }
 }
 
 }  // namespace
