@@ -52,9 +52,9 @@ void BM_ModelStep(benchmark::State& state)
         body.velocity = Vector3{0.0f, 10.0f, 0.0f};
         body.angularVelocity = Vector3{};
         simulator.Init(&actor, &params, 2, 3000.0f, 5);
-        simulator.aids.tractionControlMode = 1;
-        simulator.aids.stabilityControl = 1;
-        simulator.aids.steerAidLevel = 0;  // the angle as given, as before the aid existed
+        simulator.SetTractionControlMode(1);
+        simulator.SetStabilityControl(true);
+        simulator.SetSteerAidLevel(0);  // the angle as given, as before the aid existed
     };
     place();
     for (auto _ : state) {

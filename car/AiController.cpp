@@ -77,7 +77,7 @@ bool AiController::ComputeLimits(LineLimits& limits) const
     if (!car || !car->GetParams())
         return false;
     const ClientSimulator* simulator = car->GetSimulator();
-    const float grip = simulator ? simulator->rules.ruleGripFactor : 1.0f;
+    const float grip = simulator ? simulator->GetRaceRules().ruleGripFactor : 1.0f;
     limits = ComputeLineLimits(*car->GetParams(), grip, attemptLatG, attemptLongG);
     return true;
 }

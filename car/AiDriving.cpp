@@ -205,11 +205,11 @@ void AiController::Update(std::uint32_t timeMs, int stepMs, SceneEnv* stepWorld)
     if (!simulator || !actor)
         return;
     if (!active) {
-        simulator->aids.aiDriving = 0;
+        simulator->SetAiDriving(false);
     } else {
         const float dt = float(stepMs) / 1000.0f;
         aiClock = std::min(aiClock + dt, kMaxAiClock);
-        simulator->aids.aiDriving = 1;
+        simulator->SetAiDriving(true);
         traffic = TrafficSummary{};
         AssessTraffic();
         if (timeMs % kSenseIntervalMs == 0) {

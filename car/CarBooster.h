@@ -15,50 +15,51 @@ public:
     // Nothing fires, nothing pushes.
     void Reset()
     {
-        effectValue = torque = pushForce = 0.0f;
-        countdown = pushCountdown = 0;
+        effectValue = 0.0f;
+        boost = push = TimedEffect{};
     }
     // torque N m added to the engine's for ms milliseconds.
-    void Fire(float newtonMetres, int ms)
-    {
-        torque = newtonMetres;
-        countdown = ms;
-    }
+    void Fire(float newtonMetres, int ms) { boost.Start(newtonMetres, ms); }
     // force N along the car for ms milliseconds.
-    void Push(float newtons, int ms)
-    {
-        pushForce = newtons;
-        pushCountdown = ms;
-    }
-    // One step of stepMs: each effect counts down while it runs and lights its flag; one that
-    // has run out is cleared.
+    void Push(float newtons, int ms) { push.Start(newtons, ms); }
+    // One step of stepMs for both effects.
     void Step(int stepMs, std::uint8_t& boostActive, std::uint8_t& pushActive)
     {
-        if (countdown >= 1) {
-            countdown -= stepMs;
-            boostActive = 1;
-        } else {
-            torque = 0.0f;
-            boostActive = 0;
-        }
-        if (pushCountdown >= 1) {
-            pushCountdown -= stepMs;
-            pushActive = 1;
-        } else {
-            pushForce = 0.0f;
-            pushActive = 0;
-        }
+        boost.Step(stepMs, boostActive);
+        push.Step(stepMs, pushActive);
     }
 
-    float GetTorque() const { return torque; }         // N m
-    float GetPushForce() const { return pushForce; }   // N
+    float GetTorque() const { return boost.value; }      // N m
+    float GetPushForce() const { return push.value; }    // N
     // The first of the visual state's three effect values (nothing sets it while racing).
     float GetEffectValue() const { return effectValue; }
 
 private:
+    // A value that holds while its countdown runs.
+    struct TimedEffect {
+        float value = 0.0f;
+        int countdown = 0;  // ms
+
+        void Start(float newValue, int ms)
+        {
+            value = newValue;
+            countdown = ms;
+        }
+        // Counts down while it runs and lights its flag; one that has run out is cleared. The
+        // last step of a countdown still counts as running, so the effect acts for whole steps.
+        void Step(int stepMs, std::uint8_t& active)
+        {
+            if (countdown >= 1) {
+                countdown -= stepMs;
+                active = 1;
+            } else {
+                value = 0.0f;
+                active = 0;
+            }
+        }
+    };
+
     float effectValue = 0.0f;
-    float torque = 0.0f;            // N m while countdown runs
-    int countdown = 0;              // ms
-    float pushForce = 0.0f;         // N along the car while pushCountdown runs
-    int pushCountdown = 0;          // ms
+    TimedEffect boost;              // N m
+    TimedEffect push;               // N along the car
 };

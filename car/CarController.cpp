@@ -112,9 +112,7 @@ void CarController::ResetAtTrackpoint(int index, SceneEnv* world)
     const Quaternion orientation = Quaternion::FromTwoVectors(Vector3{0.0f, 1.0f, 0.0f}, direction);
 
     ClientSimulator* simulator = car->GetSimulator();
-    const std::uint8_t autoTransmission = simulator->aids.autoTransmission;
-    const std::int32_t tractionControlMode = simulator->aids.tractionControlMode;
-    const std::uint8_t stabilityControl = simulator->aids.stabilityControl;
+    const DrivingAidSettings kept = simulator->GetDrivingAids();
     car->EndSkidMarks();
     car->PlaceAt(world, kPlaceFitWheels, position, orientation, Vector3{}, Vector3{});
     car->SetGhostMode(true, kResetGhostMs);
@@ -122,9 +120,9 @@ void CarController::ResetAtTrackpoint(int index, SceneEnv* world)
     resetHappened = true;
     simulator = car->GetSimulator();
     simulator->RaiseEvents(kEventReset);
-    simulator->aids.autoTransmission = autoTransmission;
-    simulator->aids.tractionControlMode = tractionControlMode;
-    simulator->aids.stabilityControl = stabilityControl;
+    simulator->SetAutoTransmission(kept.autoTransmission);
+    simulator->SetTractionControlMode(kept.tractionControlMode);
+    simulator->SetStabilityControl(kept.stabilityControl);
     speedFilter.Reset();
 }
 

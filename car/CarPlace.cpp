@@ -135,7 +135,7 @@ void Car::PlaceAt(SceneEnv* env, int mode, const Vector3& position, const Quater
         state.orientation = placedOrientation;
         state.gear = kPlaceGear;
         kept = simulator->GetWear();
-        keptAids = simulator->aids;
+        keptAids = simulator->GetDrivingAids();
         simulator.reset();
     }
     if (adopted) {
@@ -153,14 +153,7 @@ void Car::PlaceAt(SceneEnv* env, int mode, const Vector3& position, const Quater
         kept.durability = std::clamp(kept.durability, 0.0f, kFullDurability);
         kept.lifespan = std::clamp(kept.lifespan, 0.0f, kMaxLifespan);
         simulator->SetWear(kept);
-        // The driver's options stay; stability control and AI driving are the race's to set.
-        simulator->aids.inputEnabled = keptAids.inputEnabled;
-        simulator->aids.autoTransmission = keptAids.autoTransmission;
-        simulator->aids.autoReverse = keptAids.autoReverse;
-        simulator->aids.tractionControlMode = keptAids.tractionControlMode;
-        simulator->aids.tractionControlEnabled = keptAids.tractionControlEnabled;
-        simulator->aids.absEnabled = keptAids.absEnabled;
-        simulator->aids.steerAidLevel = keptAids.steerAidLevel;
+        simulator->KeepDriverOptions(keptAids);
     }
     const Vector3 forward = actor->LocalToWorldDirection(Vector3{0.0f, 1.0f, 0.0f});
     const float rolling = Vector3::Dot(forward, linearVelocity);

@@ -147,6 +147,17 @@ void CarSimulator::SetHandbrake(bool on)
         presentation.eventFlags |= kEventHandbrake;
 }
 
+void CarSimulator::KeepDriverOptions(const DrivingAidSettings& driver)
+{
+    aids.inputEnabled = driver.inputEnabled;
+    aids.autoTransmission = driver.autoTransmission;
+    aids.autoReverse = driver.autoReverse;
+    aids.tractionControlMode = driver.tractionControlMode;
+    aids.tractionControlEnabled = driver.tractionControlEnabled;
+    aids.absEnabled = driver.absEnabled;
+    aids.steerAidLevel = driver.steerAidLevel;
+}
+
 void CarSimulator::ShiftUp() { gearbox.StepUp(params->topGear, params->shiftTime); }
 
 void CarSimulator::ShiftDown() { gearbox.StepDown(params->shiftTime); }

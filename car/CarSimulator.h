@@ -251,19 +251,60 @@ public:
     void ClearEvents() { presentation.eventFlags = 0; }
 
     // --- Settings the race and the scenes change ----------------------------------------------
-    DrivingAidSettings aids;
-    RaceRules rules;
-    std::uint8_t holdInPlace = 0;    // keep the car where it is: wheels only lifted out of the ground
-    std::uint32_t forceFlags = 0;    // CarForceFlag
-    float slipstreamShare = 0.0f;    // 0..1 of the drag the cars ahead take away
-    float extraArea = 0.0f;          // m^2 added to the frontal area
-    float areaFactor = 1.0f;
-    float currentSpeed = 0.0f;       // m/s, stored by the controller
-    std::int32_t stateCounter = 0;
+    // The driving aids (DrivingAidSettings): the driver's options, the control modes' changes and
+    // the AI driver's flag. ApplyTuning reads the steering aid from the options again.
+    const DrivingAidSettings& GetDrivingAids() const { return aids; }
+    void SetInputEnabled(bool on) { aids.inputEnabled = on ? 1 : 0; }
+    void SetAutoTransmission(bool on) { aids.autoTransmission = on ? 1 : 0; }
+    void SetAutoReverse(bool on) { aids.autoReverse = on ? 1 : 0; }
+    void SetTractionControlMode(int mode) { aids.tractionControlMode = mode; }
+    void SetStabilityControl(bool on) { aids.stabilityControl = on ? 1 : 0; }
+    void SetAbsEnabled(bool on) { aids.absEnabled = on ? 1 : 0; }
+    void SetSteerAidLevel(int level) { aids.steerAidLevel = level; }
+    void SetAiDriving(bool on) { aids.aiDriving = on ? 1 : 0; }
+    // A car placed again gets a new simulator that keeps the driver's options of the old one;
+    // stability control and AI driving are the race's to set and stay as they are.
+    void KeepDriverOptions(const DrivingAidSettings& driver);
+
+    // The race's rule multipliers (RaceRules), 1.0 unless the race sets them.
+    const RaceRules& GetRaceRules() const { return rules; }
+    void SetRuleTorqueFactor(float value) { rules.ruleTorqueFactor = value; }
+    void SetRuleTireWearFactor(float value) { rules.ruleTireWearFactor = value; }
+    void SetRuleFuelFactor(float value) { rules.ruleFuelFactor = value; }
+    void SetRuleDamageFactor(float value) { rules.ruleDamageFactor = value; }
+    void SetRuleGripFactor(float value) { rules.ruleGripFactor = value; }
+
+    // Keeps the car where it is (a car on the pit's jacks): the force computation only lifts
+    // wheels out of the ground and the step stops the body.
+    void SetHoldInPlace(bool on) { holdInPlace = on ? 1 : 0; }
+    bool IsHeldInPlace() const { return holdInPlace != 0; }
+
+    // The air the car drives through: the share of the drag the cars ahead take away (0..1),
+    // and the frontal area's factor and extra square metres the race's rules give.
+    void SetSlipstreamShare(float share) { slipstreamShare = share; }
+    float GetSlipstreamShare() const { return slipstreamShare; }
+    void SetAreaFactor(float factor) { areaFactor = factor; }
+    float GetAreaFactor() const { return areaFactor; }
+    void SetExtraArea(float squareMetres) { extraArea = squareMetres; }
+    float GetExtraArea() const { return extraArea; }
+
+    // m/s the controller predicts for the body after its forces; recorded, never simulated.
+    void SetCurrentSpeed(float value) { currentSpeed = value; }
+    float GetCurrentSpeed() const { return currentSpeed; }
 
 protected:
     // The wheel's share of the weight at rest (kg).
     float StaticWheelShare(int i) const;
+
+    DrivingAidSettings aids;
+    RaceRules rules;
+    std::uint8_t holdInPlace = 0;
+    std::uint32_t forceFlags = 0;            // CarForceFlag
+    float slipstreamShare = 0.0f;            // 0..1
+    float extraArea = 0.0f;                  // m^2 added to the frontal area
+    float areaFactor = 1.0f;
+    float currentSpeed = 0.0f;               // m/s, stored by the controller
+    std::int32_t stateCounter = 0;           // passed through to the visual state
 
     CarPhysicsParams* params = nullptr;      // not owned
     int stepMs = kDefaultStepMs;

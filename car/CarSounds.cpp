@@ -145,7 +145,7 @@ void Car::UpdateAmbientSounds()
     const Vector3& v = drawnState.velocity;
     float wind = InterpolateTableClamped(4, kWindCurve, v.Length() * kMsToKmh);
     if (simulator)
-        wind *= 1.0f - simulator->slipstreamShare;
+        wind *= 1.0f - simulator->GetSlipstreamShare();
     if (wind > 0.0f) {
         if (!Sound::IsPlaying(windSound))
             Sound::Play(windSound);

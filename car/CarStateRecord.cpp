@@ -163,7 +163,7 @@ void FillCarStateRecord(CarStateRecord& record, const CarSimulator& simulator)
     state.Reset();
     simulator.GetVisualState(state);
     record.SetFromVisualState(state);
-    record.speed = simulator.currentSpeed;
+    record.speed = simulator.GetCurrentSpeed();
     record.forceInputValue = simulator.GetForceCopy().longAccelG;
     simulator.GetPreviousBody(record.previousBody);
     for (int i = 0; i < kCarStateWheelCount; ++i) {

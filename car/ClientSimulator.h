@@ -83,8 +83,6 @@ public:
     // and brake trade places in reverse, and braking at a standstill asks for reverse (from first)
     // or for first (from reverse).
     void FilterControls(CarControls& out, const CarControls& in);
-    // ApplyControls with the record the driving controls give now (racing axes and buttons).
-    void ReadControls();
     // The steering window the aid allows at this speed (radians), both ends within 40 degrees.
     void GetSteeringRange(float& minAngle, float& maxAngle) const;
 

@@ -6,7 +6,6 @@
 #include "core/Units.h"
 
 #include "car/CarEngine.h"
-#include "car/DriverInput.h"
 
 #include <algorithm>
 #include <cmath>
@@ -85,16 +84,6 @@ void ClientSimulator::ApplyControls(const CarControls& controls)
         RequestGear(c.gear >= 0 && c.gear <= kMaxDirectGear ? c.gear : gear);
     if (wear.fuel == 0.0f && gearbox.GetGear() > 1)
         gearbox.PutInGear(1);
-}
-
-void ClientSimulator::ReadControls()
-{
-    CarControls c;
-    GetDriverInput().ReadDriverControls(c);
-    c.reset = GetDriverInput().IsActionDown(kButtonReset) ? 1 : 0;
-    c.horn = GetDriverInput().ConsumeActionPress(kButtonHorn) ? 1 : 0;
-    c.gear = kNoGearRequest;
-    ApplyControls(c);
 }
 
 float ClientSimulator::SteeringWindow(float& lo, float& hi) const

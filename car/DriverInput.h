@@ -3,10 +3,10 @@
 // the steering wheel, seen from the car.
 //
 // The game's driving controls (game/DrivingControls.h) are the implementation: they set
-// themselves as the driver input of the process, and the local controllers and the simulator's
-// ReadControls reach them through GetDriverInput. Before that, and in a program without them,
-// GetDriverInput gives an input whose controls all rest (no button pressed, the axes at 0, the
-// clutch pedal up) and which drives no wheel.
+// themselves as the driver input of the process, and the local controllers reach them through
+// GetDriverInput. Before that, and in a program without them, GetDriverInput gives an input
+// whose controls all rest (no button pressed, the axes at 0, the clutch pedal up) and which
+// drives no wheel.
 //
 //   DriverInput& input = GetDriverInput();
 //   input.UpdateAxes(stepMs * 0.001f, speed);

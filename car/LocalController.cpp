@@ -47,7 +47,7 @@ void LocalController::OnCarChanged()
     ringRead = ringWrite = sampleCountdown = 0;
     uploadCountdown = kUploadSteps;
     ClientSimulator* simulator = car ? car->GetSimulator() : nullptr;
-    savedAutoReverse = simulator && simulator->aids.autoReverse;
+    savedAutoReverse = simulator && simulator->GetDrivingAids().autoReverse;
 }
 
 void LocalController::OnControlModeChanged()
@@ -55,28 +55,27 @@ void LocalController::OnControlModeChanged()
     ClientSimulator* simulator = car ? car->GetSimulator() : nullptr;
     if (!simulator)
         return;
-    DrivingAidSettings& aids = simulator->aids;
     switch (controlMode) {
     case kControlHeld:
     case kControlPitBox:
     case kControlFinished:
-        aids.inputEnabled = 0;
-        aids.autoReverse = 0;
+        simulator->SetInputEnabled(false);
+        simulator->SetAutoReverse(false);
         break;
     case kControlPitLane:
-        aids.inputEnabled = 1;
-        aids.autoReverse = savedAutoReverse ? 1 : 0;
-        savedTractionMode = aids.tractionControlMode;
-        aids.tractionControlMode = kPitTractionMode;
+        simulator->SetInputEnabled(true);
+        simulator->SetAutoReverse(savedAutoReverse);
+        savedTractionMode = simulator->GetDrivingAids().tractionControlMode;
+        simulator->SetTractionControlMode(kPitTractionMode);
         break;
     case kControlPitExit:
-        aids.inputEnabled = 1;
-        aids.autoReverse = savedAutoReverse ? 1 : 0;
-        aids.tractionControlMode = savedTractionMode;
+        simulator->SetInputEnabled(true);
+        simulator->SetAutoReverse(savedAutoReverse);
+        simulator->SetTractionControlMode(savedTractionMode);
         break;
     default:
-        aids.inputEnabled = 1;
-        aids.autoReverse = savedAutoReverse ? 1 : 0;
+        simulator->SetInputEnabled(true);
+        simulator->SetAutoReverse(savedAutoReverse);
         break;
     }
 }
@@ -88,7 +87,7 @@ void LocalController::ResetAtTrackpoint(int index, SceneEnv* world)
     resetLatch = true;
 }
 
-CarControls LocalController::ReadRecord(std::uint32_t timeMs)
+CarControls LocalController::ReadControls(std::uint32_t timeMs)
 {
     CarControls c;
     c.horn = GetDriverInput().ConsumeActionPress(kButtonHorn) ? 1 : 0;
@@ -145,13 +144,13 @@ void LocalController::Update(std::uint32_t timeMs, int stepMs, SceneEnv* world)
     ClientSimulator* simulator = car ? car->GetSimulator() : nullptr;
     if (!simulator)
         return;
-    GetDriverInput().UpdateAxes(float(stepMs) * kMsToSeconds, simulator->currentSpeed);
+    GetDriverInput().UpdateAxes(float(stepMs) * kMsToSeconds, simulator->GetCurrentSpeed());
     if (controlMode == kControlIgnored)
         return;
 
     if (--sampleCountdown <= 0) {
         sampleCountdown = kSampleSteps;
-        CarControls record = ReadRecord(timeMs);
+        CarControls record = ReadControls(timeMs);
         for (int i = 0; i < kSampleSteps; ++i) {
             inputRing[ringWrite] = record;
             ringWrite = (ringWrite + 1) % kRingSize;
@@ -197,7 +196,7 @@ void LocalController::Update(std::uint32_t timeMs, int stepMs, SceneEnv* world)
     }
     entity->SetVelocity(predictedVelocity);
     entity->SetAngularVelocity(predictedAngularVelocity);
-    simulator->currentSpeed = predictedVelocity.Length();
+    simulator->SetCurrentSpeed(predictedVelocity.Length());
 }
 
 int LocalController::Step(std::uint32_t timeMs, int stepMs, SceneEnv* world)

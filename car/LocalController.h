@@ -63,8 +63,10 @@ public:
     bool IsResetAllowed() const { return resetAllowed; }
 
 private:
-    // A new record from the driving controls, changed by the control mode.
-    CarControls ReadRecord(std::uint32_t timeMs);
+    // A new record from the racing input, changed by the control mode. This is the one place
+    // the player's controls are read: the simulator takes records only (ApplyControls), the same
+    // for the player, the licence autopilot (a DriverInput of its own) and a peer's input.
+    CarControls ReadControls(std::uint32_t timeMs);
 
     CarForces forces{};
     CarFollowCamera* camera = nullptr;          // not owned

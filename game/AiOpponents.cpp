@@ -129,9 +129,9 @@ bool ApplyAiPlayerSetup(int aiId, AiController& controller, float skill, float d
     }
     const AiCarFactors factors = ComputeAiCarFactors(*player, skill, difficulty);
     // The frontal-area factor scales the drag area (the simulator's area factor).
-    simulator->areaFactor = factors.frontalArea;
-    simulator->rules.ruleTorqueFactor = factors.torque;
-    simulator->rules.ruleTireWearFactor = factors.tireWear;
-    simulator->rules.ruleGripFactor = factors.friction;
+    simulator->SetAreaFactor(factors.frontalArea);
+    simulator->SetRuleTorqueFactor(factors.torque);
+    simulator->SetRuleTireWearFactor(factors.tireWear);
+    simulator->SetRuleGripFactor(factors.friction);
     return true;
 }

@@ -302,10 +302,10 @@ void LicenseRun::ApplyAidsToCar()
     ClientSimulator* sim = GetCar() ? GetCar()->GetSimulator() : nullptr;
     if (!sim)
         return;
-    sim->aids.autoTransmission = aids.autoShift ? 1 : 0;
-    sim->aids.autoReverse = aids.autoReverse ? 1 : 0;
-    sim->aids.tractionControlMode = aids.tractionControl;
-    sim->aids.steerAidLevel = aids.steerAid;
+    sim->SetAutoTransmission(aids.autoShift);
+    sim->SetAutoReverse(aids.autoReverse);
+    sim->SetTractionControlMode(aids.tractionControl);
+    sim->SetSteerAidLevel(aids.steerAid);
 }
 
 void LicenseRun::UpdateCountdown(int frameMs)

@@ -180,8 +180,8 @@ bool RaceRun::Start(RaceRunSetup setup)
             ai->SetSkillFactor(ai->GetSkillFactor() * skills[std::size_t(i)]);
         }
         const ClientSimulator* simulator = world.GetCar(i) ? world.GetCar(i)->GetSimulator() : nullptr;
-        torqueBase[std::size_t(i)] = simulator ? simulator->rules.ruleTorqueFactor : 1.0f;
-        frictionBase[std::size_t(i)] = simulator ? simulator->rules.ruleGripFactor : 1.0f;
+        torqueBase[std::size_t(i)] = simulator ? simulator->GetRaceRules().ruleTorqueFactor : 1.0f;
+        frictionBase[std::size_t(i)] = simulator ? simulator->GetRaceRules().ruleGripFactor : 1.0f;
         progress.AddRacer(slots[std::size_t(i)], teams[std::size_t(i)], secondSide);
         if (slots[std::size_t(i)] == localSlot) {
             auto autopilot = std::make_unique<LocalAIController>();
@@ -551,7 +551,7 @@ void RaceRun::AfterStep(CarController& controller, std::uint32_t timeMs)
     ComputeSlipStream(positions.data(), velocities.data(), count, slip.data());
     for (int i = 0; i < count; ++i)
         if (Car* each = world.GetCar(i); each && each->GetSimulator())
-            each->GetSimulator()->slipstreamShare = slip[std::size_t(i)];
+            each->GetSimulator()->SetSlipstreamShare(slip[std::size_t(i)]);
     SceneEnv* env = world.GetEnv();
     const std::int32_t next = std::int32_t(timeMs) + (env ? env->GetPhysicsStep() : kRaceStepMs);
     if (!started && raceStart >= 0 && raceStart < next + (env ? env->GetPhysicsStep() : kRaceStepMs))
@@ -586,8 +586,8 @@ void RaceRun::ApplyCatchUp(int index, const RacerProgress& local, float localToG
     const float factor = tables.CatchUp(progress.DistanceToGo(*racer) - localToGo);
     catchUp[std::size_t(index)] = factor;
     world.GetController(index)->SetSkillFactor(factor);
-    car->GetSimulator()->rules.ruleTorqueFactor = std::clamp(factor * torqueBase[std::size_t(index)], 0.0f, 100.0f);
-    car->GetSimulator()->rules.ruleGripFactor = std::clamp(frictionBase[std::size_t(index)] * factor, 0.1f, 10.0f);
+    car->GetSimulator()->SetRuleTorqueFactor(std::clamp(factor * torqueBase[std::size_t(index)], 0.0f, 100.0f));
+    car->GetSimulator()->SetRuleGripFactor(std::clamp(frictionBase[std::size_t(index)] * factor, 0.1f, 10.0f));
 }
 
 namespace {
@@ -612,7 +612,7 @@ void FillAssistReadout(AssistReadout& out, const LocalAssists& assists, const Ca
     std::snprintf(row(8), n, "Perf. Friciton : %0.3f, Handling : %0.3f", params ? params->GetGripRating() : 0.0f,
                   params ? params->GetBalance() : 0.0f);
     const ClientSimulator* simulator = car.GetSimulator();
-    std::snprintf(row(9), n, "Slip Stream : %0.3f", simulator ? simulator->slipstreamShare : 0.0f);
+    std::snprintf(row(9), n, "Slip Stream : %0.3f", simulator ? simulator->GetSlipstreamShare() : 0.0f);
     std::snprintf(out.total, sizeof out.total, "Total: %.1f, Prev Diff: %.1f", myDistance, leaderDifference);
 }
 
@@ -674,9 +674,9 @@ void RaceRun::UpdateAssists(int frameMs)
         ComputeLocalAssists(tables, int(progress.Racers().size()), local->rank, leaderGap, leaderFound, driver);
     if (fatigueRate > 0)
         driver.ApplyFatigue(local->rank == 0 ? 2 * fatigueRate : fatigueRate);
-    car->GetSimulator()->extraArea = assists.frontalArea;
-    car->GetSimulator()->rules.ruleTireWearFactor = assists.tyreWear;
-    car->GetSimulator()->rules.ruleTorqueFactor = 1.0f;
+    car->GetSimulator()->SetExtraArea(assists.frontalArea);
+    car->GetSimulator()->SetRuleTireWearFactor(assists.tyreWear);
+    car->GetSimulator()->SetRuleTorqueFactor(1.0f);
     ApplyModeRules(*car->GetSimulator());
     FillAssistReadout(assistReadout, assists, *car, leaderGap, refilled ? boosterRate : -1, localToGo,
                       leaderFound ? localToGo - progress.DistanceToGo(*leader) : 0.0f);
@@ -686,14 +686,14 @@ void RaceRun::ApplyModeRules(ClientSimulator& simulator)
 {
     // A time attack is against the clock alone: no handicap, no wear, no fuel, no damage.
     if (timeAttack) {
-        simulator.extraArea = 0.0f;
-        simulator.rules.ruleTireWearFactor = 0.0f;
-        simulator.rules.ruleFuelFactor = 0.0f;
-        simulator.rules.ruleDamageFactor = 0.0f;
+        simulator.SetExtraArea(0.0f);
+        simulator.SetRuleTireWearFactor(0.0f);
+        simulator.SetRuleFuelFactor(0.0f);
+        simulator.SetRuleDamageFactor(0.0f);
     }
     // A jump ends at its first contact; the landing costs the car nothing.
     if (jumpMode)
-        simulator.rules.ruleDamageFactor = 0.0f;
+        simulator.SetRuleDamageFactor(0.0f);
 }
 
 void RaceRun::RemoveRacer(int slot)
@@ -815,7 +815,7 @@ void RaceRun::OnRacerFinished(int slot)
     // A finished car takes no more damage and scores no more drift under its autopilot.
     if (Car* car = world.GetCar(world.IndexOfSlot(slot))) {
         if (ClientSimulator* simulator = car->GetSimulator())
-            simulator->rules.ruleDamageFactor = 0.0f;
+            simulator->SetRuleDamageFactor(0.0f);
         car->SetDriftEnabled(false);
     }
     // Not inside the step that is running: from the next frame on.
@@ -987,7 +987,7 @@ void RaceRun::UpdatePit(int index, Car& car, RacerProgress& racer, std::uint32_t
     // The crew jacks the car up once the stop is under way and lets it down as it leaves: held
     // where it stands, it neither rolls nor creeps off the jack.
     if (modeBefore == kPitModeStopped)
-        simulator->holdInPlace = pitCar.jacked ? 1 : 0;
+        simulator->SetHoldInPlace(pitCar.jacked);
     if (modeBefore == kPitModeStopped) {
         CarWear serviced = wear;
         SetFuelLevel(serviced, pitCar.fuel);

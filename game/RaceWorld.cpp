@@ -236,7 +236,7 @@ bool RaceWorld::PlaceRacer(const RaceCourse& course, RacerSetup& racer, int inde
         LogError("RaceWorld: a car could not be placed; racer=%d", index + 1);
         return false;
     }
-    car->GetSimulator()->rules.ruleTorqueFactor = racer.torqueFactor;
+    car->GetSimulator()->SetRuleTorqueFactor(racer.torqueFactor);
 
     std::unique_ptr<CarController> controller;
     if (racer.control == kRacerLocal)

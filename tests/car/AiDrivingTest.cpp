@@ -502,7 +502,7 @@ TEST_F(AiDrivingTest, TheStrongerCarPassesTheOtherWithinThreeLaps)
     // (from standstill the chaser meets the leader in the first corner and stays behind it).
     Car& leader = AddCar(Vector3{kOvalRadius, -50.0f, 0.0f}, 10.0f);
     Car& chaser = AddCar(Vector3{kOvalRadius, -65.0f, 0.0f}, 10.0f);
-    chaser.GetSimulator()->rules.ruleTorqueFactor = 1.3f;
+    chaser.GetSimulator()->SetRuleTorqueFactor(1.3f);
     line = OvalLine(env, *leader.GetParams());
     AiController& first = MakeAi(leader);
     AiController& second = MakeAi(chaser);
@@ -577,10 +577,10 @@ TEST_F(AiDrivingTest, AiPlayersSetTheSkillsAndTheCarsRules)
         EXPECT_FLOAT_EQ(ai.GetAttemptLatG(), c.latG);
         EXPECT_FLOAT_EQ(ai.GetAttemptLongG(), c.longG);
         EXPECT_FLOAT_EQ(ai.GetAggressive(), c.aggressive);
-        EXPECT_NEAR(car.GetSimulator()->rules.ruleTorqueFactor, c.torque, 1e-5f) << c.aiId << " " << c.difficulty;
-        EXPECT_NEAR(car.GetSimulator()->rules.ruleGripFactor, c.grip, 1e-5f);
-        EXPECT_NEAR(car.GetSimulator()->rules.ruleTireWearFactor, c.wear, 1e-5f);
-        EXPECT_NEAR(car.GetSimulator()->areaFactor, c.area, 1e-5f);
+        EXPECT_NEAR(car.GetSimulator()->GetRaceRules().ruleTorqueFactor, c.torque, 1e-5f) << c.aiId << " " << c.difficulty;
+        EXPECT_NEAR(car.GetSimulator()->GetRaceRules().ruleGripFactor, c.grip, 1e-5f);
+        EXPECT_NEAR(car.GetSimulator()->GetRaceRules().ruleTireWearFactor, c.wear, 1e-5f);
+        EXPECT_NEAR(car.GetSimulator()->GetAreaFactor(), c.area, 1e-5f);
     }
     AiController& none = MakeAi(AddCar(), false);
     EXPECT_FALSE(ApplyAiPlayerSetup(12, none, 1.0f, 1.0f));

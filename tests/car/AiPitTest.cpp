@@ -296,11 +296,11 @@ TEST_F(AiPitTest, StopsInItsBoxLeavesAndRacesOnTheFirstLine)
             } else if (mode == kControlPitLane && Vector3::DistanceSquared(p, box) < 4.0f) {
                 speedAtBox = car.GetEntity()->GetActor()->GetLinearVelocity().Length();
                 racer.SetControlMode(kControlPitBox);
-                simulator.holdInPlace = 1;
+                simulator.SetHoldInPlace(true);
                 simulator.SetFuel(1.0f);
                 heldAt = t;
             } else if (mode == kControlPitBox && t - heldAt >= 2000) {
-                simulator.holdInPlace = 0;
+                simulator.SetHoldInPlace(false);
                 racer.SetControlMode(kControlPitExit);
                 leftAt = t;
             } else if (mode == kControlPitExit && OutwardOffset(p) < 8.0f) {

@@ -55,8 +55,8 @@ TEST_F(CarAllocationTest, ForcesAndStepAllocateNothing)
 {
     StandInCar car;
     car.Place(Vector3{}, 10.0f, 2);
-    car.simulator.aids.tractionControlMode = 1;
-    car.simulator.aids.stabilityControl = 1;
+    car.simulator.SetTractionControlMode(1);
+    car.simulator.SetStabilityControl(true);
     for (int step = 0; step < 20; ++step)
         car.StepOnce();
     gAllocations = 0;

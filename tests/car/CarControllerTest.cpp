@@ -164,10 +164,10 @@ TEST_F(TrackResetTest, HalfwayAlongASegmentTheCarDropsOntoItsMiddle)
     controller.SetTrack(&routes);
     EXPECT_EQ(controller.GetResetTrackpoint(), 0);
     ClientSimulator* before = car.GetSimulator();
-    before->aids.autoTransmission = 0;
-    before->aids.tractionControlMode = 2;
-    before->aids.stabilityControl = 1;
-    before->aids.absEnabled = 0;
+    before->SetAutoTransmission(false);
+    before->SetTractionControlMode(2);
+    before->SetStabilityControl(true);
+    before->SetAbsEnabled(false);
     before->SetFuel(0.4f);
 
     controller.ResetToTrackpoint(env);
@@ -180,10 +180,10 @@ TEST_F(TrackResetTest, HalfwayAlongASegmentTheCarDropsOntoItsMiddle)
     EXPECT_TRUE(controller.ConsumeFlag());
     EXPECT_FALSE(controller.ConsumeFlag());
     EXPECT_TRUE(after->GetPresentation().eventFlags & kEventReset);
-    EXPECT_EQ(after->aids.autoTransmission, 0);
-    EXPECT_EQ(after->aids.tractionControlMode, 2);
-    EXPECT_EQ(after->aids.stabilityControl, 1);
-    EXPECT_EQ(after->aids.absEnabled, 0);  // the driver's options go over to the new simulator
+    EXPECT_EQ(after->GetDrivingAids().autoTransmission, 0);
+    EXPECT_EQ(after->GetDrivingAids().tractionControlMode, 2);
+    EXPECT_EQ(after->GetDrivingAids().stabilityControl, 1);
+    EXPECT_EQ(after->GetDrivingAids().absEnabled, 0);  // the driver's options go over to the new simulator
     EXPECT_FLOAT_EQ(after->GetWear().fuel, 0.4f);
     EXPECT_EQ(car.GetEntity()->GetCollisionGroup(), kGhostCollisionGroup);
     EXPECT_EQ(car.GetLook(), kLookGhost);
@@ -267,7 +267,7 @@ TEST_F(CarControllerTest, PlacementKeepsWearAndFuelAndRollsTheWheels)
     options.tractionControlEnabled = 0;
     options.absEnabled = 0;
     options.steerAidLevel = 2;
-    first->aids = options;
+    first->KeepDriverOptions(options);
 
     const Quaternion turned = Quaternion::FromAxisAngle(Vector3{0, 0, 1}, 1.5707964f);  // facing -x
     car.PlaceAt(env, kPlaceExact, Vector3{5.0f, 5.0f, 0.0f}, turned, Vector3{-10.0f, 0.0f, 0.0f}, Vector3{});
@@ -277,13 +277,13 @@ TEST_F(CarControllerTest, PlacementKeepsWearAndFuelAndRollsTheWheels)
     EXPECT_EQ(second->GetWear().stage[2], 2);
     EXPECT_EQ(second->GetGear(), 1);
     EXPECT_NEAR(second->GetEngineRpm(), 1000.0f, 0.01f);
-    EXPECT_EQ(second->aids.inputEnabled, 0);
-    EXPECT_EQ(second->aids.autoTransmission, 0);
-    EXPECT_EQ(second->aids.autoReverse, 0);
-    EXPECT_EQ(second->aids.tractionControlMode, 2);
-    EXPECT_EQ(second->aids.tractionControlEnabled, 0);
-    EXPECT_EQ(second->aids.absEnabled, 0);
-    EXPECT_EQ(second->aids.steerAidLevel, 2);
+    EXPECT_EQ(second->GetDrivingAids().inputEnabled, 0);
+    EXPECT_EQ(second->GetDrivingAids().autoTransmission, 0);
+    EXPECT_EQ(second->GetDrivingAids().autoReverse, 0);
+    EXPECT_EQ(second->GetDrivingAids().tractionControlMode, 2);
+    EXPECT_EQ(second->GetDrivingAids().tractionControlEnabled, 0);
+    EXPECT_EQ(second->GetDrivingAids().absEnabled, 0);
+    EXPECT_EQ(second->GetDrivingAids().steerAidLevel, 2);
     for (int i = 0; i < kWheelCount; ++i)
         EXPECT_NEAR(second->GetWheelState(i).wheelSpeed, 10.0f / car.GetParams()->tire[i].radius, 1e-3f) << i;
     ExpectNear(car.GetLatestState().position, Vector3{5.0f, 5.0f, 0.0f});

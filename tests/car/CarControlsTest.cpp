@@ -52,7 +52,7 @@ TEST_F(CarControlsTest, BrakingAtAStandstillInFirstAsksForReverseAndThenDrivesBa
     // Without the automatic reverse nothing of this happens.
     StandInCar manual;
     manual.Place(Vector3{}, 0.0f, 1);
-    manual.simulator.aids.autoReverse = 0;
+    manual.simulator.SetAutoReverse(false);
     Drive(manual, brake, 100);
     EXPECT_EQ(manual.simulator.GetGear(), 1);
     EXPECT_EQ(manual.simulator.GetPendingGear(), -1);
@@ -89,7 +89,7 @@ TEST_F(CarControlsTest, ShiftRequests)
     for (const Case& c : cases) {
         StandInCar car;
         car.Place(Vector3{}, 20.0f, c.gear);
-        car.simulator.aids.autoTransmission = c.automatic ? 1 : 0;
+        car.simulator.SetAutoTransmission(c.automatic);
         CarVisualState state;
         car.simulator.GetVisualState(state);
         state.engineSpeed = c.rpm * kRpmToRadPerSec;
@@ -150,7 +150,7 @@ TEST_F(CarControlsTest, PedalsHandbrakeFuelAndInput)
     StandInCar held;
     held.Place(Vector3{}, 0.0f, 1);
     held.simulator.SetClutch(1.0f);
-    held.simulator.aids.inputEnabled = 0;
+    held.simulator.SetInputEnabled(false);
     CarControls full;
     full.clutch = 1.0f;
     full.accel = 1.0f;
@@ -220,7 +220,7 @@ TEST_F(CarControlsTest, TheSteeringAidKeepsTheFrontTyresInTheirWindow)
         car.body.velocity = c.velocity;
         car.body.angularVelocity = Vector3{0.0f, 0.0f, c.yawRate};
         car.simulator.RefreshBodyFrame();
-        car.simulator.aids.steerAidLevel = c.level;
+        car.simulator.SetSteerAidLevel(c.level);
         const float previous = car.simulator.GetSteering();
         const float expected = ExpectedAidedSteering(car.simulator, car.params, c.q, c.level, previous);
         car.simulator.SetSteering(c.q * kMaxSteeringAngle);
@@ -234,7 +234,7 @@ TEST_F(CarControlsTest, SlowCarsSteerThirtyDegreesTimesTheRequestAndTheRangeStay
     StandInCar car;
     car.Place(Vector3{}, 0.0f, 1);
     car.StepOnce();
-    car.simulator.aids.steerAidLevel = 1;
+    car.simulator.SetSteerAidLevel(1);
     for (float q : {1.0f, -1.0f, 0.5f, 2.0f}) {
         car.simulator.SetSteering(q * kMaxSteeringAngle);
         EXPECT_NEAR(car.simulator.GetSteering(), 30.0f * kDeg * std::clamp(q, -1.0f, 1.0f), 1e-6f) << q;
@@ -245,7 +245,7 @@ TEST_F(CarControlsTest, SlowCarsSteerThirtyDegreesTimesTheRequestAndTheRangeStay
     EXPECT_FLOAT_EQ(high, kMaxSteeringAngle);
 
     // Level 0 takes the angle as it is, within 40 degrees.
-    car.simulator.aids.steerAidLevel = 0;
+    car.simulator.SetSteerAidLevel(0);
     car.simulator.SetSteering(1.0f);
     EXPECT_FLOAT_EQ(car.simulator.GetSteering(), kMaxSteeringAngle);
 
@@ -278,7 +278,7 @@ TEST_F(CarControlsTest, APeersSteeringIsRestoredAsItWasSent)
     // The receiver's own aid would turn a standing car's request into 30 degrees x q.
     StandInCar receiver;
     receiver.Place(Vector3{}, 0.0f, 1);
-    receiver.simulator.aids.steerAidLevel = 1;
+    receiver.simulator.SetSteerAidLevel(1);
     ASSERT_TRUE(receiver.simulator.SetSnapshot(snapshot));
     EXPECT_FLOAT_EQ(receiver.simulator.GetSteering(), 0.3f);
     snapshot.steering = 2.0f;

@@ -638,7 +638,7 @@ TEST_F(CarLoadGlTest, AContactRaisesTheSimulatorsEventsAndSparksAndSlipstreamQui
 
         // Wind at 65 km/h with the cars ahead taking 40 % of the drag: 0.25 x 0.6.
         car.SetAmbientSoundsEnabled(true);
-        car.GetSimulator()->slipstreamShare = 0.4f;
+        car.GetSimulator()->SetSlipstreamShare(0.4f);
         CarVisualState state = car.GetLatestState();
         state.velocity = Vector3{0.0f, 65.0f / 3.6f, 0.0f};
         car.PushState(state);

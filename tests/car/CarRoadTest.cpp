@@ -180,7 +180,7 @@ TEST_F(CarRoadTest, BrakesTwiceAsStrongWithoutAbsLockTheFrontWheels)
     BuildSimulationParams(params, *data);
     ApplySampleCarGeometry(params);
     int locked = 0, longest = 0;
-    Run("brake", params, [](RoadCar& car) { car.GetSimulator().aids.absEnabled = 0; },
+    Run("brake", params, [](RoadCar& car) { car.GetSimulator().SetAbsEnabled(false); },
         [&](const RoadCar&, const TraceSample& s) {
             locked = std::fabs(s.slipRatio[0]) > 0.9f && std::fabs(s.slipRatio[1]) > 0.9f ? locked + 1 : 0;
             longest = std::max(longest, locked);
@@ -239,7 +239,7 @@ TEST_F(CarRoadTest, RunsRepeatExactlyAfterAnotherCarRan)
     // Another car, another script, other parameters, in between.
     CarPhysicsParams other = SampleParams();
     other.tire[2].optimumSA = 0.3f;
-    Run("brake", other, [](RoadCar& car) { car.GetSimulator().aids.stabilityControl = 1; });
+    Run("brake", other, [](RoadCar& car) { car.GetSimulator().SetStabilityControl(true); });
     record(second);
     ASSERT_EQ(first.size(), 6000u);
     ASSERT_EQ(second.size(), first.size());

@@ -116,7 +116,7 @@ TEST_F(CarSimulatorTest, WheelInTheAirOnlySpinsWithTheDriveTorque)
 {
     StandInCar car;
     car.Place(Vector3{0.0f, 0.0f, 5.0f}, 0.0f);  // every ground ray (1 m) misses
-    car.simulator.aids.autoTransmission = 0;
+    car.simulator.SetAutoTransmission(false);
     car.simulator.SetThrottle(1.0f);
     car.StepOnce();
     car.simulator.SetClutch(1.0f);
@@ -144,7 +144,7 @@ TEST_F(CarSimulatorTest, TyreLoadAndSpringForceAreCapped)
     // the right at 10 m/s as well.
     StandInCar car;
     car.Place(Vector3{0.0f, 0.0f, -0.3f}, 10.0f, 3);
-    car.simulator.aids.autoTransmission = 0;
+    car.simulator.SetAutoTransmission(false);
     car.StepOnce();
     car.body.velocity = Vector3{10.0f, 10.0f, 0.0f};
     car.body.angularVelocity = Vector3{};
@@ -187,11 +187,11 @@ TEST_F(CarSimulatorTest, AiDrivingSwitchesTractionAndStabilityControlOn)
     auto spin = [](std::uint8_t ai, std::int32_t mode) {
         StandInCar car;
         car.Place(Vector3{}, 25.0f, 3);
-        car.simulator.aids.autoTransmission = 0;
+        car.simulator.SetAutoTransmission(false);
         car.simulator.SetThrottle(1.0f);
         car.StepOnce();
-        car.simulator.aids.aiDriving = ai;
-        car.simulator.aids.tractionControlMode = mode;
+        car.simulator.SetAiDriving(ai);
+        car.simulator.SetTractionControlMode(mode);
         car.simulator.SetClutch(1.0f);
         car.simulator.SetWheelAngularSpeed(2, 150.0f);
         car.simulator.SetWheelAngularSpeed(3, 150.0f);
@@ -210,10 +210,10 @@ TEST_F(CarSimulatorTest, AiDrivingSwitchesTractionAndStabilityControlOn)
     auto slide = [](std::uint8_t ai, std::uint8_t stability) {
         StandInCar car;
         car.Place(Vector3{}, 20.0f, 3);
-        car.simulator.aids.autoTransmission = 0;
+        car.simulator.SetAutoTransmission(false);
         car.StepOnce();
-        car.simulator.aids.aiDriving = ai;
-        car.simulator.aids.stabilityControl = stability;
+        car.simulator.SetAiDriving(ai);
+        car.simulator.SetStabilityControl(stability);
         car.body.velocity = Vector3{6.0f, 20.0f, 0.0f};
         car.body.angularVelocity = Vector3{0.0f, 0.0f, 0.5f};
         car.StepOnce();
@@ -235,9 +235,9 @@ TEST_F(CarSimulatorTest, StandingCarRestsAndStepOutputsStayInRange)
     // Hard driving with wear and fuel use sped up: every output stays in its range.
     StandInCar hard;
     hard.Place(Vector3{}, 30.0f, 3);
-    hard.simulator.rules.ruleTireWearFactor = 1e5f;
-    hard.simulator.rules.ruleFuelFactor = 1e6f;
-    hard.simulator.aids.absEnabled = 0;
+    hard.simulator.SetRuleTireWearFactor(1e5f);
+    hard.simulator.SetRuleFuelFactor(1e6f);
+    hard.simulator.SetAbsEnabled(false);
     bool heated = false;
     for (int step = 0; step < 600; ++step) {
         const bool braking = (step / 100) % 2 == 0;
@@ -268,7 +268,7 @@ TEST_F(CarSimulatorTest, CollisionDamage)
 {
     StandInCar car;
     car.params.hardenFactor = 4.0f;
-    car.simulator.rules.ruleDamageFactor = 2.0f;
+    car.simulator.SetRuleDamageFactor(2.0f);
     Entity self(kEntityDynamic);
     Entity otherCar(kEntityDynamic);
     Entity wall(1);
@@ -343,7 +343,7 @@ TEST_F(CarSimulatorTest, ShiftSequenceCutsTheThrottleAndSwitchesAtHalfTime)
 {
     StandInCar car;
     ASSERT_EQ(car.params.GetShiftTime(), 200.0f);
-    car.simulator.aids.autoTransmission = 0;
+    car.simulator.SetAutoTransmission(false);
     car.simulator.SetThrottle(1.0f);
     car.simulator.RequestGear(2);
     ASSERT_EQ(car.simulator.GetShiftState(), kShiftShifting);
@@ -371,7 +371,7 @@ TEST_F(CarSimulatorTest, ShiftSequenceCutsTheThrottleAndSwitchesAtHalfTime)
     // A down-shift blips the throttle to meet the lower gear's speed while the pedal is up.
     StandInCar down;
     down.Place(Vector3{}, 15.0f, 3);
-    down.simulator.aids.autoTransmission = 0;
+    down.simulator.SetAutoTransmission(false);
     down.simulator.SetThrottle(0.0f);
     down.simulator.RequestGear(2);
     float blip = 0.0f;
@@ -385,7 +385,7 @@ TEST_F(CarSimulatorTest, ShiftSequenceCutsTheThrottleAndSwitchesAtHalfTime)
 
     // Two shifts up asked for in one shift go two gears up from the pending one.
     StandInCar twice;
-    twice.simulator.aids.autoTransmission = 0;
+    twice.simulator.SetAutoTransmission(false);
     twice.simulator.ShiftUp();
     twice.simulator.UpdateShift();
     twice.simulator.ShiftUp();
@@ -399,7 +399,7 @@ TEST_F(CarSimulatorTest, HandbrakeOpensTheClutchOfARearDrivenCarOnly)
         params.driveType = driveType;
         StandInCar car(params);
         car.Place(Vector3{}, 20.0f, 2);
-        car.simulator.aids.autoTransmission = 0;
+        car.simulator.SetAutoTransmission(false);
         car.simulator.SetThrottle(0.5f);
         car.simulator.UpdateShift();
         car.simulator.SetClutch(1.0f);
@@ -419,7 +419,7 @@ TEST_F(CarSimulatorTest, EverySimulatorKeepsItsOwnState)
         StandInCar car(params);
         car.Place(Vector3{}, 20.0f, 3);
         car.StepOnce();
-        car.simulator.aids.stabilityControl = 1;
+        car.simulator.SetStabilityControl(true);
         car.StepOnce();
         return car.simulator.GetStabilityThreshold();
     };

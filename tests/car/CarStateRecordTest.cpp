@@ -301,7 +301,7 @@ TEST_F(CarRecordDrivingTest, SampleCarAtSpeedFillsTheRecordAtItsOffsets)
     for (int i = 0; i < 200; ++i)
         car.StepOnce();
     ClientSimulator& sim = car.simulator;
-    sim.currentSpeed = 27.5f;
+    sim.SetCurrentSpeed(27.5f);
 
     CarStateRecord record;
     std::memset(static_cast<void*>(&record), 0x77, sizeof record);

@@ -116,9 +116,9 @@ TEST_F(CarStateTest, EngineTorqueAfterRulesBoostAndDamage)
     EXPECT_NEAR(s.GetEngineTorque(3000.0f, 1.0f), 260.0f, 1e-3f);
     EXPECT_NEAR(s.GetEngineTorque(3000.0f, 0.0f), -friction3000, 1e-3f);
     EXPECT_NEAR(s.GetEngineTorque(7500.0f, 1.0f), -(0.007f * 7500.0f + 10.0f), 1e-3f);  // over the top
-    s.rules.ruleTorqueFactor = 0.5f;
+    s.SetRuleTorqueFactor(0.5f);
     EXPECT_NEAR(s.GetEngineTorque(3000.0f, 1.0f), 0.5f * (260.0f + friction3000) - friction3000, 1e-3f);
-    s.rules.ruleTorqueFactor = 1.0f;
+    s.SetRuleTorqueFactor(1.0f);
     s.SetBoost(100.0f, 1000);
     EXPECT_NEAR(s.GetEngineTorque(3000.0f, 1.0f), 360.0f, 1e-3f);
     s.SetBoost(0.0f, 0);
@@ -130,6 +130,39 @@ TEST_F(CarStateTest, EngineTorqueAfterRulesBoostAndDamage)
     slow.simulator.Init(&slow.actor, &slow.params, 1, 1.0f, 5);
     const float most = 1.0f * 6.2831855f / 60.0f * 0.2f / 0.005f;
     EXPECT_NEAR(slow.simulator.GetEngineTorque(3000.0f, 1.0f), 260.0f + friction3000 - most, 1e-3f);
+}
+
+// The boost and the push each run for whole steps of their own time, light their own flag, and
+// drop their value once run out; neither's countdown moves the other's.
+TEST_F(CarStateTest, BoostAndPushRunOutOnTheirOwnClocks)
+{
+    StandInCar car;
+    ClientSimulator& s = car.simulator;
+    s.SetBoost(100.0f, 12);  // three 5 ms steps: 12, 7, 2
+    s.SetPush(40.0f, 5);     // one step
+    struct Expected {
+        std::uint8_t boostActive, pushActive;
+        float torque, push;
+    };
+    const Expected steps[] = {
+        {1, 1, 100.0f, 40.0f},
+        {1, 0, 100.0f, 0.0f},
+        {1, 0, 100.0f, 0.0f},
+        {0, 0, 0.0f, 0.0f},
+        {0, 0, 0.0f, 0.0f},
+    };
+    int n = 0;
+    for (const Expected& e : steps) {
+        s.UpdateEffectTimers();
+        CarVisualState state;
+        state.Reset();
+        s.GetVisualState(state);
+        EXPECT_EQ(s.GetPresentation().boostActive, e.boostActive) << "step " << n;
+        EXPECT_EQ(s.GetPresentation().effect2Active, e.pushActive) << "step " << n;
+        EXPECT_EQ(state.effectValues[1], e.torque) << "step " << n;
+        EXPECT_EQ(state.effectValues[2], e.push) << "step " << n;
+        ++n;
+    }
 }
 
 TEST(SpeedFilter, FollowsTheForwardSpeedAndItsRate)

@@ -63,7 +63,7 @@ public:
         body.angularVelocity = Vector3{};
         simulator.Init(&actor, &params, gear, 1000.0f, kDefaultStepMs);
         // The model's tests turn the wheels themselves; the steering aid has tests of its own.
-        simulator.aids.steerAidLevel = 0;
+        simulator.SetSteerAidLevel(0);
         for (int i = 0; i < kWheelCount; ++i)
             simulator.SetWheelAngularSpeed(i, speed / params.tire[i].radius);
     }

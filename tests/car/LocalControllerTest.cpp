@@ -73,7 +73,7 @@ protected:
 TEST_F(LocalControllerTest, APressActsOnceThoughFourRecordsAreWritten)
 {
     LocalController& c = Start(kControlRacing);
-    Simulator().aids.autoTransmission = 0;
+    Simulator().SetAutoTransmission(false);
     Steps(2);  // the next reading is three steps away
     keyboard.Tap("a");
     Steps(2);
@@ -89,28 +89,23 @@ TEST_F(LocalControllerTest, APressActsOnceThoughFourRecordsAreWritten)
     EXPECT_EQ(Simulator().GetGear(), 2);
 }
 
-// The simulator's own reading of the racing input reads the driver's controls as the
-// controller's records do: the held throttle, and a press of shift up that acts once.
-TEST_F(LocalControllerTest, TheSimulatorReadsTheDriverControlsAsTheRecordsDo)
+// The driver's controls reach the simulator only through the controller's records: the held
+// throttle, a press of shift up taken from the controls and acting once, the throttle let go.
+TEST_F(LocalControllerTest, TheDriverControlsReachTheSimulatorThroughTheRecords)
 {
     Start(kControlRacing);
-    Simulator().aids.autoTransmission = 0;
+    Simulator().SetAutoTransmission(false);
     keyboard.Hold("up");
-    keyboard.Tap("a");
-    PollInput();
-    UpdateAxes(1.0f, 0.0f);  // the keyboard's throttle has ramped up
-    Simulator().ReadControls();
+    Steps(200);  // the keyboard's throttle has ramped up
     EXPECT_EQ(Simulator().GetThrottleRequest(), 1.0f);
-    EXPECT_EQ(Simulator().GetPendingGear(), 2);
-    PollInput();
-    Simulator().ReadControls();
+    keyboard.Tap("a");
+    Steps(4);
     EXPECT_EQ(Simulator().GetPendingGear(), 2);
     EXPECT_FALSE(ConsumeActionPress(kButtonShiftUp));
     keyboard.Hold("up", false);
-    PollInput();
-    UpdateAxes(1.0f, 0.0f);
-    Simulator().ReadControls();
+    Steps(200);
     EXPECT_EQ(Simulator().GetThrottleRequest(), 0.0f);
+    EXPECT_EQ(Simulator().GetGear(), 2);
 }
 
 TEST_F(LocalControllerTest, AResetRecordCarriesNoThrottleAndKeepsItsTrackPoint)
@@ -190,10 +185,10 @@ TEST_F(LocalControllerTest, TheSpeedLimitOfThePitLane)
 TEST_F(LocalControllerTest, ControlModesSetTheAids)
 {
     LocalController& c = Start(kControlHeld);
-    DrivingAidSettings& aids = Simulator().aids;
+    const DrivingAidSettings& aids = Simulator().GetDrivingAids();
     EXPECT_EQ(aids.inputEnabled, 0);
     EXPECT_EQ(aids.autoReverse, 0);
-    aids.tractionControlMode = 1;
+    Simulator().SetTractionControlMode(1);
     c.SetControlMode(kControlPitLane);
     EXPECT_EQ(aids.inputEnabled, 1);
     EXPECT_EQ(aids.autoReverse, 1);  // as it was when the car was given
@@ -216,7 +211,7 @@ TEST_F(LocalControllerTest, HeldCarsStandStillAndIgnoredOnesAreNotSimulated)
     PhysicsActor* actor = TheCar().GetEntity()->GetActor();
     EXPECT_EQ(actor->GetLinearVelocity().Length(), 0.0f);
     EXPECT_EQ(c.GetPredictedVelocity().Length(), 0.0f);
-    EXPECT_EQ(Simulator().aids.inputEnabled, 0);
+    EXPECT_EQ(Simulator().GetDrivingAids().inputEnabled, 0);
 
     c.SetControlMode(kControlIgnored);
     const CarVisualState before = TheCar().GetLatestState();
@@ -234,7 +229,7 @@ TEST_F(LocalControllerTest, FullSteeringArrivesAsFortyDegreesOnTheCodecsStep)
     stick.SetAxis(0, -10000);   // pushed fully left: forty degrees to the left
     DeclareConfigString("axisControl", "unknown")->SetString("joystick");
     LocalController& c = Start(kControlRacing, 20.0f);
-    Simulator().aids.steerAidLevel = 0;
+    Simulator().SetSteerAidLevel(0);
     Steps(1);
     CarControls sent;
     sent.steer = kFortyDegrees;

@@ -69,7 +69,7 @@ protected:
         AddBodyBox(*entity, *car.GetParams());
         car.AttachToEntity(entity);
         car.PlaceAt(env, kPlaceExact, Vector3{}, Quaternion::Identity(), Vector3{}, Vector3{});
-        car.GetSimulator()->aids.autoTransmission = 0;  // the player shifts
+        car.GetSimulator()->SetAutoTransmission(false);  // the player shifts
         controller.SetCar(&car);
         controller.SetControlMode(kControlRacing);
     }

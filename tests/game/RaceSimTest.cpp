@@ -694,8 +694,8 @@ TEST_F(RaceSimTest, TheCatchUpSetsEachAiDriversSkillAndScalesItsOwnFactors)
         const float factor = run.GetCatchUp()[std::size_t(i)];
         EXPECT_FLOAT_EQ(run.World().GetController(i)->GetSkillFactor(), factor) << i;
         const ClientSimulator* simulator = run.World().GetCar(i)->GetSimulator();
-        EXPECT_NEAR(simulator->rules.ruleTorqueFactor, std::clamp(factor * run.GetTorqueBase(i), 0.0f, 100.0f), 1e-5f) << i;
-        EXPECT_NEAR(simulator->rules.ruleGripFactor, std::clamp(run.GetFrictionBase(i) * factor, 0.1f, 10.0f), 1e-5f) << i;
+        EXPECT_NEAR(simulator->GetRaceRules().ruleTorqueFactor, std::clamp(factor * run.GetTorqueBase(i), 0.0f, 100.0f), 1e-5f) << i;
+        EXPECT_NEAR(simulator->GetRaceRules().ruleGripFactor, std::clamp(run.GetFrictionBase(i) * factor, 0.1f, 10.0f), 1e-5f) << i;
     }
     EXPECT_NEAR(run.GetTorqueBase(1), 1.3f, 1e-5f);
     EXPECT_FLOAT_EQ(run.GetTorqueBase(2), 1.0f);
@@ -894,7 +894,7 @@ TEST_F(RaceSimTest, ACarRollingSlowlyIntoItsPitStopsThereAndLeavesServiced)
     while (controller->GetControlMode() == kControlPitBox && boxMs < 20000) {
         run.Simulate(20);
         boxMs += 20;
-        if (simulator->holdInPlace && firstJackedMs < 0) {
+        if (simulator->IsHeldInPlace() && firstJackedMs < 0) {
             firstJackedMs = boxMs;
             jackedAt = car->GetEntity()->GetPosition();
         }
@@ -907,7 +907,7 @@ TEST_F(RaceSimTest, ACarRollingSlowlyIntoItsPitStopsThereAndLeavesServiced)
     EXPECT_NEAR(firstJackedMs, 600, 40) << "jacked once 5 % of the stop has passed";
     EXPECT_LT(aside, 0.01f) << "held where it stands";
     EXPECT_GT(rise, 0.02f) << "lifted on the jack";
-    EXPECT_EQ(simulator->holdInPlace, 0) << "let down as it leaves";
+    EXPECT_FALSE(simulator->IsHeldInPlace()) << "let down as it leaves";
     EXPECT_NE(controller->GetControlMode(), kControlPitBox);
     EXPECT_FLOAT_EQ(simulator->GetWear().fuel, 1.0f);
     for (int w = 0; w < 4; ++w)
@@ -954,14 +954,14 @@ TEST_F(RaceSimTest, EachGameModeSetsItsOwnFactorsOnThePlayersCar)
             run.Simulate(20);
         ASSERT_TRUE(run.HasStarted()) << c.mode;
         const ClientSimulator* simulator = run.World().GetCar(0)->GetSimulator();
-        EXPECT_FLOAT_EQ(simulator->rules.ruleDamageFactor, c.damage) << c.mode;
-        EXPECT_FLOAT_EQ(simulator->rules.ruleFuelFactor, c.fuel) << c.mode;
+        EXPECT_FLOAT_EQ(simulator->GetRaceRules().ruleDamageFactor, c.damage) << c.mode;
+        EXPECT_FLOAT_EQ(simulator->GetRaceRules().ruleFuelFactor, c.fuel) << c.mode;
         if (!c.jump) {
             // The mood of the day shifts the concentration by the condition (0 here): 1 - 40 / 100.
-            EXPECT_NEAR(simulator->rules.ruleTireWearFactor, c.tyreWear, 1e-5f) << c.mode;
+            EXPECT_NEAR(simulator->GetRaceRules().ruleTireWearFactor, c.tyreWear, 1e-5f) << c.mode;
         }
         if (c.timeAttack) {
-            EXPECT_EQ(simulator->extraArea, 0.0f) << c.mode;
+            EXPECT_EQ(simulator->GetExtraArea(), 0.0f) << c.mode;
         }
     }
 }
@@ -999,7 +999,7 @@ TEST_F(RaceSimTest, AFinishedCarTakesNoDamageAndScoresNoDrift)
     for (const Case& c : cases) {
         Car* car = run.World().GetCar(run.World().IndexOfSlot(c.slot));
         EXPECT_EQ(run.Progress().Find(c.slot)->Finished(), c.finishes) << c.slot;
-        EXPECT_FLOAT_EQ(car->GetSimulator()->rules.ruleDamageFactor, c.finishes ? 0.0f : 1.0f) << c.slot;
+        EXPECT_FLOAT_EQ(car->GetSimulator()->GetRaceRules().ruleDamageFactor, c.finishes ? 0.0f : 1.0f) << c.slot;
         EXPECT_EQ(car->GetDriftPoints(), c.finishes ? 0.0f : held[c.slot]) << c.slot;
     }
 }
@@ -1110,11 +1110,11 @@ TEST_F(RaceSimTest, FatigueTiresTheDriverAfterTheFramesAssistsAreRead)
     ASSERT_TRUE(run.HasStarted());
     const ClientSimulator* simulator = run.World().GetCar(0)->GetSimulator();
     const int rested = run.GetDriver().base[DriverAbilities::kConcentration];
-    EXPECT_NEAR(simulator->rules.ruleTireWearFactor, 1.0f - float(rested) / 100.0f, 1e-5f) << "read before the fatigue";
+    EXPECT_NEAR(simulator->GetRaceRules().ruleTireWearFactor, 1.0f - float(rested) / 100.0f, 1e-5f) << "read before the fatigue";
     const int tired = run.GetDriver().effective[DriverAbilities::kConcentration];
     EXPECT_LT(tired, rested) << "strength 1 tired to 0 or below drops the other abilities";
     run.Simulate(20);
-    EXPECT_NEAR(simulator->rules.ruleTireWearFactor, 1.0f - float(tired) / 100.0f, 1e-5f);
+    EXPECT_NEAR(simulator->GetRaceRules().ruleTireWearFactor, 1.0f - float(tired) / 100.0f, 1e-5f);
 }
 
 // A player who leaves the road and meets the barrier head-on pays for it in durability, the

@@ -75,7 +75,7 @@ void RoadCar::Place(const Vector3& position, float heading, float speed, bool on
     simulator->Init(actor, &params, gear, rpm, env.GetPhysicsStep());
     // The road's drivers turn the wheels themselves (SetSteering is the angle); a test of the
     // steering aid sets the level after placing.
-    simulator->aids.steerAidLevel = 0;
+    simulator->SetSteerAidLevel(0);
     for (int i = 0; i < kWheelCount; ++i)
         simulator->SetWheelAngularSpeed(i, params.tire[i].radius > 0.0f ? speed / params.tire[i].radius : 0.0f);
     forces = CarForces{};
@@ -87,9 +87,9 @@ void RoadCar::Update()
     simulator->ComputeForces(forces);
     if (ApplyCarForces(*actor, forces)) {
         const float seconds = float(simulator->GetStepMs()) * 0.001f;
-        simulator->currentSpeed = (actor->GetLinearVelocity() + forces.force * (seconds / actor->GetMass())).Length();
+        simulator->SetCurrentSpeed((actor->GetLinearVelocity() + forces.force * (seconds / actor->GetMass())).Length());
     } else {
-        simulator->currentSpeed = 0.0f;
+        simulator->SetCurrentSpeed(0.0f);
     }
 }
 
