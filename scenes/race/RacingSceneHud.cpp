@@ -288,6 +288,7 @@ bool RacingScene::OnAction(Widget* source, DataNode* action)
         ReplayScene::SetReturnScene("newGarage");
         // The podium and the prize the results would have led to wait for the replay's end.
         ReplayScene::SetPendingRewards(RewardsDue() ? &FindRewardWindow()->GetShowing() : nullptr);
+        replayFollows = true;
         ChangeScene("replay");
         return true;
     }
@@ -313,6 +314,7 @@ bool RacingScene::OnAction(Widget* source, DataNode* action)
             if (session)
                 session->SetReplayToPlay(saved.c_str());
             ReplayScene::SetReturnScene("newGarage");
+            replayFollows = true;
             ChangeScene("replay");
             return true;
         }
