@@ -89,8 +89,6 @@ public:
     bool HasInputBackup() const { return inputBackup != nullptr; }
     // The binding cell of a grid row's action and column (0..2); null when the grids lack it.
     Widget* FindBindingCell(const char* action, int column) const;
-    // The replay file of each row of "optReplayList", in row order.
-    const std::vector<std::string>& GetReplayPaths() const { return replayPaths; }
 
 private:
     // ---- Options (OptionSettings.cpp) ----
