@@ -22,7 +22,7 @@
 #include "render/TextureCache.h"
 #include "world/SceneEnv.h"
 
-#include "bench/BenchDevice.h"
+#include "bench/support/GameResources.h"
 
 #include <benchmark/benchmark.h>
 
@@ -38,18 +38,7 @@ RenderDevice* Prepare()
     static RenderDevice* device = nullptr;
     if (device)
         return device;
-    device = OpenBenchDevice<RenderDevice>(1024, 768);
-    if (!device)
-        return nullptr;
-    gRenderDevice = device;
-    CreateResourceManager(GAME_RUN_DIR "/Resource");
-    CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
-    RegisterStandardMaterialClass();
-    CreateAnimationRegistry();
-    device->CreateProgramCache();
-    CreateBuiltInTextures(*device);
-    if (!CreatePhysicsSdk())
-        return nullptr;
+    device = OpenGameResources(1024, 768, kBenchRace);
     return device;
 }
 

@@ -9,7 +9,7 @@
 
 #include "game/ReplayPlayer.h"
 
-#include "bench/BenchDevice.h"
+#include "bench/support/GameResources.h"
 #include "bench/TenMinuteReplay.h"
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"
@@ -38,18 +38,7 @@ bool Prepare()
     if (ready >= 0)
         return ready == 1;
     ready = 0;
-    RenderDevice* device = OpenBenchDevice<RenderDevice>(1024, 768);
-    if (!device)
-        return false;
-    gRenderDevice = device;
-    CreateResourceManager(GAME_RUN_DIR "/Resource");
-    IdCatalog::Load("Data/id.g");
-    CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
-    RegisterStandardMaterialClass();
-    CreateAnimationRegistry();
-    device->CreateProgramCache();
-    CreateBuiltInTextures(*device);
-    if (!CreatePhysicsSdk() || !bench_replay::WriteTenMinuteRace(kPath))
+    if (!OpenGameResources(1024, 768, kBenchRace) || !bench_replay::WriteTenMinuteRace(kPath))
         return false;
     ready = 1;
     return true;

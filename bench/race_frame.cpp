@@ -38,7 +38,7 @@
 #include "game/RaceSim.h"
 
 #include "bench/AllocationCount.h"
-#include "bench/BenchDevice.h"
+#include "bench/support/GameResources.h"
 #include "car/Car.h"
 #include "car/looks/CarParticles.h"
 #include "car/looks/SkidMarks.h"
@@ -119,28 +119,15 @@ Shared* Prepare()
     if (shared)
         return shared->device ? shared : nullptr;
     shared = new Shared;
-    shared->device = OpenBenchDevice<RenderDevice>(kWidth, kHeight);
-    if (!shared->device)
-        return nullptr;
-    gRenderDevice = shared->device;
+    SetOption(kOptionGraphicDetail, DetailLevel());
+    SetOption(kOptionRoomMirrorDetail, DetailLevel());
     // RACE_FRAME_RUN_DIR names another run directory (another build's resources, to time two
     // sets of cars or courses side by side with the same program).
     const char* other = std::getenv("RACE_FRAME_RUN_DIR");
-    const std::string runDir = other && other[0] ? other : GAME_RUN_DIR;
-    CreateResourceManager((runDir + "/Resource").c_str());
-    IdCatalog::Load("Data/id.g");
-    CreateDataRoot((runDir + "/Resource/Data").c_str());
-    RegisterStandardMaterialClass();
-    CreateAnimationRegistry();
-    SetOption(kOptionGraphicDetail, DetailLevel());
-    SetOption(kOptionRoomMirrorDetail, DetailLevel());
-    shared->device->CreateProgramCache();
-    CreateBuiltInTextures(*shared->device);
-    LoadParticleSettings();
-    if (!CreatePhysicsSdk()) {
-        shared->device = nullptr;
+    shared->device = OpenGameResources(kWidth, kHeight, kBenchRace, other && other[0] ? other : GAME_RUN_DIR);
+    if (!shared->device)
         return nullptr;
-    }
+    LoadParticleSettings();
     shared->course.reset(CreateCourse("course.harbourLoop"));
     return shared->course ? shared : nullptr;
 }

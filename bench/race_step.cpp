@@ -14,7 +14,7 @@
 #include "game/RaceRun.h"
 
 #include "bench/AllocationCount.h"
-#include "bench/BenchDevice.h"
+#include "bench/support/GameResources.h"
 #include "car/Car.h"
 #include "car/CarPhysicsData.h"
 #include "core/DataRoot.h"
@@ -53,21 +53,9 @@ Shared* Prepare()
     if (shared)
         return shared->device ? shared : nullptr;
     shared = new Shared;
-    shared->device = OpenBenchDevice<RenderDevice>(1024, 768);
+    shared->device = OpenGameResources(1024, 768, kBenchRace);
     if (!shared->device)
         return nullptr;
-    gRenderDevice = shared->device;
-    CreateResourceManager(GAME_RUN_DIR "/Resource");
-    IdCatalog::Load("Data/id.g");
-    CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
-    RegisterStandardMaterialClass();
-    CreateAnimationRegistry();
-    shared->device->CreateProgramCache();
-    CreateBuiltInTextures(*shared->device);
-    if (!CreatePhysicsSdk()) {
-        shared->device = nullptr;
-        return nullptr;
-    }
     shared->course.reset(CreateCourse("course.harbourLoop"));
     return shared->course ? shared : nullptr;
 }

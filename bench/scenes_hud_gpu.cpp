@@ -21,7 +21,7 @@
 // not its rasterising threads, so on Mesa the draw-to-glFinish time is the figure to read: about
 // 0.35 ms for the mini-map and 0.75 ms for the mirror a frame.
 
-#include "bench/BenchDevice.h"
+#include "bench/support/GameResources.h"
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"
@@ -124,22 +124,10 @@ Shared* Prepare()
     if (shared)
         return shared->device ? shared : nullptr;
     shared = new Shared;
-    shared->device = OpenBenchDevice<RenderDevice>(1024, 768);
+    shared->device = OpenGameResources(1024, 768, kBenchRace);
     if (!shared->device)
         return nullptr;
-    gRenderDevice = shared->device;
-    CreateResourceManager(GAME_RUN_DIR "/Resource");
-    IdCatalog::Load("Data/id.g");
-    CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
-    RegisterStandardMaterialClass();
-    CreateAnimationRegistry();
-    shared->device->CreateProgramCache();
     shared->device->LoadEnginePrograms();
-    CreateBuiltInTextures(*shared->device);
-    if (!CreatePhysicsSdk()) {
-        shared->device = nullptr;
-        return nullptr;
-    }
     shared->course.reset(CreateCourse("course.harbourLoop"));
     const char* extensions = reinterpret_cast<const char*>(gl.GetString(GL_EXTENSIONS));
     shared->timerQuery = extensions && HasGlExtension(extensions, "GL_ARB_timer_query") &&

@@ -12,7 +12,7 @@
 #include "game/LicenseRun.h"
 
 #include "bench/AllocationCount.h"
-#include "bench/BenchDevice.h"
+#include "bench/support/GameResources.h"
 #include "car/DriverInput.h"
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
@@ -50,19 +50,11 @@ Shared* Prepare()
     if (shared)
         return shared->device ? shared : nullptr;
     shared = new Shared;
-    shared->device = OpenBenchDevice<RenderDevice>(1024, 768);
+    shared->device = OpenGameResources(1024, 768, kBenchRace);
     if (!shared->device)
         return nullptr;
-    gRenderDevice = shared->device;
-    CreateResourceManager(GAME_RUN_DIR "/Resource");
-    IdCatalog::Load("Data/id.g");
-    CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
-    RegisterStandardMaterialClass();
-    CreateAnimationRegistry();
-    shared->device->CreateProgramCache();
-    CreateBuiltInTextures(*shared->device);
     const DataNode* node = GetDataRoot()->Find("license.none03");
-    if (!CreatePhysicsSdk() || !LoadClientConditions() || !node ||
+    if (!LoadClientConditions() || !node ||
         !ReadLicenseMission(*node, "license.none03", 3, shared->mission)) {
         shared->device = nullptr;
         return nullptr;

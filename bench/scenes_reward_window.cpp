@@ -12,7 +12,7 @@
 
 #include "scenes/race/RewardPodium.h"
 
-#include "bench/BenchDevice.h"
+#include "bench/support/GameResources.h"
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"
@@ -90,18 +90,8 @@ Shared* Prepare()
     if (shared)
         return shared->podium ? shared : nullptr;
     shared = new Shared;
-    shared->device = OpenBenchDevice<RenderDevice>(1024, 768);
+    shared->device = OpenGameResources(1024, 768, kBenchRace);
     if (!shared->device)
-        return nullptr;
-    gRenderDevice = shared->device;
-    CreateResourceManager(GAME_RUN_DIR "/Resource");
-    IdCatalog::Load("Data/id.g");
-    CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
-    RegisterStandardMaterialClass();
-    CreateAnimationRegistry();
-    shared->device->CreateProgramCache();
-    CreateBuiltInTextures(*shared->device);
-    if (!CreatePhysicsSdk())
         return nullptr;
     shared->stage = std::make_unique<DataNode>("bench");
     if (!shared->stage->ParseText("stage\n"

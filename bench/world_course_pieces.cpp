@@ -17,7 +17,7 @@
 //
 // Also per call: "triangles_ours" and "triangles_reference", what the two sent to the GL.
 
-#include "bench/BenchDevice.h"
+#include "bench/support/GameResources.h"
 #include "bench/Paired.h"
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"
@@ -130,16 +130,9 @@ Shared* Prepare()
     if (shared)
         return shared->merged ? shared : nullptr;
     shared = new Shared;
-    shared->device = OpenBenchDevice<RenderDevice>(kWidth, kHeight);
+    shared->device = OpenGameResources(kWidth, kHeight, kBenchDrawing);
     if (!shared->device)
         return nullptr;
-    gRenderDevice = shared->device;
-    CreateResourceManager(GAME_RUN_DIR "/Resource");
-    IdCatalog::Load("Data/id.g");
-    CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
-    RegisterStandardMaterialClass();
-    shared->device->CreateProgramCache();
-    CreateBuiltInTextures(*shared->device);
     shared->pieces = LoadNode("Course/HarbourLoop/MergeCore.nod");
     if (!shared->pieces)
         return nullptr;

@@ -12,7 +12,7 @@
 //
 //     LP_NUM_THREADS=0 bench_world_sky --benchmark_repetitions=5
 
-#include "bench/BenchDevice.h"
+#include "bench/support/GameResources.h"
 #include "bench/Paired.h"
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"
@@ -49,16 +49,9 @@ Shared* Prepare()
     if (shared)
         return shared->clouds ? shared : nullptr;
     shared = new Shared;
-    shared->device = OpenBenchDevice<RenderDevice>(kWidth, kHeight);
+    shared->device = OpenGameResources(kWidth, kHeight, kBenchDrawing);
     if (!shared->device)
         return nullptr;
-    gRenderDevice = shared->device;
-    CreateResourceManager(GAME_RUN_DIR "/Resource");
-    IdCatalog::Load("Data/id.g");
-    CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
-    RegisterStandardMaterialClass();
-    shared->device->CreateProgramCache();
-    CreateBuiltInTextures(*shared->device);
     shared->dome = new SkyElem();
     LoadNodeInto(*shared->dome, "Sky/ClearNoon/dome.nod");
     shared->dome->ShadeCubeMapsAtVertices();

@@ -2,13 +2,33 @@
 
 #include "core/Log.h"
 #include "core/Quaternion.h"
+#include "course/Course.h"
 #include "game/RaceCarViews.h"
 #include "render/Node.h"
 #include "render/RenderDevice.h"
 #include "render/Texture.h"
 #include "world/EnvironmentMap.h"
 
+#include <string>
 #include <utility>
+
+namespace {
+
+// The static map between a race and its replay. Held by a pointer that is never destroyed at
+// exit: a map still kept then would release its GL target after the context is gone.
+struct KeptReflection {
+    std::unique_ptr<EnvironmentMap> map;
+    std::string course;
+    bool reverse = false;
+};
+
+KeptReflection& Kept()
+{
+    static auto* kept = new KeptReflection;
+    return *kept;
+}
+
+}  // namespace
 
 std::unique_ptr<EnvironmentMap> RenderStaticReflection(SceneEnv* env, const Vector3& position,
                                                        const std::vector<Node*>& hidden, RefPtr<Texture>& previous)
@@ -41,6 +61,31 @@ void RestoreStaticReflection(const EnvironmentMap* staticMap, RefPtr<Texture>& p
     if (staticMap && gRenderDevice && gRenderDevice->GetEnvironmentCubeMap() == staticMap->GetTexture())
         gRenderDevice->SetEnvironmentCubeMap(previous.Get());
     previous = RefPtr<Texture>();
+}
+
+void KeepStaticReflection(std::unique_ptr<EnvironmentMap> map, const Course* course, bool reverse)
+{
+    if (!map || !course)
+        return;
+    // Nothing renders it again; the scene it showed goes before the next one loads.
+    map->SetEnvironment(nullptr);
+    KeptReflection& kept = Kept();
+    kept.map = std::move(map);
+    kept.course = course->GetName();
+    kept.reverse = reverse;
+}
+
+std::unique_ptr<EnvironmentMap> TakeStaticReflection(const Course* course, bool reverse, RefPtr<Texture>& previous)
+{
+    KeptReflection& kept = Kept();
+    std::unique_ptr<EnvironmentMap> map = std::move(kept.map);
+    const bool same = map && course && kept.course == course->GetName() && kept.reverse == reverse;
+    kept.course.clear();
+    if (!same || !gRenderDevice || !map->GetTexture())
+        return nullptr;
+    previous = gRenderDevice->GetEnvironmentCubeMap();
+    gRenderDevice->SetEnvironmentCubeMap(map->GetTexture());
+    return map;
 }
 
 std::unique_ptr<EnvironmentMap> CreateCarReflection(SceneEnv* env, int level)

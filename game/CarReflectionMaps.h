@@ -7,6 +7,12 @@
 //     carMap = CreateCarReflection(env, GetOption(kOptionReflectionLevel));
 //     ... each frame, from outside the car: UpdateCarReflection(carMap.get(), viewedCar);
 //     ... at the end: RestoreStaticReflection(staticMap.get(), previousCube);
+//
+// A race hands its static map to the replay it opens (the course round the start looks the same
+// to both), so the replay does not render it again:
+//
+//     race, going:     RestoreStaticReflection(...); KeepStaticReflection(std::move(staticMap), course, reverse);
+//     replay, loading: staticMap = TakeStaticReflection(course, reverse, previousCube);  // else render it
 
 #include "core/RefPtr.h"
 #include "core/Vector.h"
@@ -15,6 +21,7 @@
 #include <vector>
 
 class Car;
+class Course;
 class EnvironmentMap;
 class Node;
 class SceneEnv;
@@ -34,6 +41,13 @@ std::unique_ptr<EnvironmentMap> RenderStaticReflection(SceneEnv* env, const Vect
                                                        const std::vector<Node*>& hidden, RefPtr<Texture>& previous);
 // Gives the device back its earlier reflection texture when it still holds the static map's.
 void RestoreStaticReflection(const EnvironmentMap* staticMap, RefPtr<Texture>& previous);
+// Keeps the static map of the course driven in that direction for the next scene over it (at
+// most one map; a newer one replaces it). Nothing without a map or a course.
+void KeepStaticReflection(std::unique_ptr<EnvironmentMap> map, const Course* course, bool reverse);
+// The kept map when it was kept for the same course and direction, made the device's reflection
+// texture as RenderStaticReflection does (previous gets the one it had); null otherwise. A map
+// kept for another course is given up.
+std::unique_ptr<EnvironmentMap> TakeStaticReflection(const Course* course, bool reverse, RefPtr<Texture>& previous);
 // The map round the viewed car by "reflectionLevel": 1, 2 and 3 renew 2, 4 or 6 faces a frame;
 // 0 none. Another level is logged and gives none, as does a missing environment or device.
 std::unique_ptr<EnvironmentMap> CreateCarReflection(SceneEnv* env, int level);

@@ -15,6 +15,7 @@
 #include "ui/CheckWidget.h"
 #include "ui/EditWidget.h"
 #include "ui/LabelWidget.h"
+#include "ui/ListWidget.h"
 #include "ui/SpinWidget.h"
 #include "ui/UiContext.h"
 #include "ui/WindowManager.h"
@@ -73,6 +74,8 @@ void OptionWindow::Eval(DataNode* node)
     RequireOptionWidgets();
     CollectBindingCells();
     RequireChild("statusLabel", statusLabel);
+    RequireChild("optReplayList", replayList);
+    RequireChild("optReplayStatusLabel", replayStatusLabel);
     for (int i = 0; i < kMacroCount; ++i) {
         char name[32];
         std::snprintf(name, sizeof(name), "macroOptLabel%d", i + 1);
@@ -90,6 +93,7 @@ void OptionWindow::Show()
     LoadOptionWidgets();
     LoadControls();
     LoadMacros();
+    FillReplayList();
 }
 
 void OptionWindow::Hide()
@@ -185,6 +189,10 @@ bool OptionWindow::HandleAction(Widget* source, DataNode* action)
     }
     if (std::strcmp(name, "delete") == 0)
         return DeleteBinding(source);
+    if (std::strcmp(name, "watchOptReplay") == 0) {
+        WatchSelectedReplay();
+        return true;
+    }
     return false;
 }
 

@@ -17,6 +17,12 @@
 // Chat macros: the eight edits go to the session on apply; the garage scene forwards the
 // server's answer through the community listener's OnSetChatMacrosOk / OnSetChatMacrosFailed.
 //
+// Replays: "optReplayList" lists the player's replay files each time the window opens, one row
+// per file with its course, drivers and laps read from the file's header alone (the car states
+// stay on disk, so a long list opens at once); a file whose header is refused shows as
+// unreadable and cannot be picked. "watchOptReplay" (or a double click on a row) plays the
+// selected replay in the replay scene.
+//
 // While a capture runs the scene manager ignores the mouse and the keyboard; hiding or
 // destroying the window ends the capture. Main thread only.
 
@@ -26,12 +32,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CheckWidget;
 class EditWidget;
 class GlDevice;
 class GridWindow;
 class LabelWidget;
+class ListWidget;
 class ScrollBarWidget;
 class SpinWidget;
 
@@ -113,6 +121,11 @@ private:
     bool DeleteBinding(Widget* cell);
     void SetStatus(const char16_t* text, bool warning);
 
+    // ---- Replays (OptionReplays.cpp) ----
+    void FillReplayList();
+    // Plays the selected row's replay; false (nothing changes) without a playable row.
+    bool WatchSelectedReplay();
+
     // ---- Macros ----
     void LoadMacros();
     void SendMacros();
@@ -163,6 +176,10 @@ private:
     int detectMenu = 4;
     int detectUi = kUiActionTableCount;
     int detectColumnB = 0;
+
+    ListWidget* replayList = nullptr;
+    LabelWidget* replayStatusLabel = nullptr;
+    std::vector<std::string> replayPaths;
 
     LabelWidget* macroLabels[kMacroCount] = {};
     EditWidget* macroEdits[kMacroCount] = {};

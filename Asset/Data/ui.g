@@ -414,7 +414,7 @@ client
             bgColor "#8C98A6FF"
             tabStyle
                 position topMost
-                size ( width 124, height 24 )
+                size ( width 106, height 24 )
                 startMargin 4
                 margin 3
                 extend ( left 0, right 0, bottom 1, top 1 )
@@ -426,6 +426,7 @@ client
                 tab ( id optTabCamera, windowId newCameraOptionWin, text "${str_opt_camera}" )
                 tab ( id optTabMenu, windowId newMenuOptionWin, text "${str_opt_menu}" )
                 tab ( id optTabChat, windowId optPageChat, text "${str_opt_chat}" )
+                tab ( id optTabReplays, windowId optPageReplays, text "${str_opt_replays}" )
             window
                 id optPageDisplay
                 background ( color "#16222EFF" )
@@ -618,6 +619,28 @@ client
                 edit ( id macroOptEdit7, bounds ( x 594, y 304, width 176, height 22 ), margin ( x 4, y 0 ), font default_small, background ( color "#0A1018FF" ), border thinGrayFlat, commitAction ( nextEdit ) )
                 label ( id macroOptLabel8, bounds ( x 506, y 276, width 84, height 22 ), font default_small, text "" )
                 edit ( id macroOptEdit8, bounds ( x 594, y 276, width 176, height 22 ), margin ( x 4, y 0 ), font default_small, background ( color "#0A1018FF" ), border thinGrayFlat, commitAction ( nextEdit ) )
+            window
+                id optPageReplays
+                background ( color "#16222EFF" )
+                label ( bounds ( x 16, y 480, width 300, height 24 ), font default_small, text "${str_opt_replay_name}", fgColor "#FFD040FF" )
+                label ( bounds ( x 316, y 480, width 240, height 24 ), font default_small, text "${str_opt_replay_course}", fgColor "#FFD040FF" )
+                label ( bounds ( x 556, y 480, width 96, height 24 ), font default_small, align right, text "${str_opt_replay_drivers}", fgColor "#FFD040FF" )
+                label ( bounds ( x 652, y 480, width 96, height 24 ), font default_small, align right, text "${str_opt_replay_laps}", fgColor "#FFD040FF" )
+                list
+                    id optReplayList
+                    bounds ( x 16, y 64, width 744, height 412 )
+                    margin ( x 4, y 2 )
+                    font default_small
+                    background ( color "#0A1018FF" )
+                    border thinGrayFlat
+                    retainSel
+                    column ( type string, width 40 )
+                    column ( type string, width 32 )
+                    column ( type string, width 14, align right )
+                    column ( type string, width 14, align right )
+                    action ( watchOptReplay )
+                label ( id optReplayStatusLabel, bounds ( x 16, y 24, width 560, height 28 ), font default_small, text "" )
+                button ( id optWatchReplayBtn, bounds ( x 620, y 22, width 140, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_opt_replay_watch}", noSound, action ( watchOptReplay ) )
         label ( id statusLabel, bounds ( x 16, y 44, width 768, height 20 ), font default_small )
         button ( id applyOptionsBtn, bounds ( x 416, y 8, width 120, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_opt_apply}", noSound, action ( applyOptions ) )
         button ( id resetOptionsBtn, bounds ( x 544, y 8, width 120, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_opt_reset}", noSound, action ( resetOptions ) )

@@ -119,6 +119,9 @@ RacingScene::~RacingScene()
     }
     roomMirror.reset();
     RestoreStaticReflection(staticReflection.get(), previousCubeMap);
+    // The replay of this race looks at the same course round the same start: it takes the map.
+    if (replayFollows && race && race->GetTrack())
+        KeepStaticReflection(std::move(staticReflection), course.get(), race->GetTrack()->IsReverse());
     staticReflection.reset();
     race.reset();
     course.reset();

@@ -351,6 +351,7 @@ private:
     // reflects); the cube map it replaced comes back with the scene's end.
     std::unique_ptr<EnvironmentMap> staticReflection;
     RefPtr<Texture> previousCubeMap;
+    bool replayFollows = false;   // the scene asked for goes on to this race's replay
     int nameTagMode = 0;                        // 2: no name tags
     RefPtr<Font> nameFont;
     std::vector<NameTagEntry> tagEntries;

@@ -322,6 +322,7 @@ bool RacingScene::DoWatchReplay(Widget*, DataNode*)
     ReplayScene::SetReturnScene("newGarage");
     // The podium and the prize the results would have led to wait for the replay's end.
     ReplayScene::SetPendingRewards(RewardsDue() ? &rewardWindow->GetShowing() : nullptr);
+    replayFollows = true;
     ChangeScene("replay");
     return true;
 }
@@ -356,6 +357,7 @@ bool RacingScene::DoSaveExit(Widget*, DataNode* action)
         if (session)
             session->SetReplayToPlay(saved.c_str());
         ReplayScene::SetReturnScene("newGarage");
+        replayFollows = true;
         ChangeScene("replay");
         return true;
     }

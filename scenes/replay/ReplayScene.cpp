@@ -1499,8 +1499,11 @@ bool ReplayScene::OnKey(const KeyMessage& message)
 
 void ReplayScene::SetUpEnvironmentMaps()
 {
-    // The course as seen from above its first grid place, the cars left out of the picture.
-    if (const CourseTrack* track = player.GetTrack()) {
+    // Straight after its race the race's own map of the course round the start; else the course
+    // as seen from above its first grid place, the cars left out of the picture.
+    const CourseTrack* track = player.GetTrack();
+    staticReflection = TakeStaticReflection(player.GetCourse(), track && track->IsReverse(), previousCubeMap);
+    if (track && !staticReflection) {
         std::vector<Node*> cars;
         for (int u = 0; u < player.GetUserCount(); ++u)
             cars.push_back(GetCarRootNode(player.GetCar(u)));

@@ -45,6 +45,7 @@
 #include "scenes/hud/RankWindow.h"
 #include "scenes/race/RaceHud.h"
 #include "scenes/race/RacingScene.h"
+#include "scenes/replay/ReplayScene.h"
 #include "tests/app/RaceSceneFixture.h"
 #include "tests/engine/SceneTestSupport.h"
 #include "tests/render/RenderTestSupport.h"
@@ -375,6 +376,51 @@ TEST_F(RaceSceneOfflineTest, TheCourseIsReflectedAtEveryReflectionLevel)
         race->Draw();
         manager->ShowScene("garage", true);
         manager->Render();
+    }
+}
+
+// The replay opened from the race's menu reflects the course through the race's own map, which
+// it does not render again; a race left for the garage keeps nothing, so a replay after it
+// renders its own map.
+TEST_F(RaceSceneOfflineTest, TheReplayOfTheRaceTakesTheRacesReflectionOfTheCourse)
+{
+    struct Case {
+        const char* exit;
+        bool taken;
+    };
+    for (const Case& c : {Case{"raceViewExit", true}, Case{"raceExit", false}}) {
+        SCOPED_TRACE(c.exit);
+        RacingScene* race = EnterRace();
+        ASSERT_NE(race, nullptr) << log.All();
+        ASSERT_NE(race->GetStaticReflection(), nullptr) << log.All();
+        // Held here, the race's texture cannot be freed and its address taken by another.
+        RefPtr<Texture> raced;
+        raced = race->GetStaticReflection()->GetTexture();
+        ASSERT_TRUE(StepUntil(race, kRaceRacing)) << log.All();
+        for (int i = 0; i < 10; ++i)
+            Step();
+        const std::string last = race->GetLastReplayPath();
+        race->ToggleRaceMenu(true);
+        DataNode action(c.exit);
+        ASSERT_TRUE(race->OnAction(nullptr, &action));
+        manager->Render();
+        if (!c.taken) {
+            // The race's last replay opened later, as the garage's replay list opens it.
+            session->SetReplayToPlay(last.c_str());
+            manager->ShowScene("replay", true);
+            manager->Render();
+        }
+        auto* replay = dynamic_cast<ReplayScene*>(manager->GetCurrentScene());
+        ASSERT_NE(replay, nullptr) << log.All();
+        ASSERT_TRUE(replay->Player().IsLoaded()) << log.All();
+        ASSERT_NE(replay->GetStaticReflection(), nullptr);
+        EXPECT_EQ(replay->GetStaticReflection()->GetTexture() == raced.Get(), c.taken);
+        EXPECT_EQ(gRenderDevice->GetEnvironmentCubeMap(), replay->GetStaticReflection()->GetTexture());
+        // The replay gives the course's reflection up when it goes.
+        manager->ShowScene("newGarage", true);
+        manager->Render();
+        ASSERT_NE(manager->GetCurrentScene(), replay);
+        EXPECT_NE(gRenderDevice->GetEnvironmentCubeMap(), raced.Get());
     }
 }
 

@@ -2,19 +2,24 @@
 // written back by "applyOptions" and saved, the display mode tried, counted down and kept or
 // reverted on a real device, bindings caught from a test keyboard with the conflict rule, force
 // feedback and mouse steering at once, the bindings of before restored on closing, and the chat
-// macros.
+// macros, and the replay page's list read from the replay files' headers.
 
 #include "tests/screens/ScreensTestSupport.h"
 
+#include "car/ReplayFile.h"
+#include "core/IdCatalog.h"
+#include "core/Quaternion.h"
 #include "device/GlDevice.h"
 #include "engine/SceneManager.h"
 #include "game/BindingCapture.h"
 #include "game/DrivingControls.h"
+#include "game/ReplayPlayback.h"
 #include "tests/support/GlTestSupport.h"
 #include "ui/ButtonWidget.h"
 #include "ui/CheckWidget.h"
 #include "ui/EditWidget.h"
 #include "ui/LabelWidget.h"
+#include "ui/ListWidget.h"
 #include "tests/ui/LayoutCheck.h"
 #include "ui/ScrollWidgets.h"
 #include "ui/SpinWidget.h"
@@ -24,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 
 using namespace screens_test;
 
@@ -572,6 +578,103 @@ TEST_F(OptionWindowTest, ResetPutsTheDefaultsBackAndNextEditWalksTheMacros)
     EditWidget* last = Child<EditWidget>("macroOptEdit8");
     ASSERT_TRUE(Act("nextEdit", last));
     EXPECT_EQ(Child<EditWidget>("macroOptEdit1")->GetState(), Widget::kStatePushed);
+    window->Hide();
+}
+
+// A race replay of the course, drivers and laps given, with two recorded frames; false when it
+// could not be written.
+bool WriteRaceReplay(const char* path, int courseId, int drivers, int laps)
+{
+    ReplayInfo info{};
+    info.interval = 100;
+    info.field67Value = 5000;
+    info.courseId = courseId;
+    info.userCount = drivers;
+    info.teamCount = 1;
+    info.lapCount = laps;
+    info.roomFlagA = true;
+    info.clampMethod = ClampMethodFromName("B");
+    info.collisionShape = CollisionShapeFromName("mesh");
+    info.carCount = drivers;
+    std::vector<ReplayUser> users(static_cast<std::size_t>(drivers));
+    for (int u = 0; u < drivers; ++u) {
+        users[std::size_t(u)] = ReplayUser{};
+        users[std::size_t(u)].name[0] = char16_t(u'A' + u);
+        users[std::size_t(u)].slot = u;
+        users[std::size_t(u)].carId = 101;
+    }
+    std::vector<CarStateRecord> states(static_cast<std::size_t>(2 * drivers));
+    for (CarStateRecord& state : states) {
+        state.Clear();
+        state.orientation = Quaternion::Identity();
+    }
+    return WriteReplayCopy(path, info, users, states, 2);
+}
+
+TEST_F(OptionWindowTest, TheReplayPageDescribesEachReplayFromItsHeaderAndPlaysThePickedOne)
+{
+    fs::copy_file(GAME_SOURCE_DIR "/Asset/Data/id.g", "Resource/Data/id.g", fs::copy_options::overwrite_existing);
+    IdCatalog::Clear();
+    ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
+    // The player without a profile keeps his replays in the offline folder.
+    fs::remove_all("save/offline");
+    fs::create_directories("save/offline");
+    ASSERT_TRUE(WriteRaceReplay("save/offline/Harbour sprint.qvr", 1, 4, 3));
+    ASSERT_TRUE(WriteRaceReplay("save/offline/Pines.qvr", 2, 2, 5));
+    // A file cut inside its header, and a text file under a replay's name.
+    {
+        std::ifstream whole("save/offline/Pines.qvr", std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+        std::ofstream("save/offline/Cut.qvr", std::ios::binary) << bytes.substr(0, 24);
+    }
+    std::ofstream("save/offline/Anything.qvr") << "not a replay\n";
+    std::ofstream("save/offline/Notes.txt") << "not listed\n";
+
+    window->Show();
+    auto* list = Child<ListWidget>("optReplayList");
+    ASSERT_NE(list, nullptr);
+    struct Row {
+        std::u16string name, course, drivers, laps;
+    };
+    const std::vector<Row> expected = {
+        {u"Anything", u"Unreadable file", u"", u""},
+        {u"Cut", u"Unreadable file", u"", u""},
+        {u"Harbour sprint", u"Harbour Loop", u"4", u"3"},
+        {u"Pines", u"Pine Valley", u"2", u"5"},
+    };
+    ASSERT_EQ(list->GetRowCount(), int(expected.size()));
+    const auto cell = [&](int row, int column) {
+        const char16_t* text = list->GetCellText(row, column);
+        return std::u16string(text ? text : u"");
+    };
+    for (int row = 0; row < list->GetRowCount(); ++row) {
+        const Row& want = expected[std::size_t(row)];
+        EXPECT_EQ(cell(row, 0), want.name) << row;
+        EXPECT_EQ(cell(row, 1), want.course) << row;
+        EXPECT_EQ(cell(row, 2), want.drivers) << row;
+        EXPECT_EQ(cell(row, 3), want.laps) << row;
+    }
+    EXPECT_TRUE(log.Has("OptionWindow: replay header refused; path=save/offline/Anything.qvr"));
+    EXPECT_EQ(Child<LabelWidget>("optReplayStatusLabel")->GetText(), u"");
+    // The first readable file is picked; the unreadable ones cannot be.
+    EXPECT_EQ(list->GetSelectedIndex(), 2);
+    EXPECT_FALSE(list->SelectRow(1));
+
+    ASSERT_TRUE(list->SelectRow(3));
+    ASSERT_TRUE(Act("watchOptReplay", Child<ButtonWidget>("optWatchReplayBtn")));
+    ASSERT_NE(GetGameSession()->GetReplayToPlay(), nullptr);
+    EXPECT_EQ(std::string(GetGameSession()->GetReplayToPlay()), "save/offline/Pines.qvr");
+    EXPECT_EQ(manager.GetPendingScene(), "replay");
+    window->Hide();
+
+    // With no replays left the page says so and watching does nothing.
+    fs::remove_all("save/offline");
+    GetGameSession()->SetReplayToPlay(nullptr);
+    window->Show();
+    EXPECT_EQ(list->GetRowCount(), 0);
+    EXPECT_EQ(Child<LabelWidget>("optReplayStatusLabel")->GetText(), u"There are no replays yet.");
+    ASSERT_TRUE(Act("watchOptReplay"));
+    EXPECT_EQ(GetGameSession()->GetReplayToPlay(), nullptr);
     window->Hide();
 }
 
