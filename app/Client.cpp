@@ -23,6 +23,7 @@
 #include "core/Log.h"
 #include "core/OptionCatalogue.h"
 #include "core/Pack.h"
+#include "core/EffectsRandom.h"
 #include "core/Random.h"
 #include "core/ResourceManager.h"
 #include "core/StringTable.h"
@@ -46,6 +47,7 @@
 namespace {
 
 constexpr std::uint32_t kRandomSeed = 314159;
+constexpr std::uint32_t kEffectsSeed = 271828;
 constexpr int kMinimumWindowWidth = 640;
 constexpr int kMinimumWindowHeight = 480;
 constexpr const char kResourcePrefix[] = "Resource";
@@ -170,8 +172,9 @@ bool Client::Init()
     LogError("Client(r%d) is starting... %s", kBuildRevision, started);
     LapTimer phases;
 
-    // The random generator, with the same seed on every start.
+    // The random generators, with the same seeds on every start.
     GlobalRandom().Seed(kRandomSeed);
+    EffectsRandom().Seed(kEffectsSeed);
 
     // On a developer's machine the changed source assets are built into "Resource" before
     // anything reads it; without "../Asset" or "mod" this does nothing.

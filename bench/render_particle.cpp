@@ -9,7 +9,7 @@
 // BM_UpdateAndBuild: both, the frame's whole processor cost of the particles.
 // BM_BuildTrails/N: BuildVertices of 2,048 trails of N ms (one segment per 20 ms).
 
-#include "core/Random.h"
+#include "core/EffectsRandom.h"
 #include "render/EffectDesc.h"
 #include "render/EffectSystem.h"
 
@@ -23,7 +23,7 @@ class FullPool {
 public:
     explicit FullPool(int oriType, int trailMs = 0)
     {
-        GlobalRandom().Seed(314159);
+        EffectsRandom().Seed(314159);
         system = EffectSystem::Create();
         EffectDesc desc;
         desc.count = 2;

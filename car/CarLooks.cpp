@@ -7,7 +7,7 @@
 #include "car/CarPhysicsParams.h"
 #include "car/ClientSimulator.h"
 #include "car/DriftPointConfig.h"
-#include "core/Random.h"
+#include "core/EffectsRandom.h"
 #include "device/Sound.h"
 #include "render/Camera.h"
 #include "render/Material.h"
@@ -516,7 +516,7 @@ void Car::SetBackfiring(bool on)
 {
     if (!backfiring && on) {
         for (int s = 0; s < boostSlotCount; ++s) {
-            const int flame = GlobalRandom().RandomIntBelow(0, kBackfireFlames);
+            const int flame = EffectsRandom().RandomIntBelow(0, kBackfireFlames);
             if (EffectEmitter* emitter = boostSlots[s].emitters[1 + flame])
                 emitter->Start();
         }

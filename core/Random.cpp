@@ -1,4 +1,5 @@
 #include "core/Random.h"
+#include "core/EffectsRandom.h"
 
 #include "core/MathUtil.h"
 
@@ -10,6 +11,7 @@ constexpr std::uint32_t kLowerMask = 0x7FFFFFFFu;
 constexpr std::uint32_t kDefaultSeed = 5489u;
 
 constinit MersenneTwister gRandom;
+constinit MersenneTwister gEffectsRandom;
 
 // Splits the range in halves, each scaled by the cosine and sine of its own angle, down to a
 // circle or sphere; a range draws its angle before its first half recurses.
@@ -103,6 +105,11 @@ int MersenneTwister::RandomIntBelow(int low, int high)
 MersenneTwister& GlobalRandom()
 {
     return gRandom;
+}
+
+MersenneTwister& EffectsRandom()
+{
+    return gEffectsRandom;
 }
 
 void RandomUnitVector(int n, float* v)

@@ -5,7 +5,7 @@
 #include "core/FileSystem.h"
 #include "core/Log.h"
 #include "core/MappedFile.h"
-#include "core/Random.h"
+#include "core/EffectsRandom.h"
 #include "core/ResourceManager.h"
 #include "core/Text.h"
 #include "device/Audio.h"
@@ -81,7 +81,7 @@ Sound* Sound::CreateFromSpec(const char* specPath)
         return nullptr;
     }
     // RandomIntBelow draws as RandomInt does but never gives assetCount itself.
-    const char* assetPath = assets->ChildAt(GlobalRandom().RandomIntBelow(0, assetCount))->Name();
+    const char* assetPath = assets->ChildAt(EffectsRandom().RandomIntBelow(0, assetCount))->Name();
     const AudioSystem::Asset* asset = audio.LoadAsset(assetPath);
     if (!asset)
         return nullptr;

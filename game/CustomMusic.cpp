@@ -4,7 +4,7 @@
 #include "core/FileSystem.h"
 #include "core/Log.h"
 #include "core/OptionCatalogue.h"
-#include "core/Random.h"
+#include "core/EffectsRandom.h"
 
 #include <cstring>
 
@@ -44,7 +44,7 @@ const char* NextAtRandom(Playlist& list)
 {
     while (!list.names.empty()) {
         const int count = static_cast<int>(list.names.size());
-        std::size_t r = static_cast<std::size_t>(GlobalRandom().RandomIntBelow(0, count));
+        std::size_t r = static_cast<std::size_t>(EffectsRandom().RandomIntBelow(0, count));
         if (count >= 2 && TrackPath(list.names[r]) == list.lastTrack)
             r = (r + 1) % list.names.size();
         std::string path = TrackPath(list.names[r]);

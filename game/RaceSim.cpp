@@ -73,7 +73,6 @@ public:
     int GetRecordedFrames() const override { return run.GetRecordedFrames(); }
     RefuelReport UpdateLocalRefuel(Refuel& refuel, int stepMs) override { return run.UpdateLocalRefuel(refuel, stepMs); }
     void SetTurbo(bool down) override { run.SetTurbo(down); }
-    int GetBoosterCharge() const override { return run.Booster().GetCharge(); }
     bool HasBooster() const override { return run.Booster().HasRecord(); }
     void SetBoosterBlur(float rocketFactor, float torqueFactor, float maxValue) override
     {

@@ -188,12 +188,12 @@ public:
 
     // The "turbo" action's state this frame (the local player's booster).
     virtual void SetTurbo(bool down) = 0;
-    // The local player's booster charge in ms (0 without a booster) and whether it has one.
-    virtual int GetBoosterCharge() const = 0;
+    // Whether the local player has a booster to burn.
     virtual bool HasBooster() const = 0;
     // The booster's burn blur factors ("gfx.motionBlur.intensity.booster").
     virtual void SetBoosterBlur(float /*rocketFactor*/, float /*torqueFactor*/, float /*maxValue*/) {}
-    // The booster's icon, signs and gauge for the display (no window without a booster).
+    // The booster's icon, signs and gauge (its charge) for the display (no window without a
+    // booster).
     virtual RaceSimBooster GetBoosterDisplay() const { return {}; }
     // The local player's pit stop as its window shows it.
     virtual PitDisplay GetPitDisplay() const { return {}; }

@@ -9,6 +9,7 @@
 #include "core/MathCurve.h"
 #include "core/MathUtil.h"
 #include "core/OptionCatalogue.h"
+#include "core/EffectsRandom.h"
 #include "core/Random.h"
 #include "core/Units.h"
 #include "course/CourseTrack.h"
@@ -479,7 +480,7 @@ void RacingCamera::Update(std::uint32_t elapsedMs)
     lastShake = CameraShake{};
     if (shakeScale > 0.0f && f.hasEntity)
         lastShake = ComputeCameraShake(GetCameraShakeSettings(), mode, f.entitySpeed * kMsToKmh, dt, shakeScale,
-                                       random ? *random : GlobalRandom());
+                                       random ? *random : EffectsRandom());
     switch (mode) {
     case kCameraInCar:
     case kCameraBonnet:

@@ -120,7 +120,7 @@ public:
     void SetMouseEnabled(bool on) { mouseEnabled = on; }
     void SetShakeScale(float value) { shakeScale = value; }
     void SetFixedPosition(const Vector3& point) { fixedPosition = point; }
-    // The generator of the shake (the program's by default; not owned).
+    // The generator of the shake (the effects' by default; not owned).
     void SetRandom(MersenneTwister* generator) { random = generator; }
 
     // Mode 5 without a track (or a track without trackside cameras) becomes 7. A change is

@@ -4,6 +4,7 @@
 
 #include "core/Log.h"
 #include "core/MathUtil.h"
+#include "core/EffectsRandom.h"
 #include "core/Random.h"
 #include "device/Sound.h"
 #include "platform/Gl.h"
@@ -222,7 +223,7 @@ void EffectSystem::DestroyEmitter(EffectEmitter*& emitter)
 
 Vector3 EffectSystem::RandomInShape(const SpawnShape& shape)
 {
-    MersenneTwister& random = GlobalRandom();
+    MersenneTwister& random = EffectsRandom();
     Vector3 r;
     switch (shape.shape) {
     case kSpawnEllipse: {
@@ -310,7 +311,7 @@ void EffectSystem::Emit(int stream, EffectEmitter& emitter, const EmitterDef& de
     std::int64_t total = streamValue + static_cast<std::int64_t>(ms) * 1000;
     streamValue = static_cast<int>(total % interval);
 
-    MersenneTwister& random = GlobalRandom();
+    MersenneTwister& random = EffectsRandom();
     const std::int64_t frameUs = static_cast<std::int64_t>(ms) * 1000;
     const Vector3& acceleration = desc.acceleration.base;
     // r: how long before the end of the frame the particle was born, newest first.

@@ -4,7 +4,7 @@
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "core/MathUtil.h"
-#include "core/Random.h"
+#include "core/EffectsRandom.h"
 #include "core/Units.h"
 #include "platform/Gl.h"
 #include "render/Camera.h"
@@ -107,7 +107,7 @@ void CarParticles::Emit(int surface, const Vector3& point, int count, const Vect
     (void)direction;
     if (surface < 0 || surface >= kSurfaceTypeCount)
         return;
-    MersenneTwister& random = GlobalRandom();
+    MersenneTwister& random = EffectsRandom();
     for (int n = 0; n < count; ++n) {
         for (int kind = 0; kind < kParticleKindCount; ++kind) {
             const float ratio = gRatios[surface][kind];

@@ -8,7 +8,7 @@
 #include "car/looks/SkidMarks.h"
 #include "car/looks/UnderShadow.h"
 
-#include "core/Random.h"
+#include "core/EffectsRandom.h"
 #include "render/AnimationManager.h"
 #include "render/Material.h"
 #include "render/Mesh.h"
@@ -439,7 +439,7 @@ protected:
             SetSurfaceParticleRatio(kSurfaceGravel, kind, 0.0f);
         SetSurfaceParticleRatio(kSurfaceGravel, kParticlePebble, 0.5f);
         SetSurfaceParticleRatio(kSurfaceGravel, kParticleDust, 1.0f);
-        GlobalRandom().Seed(2024);
+        EffectsRandom().Seed(2024);
     }
     void TearDown() override
     {
@@ -470,9 +470,9 @@ TEST_F(CarParticlesTest, LongFramesStayFiniteAndMatchShortSteps)
 {
     auto slow = std::make_unique<CarParticles>();
     auto fast = std::make_unique<CarParticles>();
-    GlobalRandom().Seed(7);
+    EffectsRandom().Seed(7);
     slow->Emit(kSurfaceGravel, Vector3(), 50, Vector3(0.0f, 80.0f, 0.0f), Vector3(0.0f, 1.0f, 0.0f));
-    GlobalRandom().Seed(7);
+    EffectsRandom().Seed(7);
     fast->Emit(kSurfaceGravel, Vector3(), 50, Vector3(0.0f, 80.0f, 0.0f), Vector3(0.0f, 1.0f, 0.0f));
     // Thrown hard: a particle moving at 80 m/s under the drag.
     for (int kind : {kParticlePebble, kParticleDust})

@@ -6,6 +6,7 @@
 #include "core/ConfigValue.h"
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
+#include "core/EffectsRandom.h"
 #include "core/Random.h"
 #include "core/ResourceManager.h"
 #include "platform/AudioDevice.h"
@@ -291,9 +292,9 @@ TEST_F(AudioTest, RandomAssetChoiceStaysInsideTheList)
     long draws = 0;
     while (probe.NextFloat() != 1.0f)
         ++draws;
-    GlobalRandom().Seed(kSeed);
+    EffectsRandom().Seed(kSeed);
     for (long i = 0; i < draws; ++i)
-        GlobalRandom().Next();
+        EffectsRandom().Next();
     Sound* sound = Sound::CreateFromSpec("sound.three");
     ASSERT_NE(sound, nullptr);
     EXPECT_STREQ(sound->GetName(), "Sound/c.snd");

@@ -6,7 +6,7 @@
 #include "core/ConfigValue.h"
 #include "core/DataNode.h"
 #include "core/OptionCatalogue.h"
-#include "core/Random.h"
+#include "core/EffectsRandom.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -99,7 +99,7 @@ TEST_F(CustomMusicTest, ListOrderWrapsAndDropsATrackWhoseFileWent)
 
 TEST_F(CustomMusicTest, RandomOrderNeverRepeatsATrackWhileTwoAreListed)
 {
-    GlobalRandom().Seed(20261215);
+    EffectsRandom().Seed(20261215);
     SetOption(kOptionBackgroundMusic, 1);
     Touch("a.ogg");
     Touch("b.ogg");

@@ -28,6 +28,7 @@
 #include "core/DataRoot.h"
 #include "core/FileSystem.h"
 #include "core/IdCatalog.h"
+#include "core/EffectsRandom.h"
 #include "core/Random.h"
 #include "core/ResourceManager.h"
 #include "device/Audio.h"
@@ -42,6 +43,7 @@
 #include "render/MaterialCache.h"
 #include "render/RenderDevice.h"
 #include "render/TextureCache.h"
+#include "tests/render/EffectTestSupport.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/support/GameDataGlTest.h"
 #include "tests/support/LogCapture.h"
@@ -51,6 +53,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -330,6 +333,74 @@ TEST_F(RaceSimTest, TwoRunsOfTheSameRaceAgree)
         EXPECT_EQ(ends[0][i].x, ends[1][i].x) << i;
         EXPECT_EQ(ends[0][i].y, ends[1][i].y) << i;
     }
+}
+
+// The sparks and flames a race shows draw their own random numbers: the same race run twice, the
+// second time with every car's exhaust flames burning all along, has the computer drivers make the
+// same choices, so every recorded car state is the same to the bit and the rules' generator ends
+// where it ended. (Sharing one generator, each particle drawn moved the drivers'.)
+TEST_F(RaceSimTest, TheRacesEffectsNeverChangeHowItRuns)
+{
+    const int rocketId = IdCatalog::IdOf("rocket", "sampleRocket");
+    ASSERT_GT(rocketId, 0);
+    struct Run {
+        bool shown;
+        std::string replay;
+        std::uint32_t nextRuleDraw = 0;
+        bool effectsDrew = false;
+    };
+    Run runs[2] = {{false, "race_effects_few.qvr"}, {true, "race_effects_many.qvr"}};
+    for (Run& r : runs) {
+        SCOPED_TRACE(r.shown ? "flames burning" : "own effects only");
+        GlobalRandom().Seed(314159);
+        const MersenneTwister effectsBefore = EffectsRandom();
+        {
+            std::unique_ptr<RaceSim> race = RaceSim::Create();
+            RaceSimSetup setup = Setup(r.replay);
+            setup.pictures = true;
+            setup.racers[0].parts[kPartRocket] = rocketId;
+            setup.racers[0].parts[kPartMuffler] = IdCatalog::IdOf("muffler", "sampleMuffler");
+            ASSERT_TRUE(race->Start(setup));
+            race->SetRaceStart(1000);
+            if (r.shown) {
+                for (int i = 0; i < race->GetRacerCount(); ++i) {
+                    Car* car = race->GetCar(race->GetSlot(i));
+                    ASSERT_NE(car, nullptr);
+                    for (int s = 0; s < car->GetBoostSlotCount(); ++s)
+                        car->GetBoostEmitter(s, 0)->Start();
+                }
+            }
+            // Three burns of the booster between stretches of racing: flames, backfires, smoke.
+            for (int t = 0; t < 20000; t += 20) {
+                race->SetTurbo(t % 6000 >= 3000 && t % 6000 < 4000);
+                race->Simulate(20);
+                race->UpdateCars(20);
+            }
+            ASSERT_TRUE(race->StopRecording());
+        }
+        r.nextRuleDraw = GlobalRandom().Next();
+        MersenneTwister before = effectsBefore;
+        MersenneTwister after = EffectsRandom();
+        r.effectsDrew = before.Next() != after.Next();
+    }
+    EXPECT_TRUE(runs[1].effectsDrew) << "the flames drew";
+    EXPECT_EQ(runs[0].nextRuleDraw, runs[1].nextRuleDraw);
+    ReplayData replays[2];
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(ReadReplay(replays[i], runs[i].replay.c_str())) << runs[i].replay;
+    ASSERT_EQ(replays[0].states.size(), replays[1].states.size());
+    ASSERT_GT(replays[0].states.size(), 3u * 150u) << "15 s of the race and more recorded";
+    // Each car where it was, as fast and turned the same, to the bit.
+    for (std::size_t i = 0; i < replays[0].states.size(); ++i) {
+        const CarStateRecord& a = replays[0].states[i];
+        const CarStateRecord& b = replays[1].states[i];
+        ASSERT_EQ(std::memcmp(&a.position, &b.position, sizeof a.position), 0) << "state " << i;
+        ASSERT_EQ(std::memcmp(&a.orientation, &b.orientation, sizeof a.orientation), 0) << "state " << i;
+        ASSERT_EQ(std::memcmp(&a.velocity, &b.velocity, sizeof a.velocity), 0) << "state " << i;
+        ASSERT_EQ(a.gear, b.gear) << "state " << i;
+    }
+    for (const Run& r : runs)
+        RemoveFile(r.replay.c_str());
 }
 
 // Two games race one race, each on its own world: in each, the other player's car follows the
@@ -828,13 +899,18 @@ TEST_F(RaceSimTest, ThePlayersRocketBurnsOnTurboAndIsUsedUpOnce)
             race->Simulate(20);
         race->SetTurbo(false);
         race->Simulate(20);
+        // The charge as the display's meter reads it.
+        const RaceSimBooster shown = race->GetBoosterDisplay();
         if (!allowed) {
             EXPECT_TRUE(used.used.empty());
-            EXPECT_EQ(race->GetBoosterCharge(), 0);
+            EXPECT_FALSE(shown.display.window);
+            EXPECT_EQ(shown.gauge, 0.0f);
             continue;
         }
         // A 400 ms press costs both phases (700 ms) of the 3000 ms charge.
-        EXPECT_EQ(race->GetBoosterCharge(), 3000 - 700);
+        EXPECT_TRUE(shown.display.window);
+        EXPECT_FALSE(shown.burning);
+        EXPECT_FLOAT_EQ(shown.gauge, float(3000 - 700) / 3000.0f);
         ASSERT_EQ(used.used.size(), 1u);
         EXPECT_EQ(used.used[0], std::make_pair(int(kPartRocket), rocketId));
         // Ready again 2 s later; a second burn uses nothing more up.
@@ -844,7 +920,7 @@ TEST_F(RaceSimTest, ThePlayersRocketBurnsOnTurboAndIsUsedUpOnce)
         race->Simulate(20);
         race->SetTurbo(false);
         race->Simulate(20);
-        EXPECT_LT(race->GetBoosterCharge(), 2300);
+        EXPECT_LT(race->GetBoosterDisplay().gauge, float(3000 - 700) / 3000.0f);
         EXPECT_EQ(used.used.size(), 1u);
         ASSERT_TRUE(race->GetCarPose(0, position, forward, velocity));
     }
@@ -1164,21 +1240,6 @@ TEST_F(RaceSimTest, ACarDrivenIntoTheBarrierAtSpeedLosesDurability)
     }
 }
 
-namespace {
-
-// How many live particles of the system came from the effect's emitter descriptions.
-int ParticlesOf(const EffectSystem& system, const EffectDef* effect)
-{
-    int count = 0;
-    for (int i = 0; effect && i < system.GetParticleCount(); ++i) {
-        const EmitterDef* from = system.GetParticle(i).definition;
-        count += from >= effect->emitters && from < effect->emitters + effect->count ? 1 : 0;
-    }
-    return count;
-}
-
-}  // namespace
-
 TEST_F(RaceSimTest, TheBoosterLightsFlamesBehindTheCarAndABarrierHitThrowsSparks)
 {
     const int rocketId = IdCatalog::IdOf("rocket", "sampleRocket");
@@ -1222,8 +1283,9 @@ TEST_F(RaceSimTest, TheBoosterLightsFlamesBehindTheCarAndABarrierHitThrowsSparks
     // The flames are born at the exhausts, behind the car's middle.
     for (int i = 0; i < system->GetParticleCount(); ++i) {
         const EffectParticle& p = system->GetParticle(i);
-        if (p.definition >= flame->emitters && p.definition < flame->emitters + flame->count)
+        if (IsParticleOf(p, flame)) {
             EXPECT_LT(Vector3::Dot(p.startPosition - position, forward), -1.0f);
+        }
     }
     race->SetTurbo(false);
     frames(1000);

@@ -20,6 +20,7 @@
 #include "render/MaterialCache.h"
 #include "render/RenderDevice.h"
 #include "render/TextureCache.h"
+#include "tests/render/EffectTestSupport.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/support/GameDataGlTest.h"
 #include "tests/support/LogCapture.h"
@@ -286,20 +287,6 @@ TEST_F(ReplayPlayerTest, WithoutAReplayNothingIsFollowedOrPlaced)
     empty.Advance(100, false);
     EXPECT_EQ(empty.GetLiveRecord(0), nullptr);
     EXPECT_FALSE(empty.IsUserShown(0));
-}
-
-}  // namespace
-
-namespace {
-
-int ParticlesOf(const EffectSystem& system, const EffectDef* effect)
-{
-    int count = 0;
-    for (int i = 0; effect && i < system.GetParticleCount(); ++i) {
-        const EmitterDef* from = system.GetParticle(i).definition;
-        count += from >= effect->emitters && from < effect->emitters + effect->count ? 1 : 0;
-    }
-    return count;
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Particles drawn on Mesa: additive quads in eye space where the projection puts them.
 #include "render/EffectSystem.h"
 
-#include "core/Random.h"
+#include "core/EffectsRandom.h"
 #include "tests/render/RenderTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@ struct SystemDeleter {
 
 TEST_F(GlTest, ParticlesDrawAdditiveQuadsWhereTheyAre)
 {
-    GlobalRandom().Seed(1);
+    EffectsRandom().Seed(1);
     std::unique_ptr<EffectSystem, SystemDeleter> system(EffectSystem::Create());
     EffectDesc desc;
     desc.count = 1;

@@ -2,7 +2,7 @@
 
 #include "core/DataNode.h"
 #include "core/MathUtil.h"
-#include "core/Random.h"
+#include "core/EffectsRandom.h"
 #include "render/Camera.h"
 #include "render/EffectDesc.h"
 #include "render/EffectNode.h"
@@ -47,7 +47,7 @@ using SystemPtr = std::unique_ptr<EffectSystem, SystemDeleter>;
 
 class EffectSystemTest : public testing::Test {
 protected:
-    void SetUp() override { GlobalRandom().Seed(314159); }
+    void SetUp() override { EffectsRandom().Seed(314159); }
 
     // An emitter of effect, placed at placement and started.
     EffectEmitter* Started(EffectDef* effect)

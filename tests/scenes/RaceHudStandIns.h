@@ -77,7 +77,6 @@ public:
     }
     void SetContactEvents(RaceModeEvents*) override {}
     void SetTurbo(bool) override {}
-    int GetBoosterCharge() const override { return 0; }
     bool HasBooster() const override { return booster.display.window; }
     void CycleGhostMode() override {}
     int GetGhostMode() const override { return 0; }

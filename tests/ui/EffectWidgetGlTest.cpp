@@ -1,6 +1,6 @@
 // The effect view drawn on Mesa: a particle placed at a point of the view's parent shows at that
 // point of the screen, and nothing of the effects leaves the view's rectangle.
-#include "core/Random.h"
+#include "core/EffectsRandom.h"
 #include "platform/Gl.h"
 #include "render/EffectSystem.h"
 #include "render/RenderDevice.h"
@@ -56,7 +56,7 @@ protected:
 
 TEST_F(EffectWidgetGlTest, ParticlesShowWhereTheyArePlacedAndOnlyInsideTheView)
 {
-    GlobalRandom().Seed(1);
+    EffectsRandom().Seed(1);
     auto* view = new EffectWidget();
     host.AddChild(view, false);
     DataNode definition("effect");
