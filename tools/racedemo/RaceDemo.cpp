@@ -572,7 +572,7 @@ void DrainFuel(RacingScene& race, float factor)
     for (int i = 0; i < sim.GetRacerCount(); ++i)
         if (Car* car = sim.GetCar(sim.GetSlot(i)))
             if (ClientSimulator* simulator = car->GetSimulator())
-                simulator->rules.ruleFuelFactor *= factor;
+                simulator->SetRuleFuelFactor(simulator->GetRaceRules().ruleFuelFactor * factor);
     const CourseTrack* track = sim.GetTrack();
     Car* own = sim.GetCar(0);
     const TrackpointSet* gates = track ? &track->GetTrackpoints(false) : nullptr;
