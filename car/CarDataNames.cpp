@@ -10,7 +10,6 @@ namespace {
 constexpr const char* kDriveTrainNames[] = {"FWD", "RWD", "AWD"};
 constexpr const char* kEngineLocationNames[] = {"F", "M", "R"};
 constexpr const char* kDriveTypeNames[] = {"FF", "FR", "MR", "4WD"};
-constexpr const char* kParticleKindNames[kSurfaceParticleKindCount] = {"pebble", "dust", "smoke", "grass"};
 
 constexpr int kDefaultDriveTrain = 1;  // rear-wheel drive
 constexpr int kDefaultDriveType = 1;   // FR
@@ -88,11 +87,3 @@ int DriveTypeFromName(const char* name)
     return IndexIgnoringCase(kDriveTypeNames, name, kDefaultDriveType);
 }
 
-int SurfaceParticleKindFromName(const char* name)
-{
-    for (int i = 0; name && i < kSurfaceParticleKindCount; ++i) {
-        if (std::strcmp(kParticleKindNames[i], name) == 0)
-            return i;
-    }
-    return kSurfaceParticleKindCount;
-}

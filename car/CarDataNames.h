@@ -26,6 +26,3 @@ const char* DriveTypeName(int index);
 // The inverse of DriveTypeName (any letter case); anything else 1.
 int DriveTypeFromName(const char* name);
 
-// The surface particle pools: 0 "pebble", 1 "dust", 2 "smoke", 3 "grass" (exact); else 4.
-constexpr int kSurfaceParticleKindCount = 4;
-int SurfaceParticleKindFromName(const char* name);

@@ -1,6 +1,5 @@
 #include "car/looks/CarParticles.h"
 
-#include "car/CarDataNames.h"
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "core/MathUtil.h"
@@ -19,7 +18,6 @@
 
 namespace {
 
-static_assert(kParticleKindCount == kSurfaceParticleKindCount, "one pool a surface particle kind");
 constexpr const char* kKindNames[kParticleKindCount] = {"pebble", "dust", "smoke", "grass"};
 constexpr float kDrag = 0.387f;          // per metre
 constexpr float kSpreadRise = 0.02f;     // m/s: a spreading particle rising no faster keeps its speed
@@ -34,6 +32,15 @@ float gRatios[kSurfaceTypeCount][kParticleKindCount] = {};
 bool gSettingsRead = false;
 
 }  // namespace
+
+int SurfaceParticleKindFromName(const char* name)
+{
+    for (int i = 0; name && i < kParticleKindCount; ++i) {
+        if (std::strcmp(kKindNames[i], name) == 0)
+            return i;
+    }
+    return kSurfaceParticleKindCount;
+}
 
 void LoadParticleSettings()
 {

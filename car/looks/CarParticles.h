@@ -37,6 +37,11 @@ enum CarParticleKind {
     kParticleKindCount = 4,
 };
 
+// The surface particle pools by their names in the course data: 0 "pebble", 1 "dust", 2 "smoke",
+// 3 "grass" (exact); else kSurfaceParticleKindCount.
+constexpr int kSurfaceParticleKindCount = kParticleKindCount;
+int SurfaceParticleKindFromName(const char* name);
+
 struct ParticleTypeSettings {
     std::string material;
     float velocity = 0.0f;      // m/s upwards at birth

@@ -7,6 +7,7 @@
 #include "car/CarDataNames.h"
 #include "car/CarPhysicsData.h"
 #include "car/PartCatalogue.h"
+#include "car/looks/CarParticles.h"
 #include "core/DataNode.h"
 #include "core/IdCatalog.h"
 #include "core/MathUtil.h"
