@@ -8,7 +8,7 @@ PACKAGES=(
   libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0 xvfb xauth
   libopenal-dev libbullet-dev libxvidcore-dev liba52-0.7.4-dev
   libfreetype-dev libpng-dev zlib1g-dev fonts-nanum fonts-dejavu-core
-  libsndfile1-dev xdotool xfonts-base
+  libsndfile1-dev xdotool libxtst-dev xfonts-base
   clang libclang-rt-14-dev lld
   rapidjson-dev libssl-dev libsquish-dev
 )

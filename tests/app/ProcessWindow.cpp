@@ -3,14 +3,20 @@
 
 #include "tests/app/ProcessSupport.h"
 
+// Before Xlib: its macros (None, Bool, Status) would clash with the framework's names.
+#include <gtest/gtest.h>
+
 #include <initializer_list>
 
 #include <unistd.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace process_test {
@@ -110,30 +116,80 @@ bool CaptureWindowByTitle(const char* title, std::vector<std::uint32_t>& pixels,
 
 namespace {
 
-// Sends the key events of types (KeyPress, KeyRelease) in order.
-bool SendKeyEvents(const char* title, unsigned long keysym, std::initializer_list<int> types)
+// The input goes through the XTest extension: the X server makes of it the same events a real
+// keyboard and mouse make (pointer moves, focus, grabs), not events flagged as sent by a client.
+// A display without it fails the test with a message instead of a silent "not sent".
+Display* OpenInputDisplay()
 {
     Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "process test: cannot open the X display %s\n",
+                     std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "(unset)");
+        return nullptr;
+    }
+    int eventBase = 0;
+    int errorBase = 0;
+    int major = 0;
+    int minor = 0;
+    if (!XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor)) {
+        std::fprintf(stderr, "process test: the X server has no XTEST extension: input cannot be sent\n");
+        ADD_FAILURE() << "the X server has no XTEST extension: the game's window cannot be given input";
+        XCloseDisplay(display);
+        return nullptr;
+    }
+    return display;
+}
+
+// The window's (x, y) on the root window, where the X server's pointer lives.
+bool ToRoot(Display* display, Window window, int x, int y, int& rootX, int& rootY)
+{
+    Window child = 0;
+    return XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY,
+                                 &child) != 0;
+}
+
+// The pointer goes to the window's (x, y), as a mouse moved there.
+bool MovePointer(Display* display, Window window, int x, int y)
+{
+    int rootX = 0;
+    int rootY = 0;
+    if (!ToRoot(display, window, x, y, rootX, rootY))
+        return false;
+    const bool sent = XTestFakeMotionEvent(display, DefaultScreen(display), rootX, rootY, CurrentTime) != 0;
+    XSync(display, False);
+    return sent;
+}
+
+// Keys go where the keyboard's focus is: with no window manager it follows the pointer, so the
+// window gets the focus outright (the pointer may rest anywhere after a click).
+void FocusForKeys(Display* display, Window window)
+{
+    XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
+}
+
+// Presses (true) and releases (false) of the key, in order.
+bool SendKeyEvents(const char* title, unsigned long keysym, std::initializer_list<bool> presses)
+{
+    Display* display = OpenInputDisplay();
     if (!display)
         return false;
     const Window window = FindByTitle(display, title);
     const KeyCode code = XKeysymToKeycode(display, static_cast<KeySym>(keysym));
     bool sent = window != 0 && code != 0;
-    for (int type : types) {
+    if (sent)
+        FocusForKeys(display, window);
+    bool first = true;
+    for (bool press : presses) {
         if (!sent)
             break;
-        XEvent event{};
-        event.xkey.type = type;
-        event.xkey.display = display;
-        event.xkey.window = window;
-        event.xkey.root = DefaultRootWindow(display);
-        event.xkey.subwindow = None;
-        event.xkey.time = CurrentTime;
-        event.xkey.x = event.xkey.y = event.xkey.x_root = event.xkey.y_root = 1;
-        event.xkey.keycode = code;
-        event.xkey.same_screen = True;
-        sent = XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event) != 0;
-        XFlush(display);
+        // A press and its release in the same instant can fall into one frame of the game's
+        // event loop; the release comes a moment later, as a finger lifts.
+        if (!first)
+            usleep(30000);
+        first = false;
+        sent = XTestFakeKeyEvent(display, code, press ? True : False, CurrentTime) != 0;
+        XSync(display, False);
     }
     XCloseDisplay(display);
     return sent;
@@ -143,47 +199,20 @@ bool SendKeyEvents(const char* title, unsigned long keysym, std::initializer_lis
 
 bool SendKeyByTitle(const char* title, unsigned long keysym)
 {
-    return SendKeyEvents(title, keysym, {KeyPress, KeyRelease});
+    return SendKeyEvents(title, keysym, {true, false});
 }
 
 bool SendKeyStateByTitle(const char* title, unsigned long keysym, bool down)
 {
-    return SendKeyEvents(title, keysym, {down ? KeyPress : KeyRelease});
+    return SendKeyEvents(title, keysym, {down});
 }
 
 namespace {
 
-// One pointer event to the window, as the X server delivers it: a move with `held` (the button
-// masks down), or a press or release of `button` (1 left, 3 right).
-bool SendPointerEvent(Display* display, Window window, int type, int x, int y, unsigned button, unsigned held)
+bool SendButton(Display* display, unsigned button, bool press)
 {
-    XEvent event{};
-    event.type = type;
-    long mask = 0;
-    if (type == MotionNotify) {
-        event.xmotion.display = display;
-        event.xmotion.window = window;
-        event.xmotion.root = DefaultRootWindow(display);
-        event.xmotion.time = CurrentTime;
-        event.xmotion.x = event.xmotion.x_root = x;
-        event.xmotion.y = event.xmotion.y_root = y;
-        event.xmotion.state = held;
-        event.xmotion.same_screen = True;
-        mask = held != 0 ? PointerMotionMask | ButtonMotionMask : PointerMotionMask;
-    } else {
-        event.xbutton.display = display;
-        event.xbutton.window = window;
-        event.xbutton.root = DefaultRootWindow(display);
-        event.xbutton.time = CurrentTime;
-        event.xbutton.x = event.xbutton.x_root = x;
-        event.xbutton.y = event.xbutton.y_root = y;
-        event.xbutton.button = button;
-        event.xbutton.state = held;
-        event.xbutton.same_screen = True;
-        mask = type == ButtonPress ? ButtonPressMask : ButtonReleaseMask;
-    }
-    const bool sent = XSendEvent(display, window, True, mask, &event) != 0;
-    XFlush(display);
+    const bool sent = XTestFakeButtonEvent(display, button, press ? True : False, CurrentTime) != 0;
+    XSync(display, False);
     return sent;
 }
 
@@ -191,26 +220,28 @@ bool SendPointerEvent(Display* display, Window window, int type, int x, int y, u
 // in `steps` moves with it held (none for a click), and the button comes up there.
 bool PressAndMove(const char* title, unsigned button, int fromX, int fromY, int toX, int toY, int steps)
 {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = OpenInputDisplay();
     if (!display)
         return false;
     const Window window = FindByTitle(display, title);
-    const unsigned mask = Button1Mask << (button - 1);
     bool sent = window != 0;
-    sent = sent && SendPointerEvent(display, window, MotionNotify, fromX, fromY, 0, 0);
+    sent = sent && MovePointer(display, window, fromX, fromY);
     usleep(50000);
-    sent = sent && SendPointerEvent(display, window, ButtonPress, fromX, fromY, button, 0);
+    const bool pressed = sent && SendButton(display, button, true);
+    sent = pressed;
     usleep(50000);
     for (int i = 1; sent && i <= steps; ++i) {
-        sent = SendPointerEvent(display, window, MotionNotify, fromX + (toX - fromX) * i / steps,
-                                fromY + (toY - fromY) * i / steps, 0, mask);
+        sent = MovePointer(display, window, fromX + (toX - fromX) * i / steps, fromY + (toY - fromY) * i / steps);
         usleep(30000);
     }
     // After a drag the pointer is held still a moment before letting go, so that nothing flung
     // keeps moving.
     if (steps > 0)
         usleep(400000);
-    sent = sent && SendPointerEvent(display, window, ButtonRelease, toX, toY, button, mask);
+    // Whatever went wrong above, a button pressed is let go: a button left down on the server
+    // would hold every later click of the test.
+    if (pressed)
+        sent = SendButton(display, button, false) && sent;
     usleep(50000);
     XCloseDisplay(display);
     return sent;
