@@ -90,7 +90,7 @@ bool ClientScene::UpdateMenuInput()
     // 1. A pad's first command opens the chat input while nothing takes text.
     if (!textHolder && chat) {
         const bool open = IsControllerNavigation() && ConsumeUiActionPress(kMenuNextTab);
-        SetControllerNavigation(false);
+        ResetControllerNavigation();
         if (open) {
             FocusChatEdit(0);
             return true;
@@ -154,7 +154,7 @@ bool ClientScene::UpdateMenuInput()
                 else
                     HandleCancel(command);
             }
-            SetControllerNavigation(false);
+            ResetControllerNavigation();
             anchorSeen = anchorSeen || walked;
             if (!acted)
                 return false;

@@ -1,6 +1,7 @@
 #include "scenes/garage/GarageScene.h"
 
 #include "scenes/garage/GarageCar.h"
+#include "scenes/race/RaceChat.h"
 
 #include "car/CarDataNames.h"
 #include "car/DriverInput.h"
@@ -498,6 +499,14 @@ void NewGarageScene::ResetChatFade()
         rgba[3] = 1.0f;
         chatListInGarage->SetRowColor(row, rgba);
     }
+}
+
+void NewGarageScene::OnChatMessage(int kind, const char16_t* /*sender*/, const char16_t* text)
+{
+    // The session's line already names whoever wrote it, as in the race's chat.
+    float rgba[4];
+    RaceChat::KindColour(kind, rgba);
+    AddChatLine(text, rgba);
 }
 
 void NewGarageScene::AddChatLine(const char16_t* text, const float rgba[4])

@@ -124,6 +124,8 @@ public:
     void ResetChatFade();
     // Appends a chat line to the garage chat panel, stamped now.
     void AddChatLine(const char16_t* text, const float rgba[4]);
+    // CommunityListener: the session's chat lines, in the colour of their kind.
+    void OnChatMessage(int kind, const char16_t* sender, const char16_t* text) override;
 
     // Connection events.
     void OnDisconnected() override;

@@ -15,8 +15,10 @@
 #include "device/Audio.h"
 #include "engine/SceneManager.h"
 #include "game/CarStats.h"
+#include "game/session/CommunityModel.h"
 #include "game/session/GameSession.h"
 #include "game/session/SessionHelpers.h"
+#include "game/session/SessionModels.h"
 #include "platform/AudioDevice.h"
 #include "scenes/garage/GarageScene.h"
 #include "screens/CarWidget.h"
@@ -156,6 +158,18 @@ TEST_F(GarageSceneTest, AChatLineStaysThirtySecondsThenFadesOverTwo)
     // "chatScroll" makes every line new again.
     EXPECT_TRUE(Act(garage, "chatScroll"));
     EXPECT_FLOAT_EQ(chat->GetRowColor(0)[3], 1.0f);
+}
+
+TEST_F(GarageSceneTest, TheSessionsChatLinesReachTheGaragePanel)
+{
+    NewGarageScene* garage = Show();
+    ASSERT_NE(garage, nullptr);
+    auto* chat = Find<ListWidget>("chatListInGarage");
+    ASSERT_NE(chat, nullptr);
+    const int before = chat->GetRowCount();
+    GetCommunityModel()->AddChatMessage(0, u"bob", u"[bob]: see you at the harbour");
+    ASSERT_EQ(chat->GetRowCount(), before + 1);
+    EXPECT_EQ(std::u16string(chat->GetCellText(before, 0)), u"[bob]: see you at the harbour");
 }
 
 TEST_F(GarageSceneTest, TheFirstWindowFollowsTheSessionsState)
