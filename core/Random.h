@@ -2,8 +2,9 @@
 // MersenneTwister: the program's one kind of random generator (MT19937 as published), with helpers
 // that turn its 32-bit outputs into floats, ranges, integers and random directions.
 //
-// One global generator serves the whole program (main thread only); the start-up seeds it with
-// 314159 before anything draws. A generator never seeded seeds itself with the reference default
+// One global generator serves what decides how the game runs (main thread only); the start-up
+// seeds it with 314159 before anything draws. What is only seen or heard draws from its own
+// generator (core/EffectsRandom.h). A generator never seeded seeds itself with the reference default
 // 5489 on its first draw, so it yields the reference sequence (the same as std::mt19937).
 //
 //   int pick = GlobalRandom().RandomIntBelow(0, count);   // an index: never count itself
