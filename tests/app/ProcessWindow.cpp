@@ -1,10 +1,8 @@
-// Closing the game's window from outside, through Xlib (kept apart: its macros clash with the
-// test framework's names).
+// Input and closing for the game's window from outside, through Xlib and XTest (kept apart: its
+// macros clash with the test framework's names). No test framework here: the start-up benchmark
+// links this file too, and every sender says false when its input could not be given.
 
 #include "tests/app/ProcessSupport.h"
-
-// Before Xlib: its macros (None, Bool, Status) would clash with the framework's names.
-#include <gtest/gtest.h>
 
 #include <initializer_list>
 
@@ -118,7 +116,7 @@ namespace {
 
 // The input goes through the XTest extension: the X server makes of it the same events a real
 // keyboard and mouse make (pointer moves, focus, grabs), not events flagged as sent by a client.
-// A display without it fails the test with a message instead of a silent "not sent".
+// A display without it is named on stderr, so a test that cannot send says why.
 Display* OpenInputDisplay()
 {
     Display* display = XOpenDisplay(nullptr);
@@ -133,7 +131,6 @@ Display* OpenInputDisplay()
     int minor = 0;
     if (!XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor)) {
         std::fprintf(stderr, "process test: the X server has no XTEST extension: input cannot be sent\n");
-        ADD_FAILURE() << "the X server has no XTEST extension: the game's window cannot be given input";
         XCloseDisplay(display);
         return nullptr;
     }
