@@ -16,6 +16,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -77,6 +78,24 @@ unsigned CreatePageTexture(int size)
     gl.TexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE8_ALPHA8, size, size, 0, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE,
                   texels.data());
     return texture;
+}
+
+// Glyph quads on whole pixels stay sharp: the pen (x, y) is snapped through the modelview's
+// translation. Returns the modelview the quads go through (the batch's, or the GL's copied
+// into copy).
+const float* SnapPen(float& x, float& y, bool batching, float (&copy)[16])
+{
+    float sx, sy;
+    GetUiScale(sx, sy);
+    const float* modelview = copy;
+    if (batching)
+        modelview = GetUiBatchModelview();
+    else
+        gl.GetFloatv(GL_MODELVIEW_MATRIX, copy);
+    const float tx = modelview[12], ty = modelview[13];
+    x = std::floor((tx + x) / sx + 0.5f) * sx - tx;
+    y = std::floor((ty + y) / sy + 0.5f) * sy - ty;
+    return modelview;
 }
 
 }  // namespace
@@ -222,9 +241,24 @@ void Font::ClearGlyphs()
             gl.DeleteTextures(1, &page.texture);
     }
     pages.clear();
+    outlinedRuns.clear();
 }
 
 void Font::StoreBitmap(Glyph& glyph, const unsigned char* buffer, int pitch, int width, int rows)
+{
+    std::vector<unsigned char> texels(static_cast<size_t>(width) * rows * 2);
+    for (int r = 0; r < rows; ++r) {
+        const unsigned char* source = buffer + static_cast<std::ptrdiff_t>(r) * pitch;
+        unsigned char* row = texels.data() + static_cast<size_t>(r) * width * 2;
+        for (int c = 0; c < width; ++c) {
+            row[c * 2] = 255;
+            row[c * 2 + 1] = source[c];
+        }
+    }
+    StoreTexels(glyph, texels.data(), width, rows);
+}
+
+void Font::StoreTexels(Glyph& glyph, const unsigned char* texels, int width, int rows)
 {
     constexpr int kGap = 1;  // transparent texels between bitmaps
     const int needWidth = width + kGap;
@@ -249,20 +283,11 @@ void Font::StoreBitmap(Glyph& glyph, const unsigned char* buffer, int pitch, int
         page = &pages.back();
     }
 
-    std::vector<unsigned char> texels(static_cast<size_t>(width) * rows * 2);
-    for (int r = 0; r < rows; ++r) {
-        const unsigned char* source = buffer + static_cast<std::ptrdiff_t>(r) * pitch;
-        unsigned char* row = texels.data() + static_cast<size_t>(r) * width * 2;
-        for (int c = 0; c < width; ++c) {
-            row[c * 2] = 255;
-            row[c * 2 + 1] = source[c];
-        }
-    }
     gl.BindTexture(GL_TEXTURE_2D, page->texture);
     // Rows of an odd width are not 4-byte aligned.
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl.TexSubImage2D(GL_TEXTURE_2D, 0, page->shelfX, page->shelfY, width, rows, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE,
-                     texels.data());
+                     texels);
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
 
     const float size = static_cast<float>(page->size);
@@ -288,17 +313,14 @@ Glyph* Font::GetGlyph(char16_t c)
     return glyph;
 }
 
-Glyph* Font::CreateGlyph(char16_t c)
+FT_FaceRec_* Font::LoadGlyphSlot(char16_t c, std::uint32_t& index, bool logFailure)
 {
-    Glyph* glyph = new Glyph;
-    glyph->code = c;
-
     // Chinese characters come from the fallback face; anything else from the primary face, or
     // from the fallback face when only that one has it.
     FT_Face chosen = face;
     if (fallbackFace && (IsFallbackCharacter(c) || !face || FT_Get_Char_Index(face, c) == 0))
         chosen = fallbackFace;
-    FT_UInt index = chosen ? FT_Get_Char_Index(chosen, c) : 0;
+    index = chosen ? FT_Get_Char_Index(chosen, c) : 0;
     if (index == 0 && chosen == fallbackFace && face && FT_Get_Char_Index(face, c) != 0) {
         chosen = face;
         index = FT_Get_Char_Index(face, c);
@@ -306,12 +328,23 @@ Glyph* Font::CreateGlyph(char16_t c)
     // FreeType would draw a missing character as the face's empty box: it counts as a failure.
     bool loaded = index != 0 && FT_Load_Glyph(chosen, index, FT_LOAD_RENDER | FT_LOAD_NO_AUTOHINT) == 0;
     if (!loaded) {
-        LogError("Failed to load glyph '%s'", CharacterText(c).c_str());
+        if (logFailure)
+            LogError("Failed to load glyph '%s'", CharacterText(c).c_str());
         chosen = face ? face : fallbackFace;
         index = chosen ? FT_Get_Char_Index(chosen, '.') : 0;
         loaded = index != 0 && FT_Load_Glyph(chosen, index, FT_LOAD_RENDER) == 0;
     }
-    if (!loaded)
+    return loaded ? chosen : nullptr;
+}
+
+Glyph* Font::CreateGlyph(char16_t c)
+{
+    Glyph* glyph = new Glyph;
+    glyph->code = c;
+
+    FT_UInt index = 0;
+    const FT_Face chosen = LoadGlyphSlot(c, index, true);
+    if (!chosen)
         return glyph;  // no texture, no placement, no advance
 
     const FT_GlyphSlot slot = chosen->glyph;
@@ -376,18 +409,8 @@ void Font::DrawText(float x, float y, const char16_t* text, int count, const flo
         gRenderDevice->SetupUiDrawing(1);
         gl.Color4f(rgba[0], rgba[1], rgba[2], rgba[3]);
     }
-    // Glyph quads on whole pixels stay sharp: snap the pen through the modelview translation.
-    float sx, sy;
-    GetUiScale(sx, sy);
     GLfloat modelviewCopy[16];
-    const float* modelview = modelviewCopy;
-    if (batching)
-        modelview = GetUiBatchModelview();
-    else
-        gl.GetFloatv(GL_MODELVIEW_MATRIX, modelviewCopy);
-    const float tx = modelview[12], ty = modelview[13];
-    x = std::floor((tx + x) / sx + 0.5f) * sx - tx;
-    y = std::floor((ty + y) / sy + 0.5f) * sy - ty;
+    const float* modelview = SnapPen(x, y, batching, modelviewCopy);
     // New glyphs are rendered first: their texels cannot be stored inside a batch.
     for (int i = 0; i < count; ++i)
         GetGlyph(text[i]);
@@ -429,6 +452,140 @@ void Font::DrawText(float x, float y, const char16_t* text, int count, const flo
     }
     if (batchTexture)
         gl.End();
+}
+
+const Glyph* Font::GetOutlinedRun(const char16_t* text, int count)
+{
+    const std::u16string_view key(text, static_cast<std::size_t>(count));
+    for (const auto& run : outlinedRuns) {
+        if (run->text == key)
+            return &run->glyph;
+    }
+    if (outlinedRuns.size() >= kMaxOutlinedRuns)
+        return nullptr;
+
+    // The copies lie one UI unit off on each diagonal, at least a pixel.
+    float sx, sy;
+    GetUiScale(sx, sy);
+    const int offsetX = std::max(1, static_cast<int>(std::lround(1.0f / sx)));
+    const int offsetY = std::max(1, static_cast<int>(std::lround(1.0f / sy)));
+
+    // Each character's coverage, placed in pixels from the pen, y up, as DrawText places it.
+    struct Placed {
+        int x = 0, top = 0, width = 0, rows = 0;
+        std::vector<unsigned char> coverage;
+    };
+    std::vector<Placed> placed;
+    float pen = 0.0f;
+    const Glyph* previous = nullptr;
+    for (int i = 0; i < count; ++i) {
+        const Glyph* glyph = GetGlyph(text[i]);
+        pen += Kerning(previous, glyph) / sx;
+        std::uint32_t index = 0;
+        const FT_Face chosen = glyph->texture ? LoadGlyphSlot(text[i], index, false) : nullptr;
+        if (chosen && chosen->glyph->bitmap.width > 0 && chosen->glyph->bitmap.rows > 0) {
+            const FT_GlyphSlot slot = chosen->glyph;
+            Placed p;
+            p.x = static_cast<int>(std::lround(pen)) + slot->bitmap_left;
+            p.top = slot->bitmap_top;
+            p.width = static_cast<int>(slot->bitmap.width);
+            p.rows = static_cast<int>(slot->bitmap.rows);
+            p.coverage.resize(static_cast<std::size_t>(p.width) * p.rows);
+            for (int r = 0; r < p.rows; ++r)
+                std::copy_n(slot->bitmap.buffer + static_cast<std::ptrdiff_t>(r) * slot->bitmap.pitch, p.width,
+                            p.coverage.begin() + static_cast<std::ptrdiff_t>(r) * p.width);
+            placed.push_back(std::move(p));
+        }
+        pen += glyph->advance / sx;
+        previous = glyph;
+    }
+
+    auto run = std::make_unique<OutlinedRun>();
+    run->text = key;
+    Glyph& result = run->glyph;
+    result.advance = pen * sx;
+    if (!placed.empty()) {
+        int left = placed[0].x, right = left, top = placed[0].top, bottom = top;
+        for (const Placed& p : placed) {
+            left = std::min(left, p.x);
+            right = std::max(right, p.x + p.width);
+            top = std::max(top, p.top);
+            bottom = std::min(bottom, p.top - p.rows);
+        }
+        left -= offsetX, right += offsetX, top += offsetY, bottom -= offsetY;
+        const int width = right - left, rows = top - bottom;
+        // The five layers in the order DrawText would lay them, blended as the UI blends
+        // (source alpha over): the four outline copies, then the text in black. What is kept
+        // is the one colour and alpha that, laid once, gives the same result.
+        std::vector<float> colour(static_cast<std::size_t>(width) * rows, 0.0f);
+        std::vector<float> alpha(colour.size(), 0.0f);
+        for (int layer = 0; layer < 5; ++layer) {
+            const int dx = layer == 4 ? 0 : (layer & 1) ? offsetX : -offsetX;
+            const int dy = layer == 4 ? 0 : (layer & 2) ? offsetY : -offsetY;
+            const float shade = layer == 4 ? 0.0f : 1.0f;
+            for (const Placed& p : placed) {
+                for (int r = 0; r < p.rows; ++r) {
+                    const int row = top - (p.top + dy) + r;
+                    for (int c = 0; c < p.width; ++c) {
+                        const float a = p.coverage[static_cast<std::size_t>(r) * p.width + c] / 255.0f;
+                        if (a <= 0.0f)
+                            continue;
+                        const std::size_t at = static_cast<std::size_t>(row) * width + (p.x + dx - left + c);
+                        const float under = alpha[at] * (1.0f - a);
+                        const float sum = a + under;
+                        colour[at] = (shade * a + colour[at] * under) / sum;
+                        alpha[at] = sum;
+                    }
+                }
+            }
+        }
+        std::vector<unsigned char> texels(colour.size() * 2);
+        for (std::size_t i = 0; i < colour.size(); ++i) {
+            texels[i * 2] = static_cast<unsigned char>(std::lround(colour[i] * 255.0f));
+            texels[i * 2 + 1] = static_cast<unsigned char>(std::lround(alpha[i] * 255.0f));
+        }
+        StoreTexels(result, texels.data(), width, rows);
+        result.left = static_cast<float>(left) * sx;
+        result.bottom = static_cast<float>(bottom) * sy;
+        result.width = static_cast<float>(width) * sx;
+        result.height = static_cast<float>(rows) * sy;
+    }
+    outlinedRuns.push_back(std::move(run));
+    return &outlinedRuns.back()->glyph;
+}
+
+void Font::DrawOutlinedText(float x, float y, const char16_t* text, int count, const float outline[4])
+{
+    if (!text || count <= 0 || !gRenderDevice)
+        return;
+    // Glyphs are made before a batch takes their quads; without a context nothing is composed.
+    const Glyph* run = gl.GenTextures ? GetOutlinedRun(text, count) : nullptr;
+    if (!run) {
+        // More strings than are kept: the copies are laid one by one.
+        const float black[4] = {0.0f, 0.0f, 0.0f, outline[3]};
+        for (int k = 0; k < 4; ++k)
+            DrawText(x + ((k & 1) ? 1.0f : -1.0f), y + ((k & 2) ? 1.0f : -1.0f), text, count, outline);
+        DrawText(x, y, text, count, black);
+        return;
+    }
+    if (!run->texture)
+        return;
+    const bool batching = IsUiBatching();
+    GLfloat modelviewCopy[16];
+    const float* modelview = SnapPen(x, y, batching, modelviewCopy);
+    if (batching) {
+        SetUiBatchState(1, run->texture);
+        float corners[8], coordinates[8];
+        run->GetQuad(x, y, corners, coordinates);
+        AddUiBatchQuad(corners, coordinates, outline, modelview);
+        return;
+    }
+    gRenderDevice->SetupUiDrawing(1);
+    gl.Color4f(outline[0], outline[1], outline[2], outline[3]);
+    gRenderDevice->BindTexture(GL_TEXTURE0, GL_TEXTURE_2D, run->texture);
+    gl.Begin(GL_QUADS);
+    run->EmitQuad(x, y);
+    gl.End();
 }
 
 int Font::HitTest(const char16_t* text, float x, float size[2])

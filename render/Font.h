@@ -93,6 +93,11 @@ public:
     // Draws count characters with the baseline origin at (x, y), snapped to whole pixels, in
     // colour (r, g, b, a), kerned.
     void DrawText(float x, float y, const char16_t* text, int count, const float rgba[4]);
+    // Draws the text as DrawText does in black over four copies in outline's colour, each one UI
+    // unit (at least a pixel) away on a diagonal: the outline all round that small labels on a
+    // busy picture need. The outlined string is composed once and kept in a glyph page, so it
+    // costs one quad however long, not five per character.
+    void DrawOutlinedText(float x, float y, const char16_t* text, int count, const float outline[4]);
     // Walks text (to its terminator) adding advances and kerning; returns the index of the first
     // character whose right edge lies beyond x, or -1. size, when given, receives the width and
     // the line height.
@@ -141,7 +146,23 @@ private:
     };
     static constexpr int kKerningPairs = 512;  // a power of two
 
+    // A string composed with its outline (DrawOutlinedText), kept as one glyph.
+    struct OutlinedRun {
+        std::u16string text;
+        Glyph glyph;
+    };
+    // Outlined strings kept at most: the labels that need them are few and short (numbers).
+    static constexpr std::size_t kMaxOutlinedRuns = 128;
+
     Glyph* CreateGlyph(char16_t c);
+    // Loads c's glyph, rendered, into its face's slot: the face (primary or fallback) it came
+    // from and its index there; null when neither face, nor the '.' in its place, could be loaded.
+    // A character that cannot be loaded is logged when logFailure is set.
+    FT_FaceRec_* LoadGlyphSlot(char16_t c, std::uint32_t& index, bool logFailure);
+    // The outlined string's glyph, composed on first use; null when no more can be kept.
+    const Glyph* GetOutlinedRun(const char16_t* text, int count);
+    // Stores luminance-alpha texels (two bytes a texel, rows top first) into a page.
+    void StoreTexels(Glyph& glyph, const unsigned char* texels, int width, int rows);
     void ForgetKerning();
     // Copies the rendered bitmap into a page and sets the glyph's texture coordinates.
     void StoreBitmap(Glyph& glyph, const unsigned char* buffer, int pitch, int width, int rows);
@@ -159,6 +180,7 @@ private:
     std::shared_ptr<const FontFileImage> fallbackData;
     Glyph* glyphs[kBucketCount] = {};    // bucket = low 8 bits of the code
     std::vector<GlyphPage> pages;        // the last one takes new bitmaps
+    std::vector<std::unique_ptr<OutlinedRun>> outlinedRuns;  // in the pages with the glyphs
     mutable std::unique_ptr<KerningPair[]> kerningPairs;  // made on first use, by pair hash
 };
 

@@ -26,7 +26,6 @@
 namespace {
 
 const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-const float kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 constexpr float kClipInset = 5.0f;   // UI units kept clear on each side
 
 WidgetDrawable* MakeDrawable(DataNode* node, const char* name)
@@ -280,9 +279,7 @@ void MiniMapWidget::DrawContent()
             const int length = int(std::char_traits<char16_t>::length(text));
             const float x0 = r.x - r.w * 0.5f;
             const float y0 = r.y - markerFont->GetAscender() * 0.5f;
-            for (int k = 0; k < 4; ++k)
-                markerFont->DrawText(x0 + ((k & 1) ? 1.0f : -1.0f), y0 + ((k & 2) ? 1.0f : -1.0f), text, length, kWhite);
-            markerFont->DrawText(x0, y0, text, length, kBlack);
+            markerFont->DrawOutlinedText(x0, y0, text, length, kWhite);
         }
     }
     PopClip();

@@ -13,6 +13,7 @@
 #include "device/RenderTarget.h"
 #include "device/Screenshot.h"
 #include "render/Texture.h"
+#include "render/UiBatch.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -577,6 +578,81 @@ TEST_F(FontGlTest, GlyphsOfSeveralPagesDrawInOneLine)
 
     font->Resize(1.0f);
     EXPECT_EQ(font->GetPageCount(), 0);
+    font->Release();
+}
+
+// A small label on a busy picture: black text over four white copies a pixel off on each
+// diagonal. The outlined string composed once must leave the picture the five copies leave, in
+// one quad, whether drawn alone or inside the interface's batch.
+TEST_F(FontGlTest, OutlinedTextLeavesWhatItsFiveCopiesLeaveInOneQuad)
+{
+    struct Case {
+        const char16_t* text;
+        bool batched;
+    };
+    const Case cases[] = {{u"12", false}, {u"12", true}, {u"AV7", true}, {u"8 0", false}};
+    Font* font = GetFont("big");
+    const float white[4] = {1, 1, 1, 1};
+    const float black[4] = {0, 0, 0, 1};
+    const int width = 256, height = 96;
+    // A background of several colours, so that blending mistakes show.
+    auto drawBackground = [&] {
+        gl.ClearColor(0.1f, 0.5f, 0.25f, 1);
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+        gl.Disable(GL_TEXTURE_2D);
+        gl.Color4f(0.8f, 0.2f, 0.1f, 1);
+        gl.Begin(GL_QUADS);
+        gl.Vertex2f(0, 0), gl.Vertex2f(120, 0), gl.Vertex2f(120, 96), gl.Vertex2f(0, 96);
+        gl.End();
+        gl.Enable(GL_TEXTURE_2D);  // as the device's state cache has it for the text
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "batched " << c.batched);
+        const int count = static_cast<int>(std::char_traits<char16_t>::length(c.text));
+        const float x = 100.25f, y = 40.0f;
+        RenderTarget* target = BeginTarget(width, height);
+        ASSERT_NE(target, nullptr);
+        drawBackground();
+        for (int k = 0; k < 4; ++k)
+            font->DrawText(x + ((k & 1) ? 1.0f : -1.0f), y + ((k & 2) ? 1.0f : -1.0f), c.text, count, white);
+        font->DrawText(x, y, c.text, count, black);
+        std::vector<std::uint8_t> copies;
+        ASSERT_TRUE(ReadFramebufferRgba(0, 0, width, height, copies));
+
+        drawBackground();
+        TakeUiBatchCounts();
+        if (c.batched)
+            BeginUiBatch();
+        font->DrawOutlinedText(x, y, c.text, count, white);
+        if (c.batched) {
+            EndUiBatch();
+            EXPECT_EQ(TakeUiBatchCounts().quads, 1);
+        }
+        std::vector<std::uint8_t> outlined;
+        ASSERT_TRUE(ReadFramebufferRgba(0, 0, width, height, outlined));
+        RenderTarget::Bind(nullptr);
+        RenderTarget::Destroy(&target);
+        EXPECT_EQ(gl.GetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+        // The colours seen (the target's alpha is not): eight-bit blending rounds at each of the
+        // five layers, a level or two apart at most.
+        int worst = 0, whiteOutline = 0;
+        for (std::size_t i = 0; i < copies.size(); i += 4) {
+            for (std::size_t channel = 0; channel < 3; ++channel)
+                worst = std::max(worst, std::abs(int(copies[i + channel]) - int(outlined[i + channel])));
+            whiteOutline += std::min({outlined[i], outlined[i + 1], outlined[i + 2]}) > 200;
+        }
+        EXPECT_LE(worst, 2);
+        EXPECT_GT(whiteOutline, 40);  // the outline is there at all
+    }
+    // Each string is composed once and kept: drawing it again adds no page.
+    const int pages = font->GetPageCount();
+    RenderTarget* target = BeginTarget(width, height);
+    ASSERT_NE(target, nullptr);
+    font->DrawOutlinedText(10, 10, u"12", 2, white);
+    RenderTarget::Bind(nullptr);
+    RenderTarget::Destroy(&target);
+    EXPECT_EQ(font->GetPageCount(), pages);
     font->Release();
 }
 
