@@ -9,6 +9,9 @@
 // (FreeType rendering and one small texture upload each), the glyph cache emptied before each run.
 // BM_HitTest: measuring a 50-character line.
 // BM_RasterizeLine: a 30-character line with a 2-pixel outline into one picture and its texture.
+// BM_OutlinedNumbers: the mini-map's twelve car numbers (1 to 12, black outlined in white) in the
+// interface's batch, glFinish included (no clear: the text's own cost): Arg(0) lays each as five copies (four outline copies
+// and the text), Arg(1) as its composed outlined string, one quad. Counter quads: per frame.
 
 #include "core/DataRoot.h"
 #include "core/ResourceManager.h"
@@ -18,11 +21,13 @@
 #include "render/RenderDevice.h"
 #include "render/TextRasterizer.h"
 #include "render/Texture.h"
+#include "render/UiBatch.h"
 
 #include "bench/BenchDevice.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -76,6 +81,44 @@ void BM_DrawGlyphs(benchmark::State& state)
     state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DrawGlyphs)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OutlinedNumbers(benchmark::State& state)
+{
+    if (!OpenDevice()) {
+        state.SkipWithError("no device or fonts");
+        return;
+    }
+    const bool composed = state.range(0) == 1;
+    const float white[4] = {1, 1, 1, 1};
+    const float black[4] = {0, 0, 0, 1};
+    std::u16string numbers[12];
+    for (int n = 0; n < 12; ++n) {
+        const std::string digits = std::to_string(n + 1);
+        numbers[n].assign(digits.begin(), digits.end());
+    }
+    long quads = 0;
+    TakeUiBatchCounts();
+    for (auto _ : state) {
+        BeginUiBatch();
+        for (int n = 0; n < 12; ++n) {
+            const float x = 40.0f + 13.0f * static_cast<float>(n), y = 200.0f + 7.0f * static_cast<float>(n % 5);
+            const int length = static_cast<int>(numbers[n].size());
+            if (composed) {
+                font->DrawOutlinedText(x, y, numbers[n].data(), length, white);
+                continue;
+            }
+            for (int k = 0; k < 4; ++k)
+                font->DrawText(x + ((k & 1) ? 1.0f : -1.0f), y + ((k & 2) ? 1.0f : -1.0f), numbers[n].data(), length,
+                               white);
+            font->DrawText(x, y, numbers[n].data(), length, black);
+        }
+        EndUiBatch();
+        gl.Finish();
+        quads += TakeUiBatchCounts().quads;
+    }
+    state.counters["quads"] = static_cast<double>(quads) / static_cast<double>(std::max<long>(1, state.iterations()));
+}
+BENCHMARK(BM_OutlinedNumbers)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_FirstHangulGlyphs(benchmark::State& state)
 {
