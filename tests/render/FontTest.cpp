@@ -416,6 +416,9 @@ protected:
         gl.MatrixMode(GL_MODELVIEW);
         gl.LoadIdentity();
         gl.Disable(GL_DEPTH_TEST);
+        // Text is modulated by its colour, as the interface's drawing has it; a material suite
+        // before this one may have left the first unit combining.
+        gl.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
         gl.Enable(GL_BLEND);
         gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         gl.ClearColor(0, 0, 0, 0);
