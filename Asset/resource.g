@@ -23,6 +23,8 @@ subDir
 subDir
     src Common
 subDir
+    src Effect
+subDir
     src Interface
 subDir
     src toy

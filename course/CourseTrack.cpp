@@ -163,6 +163,8 @@ void CourseTrack::Build(SceneEnv* environment, const Course& course, bool dualMo
         courseEntity = env->CreateEntity(kStaticFlags);
         courseEntity->SetNode(courseNode);
         courseEntity->CreateShapesFromNode();
+        // What a car's headlights fall on at night.
+        courseEntity->SetMarked(true);
         courseCopyEntity = env->CreateEntity(kCourseCopyFlags);
         courseCopyEntity->SetNode(courseNode);
         courseCopyEntity->CreateShapesFromNode();

@@ -7,6 +7,7 @@
 #include "game/RaceSim.h"
 #include "render/Node.h"
 #include "world/Entity.h"
+#include "world/SceneEnv.h"
 
 bool GetCarFrame(const Car* car, Vector3& position, Quaternion& orientation, Vector3& velocity)
 {
@@ -73,6 +74,14 @@ bool ReadCarGauges(const Car* car, RaceSimGauges& out)
         out.redRpm = params->GetRedRpm();
     }
     return true;
+}
+
+void ThrowHeadlights(SceneEnv* env, Car* car)
+{
+    if (!env)
+        return;
+    const bool lit = car && car->GetEntity() && car->GetDrawnState().effects.lightsOn != 0;
+    env->SetShadowCamera(lit ? car->GetShadowCamera() : nullptr);
 }
 
 void SetCarReflection(Car* car, Texture* cube)

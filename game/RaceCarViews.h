@@ -12,6 +12,7 @@ class Car;
 class Entity;
 class Node;
 class RaceSim;
+class SceneEnv;
 class Texture;
 struct RaceSimGauges;
 
@@ -29,6 +30,9 @@ void SetupCarLooks(Car* car, bool shadow, Node* holder);
 // The dashboard's and gauges' readings of a car as drawn (all but the dashboard's name); false
 // (out untouched) without a car.
 bool ReadCarGauges(const Car* car, RaceSimGauges& out);
+// The car's headlights thrown on the course's marked surfaces: its headlight camera is env's
+// projector while its lights are on (as drawn), none while they are off or without a car.
+void ThrowHeadlights(SceneEnv* env, Car* car);
 // The reflection texture of the car's body (null: none).
 void SetCarReflection(Car* car, Texture* cube);
 // The node the car is drawn from (its own root), or null.

@@ -27,6 +27,12 @@ enum GameMode : std::uint32_t {
     kGameModeQuickRace = 3,    // an offline race against the computer, with a chance of a present
 };
 
+// A room's value: the time of day its races are driven at.
+enum RoomTimeOfDay : std::uint32_t {
+    kRoomValueDay = 0,
+    kRoomValueNight = 1,
+};
+
 // Whether a game mode races cars against each other (a race or a quick race).
 constexpr bool IsRaceGameMode(std::uint32_t mode)
 {

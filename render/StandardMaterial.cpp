@@ -244,6 +244,7 @@ void StandardMaterial::Load(const DataNode* node)
     LoadComponent(node, "diffuse", "_D", &diffuseStage, &diffuseColor, suffix);
     LoadComponent(node, "specular", "_S", &specularStage, &specularColor, suffix);
     LoadComponent(node, "emissive", "_E", &emissiveStage, &emissiveColor, suffix);
+    const std::string surfaceSuffix = suffix;
     if (shaders && GetOption(kOptionPerPixelLighting))
         suffix += "_FL";
 
@@ -288,13 +289,23 @@ void StandardMaterial::Load(const DataNode* node)
         if (gRenderDevice)
             lightmap = gRenderDevice->GetLightmap();
     }
+    // The courses light their roads, kerbs and verges like any other lit surface rather than
+    // from baked lightmaps, so a plain lit surface takes the headlights too: the pass draws its
+    // diffuse colour or texture under the beam, which needs nothing else of the material.
+    const bool plainDiffuse = surfaceSuffix == "_DC" || surfaceSuffix == "_DT" || surfaceSuffix == "_DTC";
+    std::string lightPassSuffix = suffix;
+    if (!lightPassName && lit && plainDiffuse && !vertexColors && reflection < 0.0f &&
+        !node->FindChild("luminance")) {
+        lightPassName = "Dynamic";
+        lightPassSuffix = surfaceSuffix;
+    }
 
     char file[kProgramFileSize];
     SafeSnprintf(file, sizeof file, "Shader/%s%s.vfp", programName.c_str(), suffix.c_str());
     programFile = file;
     SetProgram(gRenderDevice ? gRenderDevice->LoadProgramPair(file, file) : nullptr);
     if (lightPassName) {
-        SafeSnprintf(file, sizeof file, "Shader/%s%s.vfp", lightPassName, suffix.c_str());
+        SafeSnprintf(file, sizeof file, "Shader/%s%s.vfp", lightPassName, lightPassSuffix.c_str());
         lightPassFile = file;
         lightPassProgram.reset(gRenderDevice ? gRenderDevice->LoadProgramPair(file, file) : nullptr);
     }

@@ -193,6 +193,13 @@ sky
             layer skyTransparent
             prt noShade
             diffuse ( texture ( map Sky/ClearNoon/clouds.tex ) )
+    harbourNight
+        # A moonless night over the harbour: deep blue, unlit, fading into the night's fog.
+        dome
+            class standard
+            layer skyOpaque
+            prt noShade
+            diffuse ( color ( r 0.03, g 0.045, b 0.1 ) )
 stage
     # The garage stage: a pale concrete floor, grey walls, the lamp's housing glowing, the lift's
     # turntable in dark polished steel that mirrors the car. "reflection" is the static cube map

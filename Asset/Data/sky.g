@@ -19,8 +19,6 @@ harbourNight
     composedOf
         dome
             mesh dome.nod
-        stars
-            mesh stars.nod
 cityNight
     folder Sky/CityNight
     composedOf

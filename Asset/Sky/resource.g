@@ -1,2 +1,4 @@
 subDir
     src ClearNoon
+subDir
+    src HarbourNight

@@ -75,6 +75,7 @@ void RacingScene::SetupMotionBlur()
 void RacingScene::DrawWorld(const std::int32_t* viewport)
 {
     ++worldDraws;
+    UpdateHeadlights();
     const int samples = MotionBlurSamples();
     const bool glow = GetOption(kOptionScreenGlow);
     ClientScene::DrawWorld(viewport);
@@ -121,6 +122,23 @@ void RacingScene::UpdateReflection()
         return;
     ProfileScope section("EnvironmentMap::Update (car reflection)");
     UpdateCarReflection(reflection.get(), race->GetCar(viewSlot));
+}
+
+void RacingScene::SetupHeadlights()
+{
+    if (!night)
+        return;
+    if (gRenderDevice)
+        gRenderDevice->SetHeadlightTexture("Effect/headLight.tex");
+    // Nobody sets out in the dark without them.
+    race->ToggleLocalLights();
+    UpdateHeadlights();
+}
+
+void RacingScene::UpdateHeadlights()
+{
+    if (night && env)
+        ThrowHeadlights(env, race->GetCar(viewSlot));
 }
 
 void RacingScene::SetupViews()

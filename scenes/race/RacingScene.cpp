@@ -123,8 +123,13 @@ RacingScene::~RacingScene()
     if (replayFollows && race && race->GetTrack())
         KeepStaticReflection(std::move(staticReflection), course.get(), race->GetTrack()->IsReverse());
     staticReflection.reset();
+    if (env)
+        env->SetShadowCamera(nullptr);
     race.reset();
     course.reset();
+    // The garage and the next race choose their own time of day.
+    if (night && gRenderDevice)
+        gRenderDevice->SetNight(false);
 }
 
 void RacingScene::OnLoad(DataNode* definition)
@@ -190,7 +195,11 @@ bool RacingScene::BuildRace()
         LogError("failed to find course data; courseId=%d", courseId);
         return false;
     }
-    course.reset(CreateCourse(known->GetName()));
+    // The time of day picks the lightmaps, the sky, the fog and the course's light.
+    night = GetRoomModel()->GetRoomValue() == kRoomValueNight;
+    if (gRenderDevice)
+        gRenderDevice->SetNight(night);
+    course.reset(CreateCourse(known->GetName(), night));
     if (!course) {
         LogError("failed to find course data; courseId=%d", courseId);
         return false;
@@ -211,6 +220,7 @@ bool RacingScene::BuildRace()
     if (setup.racers.empty() || !race->Start(setup))
         return false;
     LoadCarWear();
+    SetupHeadlights();
     recording = !tempReplayPath.empty();
     SetLabel("lapWin", "lapLabel", u"1");
     SetLabel("lapWin", "lapCountLabel", Printf(u"/ %d", {lapCount}));

@@ -306,6 +306,10 @@ private:
     void SetupViews();
     void SetupMotionBlur();
     void SetupReflections();
+    // At night: the beam's picture, and the local car's lights on for the start.
+    void SetupHeadlights();
+    // The viewed car's beam thrown on the course while its lights are on (nights only).
+    void UpdateHeadlights();
     void RenderStaticReflection();
     void UpdateReflection();
     void DrawNameTags();
@@ -367,6 +371,7 @@ private:
     bool hasRacers = false;
     bool recording = false;
     bool timeAttack = false;
+    bool night = false;                // the room's time of day: the course's night, headlights
     bool attackSaved = false;          // the time attack's laps were kept (its exit ran)           // game mode 2: laps against the ghost
     int mySlot = 0;
     int viewSlot = 0;

@@ -8,7 +8,9 @@
 // the computer at the player's wheel, the corner signs of the gates it passes show and go.
 
 #include "app/Registry.h"
+#include "car/Car.h"
 #include "car/CarStateRecord.h"
+#include "car/looks/CarLights.h"
 #include "car/PartTypes.h"
 #include "car/ReplayFile.h"
 #include "core/ConfigValue.h"
@@ -32,9 +34,11 @@
 #include "game/RoomMirror.h"
 #include "game/session/GameSession.h"
 #include "net/Network.h"
+#include "net/RecordKinds.h"
 #include "platform/AudioDevice.h"
 #include "platform/Gl.h"
 #include "render/AnimationRegistry.h"
+#include "render/Camera.h"
 #include "render/MaterialCache.h"
 #include "render/Node.h"
 #include "render/RenderDevice.h"
@@ -69,6 +73,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -376,6 +381,93 @@ TEST_F(RaceSceneOfflineTest, TheCourseIsReflectedAtEveryReflectionLevel)
         race->Draw();
         manager->ShowScene("garage", true);
         manager->Render();
+    }
+}
+
+// A room that races at night: the course's night, the player's car setting out with its lights
+// on and their beam on the road ahead, seen from above. The road 11 m in front of the car is
+// brighter with the lights on than off; the road beside the beam and beside the car does not
+// change. By day the lights throw no beam, and the night ends with the race.
+TEST_F(RaceSceneOfflineTest, AtNightTheLightsThrowTheirBeamOnTheRoadAhead)
+{
+    SetOption(kOptionCameraMode, kCameraHelicopter);
+    struct Probe {
+        const char* where;
+        float ahead, aside;   // metres from the car along its heading and to its right
+        bool inBeam;
+    };
+    const Probe probes[] = {{"ahead", 11.0f, 0.0f, true},
+                            {"ahead, left of the lamps", 8.0f, -1.0f, true},
+                            {"beside the beam", 8.0f, 6.5f, false},
+                            {"beside the car", 0.0f, -5.5f, false}};
+    for (const bool night : {true, false}) {
+        SCOPED_TRACE(night ? "night" : "day");
+        RacingScene* race = EnterRace([&] { session->Room().SetRoomValue(night ? kRoomValueNight : kRoomValueDay); });
+        ASSERT_NE(race, nullptr) << log.All();
+        ASSERT_TRUE(race->HasRacers()) << log.All();
+        EXPECT_EQ(gRenderDevice->IsNight(), night);
+        ASSERT_TRUE(StepUntil(race, kRaceCountdown)) << log.All();
+        Step();
+        const int own = session->GetMySlot();
+        Vector3 position, forward, velocity;
+        ASSERT_TRUE(race->GetRace().GetCarPose(own, position, forward, velocity));
+        forward.z = 0.0f;
+        forward = forward.Normalized();
+        const Vector3 right(forward.y, -forward.x, 0.0f);
+        Camera* camera = race->GetMainCamera();
+        ASSERT_NE(camera, nullptr);
+        const std::int32_t* v = gRenderDevice->GetViewport();
+        const Matrix4 clip = camera->GetProjection() * camera->GetViewMatrix();
+        // The mean of r + g + b round the window pixel where a point of the road is drawn.
+        const auto brightness = [&](const Probe& probe) {
+            const Vector3 p = position + forward * probe.ahead + right * probe.aside - Vector3(0.0f, 0.0f, 0.4f);
+            const Vector4 c = clip * Vector4(p.x, p.y, p.z, 1.0f);
+            const int x = int(float(v[0]) + (c.x / c.w * 0.5f + 0.5f) * float(v[2] - v[0]));
+            const int y = int(float(v[3]) + (c.y / c.w * 0.5f + 0.5f) * float(v[1] - v[3]));
+            EXPECT_TRUE(x > v[0] + 3 && x < v[2] - 3 && y > v[3] + 3 && y < v[1] - 3) << probe.where;
+            std::vector<std::uint8_t> rgba;
+            EXPECT_TRUE(ReadFramebufferRgba(x - 2, y - 2, 5, 5, rgba));
+            int sum = 0;
+            for (std::size_t i = 0; i + 3 < rgba.size(); i += 4)
+                sum += rgba[i] + rgba[i + 1] + rgba[i + 2];
+            return sum / 25;
+        };
+        const auto drawn = [&] {
+            race->Draw();
+            std::vector<int> values;
+            for (const Probe& probe : probes)
+                values.push_back(brightness(probe));
+            return values;
+        };
+        // At night the player's lights are on from the start; by day they are switched on here.
+        if (!night)
+            race->GetRace().ToggleLocalLights();
+        Step();
+        const std::vector<int> lit = drawn();
+        // The lamps themselves follow the switch.
+        Car* car = race->GetRace().GetCar(own);
+        ASSERT_NE(car, nullptr);
+        ASSERT_NE(car->GetHeadLight(), nullptr);
+        ASSERT_NE(car->GetTailLight(), nullptr);
+        ASSERT_NE(car->GetTailLight()->GetTailNode(), nullptr);
+        EXPECT_TRUE(car->GetHeadLight()->IsOn());
+        EXPECT_TRUE(car->GetTailLight()->GetTailNode()->IsVisible());
+        race->GetRace().ToggleLocalLights();
+        Step();
+        const std::vector<int> dark = drawn();
+        EXPECT_FALSE(car->GetHeadLight()->IsOn());
+        EXPECT_FALSE(car->GetTailLight()->GetTailNode()->IsVisible());
+        for (std::size_t i = 0; i < std::size(probes); ++i) {
+            SCOPED_TRACE(probes[i].where);
+            if (night && probes[i].inBeam)
+                EXPECT_GT(lit[i], dark[i] + 30) << "lit " << lit[i] << " dark " << dark[i];
+            else
+                EXPECT_NEAR(lit[i], dark[i], 4);
+        }
+        manager->ShowScene("newGarage", true);
+        manager->Render();
+        ASSERT_NE(manager->GetCurrentScene(), race);
+        EXPECT_FALSE(gRenderDevice->IsNight());
     }
 }
 

@@ -4,11 +4,13 @@
 // second, then Right for a second (an S on the tarmac). The race's replay of the player's
 // car ("LastReplay.qvr", written when the race is left through its menu) is the car's own record
 // of where it went: while Left was held it turned left, while Right was held right, and the
-// steering it recorded counts positive to the left, as the computer's drivers steer.
+// steering it recorded counts positive to the left, as the computer's drivers steer. The light
+// key then switches the car's lights on, and they stay on in the record.
 //
 // The same start and race leave the error log with the start-up banner alone: no missing sound
 // filter, no sound without a channel, no keyboard anchor missing.
 
+#include "car/CarStateRecord.h"
 #include "car/Replay.h"
 #include "core/Quaternion.h"
 #include "tests/playthrough/GameScreens.h"
@@ -24,6 +26,7 @@ using namespace playthrough;
 
 namespace {
 
+constexpr unsigned long kKeyLights = 0x6c;   // "l", the "light" action's key
 
 // The heading turn from one orientation to another, radians: positive to the left
 // (anticlockwise seen from above), negative to the right.
@@ -113,6 +116,10 @@ TEST(DrivingXvfbTest, LeftTurnsTheCarLeftAndRightRightAndTheLogStaysClean)
         ASSERT_TRUE(player.Hold(kKeyRight, false));
         EXPECT_TRUE(player.Keep("02_after_right"));
         Player::Pause(500);
+        // The light key: the car's lamps on.
+        ASSERT_TRUE(player.Key(kKeyLights));
+        Player::Pause(1000);
+        EXPECT_TRUE(player.Keep("03_lights_on"));
 
         // Out through the race's menu: the recording becomes the last replay.
         ASSERT_TRUE(player.Key(kKeyEscape));
@@ -142,6 +149,16 @@ TEST(DrivingXvfbTest, LeftTurnsTheCarLeftAndRightRightAndTheLogStaysClean)
     EXPECT_GT(stretches[0].steering, 0.0f);
     EXPECT_LT(stretches[1].turn, -0.1f);
     EXPECT_LT(stretches[1].steering, 0.0f);
+    // The lights: off from the start until the key, after the two turns; on from then on.
+    const int frames = int(replay.states.size() / replay.users.size());
+    int lightsFrom = -1;
+    for (int f = 0; f < frames && lightsFrom < 0; ++f)
+        if (replay.states[std::size_t(f) * replay.users.size() + std::size_t(own)].flags & kRecordLightsOn)
+            lightsFrom = f;
+    ASSERT_GE(lightsFrom, 0) << "the light key did not switch the lights on";
+    EXPECT_GT(lightsFrom, stretches[1].last);
+    for (int f = lightsFrom; f < frames; ++f)
+        ASSERT_TRUE(replay.states[std::size_t(f) * replay.users.size() + std::size_t(own)].flags & kRecordLightsOn) << f;
 
     // The error log holds the start-up banner and nothing else.
     const std::vector<std::string> errors = ReadLines(run / "error.log");

@@ -203,6 +203,14 @@ TEST_F(MaterialGlTest, TheContentNamesTheProgramFile)
         {"planarReflect 0.2, emissive ( texture ( map s, type cube ) )", "Shader/Sky_ET.vfp", "", false},
         // A component without children adds nothing; one with only unknown children its letters.
         {"diffuse, specular ( other )", "Shader/Flat_S.vfp", "", true},
+        // A plain lit surface (a course's road) takes the headlights by its diffuse colour or
+        // texture alone; anything the light pass could not draw takes none.
+        {"diffuse color ( r 0.3 )", "Shader/Flat_DC.vfp", "Shader/Dynamic_DC.vfp", true},
+        {"diffuse texture map a", "Shader/Flat_DT.vfp", "Shader/Dynamic_DT.vfp", true},
+        {"diffuse ( texture ( map a ), color ( r 1 ) )", "Shader/Flat_DTC.vfp", "Shader/Dynamic_DTC.vfp", true},
+        {"diffuse color ( r 1 ), specular color ( g 1 )", "Shader/Flat_DC_SC.vfp", "", true},
+        {"prt vertex, diffuse color ( r 1 )", "Shader/UI_DC.vfp", "", false},
+        {"diffuse color ( r 1 ), emissive color ( g 1 )", "Shader/Flat_DC_EC.vfp", "", false},
     };
     for (const Case& c : cases) {
         LogCapture log;
@@ -404,7 +412,12 @@ TEST_F(MaterialGlTest, TheDepthPassSetsOnlyTheArrays)
 TEST_F(MaterialGlTest, TheHeadlightPassNeedsALightPassProgram)
 {
     device->SetPassMode(RenderDevice::kPassHeadlight);
-    EXPECT_FALSE(LoadMaterial("diffuse texture map a")->Apply(nullptr, nullptr));
+    EXPECT_FALSE(LoadMaterial("diffuse texture map a, specular color ( r 1 )")->Apply(nullptr, nullptr));
+    EXPECT_FALSE(LoadMaterial("prt vertex, diffuse texture map a")->Apply(nullptr, nullptr));
+    // A lightmapped surface and a plain lit one (a course's road) are drawn by their light pass.
+    MaterialHandle road = LoadMaterial("diffuse color ( r 0.3, g 0.3, b 0.3 )");
+    EXPECT_TRUE(road->Apply(nullptr, nullptr));
+    EXPECT_EQ(BoundProgram(GL_FRAGMENT_PROGRAM_ARB), static_cast<GLint>(road->GetLightPassProgram()->fragment->id));
     MaterialHandle surface = LoadMaterial("prt texture, diffuse texture map a");
     EXPECT_TRUE(surface->Apply(nullptr, nullptr));
     EXPECT_EQ(BoundProgram(GL_FRAGMENT_PROGRAM_ARB), static_cast<GLint>(surface->GetLightPassProgram()->fragment->id));

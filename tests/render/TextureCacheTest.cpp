@@ -8,7 +8,10 @@
 #include "render/Image.h"
 #include "render/Texture.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -297,6 +300,50 @@ TEST_F(EngineTexturesTest, WhiteLightmapIsWhite)
     EXPECT_EQ(white->GetTarget(), static_cast<unsigned>(GL_TEXTURE_2D));
     for (std::uint8_t byte : ReadTexels(white))
         ASSERT_EQ(byte, 255);
+}
+
+// The beam a car's lights throw, as its headlight camera spreads it over the road: s across the
+// car (8 m), t ahead (20 m from the car's middle). Bright in front of the lamps, dark under the
+// car and at every edge, which the clamp stretches over all the road outside the patch.
+TEST_F(EngineTexturesTest, TheHeadlightBeamLightsTheRoadAheadAndNothingOutsideIt)
+{
+    LogCapture log;
+    Texture* beam = device->SetHeadlightTexture("Effect/headLight.tex");
+    EXPECT_EQ(log.All(), "");
+    ASSERT_EQ(beam->GetTarget(), static_cast<unsigned>(GL_TEXTURE_2D));
+    const int width = beam->GetWidth(), length = beam->GetHeight();
+    ASSERT_GT(width, 16);
+    ASSERT_GT(length, 16);
+    // Clamped to its edges (the wrap the texture is uploaded with).
+    std::ifstream file(std::string(TEST_BINARY_DIR) + "/../../run/Resource/Effect/headLight.tex", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ImageInfo info;
+    ASSERT_TRUE(info.ParseTex(bytes.data(), bytes.size(), "Effect/headLight.tex"));
+    EXPECT_EQ(info.clamp, IC_EDGE);
+    const std::vector<std::uint8_t> texels = ReadTexels(beam);
+    // r + g + b at metres across (negative: left) and ahead of the car's middle.
+    const auto light = [&](float across, float ahead) {
+        const int column = std::clamp(int((across / 8.0f + 0.5f) * float(width)), 0, width - 1);
+        const int row = std::clamp(int(ahead / 20.0f * float(length)), 0, length - 1);
+        const std::uint8_t* t = &texels[(static_cast<size_t>(row) * width + column) * 4];
+        return int(t[0]) + t[1] + t[2];
+    };
+    for (int i = 0; i < width; ++i) {
+        EXPECT_EQ(light(-4.0f + 8.0f * float(i) / float(width), 0.0f), 0) << "the car's end, column " << i;
+        EXPECT_EQ(light(-4.0f + 8.0f * float(i) / float(width), 20.0f), 0) << "the far end, column " << i;
+    }
+    for (int i = 0; i < length; ++i) {
+        EXPECT_EQ(light(-4.0f, 20.0f * float(i) / float(length)), 0) << "the left edge, row " << i;
+        EXPECT_EQ(light(4.0f, 20.0f * float(i) / float(length)), 0) << "the right edge, row " << i;
+    }
+    EXPECT_LT(light(0.0f, 1.0f), 20) << "under the car";
+    EXPECT_GT(light(0.0f, 8.0f), 500) << "the road ahead";
+    EXPECT_GT(light(0.0f, 8.0f), light(0.0f, 16.0f) + 150) << "fading with the distance";
+    EXPECT_GT(light(0.0f, 8.0f), light(3.6f, 8.0f) + 300) << "beside the beam";
+    EXPECT_NEAR(light(-1.5f, 10.0f), light(1.5f, 10.0f), 12) << "both lamps alike";
+    // Warm white: red before blue.
+    const std::uint8_t* ahead = &texels[(static_cast<size_t>(length * 2 / 5) * width + width / 2) * 4];
+    EXPECT_GT(ahead[2], ahead[0]);
 }
 
 }  // namespace

@@ -69,6 +69,9 @@ TEST(CourseGenTest, TheCommittedExportsAreWhatTheGeneratorWrites)
     ASSERT_TRUE(WriteClearNoonSky("coursegen/sky"));
     ExpectSameFiles("coursegen/course", fs::path(GAME_SOURCE_DIR) / "Asset/Course/HarbourLoop");
     ExpectSameFiles("coursegen/sky", fs::path(GAME_SOURCE_DIR) / "Asset/Sky/ClearNoon");
+    fs::create_directories("coursegen/night");
+    ASSERT_TRUE(WriteHarbourNightSky("coursegen/night"));
+    ExpectSameFiles("coursegen/night", fs::path(GAME_SOURCE_DIR) / "Asset/Sky/HarbourNight");
     fs::create_directories("coursegen/pine");
     ASSERT_TRUE(WritePineValley("coursegen/pine"));
     ExpectSameFiles("coursegen/pine", fs::path(GAME_SOURCE_DIR) / "Asset/Course/PineValley");

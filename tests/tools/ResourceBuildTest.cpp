@@ -622,7 +622,7 @@ TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
     expected.insert("Sound/license_fail.ogg");
     for (const char* folder : {"Car/Sample", "Car/Compact", "Car/Tundra", "Car/Dashboard", "Course/HarbourLoop", "Course/JumpField", "Course/PineValley",
                                "Course/NightCity",
-                               "Sky/ClearNoon", "Stage/Garage",
+                               "Sky/ClearNoon", "Sky/HarbourNight", "Stage/Garage",
                                "Stage/Podium", "Stage/Staff"}) {
         for (const auto& entry : fs::directory_iterator(fs::path(GAME_SOURCE_DIR) / "Asset" / folder)) {
             if (entry.path().extension() == ".vrt")
@@ -649,6 +649,7 @@ TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
     for (const char* picture : {"crowd", "chequer", "stripes", "boards"})
         expected.insert(std::string("Course/Common/") + picture + ".tex");
     expected.insert("Common/white.tex");
+    expected.insert("Effect/headLight.tex");
     // The data files the debug scene's editor changes go through the "data" command: rewritten
     // in its own layout, not copied.
     for (const char* edited : {"Data/course.g", "Data/sound.g"}) {

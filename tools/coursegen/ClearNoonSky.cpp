@@ -46,10 +46,10 @@ Vector3 OnSphere(double azimuth, double elevation, float radius)
                    static_cast<float>(radius * std::sin(elevation)));
 }
 
-VrtWriter Dome()
+VrtWriter Dome(const char* material)
 {
     VrtWriter out;
-    const int m = out.Material("material.sky.clearNoon.dome");
+    const int m = out.Material(material);
     out.ReserveVertices(m, std::size_t(kDomeSegments + 1) * (kDomeRings + 1));
     int index[kDomeRings + 1][kDomeSegments + 1];
     for (int ring = 0; ring <= kDomeRings; ++ring) {
@@ -205,9 +205,14 @@ bool SaveClouds(const std::string& path)
 
 bool WriteClearNoonSky(const std::string& folder)
 {
-    const bool dome = Dome().Save(folder + "/dome.vrt");
+    const bool dome = Dome("material.sky.clearNoon.dome").Save(folder + "/dome.vrt");
     const bool clouds = Clouds().Save(folder + "/clouds.vrt");
     return dome && clouds;
+}
+
+bool WriteHarbourNightSky(const std::string& folder)
+{
+    return Dome("material.sky.harbourNight.dome").Save(folder + "/dome.vrt");
 }
 
 bool DrawClearNoonTextures(const std::string& assetDirectory)

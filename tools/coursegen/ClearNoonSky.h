@@ -12,4 +12,6 @@
 #include <string>
 
 bool WriteClearNoonSky(const std::string& folder);
+// The harbour's night sky: the same dome under its own dark material (dome.vrt).
+bool WriteHarbourNightSky(const std::string& folder);
 bool DrawClearNoonTextures(const std::string& assetDirectory);

@@ -1,9 +1,11 @@
 // make_engine_textures: writes the pictures of the textures the engine itself loads by name into
 // a source asset directory, for the resource build to make into "Temp/SkyBox.tex", the
 // environment cube map reflective materials see before a scene renders its own (six faces
-// "Temp/SkyBox_posx.png" ... "Temp/SkyBox_negz.png"), and "Common/white.tex", the course lightmap
-// of a scene without a course ("Common/white.png"). The build scripts beside them keep the
-// texture settings: rgb, the full mip chain, the cube map clamped to its edges.
+// "Temp/SkyBox_posx.png" ... "Temp/SkyBox_negz.png"), "Common/white.tex", the course lightmap
+// of a scene without a course ("Common/white.png"), and "Effect/headLight.tex", the beam a car's
+// headlights throw on the road at night ("Effect/headLight.png"). The build scripts beside them
+// keep the texture settings: rgb, the full mip chain, the cube map and the beam clamped to their
+// edges.
 //
 //     make_engine_textures build/Asset
 //
@@ -25,6 +27,17 @@ namespace {
 
 constexpr int kSkyFaceSize = 64;  // texels on a side of each face
 constexpr int kWhiteSize = 4;
+
+// The beam's patch as the car's headlight camera sees it from above: s across the car from 4 m
+// left to 4 m right, t along it from the car's middle to 20 m ahead.
+constexpr int kBeamWidth = 128;
+constexpr int kBeamLength = 256;
+constexpr float kBeamHalfWidthM = 4.0f;
+constexpr float kBeamReachM = 20.0f;
+constexpr float kLampSideM = 0.7f;      // each lamp this far from the middle
+constexpr float kLampAheadM = 2.1f;     // at the car's nose
+constexpr float kBeamSpread = 0.36f;    // the cone's half width grows this much a metre
+constexpr float kBeamPeakM = 7.0f;      // brightest this far in front of the lamps
 
 struct Rgb {
     float r, g, b;
@@ -102,10 +115,52 @@ bool SaveWhite(const std::string& path)
     return white.SavePng(path.c_str());
 }
 
+// How much of the lamps' light reaches the road at (x across, y ahead) in metres: each lamp a
+// soft cone widening ahead, rising from the nose to its brightest a few metres on and dying
+// away before the patch ends, so the clamped edge is dark.
+float BeamLight(float x, float y)
+{
+    const float ahead = y - kLampAheadM;
+    if (ahead <= 0.0f)
+        return 0.0f;
+    const float reach = kBeamReachM - kLampAheadM;
+    // Brightest at the peak; no light left at the far edge.
+    const float along = ahead < kBeamPeakM ? std::sqrt(ahead / kBeamPeakM)
+                                           : std::max(0.0f, 1.0f - (ahead - kBeamPeakM) / (reach - kBeamPeakM));
+    float sum = 0.0f;
+    for (float side : {-kLampSideM, kLampSideM}) {
+        const float halfWidth = 0.25f + kBeamSpread * ahead;
+        const float off = (x - side) / halfWidth;
+        sum += std::exp(-off * off * 1.6f);
+    }
+    return std::min(1.0f, 0.75f * sum) * along * along * (3.0f - 2.0f * along);
+}
+
+bool SaveHeadlight(const std::string& path)
+{
+    const Rgb warm{1.0f, 0.94f, 0.8f};
+    Image beam;
+    beam.Init(kBeamWidth, kBeamLength, 1, 1, IF_RGB);
+    std::uint8_t* texels = beam.GetLevelData(0);
+    for (int row = 0; row < kBeamLength; ++row) {
+        for (int column = 0; column < kBeamWidth; ++column) {
+            const bool edge = row == 0 || column == 0 || row == kBeamLength - 1 || column == kBeamWidth - 1;
+            const float x = ((static_cast<float>(column) + 0.5f) / kBeamWidth * 2.0f - 1.0f) * kBeamHalfWidthM;
+            const float y = (static_cast<float>(row) + 0.5f) / kBeamLength * kBeamReachM;
+            const float light = edge ? 0.0f : BeamLight(x, y);
+            std::uint8_t* texel = texels + (static_cast<size_t>(row) * kBeamWidth + column) * 3;
+            texel[0] = Byte(warm.b * light);
+            texel[1] = Byte(warm.g * light);
+            texel[2] = Byte(warm.r * light);
+        }
+    }
+    return beam.SavePng(path.c_str());
+}
+
 bool MakeDirectories(const std::string& root)
 {
     return MakeDirectory(root.c_str()) && MakeDirectory((root + "/Temp").c_str()) &&
-           MakeDirectory((root + "/Common").c_str());
+           MakeDirectory((root + "/Common").c_str()) && MakeDirectory((root + "/Effect").c_str());
 }
 
 }  // namespace
@@ -119,7 +174,7 @@ int main(int argc, char** argv)
     AddLogHandler(new DebugLogHandler(LOG_INFO));
     const std::string root = argv[1];
     const bool ok = MakeDirectories(root) && SaveSkyBox(root + "/Temp/SkyBox_%s.png") &&
-                    SaveWhite(root + "/Common/white.png");
+                    SaveWhite(root + "/Common/white.png") && SaveHeadlight(root + "/Effect/headLight.png");
     RemoveLogHandlers();
     return ok ? 0 : 1;
 }

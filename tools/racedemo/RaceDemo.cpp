@@ -19,6 +19,7 @@
 #include "engine/SceneManager.h"
 #include "game/OfflineSession.h"
 #include "game/session/GameSession.h"
+#include "net/RecordKinds.h"
 #include "platform/Gl.h"
 #include "render/RenderDevice.h"
 #include "game/Dashboard.h"
@@ -63,6 +64,7 @@ struct Options {
     bool hudProbes = false;    // 20 s into the race: the display's picture and probes, then stop
     bool booster = false;      // the player's car has the sample booster and fires it 4 s into the race
     bool watchAfter = false;   // the results' "Replay" button: the race watched again at 1x, 8x and from its last lap
+    bool night = false;        // the room races at night: pictures with the player's lights on, then off
     int leaveSeat = -1;        // an AI seat whose driver leaves the race 10 s into its second lap (-1: none)
     float fuelDrain = 1.0f;    // every car burns its fuel this many times as fast (pit stops in a short race)
 };
@@ -105,6 +107,10 @@ bool ParseOptions(int argc, char** argv, Options& options)
         }
         if (arg == "--watch-after") {
             options.watchAfter = true;
+            continue;
+        }
+        if (arg == "--night") {
+            options.night = true;
             continue;
         }
         if (i + 1 >= argc)
@@ -689,6 +695,8 @@ bool Run(const Options& options, RaceDemoRegistration registerGame)
                 LogError("race_demo: no such course; course=%s", options.course.c_str());
         }
         session->Room().SetCourse(courseId, 0, options.laps);
+        if (options.night)
+            session->Room().SetRoomValue(kRoomValueNight);
         if (options.booster) {
             // The sample booster in the player's seat (the room allows boosters).
             RoomSlot seat = session->GetRoomSlots()[0];
@@ -738,6 +746,16 @@ bool Run(const Options& options, RaceDemoRegistration registerGame)
                     break;
                 } else if (state == kRaceRacing && since == 20000)
                     WritePicture(device, manager, options.pictures + "_racing20s.png");
+                // At night: the beam on the road 3 s into the race, then the lights switched off
+                // as the "light" key does.
+                if (options.night && state == kRaceRacing) {
+                    if (since == 3000)
+                        WritePicture(device, manager, options.pictures + "_night_lights_on.png");
+                    if (since == 3000 + options.frameMs)
+                        race->GetRace().ToggleLocalLights();
+                    if (since == 3000 + 3 * options.frameMs)
+                        WritePicture(device, manager, options.pictures + "_night_lights_off.png");
+                }
                 // The booster: ready at 3 s, fired at 4 s (the meter full), held until its charge
                 // is spent (the meter empty), then let go.
                 if (options.booster && state == kRaceRacing) {
@@ -937,7 +955,7 @@ int RunRaceDemo(int argc, char** argv, RaceDemoRegistration registerGame)
         std::fprintf(stderr,
                      "usage: %s [--run-dir DIR] [--laps N] [--ai N] [--frame-ms MS] [--pictures PREFIX] "
                      "[--replay FILE] [--play FILE [--play-seconds S]] [--width W] [--height H] [--course NAME] [--time-attack] [--jump] "
-                     "[--camera-views] [--hud-probes] [--booster] [--watch-after] [--leave SEAT] [--fuel-drain F] [--verbose]\n",
+                     "[--camera-views] [--hud-probes] [--booster] [--watch-after] [--night] [--leave SEAT] [--fuel-drain F] [--verbose]\n",
                      argv[0]);
         return 2;
     }

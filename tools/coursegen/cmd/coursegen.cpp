@@ -54,8 +54,9 @@ int main(int argc, char** argv)
     bool ok;
     if (std::strcmp(argv[1], "exports") == 0) {
         ok = MakeDirectories(root, {"Asset", "Course", "HarbourLoop"}) &&
-             MakeDirectories(root, {"Asset", "Sky", "ClearNoon"}) &&
-             WriteHarbourLoop(root + "/Asset/Course/HarbourLoop") && WriteClearNoonSky(root + "/Asset/Sky/ClearNoon");
+             MakeDirectories(root, {"Asset", "Sky", "ClearNoon"}) && MakeDirectories(root, {"Asset", "Sky", "HarbourNight"}) &&
+             WriteHarbourLoop(root + "/Asset/Course/HarbourLoop") && WriteClearNoonSky(root + "/Asset/Sky/ClearNoon") &&
+             WriteHarbourNightSky(root + "/Asset/Sky/HarbourNight");
         ok = ok && MakeDirectories(root, {"Asset", "Course", "JumpField"}) &&
              WriteJumpField(root + "/Asset/Course/JumpField");
         ok = ok && MakeDirectories(root, {"Asset", "Course", "PineValley"}) &&
