@@ -5,7 +5,8 @@
 // SDL's offscreen driver.
 //
 // BM_ReplaySceneLoad: the switch to the scene: its windows, the course, the eight cars, the
-//   recorded laps and ranks, the static reflection and the display set up for the followed car.
+//   recorded laps and ranks, the static reflection and the display set up for the followed car;
+//   its counters are the parts of the scene's own "load times" line, a load's mean.
 // BM_ReplaySceneFrameAt16x: one 16 ms frame at 16x apart from drawing: the scene's update (the
 //   player's clock and cars, rank rows, map markers, dials and gauges, the mirror's camera, the
 //   drift display, knocks, the camera), without the followed car's moving reflection map
@@ -25,6 +26,7 @@
 #include "engine/SceneManager.h"
 #include "game/session/GameSession.h"
 #include "game/OfflineSession.h"
+#include "game/PresentationData.h"
 #include "game/RacingCamera.h"
 #include "render/RenderDevice.h"
 #include "scenes/replay/ReplayScene.h"
@@ -32,12 +34,38 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
 
 constexpr const char* kPath = "bench_replay_scene.qvr";
 constexpr std::uint32_t kFrameMs = 16;
+
+// The scene's own account of each load ("ReplayScene: load times; ..."): its parts summed over
+// the loads, for the counters of BM_ReplaySceneLoad.
+class LoadTimesHandler : public LogHandler {
+public:
+    static constexpr int kParts = 7;
+    static constexpr const char* kNames[kParts] = {"set_up_ms", "read_ms",       "world_ms",  "annotate_ms",
+                                                   "other_ms",  "reflection_ms", "display_ms"};
+    LoadTimesHandler() : LogHandler(LOG_INFO) {}
+    void Write(int, const char*, int, const char* text) override
+    {
+        if (std::strstr(text, "ReplayScene: load times;") == nullptr)
+            return;
+        for (int i = 0; i < kParts; ++i) {
+            const std::string key = std::string(kNames[i]) + "=";
+            if (const char* at = std::strstr(text, key.c_str()))
+                sums[i] += std::strtod(at + key.size(), nullptr);
+        }
+        ++loads;
+    }
+    double sums[kParts] = {};
+    int loads = 0;
+};
+
+LoadTimesHandler* gLoadTimes = nullptr;
 
 // The engine started once for the program; null when it could not start.
 SceneManager* Start()
@@ -50,6 +78,8 @@ SceneManager* Start()
     ready = 0;
     // What keeps the engine or the replay from starting is said on stderr.
     AddLogHandler(new StderrLogHandler(LOG_ERROR));
+    gLoadTimes = new LoadTimesHandler;
+    AddLogHandler(gLoadTimes);
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     const std::string resources = GAME_RUN_DIR "/Resource";
     CreateResourceManager(resources.c_str());
@@ -63,6 +93,9 @@ SceneManager* Start()
         return nullptr;
     SceneManager& manager = *GetSceneManager();
     RegisterGameClasses(manager);
+    // The courses' list, the decals' kinds and the particles, as the game's start-up reads them:
+    // the cars wear their sponsors and race numbers.
+    InitPresentationData();
     manager.BuildIdRegistry(GetDataRoot() ? GetDataRoot()->Find("ui.client") : nullptr);
     CreateGameSession(nullptr, device.GetTimeMs());
     if (!bench_replay::WriteTenMinuteRace(kPath))
@@ -90,6 +123,7 @@ void BM_ReplaySceneLoad(benchmark::State& state)
         return;
     }
     SetOption(kOptionReflectionLevel, 0);
+    const LoadTimesHandler before = *gLoadTimes;
     for (auto _ : state) {
         if (!ShowReplay(*manager)) {
             state.SkipWithError("the replay did not load");
@@ -100,6 +134,10 @@ void BM_ReplaySceneLoad(benchmark::State& state)
         manager->Render();
         state.ResumeTiming();
     }
+    // The scene's parts of the wait, a load's mean in milliseconds.
+    const int loads = gLoadTimes->loads - before.loads;
+    for (int i = 0; loads > 0 && i < LoadTimesHandler::kParts; ++i)
+        state.counters[LoadTimesHandler::kNames[i]] = (gLoadTimes->sums[i] - before.sums[i]) / loads;
 }
 BENCHMARK(BM_ReplaySceneLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
 

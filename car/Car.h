@@ -133,7 +133,7 @@ public:
     static int RaceNumberOfGridPlace(int place) { return place >= 0 && place + 1 < kRaceNumbers ? place + 1 : -1; }
     // Paints the car data's "carDecal" entries into the car texture (Load does it before upload);
     // the number of decals painted.
-    int BlendCarDecals();
+    int BlendCarDecals() { return BlendDecals(true, true); }
 
     // ---- Parts ----
 
@@ -308,8 +308,23 @@ private:
         EmitterPlacement placement;
     };
 
+    // One part's picture and where it goes in the car's (image rows, counted from the bottom).
+    struct PicturePart {
+        std::string file;
+        int x = 0, y = 0, width = 0, height = 0;
+        const char* typeName = "";
+    };
+
     // Loading steps (CarLoad.cpp).
     Node* LoadPartNode(const FixedPath& mesh, bool caster);
+    // Where a part's picture goes in the car's; false (logged) when it has no place there.
+    bool PlacePartPicture(int partType, const char* textureFile, PicturePart& place) const;
+    void BlitPartPicture(const PicturePart& place);
+    // The car's picture from its parts' pictures and its decals: the sponsors' come with the
+    // parts' from the picture composed for the first car of the same model and parts; the race
+    // number is this car's own.
+    void ComposePicture(const char* dynamicTexture, const std::vector<PicturePart>& parts);
+    int BlendDecals(bool sponsors, bool number);
     // The stages of Load, in their order (CarLoad.cpp); a part the car cannot go without adds its
     // name to missing.
     void LoadBodyNode(const FixedPath& bodyMesh);
@@ -350,6 +365,7 @@ private:
     std::string dashboardFile;
     std::string textureLayoutPath;
     int raceNumber = -1;                          // painted by the number decal; -1 none
+    std::vector<PicturePart>* pictureParts = nullptr;   // while Load runs: the parts' pictures to lay
     RefPtr<Node> bodyNode;
     RefPtr<Wheel> wheels[4];
     RefPtr<Node> mufflerNode, apronFrontNode, apronBackNode, bonnetNode;

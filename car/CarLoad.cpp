@@ -39,6 +39,9 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -96,6 +99,50 @@ BoundingBox SubtreeBounds(const Node& node, const Matrix4& parent)
             box = BoundingBox::Union(box, child);
     }
     return box;
+}
+
+// The pictures composed for a model and its parts' pictures, before its race number: the next car
+// of the kind (seven more on a full grid) copies it instead of laying the same pictures again.
+// The model's own picture as read is kept beside it, so that a picture that changed under the
+// same name is composed afresh. A few models' worth at most.
+constexpr std::size_t kComposedPictures = 8;
+
+struct ComposedPicture {
+    std::string key;
+    RefPtr<Image> read;
+    RefPtr<Image> composed;
+};
+
+std::vector<ComposedPicture>& ComposedPictures()
+{
+    static std::vector<ComposedPicture> pictures;
+    return pictures;
+}
+
+bool SamePixels(const Image& a, const Image& b)
+{
+    const std::size_t size = a.info.GetDataSize();
+    return a.info.width == b.info.width && a.info.height == b.info.height && a.info.format == b.info.format &&
+           a.info.levels == b.info.levels && size == b.info.GetDataSize() && a.info.data && b.info.data &&
+           std::memcmp(a.info.data, b.info.data, size) == 0;
+}
+
+const Image* FindComposedPicture(const std::string& key, const Image& read)
+{
+    for (const ComposedPicture& picture : ComposedPictures())
+        if (picture.key == key && SamePixels(*picture.read, read))
+            return picture.composed.Get();
+    return nullptr;
+}
+
+void KeepComposedPicture(const std::string& key, const Image& read, const Image& composed)
+{
+    auto& pictures = ComposedPictures();
+    std::erase_if(pictures, [&](const ComposedPicture& picture) { return picture.key == key; });
+    if (pictures.size() >= kComposedPictures)
+        pictures.erase(pictures.begin());
+    pictures.push_back(ComposedPicture{key, RefPtr<Image>::Adopt(new Image(read)),
+                                       RefPtr<Image>::Adopt(new Image(composed))});
 }
 
 int LowerToGrid(int value)
@@ -173,6 +220,19 @@ Node* Car::LoadPartNode(const FixedPath& mesh, bool caster)
 
 bool Car::ApplyPartTexture(int partType, const char* textureFile)
 {
+    PicturePart place;
+    if (!PlacePartPicture(partType, textureFile, place))
+        return false;
+    // Load lays them all at once, or takes them composed already.
+    if (pictureParts)
+        pictureParts->push_back(std::move(place));
+    else
+        BlitPartPicture(place);
+    return true;
+}
+
+bool Car::PlacePartPicture(int partType, const char* textureFile, PicturePart& place) const
+{
     const char* typeName = PartTypeName(partType);
     if (!typeName)
         typeName = "unknown";
@@ -213,17 +273,50 @@ bool Car::ApplyPartTexture(int partType, const char* textureFile)
                  right, bottom, imageWidth, imageHeight);
         return false;
     }
-    const int width = right - left;
-    const int height = bottom - top;
-    RefPtr<Image> part = RefPtr<Image>::Adopt(LoadEngineImage(textureFile));
-    if (part->info.width != width || part->info.height != height) {
-        LogError("Texture size for part '%s' (%d,%d) does not match layout (%d,%d)", typeName, part->info.width,
-                 part->info.height, width, height);
-        part->Resize(width, height);
-    }
+    place.file = textureFile;
+    place.typeName = typeName;
+    place.width = right - left;
+    place.height = bottom - top;
     // Layout rows count from the top of the picture; image rows are stored from the bottom.
-    image->Blit(*part, left, imageHeight - bottom);
+    place.x = left;
+    place.y = imageHeight - bottom;
     return true;
+}
+
+void Car::BlitPartPicture(const PicturePart& place)
+{
+    RefPtr<Image> part = RefPtr<Image>::Adopt(LoadEngineImage(place.file.c_str()));
+    if (part->info.width != place.width || part->info.height != place.height) {
+        LogError("Texture size for part '%s' (%d,%d) does not match layout (%d,%d)", place.typeName, part->info.width,
+                 part->info.height, place.width, place.height);
+        part->Resize(place.width, place.height);
+    }
+    image->Blit(*part, place.x, place.y);
+}
+
+void Car::ComposePicture(const char* dynamicTexture, const std::vector<PicturePart>& parts)
+{
+    if (!image)
+        return;
+    // Without the decals' kinds nothing but the parts is painted: not the model's picture.
+    if (!GetDecalFactoryMap()) {
+        for (const PicturePart& part : parts)
+            BlitPartPicture(part);
+        return;
+    }
+    std::string key = std::string(dynamicTexture) + "|" + textureLayoutPath + "|" + std::to_string(carId);
+    for (const PicturePart& part : parts)
+        key += "|" + std::to_string(part.x) + "," + std::to_string(part.y) + ":" + part.file;
+    if (const Image* composed = FindComposedPicture(key, *image)) {
+        *image = *composed;
+    } else {
+        const Image read(*image);
+        for (const PicturePart& part : parts)
+            BlitPartPicture(part);
+        BlendDecals(true, false);
+        KeepComposedPicture(key, read, *image);
+    }
+    BlendDecals(false, true);
 }
 
 void Car::ApplyPaint(Node* node, const Vector4& diffuse, const Vector4& specular, float reflect, float shininess)
@@ -404,6 +497,8 @@ bool Car::Load(const CarDataSet& data, bool mipmaps)
         gRenderDevice->RegisterTexture(dynamicTexture, texture.Get());
 
     BuildSimulationParams(*params, data);
+    std::vector<PicturePart> parts;
+    pictureParts = &parts;
 
     // The parts the car cannot go without that are missing: the parameter build has logged those
     // it needs, the stages below the rest.
@@ -427,6 +522,7 @@ bool Car::Load(const CarDataSet& data, bool mipmaps)
     }
 
     PlaceDecals(data);
+    pictureParts = nullptr;
     if (missingCount > 0) {
         // The car texture is not made; no node file loaded later may bind it.
         if (gRenderDevice)
@@ -441,7 +537,7 @@ bool Car::Load(const CarDataSet& data, bool mipmaps)
     }
     MeasureCar(heightBeforeWheels);
 
-    BlendCarDecals();
+    ComposePicture(dynamicTexture, parts);
     if (mipmaps) {
         image->GenerateMipmaps(false);
     } else {
@@ -633,7 +729,7 @@ void Car::PlaceDecals(const CarDataSet& data)
     }
 }
 
-int Car::BlendCarDecals()
+int Car::BlendDecals(bool sponsors, bool number)
 {
     const DecalFactoryMap* factory = GetDecalFactoryMap();
     const char* carPath = IdCatalog::NameOf("car", carId);
@@ -645,14 +741,14 @@ int Car::BlendCarDecals()
     int painted = 0;
     for (const DataNode* node = decals->FirstChild(); node; node = node->Next()) {
         const int type = node->GetInt("type", 0);
+        if (type == CarDecal::kNumberKind ? !number || raceNumber < 0 : !sponsors)
+            continue;
         std::unique_ptr<CarDecal> decal(factory->Create(type));
         if (!decal) {
             LogError("Car: unknown decal type %d of %s in %s", type, node->Name(), name.c_str());
             continue;
         }
         if (type == CarDecal::kNumberKind) {
-            if (raceNumber < 0)
-                continue;
             decal->SetValue(raceNumber);
         } else {
             const char* sponsor = node->GetString("sponsor", "");
@@ -727,6 +823,8 @@ bool Car::CreateForSimulation(const CarDataSet& data)
     carId = data.carId;
     name = data.name;
     BuildSimulationParams(*params, data);
+    std::vector<PicturePart> parts;
+    pictureParts = &parts;
     bodyNode = RefPtr<Node>::Adopt(LoadNode(data.bodyMesh.Get()));
     rootNode->AddChild(bodyNode.Get());
     const BoundingBox beforeWheels = SubtreeBounds(*rootNode, Matrix4::Identity());

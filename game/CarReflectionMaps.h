@@ -9,10 +9,10 @@
 //     ... at the end: RestoreStaticReflection(staticMap.get(), previousCube);
 //
 // A race hands its static map to the replay it opens (the course round the start looks the same
-// to both), so the replay does not render it again:
+// to both), and a replay to the next replay of the same course, so neither renders it again:
 //
-//     race, going:     RestoreStaticReflection(...); KeepStaticReflection(std::move(staticMap), course, reverse);
-//     replay, loading: staticMap = TakeStaticReflection(course, reverse, previousCube);  // else render it
+//     race or replay, going: RestoreStaticReflection(...); KeepStaticReflection(std::move(staticMap), course, reverse);
+//     replay, loading:       staticMap = TakeStaticReflection(course, reverse, previousCube);  // else render it
 
 #include "core/RefPtr.h"
 #include "core/Vector.h"

@@ -18,6 +18,7 @@
 #include "render/Node.h"
 #include "render/NodeFileLoad.h"
 #include "render/RenderDevice.h"
+#include "render/RenderedTextures.h"
 #include "render/StandardMaterial.h"
 #include "render/Texture.h"
 #include "render/TextureCache.h"
@@ -38,6 +39,7 @@ constexpr float kRadPerSecToRpm = 9.54929631978034f;
 constexpr std::uint32_t kBlinkCycleMs = 400;
 constexpr std::uint32_t kBlinkOnMs = 200;
 constexpr const char* kScaleTextureName = "dashboardGuage.tex";
+constexpr std::size_t kKeptScales = 32;
 const Vector3 kAxisZ(0.0f, 0.0f, 1.0f);
 
 bool Usable(float value)
@@ -374,7 +376,18 @@ void Dashboard::RenderScale(Gauge& gauge)
     if (!gRenderDevice || !gauge.root)
         return;
     Node* primary = gauge.root->GetChild(0);
-    Texture* texture = nullptr;
+    // Every car of a dashboard kind with the same ranges shows the same scale: it is rendered
+    // once and kept among the rendered textures (freed with the device's caches).
+    char range[64];
+    std::snprintf(range, sizeof range, "|%a|%a|", double(gauge.maxValue), double(gauge.redValue));
+    const std::string key = "dialScale|" + gauge.config.primary + range + scaleLooks;
+    Texture* texture = FindRenderedTexture(key);
+    if (texture) {
+        texture->AddRef();
+        gauge.marksDrawn = CountScaleMarks(gauge);
+        AddScaleQuad(gauge, texture);
+        return;
+    }
     RefPtr<Texture> made = RefPtr<Texture>::Adopt(new Texture);
     made->CreateEmpty(kScaleSize, kScaleSize);
     RenderTarget* target = RenderTarget::Create(kScaleSize, kScaleSize, made->GetGlName());
@@ -411,7 +424,24 @@ void Dashboard::RenderScale(Gauge& gauge)
         RenderTarget::Destroy(&target);
         texture = made.Get();
         texture->AddRef();
+        // Tuned cars bring ranges of their own: the kept scales stay a handful of megabytes.
+        KeepRenderedTexture(key, made.Get(), kKeptScales);
     }
+    AddScaleQuad(gauge, texture);
+}
+
+int Dashboard::CountScaleMarks(const Gauge& gauge) const
+{
+    if (!gauge.hasArc || !(gauge.maxValue > 0.0f))
+        return 0;
+    int count = 0;
+    for (const Mark& mark : gauge.marks)
+        count += (mark.major ? buildBigMarker : buildSmallMarker) != nullptr ? 1 : 0;
+    return count;
+}
+
+void Dashboard::AddScaleQuad(Gauge& gauge, Texture* texture)
+{
     // The material finds the picture under its registered name for the time of its load.
     gRenderDevice->RegisterTexture(kScaleTextureName, texture);
     RefPtr<Material> material = RefPtr<Material>::Adopt(new StandardMaterial);
@@ -516,6 +546,15 @@ void Dashboard::PlaceLamp(Gauge& gauge, Node* primary, Node* lamp, const char* l
 void Dashboard::Create(const DashboardConfig& config)
 {
     Release();
+    scaleLooks = config.bigMarker + "|" + config.smallMarker;
+    for (int i = 0; i < 10; ++i)
+        scaleLooks += "|" + config.smallDigits[i] + "|" + config.bigDigits[i];
+    for (const float* colour : {config.markerColor, config.redColor}) {
+        char text[96];
+        std::snprintf(text, sizeof text, "|%a,%a,%a,%a", double(colour[0]), double(colour[1]), double(colour[2]),
+                      double(colour[3]));
+        scaleLooks += text;
+    }
     buildBigMarker = Load(config.bigMarker);
     buildSmallMarker = Load(config.smallMarker);
     for (int i = 0; i < 10; ++i) {

@@ -178,6 +178,10 @@ public:
 private:
     void BuildGauge(Gauge& gauge, const DashboardGaugeConfig& config, float unitScale);
     void RenderScale(Gauge& gauge);
+    // The marks a scale shows (those whose marker mesh loaded).
+    int CountScaleMarks(const Gauge& gauge) const;
+    // The scale's picture on a quad over the dial; takes over one reference to texture.
+    void AddScaleQuad(Gauge& gauge, Texture* texture);
     void DrawScaleMarks(Gauge& gauge, Node* primary);
     void DrawMark(Gauge& gauge, Node* marker, Node* const* digits, float value, const float colour[4]);
     void PlaceLamp(Gauge& gauge, Node* primary, Node* lamp, const char* locator);
@@ -194,7 +198,9 @@ private:
     float bezelColor[4] = {};
     float needleColor[4] = {};
     float digitColor[4] = {};
-    // Only while Create renders the scales.
+    // Only while Create renders the scales: what besides a dial's own face and range decides its
+    // scale's picture (the cached scales are found by it).
+    std::string scaleLooks;
     Node* buildBigMarker = nullptr;
     Node* buildSmallMarker = nullptr;
     Node* buildSmallLabels[10] = {};

@@ -17,6 +17,7 @@
 #include "render/MeshBuilder.h"
 #include "render/Node.h"
 #include "render/Program.h"
+#include "render/RenderedTextures.h"
 #include "render/StandardMaterial.h"
 #include "render/Texture.h"
 
@@ -306,6 +307,7 @@ void RenderDevice::ClearCaches()
     nodeCache.Clear();
     materialCache.Clear();
     textureCache.Clear();
+    ClearRenderedTextures();
 }
 
 // ---- Shared nodes, screenshot image, icon glow ----

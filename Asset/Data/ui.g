@@ -1068,7 +1068,14 @@ client
                 id currentCarEdt
                 bounds ( x 244, y 12, width 40, height 16 )
                 cardDef ( FF cardFF, FR cardFR, MR cardMR, 4WD card4WD )
-            label ( id currentCarLabel, bounds ( x 292, y 10, width 360, height 20 ) )
+            label ( id currentCarLabel, bounds ( x 292, y 10, width 276, height 20 ) )
+            # The replays kept in the player's save folder.
+            button
+                id garageReplaysBtn
+                bounds ( x 572, y 6, width 80, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_opt_replays}"
+                action ( modal newReplayListWin )
             # A new quest waits: the mark blinks until the quests are looked at.
             button
                 id newQuestLabel
@@ -1365,7 +1372,7 @@ client
             id newReplayListWin
             bounds ( x 312, y 220, width 400, height 320 )
             background ( tiledImage ( ref windowFrame ) )
-            list ( id replayList, bounds ( x 16, y 56, width 368, height 248 ) )
+            list ( id replayList, bounds ( x 16, y 56, width 368, height 248 ), margin ( x 4, y 2 ), font default_small, background ( color "#0A1018FF" ), border thinGrayFlat, retainSel )
             button
                 id replayPlayBtn
                 bounds ( x 100, y 16, width 90, height 28 )

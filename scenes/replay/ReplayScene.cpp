@@ -1521,6 +1521,10 @@ void ReplayScene::ReleaseEnvironmentMaps()
     reflection.reset();
     reflectedCar = nullptr;
     RestoreStaticReflection(staticReflection.get(), previousCubeMap);
+    // The next replay of the same course (another one, or this one again) takes the map instead of
+    // rendering the same six faces again.
+    if (const CourseTrack* track = player.GetTrack())
+        KeepStaticReflection(std::move(staticReflection), player.GetCourse(), track->IsReverse());
     staticReflection.reset();
 }
 

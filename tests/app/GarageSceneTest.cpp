@@ -44,6 +44,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -678,6 +679,55 @@ TEST_F(GarageSceneTest, RaceOnlineOpensTheRoomsOnlineAndTheLoginOffline)
         EXPECT_EQ(manager->GetPendingScene(), offline ? "login" : "");
         EXPECT_EQ(session->Room().GetGameMode(), 1u);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The status bar's "Replays" lists the replays of the player's save folder, whatever the game's
+// current folder holds under the same name, sorted, the first picked; "Play" hands the picked
+// file to the replay scene, and with nothing to pick nothing is handed on.
+TEST_F(GarageSceneTest, TheReplayListShowsThePlayersSavedReplaysAndPlaysThePickedOne)
+{
+    std::filesystem::remove_all("save");
+    const std::string stray = session->Garage().GetReplayFolderName();
+    std::filesystem::remove_all(stray);
+    std::filesystem::create_directories(stray);
+    std::ofstream(stray + "/stray.qvr") << "not the player's";
+    NewGarageScene* garage = Show();
+    ASSERT_NE(garage, nullptr);
+    auto* list = Find<ListWidget>("replayList");
+    ASSERT_NE(list, nullptr);
+    Widget* replays = Find<Widget>("garageReplaysBtn");
+    ASSERT_NE(replays, nullptr);
+
+    // No save folder yet: an empty list, and Play goes nowhere.
+    replays->FireAction();
+    EXPECT_TRUE(ModalOpen("newReplayListWin"));
+    EXPECT_EQ(list->GetRowCount(), 0);
+    Find<Widget>("replayPlayBtn")->FireAction();
+    EXPECT_EQ(session->GetReplayToPlay(), nullptr);
+    EXPECT_TRUE(log.Has("First, select a file in list")) << log.All();
+    Find<Widget>("replayCancelBtn")->FireAction();
+
+    ASSERT_TRUE(session->MakeSaveFolder());
+    const std::string folder = "save/" + stray;
+    for (const char* name : {"b race.qvr", "a race.qvr", "notes.txt"})
+        std::ofstream(folder + "/" + name) << "replay";
+    replays->FireAction();
+    EXPECT_TRUE(ModalOpen("newReplayListWin"));
+    ASSERT_EQ(list->GetRowCount(), 2) << log.All();
+    EXPECT_EQ(std::u16string(list->GetCellText(0, 0)), u"a race.qvr");
+    EXPECT_EQ(std::u16string(list->GetCellText(1, 0)), u"b race.qvr");
+    EXPECT_EQ(list->GetSelectedIndex(), 0);
+    list->SelectRow(1);
+    Find<Widget>("replayPlayBtn")->FireAction();
+    ASSERT_NE(session->GetReplayToPlay(), nullptr);
+    EXPECT_EQ(std::string(session->GetReplayToPlay()), folder + "/b race.qvr");
+    EXPECT_EQ(manager->GetPendingScene(), "replay");
+    std::filesystem::remove_all("save");
+    std::filesystem::remove_all(stray);
 }
 
 }  // namespace

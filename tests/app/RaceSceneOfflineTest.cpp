@@ -472,8 +472,8 @@ TEST_F(RaceSceneOfflineTest, AtNightTheLightsThrowTheirBeamOnTheRoadAhead)
 }
 
 // The replay opened from the race's menu reflects the course through the race's own map, which
-// it does not render again; a race left for the garage keeps nothing, so a replay after it
-// renders its own map.
+// it does not render again; a race left for the garage hands nothing on, so a replay after it
+// does not show the race's map.
 TEST_F(RaceSceneOfflineTest, TheReplayOfTheRaceTakesTheRacesReflectionOfTheCourse)
 {
     struct Case {

@@ -30,6 +30,13 @@ bool WriteRaceReplay(const char* path, int userCount, int leaver, int leaveFrame
     });
 }
 
+// The race above on another course of the catalogue.
+bool WriteCourseReplay(const char* path, int courseId, int userCount)
+{
+    return WriteChangedRaceReplay(path, userCount, [&](ReplayInfo& info) { info.courseId = courseId; }, nullptr,
+                                  nullptr);
+}
+
 // Every car's record of the frame carries the contact bits the race recorded for its knocks.
 bool WriteContactReplay(const char* path, int userCount, int frame, std::uint32_t bits)
 {

@@ -78,6 +78,7 @@ using namespace scene_test;
 // The replay of a short race (ReplaySceneFixture.cpp, apart from the session's headers, whose wire
 // records share names with the car data's).
 bool WriteRaceReplay(const char* path, int userCount = 2, int leaver = -1, int leaveFrame = 0, int backFrame = 31);
+bool WriteCourseReplay(const char* path, int courseId, int userCount);
 bool WriteContactReplay(const char* path, int userCount, int frame, std::uint32_t bits);
 bool WriteToyReplay(const char* path, int userCount);
 bool WriteJumpReplay(const char* path, float distance, bool collision);
@@ -825,6 +826,41 @@ TEST_F(ReplaySceneTest, TheCourseIsReflectedAtEveryReflectionLevelAndGivenUpAfte
         manager->Render();
         ASSERT_NE(dynamic_cast<ReplayScene*>(manager->GetCurrentScene()), scene);
         EXPECT_NE(gRenderDevice->GetEnvironmentCubeMap(), map.Get());
+    }
+}
+
+// The course's map rendered for one replay serves the next replay of the same course, whichever
+// file it is, without rendering the six faces again; a replay of another course renders its own,
+// and the first course's map is not kept beside it.
+TEST_F(ReplaySceneTest, TheNextReplayOfTheSameCourseTakesTheCoursesReflection)
+{
+    ASSERT_TRUE(WriteRaceReplay("replayscene/first.qvr", 2)) << log.All();
+    ASSERT_TRUE(WriteRaceReplay("replayscene/second.qvr", 3)) << log.All();
+    ASSERT_TRUE(WriteCourseReplay("replayscene/other.qvr", 2, 2)) << log.All();
+    struct Step {
+        const char* path;
+        bool sameAsFirst;
+    };
+    // Held here, the first map's texture cannot be freed and its address taken by another.
+    RefPtr<Texture> first;
+    for (const Step& step : {Step{"replayscene/first.qvr", true}, Step{"replayscene/second.qvr", true},
+                             Step{"replayscene/first.qvr", true}, Step{"replayscene/other.qvr", false},
+                             Step{"replayscene/first.qvr", false}}) {
+        SCOPED_TRACE(step.path);
+        ReplayScene* scene = Show(step.path);
+        ASSERT_NE(scene, nullptr);
+        ASSERT_TRUE(scene->Player().IsLoaded()) << log.All();
+        ASSERT_NE(scene->GetStaticReflection(), nullptr) << log.All();
+        Texture* map = scene->GetStaticReflection()->GetTexture();
+        if (!first)
+            first = map;
+        EXPECT_EQ(map == first.Get(), step.sameAsFirst);
+        EXPECT_EQ(gRenderDevice->GetEnvironmentCubeMap(), map);
+        manager->Update(1000);
+        manager->Render();
+        manager->ShowScene("newGarage", true);
+        manager->Render();
+        EXPECT_NE(gRenderDevice->GetEnvironmentCubeMap(), map);
     }
 }
 

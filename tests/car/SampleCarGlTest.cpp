@@ -577,4 +577,48 @@ TEST_F(SampleCarGlTest, ItsRaceNumberAndSponsorsAreOnItsSides)
     device->DestroyProgramCache();
 }
 
+// A grid of one model: each car's picture is the model's, parts and sponsors, with its own race
+// number over the doors' rectangle (112, 142)-(144, 174) and nothing else apart, and a car with the
+// number of an earlier one has its picture byte for byte, however many cars were loaded between.
+TEST_F(SampleCarGlTest, CarsOfOneModelDifferOnlyByTheirRaceNumbers)
+{
+    DecalFactoryMap factory;
+    SetDecalFactoryMap(&factory);
+    LogCapture log;
+    auto data = Data();
+    Car cars[4];
+    const int numbers[4] = {5, 7, -1, 5};
+    for (int i = 0; i < 4; ++i) {
+        cars[i].SetRaceNumber(numbers[i]);
+        ASSERT_TRUE(cars[i].Load(data->installed, false)) << log.All();
+    }
+    EXPECT_TRUE(log.Lines().empty()) << log.All();
+    const Image& first = *cars[0].GetImage();
+    const std::size_t size = first.info.GetDataSize();
+    ASSERT_EQ(first.info.width, 256);
+    ASSERT_EQ(cars[3].GetImage()->info.GetDataSize(), size);
+    EXPECT_EQ(std::memcmp(cars[3].GetImage()->info.data, first.info.data, size), 0);
+    for (int i : {1, 2}) {
+        SCOPED_TRACE(numbers[i]);
+        const Image& other = *cars[i].GetImage();
+        ASSERT_EQ(other.info.GetDataSize(), size);
+        int inside = 0;
+        for (int y = 0; y < 256; ++y) {
+            for (int x = 0; x < 256; ++x) {
+                const std::uint8_t* a = first.GetLevelData(0) + 4 * ((255 - y) * 256 + x);
+                const std::uint8_t* b = other.GetLevelData(0) + 4 * ((255 - y) * 256 + x);
+                const bool same = std::memcmp(a, b, 4) == 0;
+                const bool doors = x >= 112 && x < 144 && y >= 142 && y < 174;
+                if (!doors)
+                    ASSERT_TRUE(same) << x << "," << y;
+                inside += same ? 0 : 1;
+            }
+        }
+        EXPECT_GT(inside, 20);
+    }
+    for (Car& car : cars)
+        car.Unload();
+    SetDecalFactoryMap(nullptr);
+}
+
 }  // namespace

@@ -10,6 +10,8 @@
 #include "device/Screenshot.h"
 #include "platform/Gl.h"
 #include "render/Node.h"
+#include "render/RenderDevice.h"
+#include "render/RenderedTextures.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/support/GameDataGlTest.h"
 #include "tests/support/LogCapture.h"
@@ -142,6 +144,42 @@ TEST_F(DashboardGlTest, TheScaleIsRenderedUnderTheNeedle)
     // Between the marks' ring and the labels the face is dark.
     const std::vector<std::uint8_t> face = Along(0.25f * speed.maxValue, 0.3f);
     EXPECT_LT(face[0], 60);
+}
+
+// A dial's scale is rendered once for its face, range and marks: the next dashboard of the kind
+// (the next car, the next replay) shows the same picture without rendering it, a scene switch
+// does not drop it, and another range renders a scale of its own.
+TEST_F(DashboardGlTest, EachScaleIsRenderedOnceAndServesTheNextDashboardOfItsKind)
+{
+    ClearRenderedTextures();
+    Dashboard first;
+    {
+        DataNode* node = GetDataRoot()->FindPathf("dashboard.%s", "dashboard01");
+        ASSERT_NE(node, nullptr);
+        DashboardConfig config;
+        config.Load(node);
+        first.Create(config);
+        EXPECT_EQ(RenderedTextureCount(), 2u);
+        // A faster car: its speedometer's scale is its own, its tachometer's the same.
+        config.speedometer.maxValue *= 1.5f;
+        Dashboard faster;
+        faster.Create(config);
+        EXPECT_GT(faster.Speedometer().maxValue, first.Speedometer().maxValue);
+        EXPECT_EQ(RenderedTextureCount(), 3u);
+    }
+    device->SweepCaches();
+    EXPECT_EQ(RenderedTextureCount(), 3u);
+    Build("dashboard01", true);
+    EXPECT_EQ(RenderedTextureCount(), 3u);
+    const Dashboard::Gauge& speed = dashboard.Speedometer();
+    EXPECT_EQ(speed.marksDrawn, first.Speedometer().marksDrawn);
+    EXPECT_EQ(speed.marksDrawn, int(speed.marks.size()));
+    // The kept picture shows: the 0 mark, white on the dark face, at the start of the arc.
+    DrawAt(0.5f * speed.maxValue);
+    const std::vector<std::uint8_t> mark = Along(0.0f, 0.95f);
+    EXPECT_GT(mark[0], 180) << int(mark[0]) << " " << int(mark[1]) << " " << int(mark[2]);
+    EXPECT_GT(mark[1], 180);
+    EXPECT_GT(mark[2], 180);
 }
 
 // Above the red line the tachometer's lamp blinks; the sports dashboard's tachometer stands left
