@@ -1372,7 +1372,7 @@ client
             id newReplayListWin
             bounds ( x 312, y 220, width 400, height 320 )
             background ( tiledImage ( ref windowFrame ) )
-            list ( id replayList, bounds ( x 16, y 56, width 368, height 248 ), margin ( x 4, y 2 ), font default_small, background ( color "#0A1018FF" ), border thinGrayFlat, retainSel )
+            list ( id replayList, bounds ( x 16, y 56, width 368, height 248 ), margin ( x 4, y 2 ), font default_small, background ( color "#0A1018FF" ), bgColor "#0A1018FF", border thinGrayFlat, retainSel )
             button
                 id replayPlayBtn
                 bounds ( x 100, y 16, width 90, height 28 )
