@@ -13,6 +13,7 @@
 #include "engine/SceneManager.h"
 #include "game/QuickRace.h"
 #include "game/session/GameSession.h"
+#include "game/session/ReplayNames.h"
 #include "game/session/SessionModels.h"
 #include "net/RecordKinds.h"
 #include "game/session/SessionHelpers.h"
@@ -489,19 +490,13 @@ void NewGarageScene::FillReplayList()
 {
     replayList->Clear();
     replayPaths.clear();
-    GameSession* session = GetGameSession();
-    const char* folder = session ? GetGarageModel()->GetReplayFolderName() : nullptr;
-    std::error_code error;
-    if (folder && folder[0] && std::filesystem::is_directory(folder, error)) {
-        for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-            if (entry.is_regular_file(error) && entry.path().extension() == ".qvr")
-                replayPaths.push_back(entry.path().string());
-        }
-        std::sort(replayPaths.begin(), replayPaths.end());
-    }
+    // The player's own replay folder under the save folder, where the races keep them.
+    if (GameSession* session = GetGameSession())
+        session->ListReplayFiles(replayPaths);
+    std::sort(replayPaths.begin(), replayPaths.end());
     for (const std::string& path : replayPaths) {
         char16_t name[260];
-        Utf8ToWide(name, 260, std::filesystem::path(path).filename().string().c_str());
+        FileNameToWide(name, 260, path.c_str());
         replayList->AddItem(name);
     }
     if (replayList->GetRowCount() > 0)
