@@ -738,11 +738,12 @@ bool NewGarageWindow::DoOpenInfoWin(Widget*, DataNode*)
             info->Open(car, true);
         return true;
     }
-    if (panel->selection < 1)
+    auto* card = dynamic_cast<DriverWindow*>(staffInfoWin);
+    if (!card || panel->selection < 1)
         return true;
-    // A member the session no longer lists leaves the window cleared; it opens all the same.
-    staffInfoWin->ShowHiredStaff(panel->staffType, panel->selection);
+    // A member the session no longer lists leaves the card cleared; it opens all the same.
+    card->ShowHiredStaff(panel->staffType, panel->selection);
     if (windows)
-        windows->OpenModal(staffInfoWin);
+        windows->OpenModal(card);
     return true;
 }

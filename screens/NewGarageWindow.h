@@ -24,7 +24,6 @@
 #include <cstdint>
 
 class CardWidget;
-class DriverWindow;
 class Gauge2Widget;
 class GarageHost;
 class LabelWidget;
@@ -144,7 +143,7 @@ private:
     Widget* staffNameLabel = nullptr;
     Widget* staffStatLabel = nullptr;
     Widget* staffExpirationLabel = nullptr;
-    DriverWindow* staffInfoWin = nullptr;
+    WindowWidget* staffInfoWin = nullptr;         // the staff card (or a plain window)
     WindowWidget* detailPartWin = nullptr;
     Widget* detailDesc = nullptr;
     WindowWidget* warnClassChangeWin = nullptr;
