@@ -426,12 +426,16 @@ void ReadRoomSlot(RoomSlot& slot, PacketBuffer& buffer)
         slot.gridOrder = 0;
     }
     if (slot.state == kSlotTaken) {
-        // A SlotCar, read straight into the seat.
-        ReadCarFields(slot.carId, slot.ownedCar, slot.parts, slot.decals, buffer);
-        slot.driverId = buffer.ReadUint8();
-        slot.completionRate = buffer.ReadUint8();
-        slot.podiumRate = buffer.ReadUint8();
-        ReadDrivingAids(slot.drivingAids, buffer);
+        SlotCar car;
+        ReadSlotCar(car, buffer);
+        slot.carId = car.setup.carId;
+        slot.ownedCar = car.setup.ownedCar;
+        std::copy(std::begin(car.setup.parts), std::end(car.setup.parts), std::begin(slot.parts));
+        std::copy(std::begin(car.setup.decals), std::end(car.setup.decals), std::begin(slot.decals));
+        slot.driverId = car.driverId;
+        slot.completionRate = car.completionRate;
+        slot.podiumRate = car.podiumRate;
+        slot.drivingAids = car.drivingAids;
     } else {
         ClearSlotCar(slot);
     }

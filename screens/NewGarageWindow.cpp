@@ -19,8 +19,10 @@
 #include "screens/GarageHost.h"
 #include "screens/MyCarListWindow.h"
 #include "screens/PreviewWidget.h"
+#include "screens/garage/CarInfoWindow.h"
 #include "screens/garage/NewPartSelectionWindow.h"
 #include "screens/lists/NewListWindow.h"
+#include "screens/staff/DriverWindow.h"
 #include "ui/ActionTable.h"
 #include "ui/CardWidget.h"
 #include "ui/GaugeWidgets.h"
@@ -344,6 +346,7 @@ bool NewGarageWindow::HandleAction(Widget* source, DataNode* action)
         {"updateBuyWidgets", &Self::DoUpdateBuyWidgets},
         {"clickDecal", &Self::DoClickDecal},
         {"removeDecal", &Self::DoRemoveDecal},
+        {"openInfoWin", &Self::DoOpenInfoWin},
     };
     return kActions.Run(*this, source, action);
 }
@@ -719,4 +722,28 @@ void NewGarageWindow::OnRenewStaffResult(int result, int, const IdPair*)
         Message("str_renew_failure", 0);
         LogInfo("Failed to renew the period of employment");
     }
+}
+
+bool NewGarageWindow::DoOpenInfoWin(Widget*, DataNode*)
+{
+    WindowManager* windows = Windows();
+    NewPartSelectionWindow* panel = Panel(newPartSelectionWin);
+    const bool staff = newPartSelectionWin->IsShown() && panel &&
+                       panel->category == NewPartSelectionWindow::kStaffCategory;
+    if (!staff) {
+        // Among the parts the details are the managed car's, as the button's place says.
+        const std::uint32_t car = newPartSelectionWin->IsShown() ? ManagedCarItemId() : shownItemId;
+        auto* info = windows ? dynamic_cast<CarInfoWindow*>(windows->FindWidget("carInfoWin")) : nullptr;
+        if (info && car != 0)
+            info->Open(car, true);
+        return true;
+    }
+    auto* card = dynamic_cast<DriverWindow*>(staffInfoWin);
+    if (!card || panel->selection < 1)
+        return true;
+    // A member the session no longer lists leaves the card cleared; it opens all the same.
+    card->ShowHiredStaff(panel->staffType, panel->selection);
+    if (windows)
+        windows->OpenModal(card);
+    return true;
 }

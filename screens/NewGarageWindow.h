@@ -9,6 +9,7 @@
 //     confirmSellCar / sellCar    sell the shown car (its refund, parts at their wear)
 //     confirmBuySlots / buySlots  one more garage extension (3 cars)
 //     confirmRepairCar            repair the shown car's damage (the scene's "repairCar" asks)
+//     openInfoWin                 the shown car's details, or the chosen hired staff member's
 //
 // Local checks refuse with a message before anything is asked of the session; a slot purchase
 // and a repair wait for the server's answer (OnBuySlotResult, the scene's repair result). The
@@ -96,6 +97,9 @@ private:
     bool DoUpdateBuyWidgets(Widget* source, DataNode* action);
     bool DoClickDecal(Widget* source, DataNode* action);
     bool DoRemoveDecal(Widget* source, DataNode* action);
+    // "openInfoWin": the shown car's information, or in the staff category the chosen hired
+    // member's ("staffInfoWin").
+    bool DoOpenInfoWin(Widget* source, DataNode* action);
 
     float previewBounds[4] = {};
     GarageHost* host = nullptr;
@@ -139,7 +143,7 @@ private:
     Widget* staffNameLabel = nullptr;
     Widget* staffStatLabel = nullptr;
     Widget* staffExpirationLabel = nullptr;
-    WindowWidget* staffInfoWin = nullptr;
+    WindowWidget* staffInfoWin = nullptr;         // the staff card (or a plain window)
     WindowWidget* detailPartWin = nullptr;
     Widget* detailDesc = nullptr;
     WindowWidget* warnClassChangeWin = nullptr;

@@ -1457,6 +1457,14 @@ client
                         id carClassCard
                         bounds ( x 384, y 8, width 40, height 16 )
                         cardDef ( L1 cardL1, L2 cardL2, L3 cardL3, L4 cardL4, L5 cardL5, F cardF )
+                    # The shown car's details; among the hired staff, the chosen member's.
+                    button
+                        id garageInfoBtn
+                        bounds ( x 432, y 3, width 84, height 26 )
+                        buttonDef ( normal btnN, over btnO, pushed btnP )
+                        font default_small
+                        text "${str_staff_info}"
+                        action ( openInfoWin )
                 window
                     id staffTitleWin
                     bounds ( x 8, y 176, width 520, height 32 )

@@ -13,6 +13,7 @@
 #include "engine/SceneManager.h"
 #include "game/QuickRace.h"
 #include "game/session/GameSession.h"
+#include "game/session/ReplayNames.h"
 #include "game/session/SessionModels.h"
 #include "net/RecordKinds.h"
 #include "game/session/SessionHelpers.h"
@@ -489,13 +490,13 @@ void NewGarageScene::FillReplayList()
 {
     replayList->Clear();
     replayPaths.clear();
-    // The player's own save folder, wherever the game was started from.
+    // The player's own replay folder under the save folder, where the races keep them.
     if (GameSession* session = GetGameSession())
         session->ListReplayFiles(replayPaths);
     std::sort(replayPaths.begin(), replayPaths.end());
     for (const std::string& path : replayPaths) {
         char16_t name[260];
-        Utf8ToWide(name, 260, std::filesystem::path(path).filename().string().c_str());
+        FileNameToWide(name, 260, path.c_str());
         replayList->AddItem(name);
     }
     if (replayList->GetRowCount() > 0)

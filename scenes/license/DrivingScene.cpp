@@ -197,7 +197,7 @@ void DrivingScene::UpdateMirror()
         return;
     const int mode = hudCamera ? hudCamera->GetMode() : kCameraFollow;
     if (!ShowRoomMirror(*roomMirror, mirrorCamera.Get(), hudCar, mode,
-                        GetOption(kOptionRoomMirror) && !IsActionDown(kActionRearView)))
+                        GetOption(kOptionRoomMirror) && IsActionUp(kActionRearView)))
         return;
     roomMirror->SetOwnSlot(0);
     SetRoomMirrorCar(*roomMirror, 0, hudCar);

@@ -97,6 +97,11 @@ LicenseScene::LicenseScene() : DrivingScene(kPhysics) {}
 
 LicenseScene::~LicenseScene()
 {
+    // The pointer comes back for the next screen (the garage's windows are worked with it), and
+    // the wheel no longer pulls as the car did.
+    if (windowManager)
+        windowManager->SetCursorControl(false);
+    StopSteeringForces();
     ReleaseHud();
     // The run keeps a best run or drops its recording as it goes.
     sim.reset();
@@ -147,7 +152,10 @@ void LicenseScene::OnLoad(DataNode* definition)
 
 void LicenseScene::OnCloseModalAction()
 {
-    EnableUiInput(sim == nullptr || menuOpen);
+    const bool driving = sim != nullptr && !menuOpen;
+    EnableUiInput(!driving);
+    if (windowManager)
+        windowManager->SetCursorControl(driving);
 }
 
 void LicenseScene::Leave()
@@ -324,6 +332,8 @@ bool LicenseScene::StartMission(int missionId)
     else
         CloseWindow("inputWin");
     EnableUiInput(false);
+    // While the car is driven the pointer hides; the pause menu gives it back.
+    windowManager->SetCursorControl(true);
     return true;
 }
 
@@ -482,6 +492,11 @@ void LicenseScene::SetPaused(bool paused)
 {
     menuOpen = paused;
     EnableUiInput(paused);
+    if (windowManager)
+        windowManager->SetCursorControl(!paused);
+    // A paused car feeds the wheel nothing: its last pull would hold the wheel over.
+    if (paused)
+        StopSteeringForces();
     if (sim)
         sim->SetSoundEnabled(!paused);
     if (!windowManager)

@@ -75,7 +75,7 @@ void RacingScene::UpdateRoomMirror()
     const RaceState state = flow.GetState();
     const bool racing = state >= kRaceCountdown && state <= kRaceResults && state != kRaceJumpTurnOver;
     const bool show = racing && IsRoomMirrorView(mode) && GetOption(kOptionRoomMirror) &&
-                      !IsActionDown(kActionRearView) && UpdateMirrorCamera();
+                      IsActionUp(kActionRearView) && UpdateMirrorCamera();
     roomMirror->SetEnabled(show);
     if (!show)
         return;

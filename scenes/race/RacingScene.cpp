@@ -109,6 +109,10 @@ RacingScene::RacingScene() : ClientScene(kPhysics), race(RaceSim::Create())
 RacingScene::~RacingScene()
 {
     EndFrameProfile();
+    // The next screen is worked with the pointer, and the wheel stops pulling as the car did.
+    if (windowManager)
+        windowManager->SetCursorControl(false);
+    StopSteeringForces();
     // A time attack left some other way than its exit (the window closed) still keeps its laps.
     if (timeAttack && race && !attackSaved)
         SaveTimeAttack();

@@ -228,6 +228,9 @@ private:
     void UpdateObserverIcon();
     // An empty tank off the pit lane offers the paid refuel ("emergencyRefuelWin").
     void UpdateRefuelOffer();
+    // The window manager hides the pointer while the player only drives; it gives it back
+    // wherever a click is wanted (a racer's, never a watcher's: he picks racers to follow).
+    void UpdateCursorControl();
     void SetLabel(const char* window, const char* label, const std::u16string& text);
     // The widget of that id in the named window, of class T; null when either is missing.
     template <class T>

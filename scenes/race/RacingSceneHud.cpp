@@ -91,6 +91,7 @@ void RacingScene::UpdateHud(std::uint32_t now)
 {
     const int frameMs = lastHudTime ? int(now - lastHudTime) : 0;
     lastHudTime = now;
+    UpdateCursorControl();
     if (!hud)
         return;
     RaceHudFrame frame;
@@ -188,6 +189,19 @@ void RacingScene::UpdateObserverIcon()
     for (int seat = 0; seat < kRoomSlotCount && !observer; ++seat)
         watched = watched || (seat != mySlot && watchedSeat[std::size_t(seat)] == mySlot);
     icon->SetVisible(watched);
+}
+
+void RacingScene::UpdateCursorControl()
+{
+    if (!windowManager)
+        return;
+    // Typing a chat line works the windows' keys but needs no pointer; the race menu, a modal
+    // window, the results, the refuel offer, the finish and a lost connection do.
+    const Widget* chat = GetChatEdit();
+    const bool typing = chat && IsTextFocus(chat);
+    const bool wanted = menuOpen || windowManager->HasModal() || (hud && hud->IsShowingResults()) ||
+                        refuelOffered || (IsUiInputEnabled() && !typing);
+    windowManager->SetCursorControl(!observer && !wanted);
 }
 
 void RacingScene::UpdateRefuelOffer()

@@ -1602,7 +1602,7 @@ void ReplayScene::UpdateMirrorCamera()
     const int mode = racingCamera ? racingCamera->GetMode() : kCameraFollow;
     if (!ShowRoomMirror(*roomMirror, mirrorCamera.Get(), u >= 0 ? player.GetCar(u) : nullptr, mode,
                         u >= 0 && player.IsUserShown(u) && ::GetOption(kOptionRoomMirror) &&
-                            !IsActionDown(kActionRearView)))
+                            IsActionUp(kActionRearView)))
         return;
     roomMirror->SetOwnSlot(u);
     for (int v = 0; v < player.GetUserCount() && v < RoomMirror::kCars; ++v) {

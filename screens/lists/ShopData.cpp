@@ -4,8 +4,10 @@
 #include "car/PartCatalogue.h"
 #include "game/CarStats.h"
 #include "game/PartDescription.h"
+#include "net/ProtocolRecords.h"
 #include "screens/PreviewWidget.h"
 
+#include <algorithm>
 #include <memory>
 
 static_assert(kPartTypeCount == kPartTypeCount, "the shops count every part type");
@@ -72,5 +74,12 @@ bool ShopShowSetup(PreviewWidget& preview, std::uint32_t itemId, int carId, int 
 bool ShopDescribePartChange(char16_t* out, std::size_t count, int carId, const std::uint32_t* partsBefore,
                             const std::uint32_t* partsAfter, int partType, int partId)
 {
-    return MakePartDescriptionFromParts(out, count, carId, partsBefore, carId, partsAfter, partType, partId);
+    if (!partsBefore || !partsAfter)
+        return false;
+    CarSetup before;
+    CarSetup after;
+    before.carId = after.carId = static_cast<std::uint32_t>(carId);
+    std::copy(partsBefore, partsBefore + kPartTypeCount, before.parts);
+    std::copy(partsAfter, partsAfter + kPartTypeCount, after.parts);
+    return MakePartDescription(out, count, &before, &after, partType, partId);
 }

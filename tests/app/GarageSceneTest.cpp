@@ -12,6 +12,7 @@
 #include "core/ResourceManager.h"
 #include "core/StringTable.h"
 #include "core/Text.h"
+#include "screens/garage/NewPartSelectionWindow.h"
 #include "device/Audio.h"
 #include "engine/SceneManager.h"
 #include "game/CarStats.h"
@@ -558,6 +559,57 @@ TEST_F(GarageWindowSceneTest, InBothModesTheButtonsOfTheGarageWindowStandApart)
     EXPECT_TRUE(Find<Widget>("shutterWin")->IsShown());
 }
 
+// "Details" beside the car's title opens the shown car's information; managing the car among the
+// hired staff, it opens the chosen member's card from the session's record.
+TEST_F(GarageWindowSceneTest, DetailsShowTheCarOrTheChosenHiredStaffMember)
+{
+    StaffItem member;
+    SafeWcscpy(member.name, kStaffNameSize, u"Speedy");
+    member.staffType = kStaffDriver;
+    member.staffId = 1;
+    member.itemId = 31;
+    DriverInfo driver;
+    driver.driverId = 31;
+    driver.level = 3;
+    driver.strength = 9;
+    session->SetStaffAndDrivers({member}, {driver});
+    session->Offline().Start();
+    session->AddOwnedCar(OwnedCar{kSampleCar, 5, 0, 0}, false);
+    NewGarageScene* garage = Show();
+    ASSERT_NE(garage, nullptr);
+    EXPECT_TRUE(Act(garage, "modeless newGarageWin"));
+    EXPECT_TRUE(WindowAct("selectCar 5 101"));
+    Widget* details = Find<Widget>("garageInfoBtn");
+    ASSERT_NE(details, nullptr);
+    ASSERT_TRUE(details->IsShown());
+    // The garage's own staff card (the agency has one of the same name).
+    auto* card = dynamic_cast<WindowWidget*>(Find<NewGarageWindow>("newGarageWin")->FindWidget("staffInfoWin"));
+    ASSERT_NE(card, nullptr);
+    details->FireAction();
+    EXPECT_TRUE(ModalOpen("carInfoWin"));
+    EXPECT_FALSE(Windows()->IsModalOpen(card));
+    Windows()->CloseTopModal();
+
+    EXPECT_TRUE(WindowAct("manageCar"));
+    auto* panel = Find<NewPartSelectionWindow>("newPartSelectionWin");
+    ASSERT_NE(panel, nullptr);
+    DataNode staff("selectStaff");
+    EXPECT_TRUE(panel->HandleAction(nullptr, &staff));
+    ASSERT_EQ(panel->staffType, kStaffDriver) << log.All();
+    ASSERT_EQ(panel->selection, 1);
+    ASSERT_TRUE(details->IsShown());
+    details->FireAction();
+    Windows()->Draw();   // a window opens when drawn
+    EXPECT_TRUE(Windows()->IsModalOpen(card));
+    const auto text = [&](const char* id) {
+        auto* label = dynamic_cast<LabelWidget*>(card->FindWidget(id));
+        return label ? label->GetText() : std::u16string(u"<none>");
+    };
+    EXPECT_EQ(text("driverName"), u"Speedy");
+    EXPECT_EQ(text("driverLevel"), u"3");
+    EXPECT_EQ(text("driverStrength"), u"9");
+}
+
 TEST_F(GarageWindowSceneTest, ADecalSlotOutsideTheLocationsIsRefused)
 {
     NewGarageScene* garage = Show();
@@ -571,6 +623,45 @@ TEST_F(GarageWindowSceneTest, ADecalSlotOutsideTheLocationsIsRefused)
 }
 
 // --- Guides, car change and licence centre -----------------------------------------------------
+
+// The replay list lists the player's replays where the races keep them (the save folder's replay
+// folder), by file name in name order, other files left out; the first row is chosen and "replay"
+// plays the chosen one. Without a row the scene stays, with one log line.
+TEST_F(GarageSceneTest, TheReplayListShowsThePlayersReplaysAndPlaysTheChosenOne)
+{
+    NewGarageScene* garage = Show();
+    ASSERT_NE(garage, nullptr);
+    ASSERT_TRUE(session->MakeSaveFolder());
+    char first[260];
+    char second[260];
+    ASSERT_TRUE(session->MakeNamedReplayPath(first, sizeof first, "R\xc3\xa9gis lap"));
+    ASSERT_TRUE(session->MakeNamedReplayPath(second, sizeof second, "Harbour 2007"));
+    const std::filesystem::path folder = std::filesystem::path(first).parent_path();
+    // Only this test's files: what other runs left in the folder goes first.
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(session->MakeSaveFolder());
+    const std::string other = (folder / "notes.txt").string();
+    for (const std::string& path : {std::string(first), std::string(second), other})
+        std::ofstream(path) << "x";
+
+    EXPECT_TRUE(Act(garage, "modal newReplayListWin"));
+    auto* list = Find<ListWidget>("replayList");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetRowCount(), 2) << folder;
+    EXPECT_EQ(std::u16string(list->GetCellText(0, 0)), u"Harbour 2007.qvr");
+    EXPECT_EQ(std::u16string(list->GetCellText(1, 0)), u"R\u00e9gis lap.qvr");
+    EXPECT_EQ(list->GetSelectedIndex(), 0);
+    list->SelectRow(1);
+    EXPECT_TRUE(Act(garage, "showScene replay"));
+    ASSERT_NE(session->GetReplayToPlay(), nullptr);
+    EXPECT_EQ(std::string(session->GetReplayToPlay()), first);
+
+    std::filesystem::remove_all(folder);
+    EXPECT_TRUE(Act(garage, "modal newReplayListWin"));
+    EXPECT_EQ(list->GetRowCount(), 0);
+    EXPECT_TRUE(Act(garage, "showScene replay"));
+    EXPECT_TRUE(log.Has("First, select a file in list")) << log.All();
+}
 
 TEST_F(GarageSceneTest, UnreadGuidesWaitAsNoticesAndAGuideReadIsShownAndRemembered)
 {

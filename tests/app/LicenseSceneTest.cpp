@@ -25,6 +25,8 @@
 #include "net/Network.h"
 #include "scenes/license/LicenseScene.h"
 #include "game/Dashboard.h"
+#include "game/DrivingControls.h"
+#include "tests/support/ControlsTestSupport.h"
 #include "tests/app/CarLooksProbe.h"
 #include "scenes/hud/MiniMapWidget.h"
 #include "screens/QuestWindow.h"
@@ -57,6 +59,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -167,6 +170,61 @@ TEST_F(LicenseSceneTest, ANewPlayerChoosesFromTheLicenceCentre)
     DataNode exit("exit");
     scene->OnAction(nullptr, &exit);
     EXPECT_EQ(manager->GetPendingScene(), "newGarage");
+}
+
+// The pointer hides while the car is driven and is there wherever the player clicks: the licence
+// centre, the pause menu (shown and left again), a closed modal window while paused, and the
+// garage after the test. The steering wheel's forces stop when the test pauses and when it is
+// left, so the wheel does not hold the car's last pull.
+TEST_F(LicenseSceneTest, ThePointerHidesWhileDrivingAndShowsInTheMenus)
+{
+    controls_test::TestDevice wheel(kDeviceKindWheel, u"Wheel");
+    std::vector<Device*> devices{&wheel};
+    SetDrivingControlsDevices(&devices);
+    struct Unbind {
+        ~Unbind()
+        {
+            ShutdownInput();
+            SetDrivingControlsDevices(nullptr);
+        }
+    } unbind;
+    DataNode config("__none__");
+    const char bindings[] = "steer\n    wheel\n        axis x\n";
+    ASSERT_TRUE(config.ParseBuffer(bindings, sizeof bindings - 1));
+    ApplyInputConfig(&config);
+    const auto stops = [&] {
+        return std::count_if(wheel.forces.begin(), wheel.forces.end(), [](const auto& call) { return call.op == "stop"; });
+    };
+    WindowManager* windows = manager->GetWindowManager();
+    Show();
+    LicenseScene* scene = Scene();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_FALSE(windows->IsCursorControl()) << "the licence centre is worked with the pointer";
+    DataNode start("startMission");
+    EXPECT_TRUE(scene->OnAction(nullptr, &start));
+    manager->Render();
+    scene = Scene();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(scene->IsDriving()) << log.All();
+    EXPECT_TRUE(windows->IsCursorControl());
+    const auto stopsWhileDriving = stops();
+    DataNode showMenu("showMenu");
+    scene->OnAction(nullptr, &showMenu);
+    EXPECT_FALSE(windows->IsCursorControl());
+    EXPECT_EQ(stops(), stopsWhileDriving + 1);
+    DataNode closeModal("closeModal");
+    scene->OnAction(nullptr, &closeModal);
+    EXPECT_FALSE(windows->IsCursorControl()) << "still paused: the menu wants the pointer";
+    DataNode cancel("cancel");
+    scene->OnAction(nullptr, &cancel);
+    EXPECT_FALSE(scene->IsMenuOpen());
+    EXPECT_TRUE(windows->IsCursorControl());
+    const auto stopsBeforeLeaving = stops();
+    DataNode exit("exit");
+    scene->OnAction(nullptr, &exit);
+    manager->Render();
+    EXPECT_FALSE(windows->IsCursorControl()) << "the garage gets its pointer back";
+    EXPECT_EQ(stops(), stopsBeforeLeaving + 1);
 }
 
 TEST_F(LicenseSceneTest, TheChoiceListsTheTestsOfTheLicenceWorkedTowards)

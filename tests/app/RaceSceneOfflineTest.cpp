@@ -28,6 +28,7 @@
 #include "engine/SceneManager.h"
 #include "game/CarStatCache.h"
 #include "game/CarStats.h"
+#include "game/DrivingControls.h"
 #include "game/ClientConditions.h"
 #include "game/QuickRace.h"
 #include "game/RaceCarViews.h"
@@ -910,6 +911,30 @@ TEST_F(RaceSceneOfflineTest, AnObserverHasNoCarAndIsListedAsWatching)
         Step();
     race->Draw();
     EXPECT_EQ(race->GetRace().GetRacerCount(), racers);
+    EXPECT_FALSE(manager->GetWindowManager()->IsCursorControl()) << "a watcher clicks the racers he follows";
+}
+
+// The pointer hides while the player drives and comes back for every window he clicks in: the
+// race menu (the menu key, closed again by it), and the next screen once the race is left.
+TEST_F(RaceSceneOfflineTest, ThePointerHidesWhileDrivingAndComesBackForTheMenuAndTheNextScreen)
+{
+    RacingScene* race = EnterRace();
+    ASSERT_NE(race, nullptr) << log.All();
+    ASSERT_TRUE(StepUntil(race, kRaceRacing)) << log.All();
+    WindowManager* windows = manager->GetWindowManager();
+    Step();
+    EXPECT_TRUE(windows->IsCursorControl());
+    ASSERT_TRUE(race->HandleCancel(kUiMainMenu));
+    ASSERT_TRUE(race->IsMenuOpen());
+    Step();
+    EXPECT_FALSE(windows->IsCursorControl()) << "the race menu is worked with the pointer";
+    ASSERT_TRUE(race->HandleCancel(kUiMainMenu));
+    ASSERT_FALSE(race->IsMenuOpen());
+    Step();
+    EXPECT_TRUE(windows->IsCursorControl());
+    manager->ShowScene("debug", true);
+    manager->Render();
+    EXPECT_FALSE(windows->IsCursorControl()) << "the pointer stays hidden after the race";
 }
 
 // The corner signs, with the computer driving the player's car round the first course. With the
