@@ -105,6 +105,15 @@ protected:
     std::unique_ptr<Course> course;
 };
 
+// Every racer of the race has finished.
+bool AllFinished(RaceSim& race)
+{
+    for (const RacerProgress& racer : race.Progress().Racers())
+        if (!racer.Finished())
+            return false;
+    return true;
+}
+
 // Answers the local player's laps as the offline session does.
 class OfflineLaps : public RaceProgressEvents {
 public:
@@ -261,15 +270,9 @@ TEST_F(RaceSimTest, AReplayTellsTheRacesOwnTimesToTheMillisecond)
     GlobalRandom().Seed(7);
     ASSERT_TRUE(race->Start(setup));
     race->SetRaceStart(5000);
-    const auto allFinished = [&]() {
-        for (const RacerProgress& racer : race->Progress().Racers())
-            if (!racer.Finished())
-                return false;
-        return true;
-    };
-    for (int t = 0; t < 400000 && !allFinished(); t += 20)
+    for (int t = 0; t < 400000 && !AllFinished(*race); t += 20)
         race->Simulate(20);
-    ASSERT_TRUE(allFinished());
+    ASSERT_TRUE(AllFinished(*race));
     // The cars drive on after the finish; the recording with them.
     for (int t = 0; t < 20000; t += 20)
         race->Simulate(20);
@@ -437,17 +440,11 @@ TEST_F(RaceSimTest, TheCarsPicturesNeverChangeHowTheRaceRuns)
         ASSERT_TRUE(race->Start(setup));
         ASSERT_EQ(race->GetRacerCount(), 3);
         race->SetRaceStart(1000);
-        const auto allFinished = [&]() {
-            for (const RacerProgress& racer : race->Progress().Racers())
-                if (!racer.Finished())
-                    return false;
-            return true;
-        };
-        for (int t = 0; t < 200000 && !allFinished(); t += 20) {
+        for (int t = 0; t < 200000 && !AllFinished(*race); t += 20) {
             race->Simulate(20);
             race->UpdateCars(20);
         }
-        ASSERT_TRUE(allFinished());
+        ASSERT_TRUE(AllFinished(*race));
         ASSERT_TRUE(race->StopRecording());
         for (const RacerProgress& racer : race->Progress().Racers())
             r.finishes.emplace_back(racer.finishTime, racer.slot);
