@@ -52,6 +52,7 @@ class Texture;
 class ToyChain;
 class UnderShadow;
 class Wheel;
+struct BoundingBox;
 struct CarPhysicsParams;
 struct ContactPairInfo;
 struct DriftPointConfig;
@@ -113,8 +114,9 @@ public:
     // block, nodes, textures, lights, wheels, decals, sounds, toy, looks. False when a required
     // part is missing (logged; what was built stays). mipmaps: a full chain on the car texture.
     bool Load(const CarDataSet& data, bool mipmaps);
-    // The numbers only: parameter block with the measured geometry, rating and grade; false when a
-    // tyre block is missing.
+    // The numbers only: parameter block with the measured geometry, rating and grade, and the
+    // body's collision shape on the entity node (nothing drawn); false when a tyre block is
+    // missing. It drives exactly as the same car loaded with its picture.
     bool CreateForSimulation(const CarDataSet& data);
     // Gives back everything Load and CreateForSimulation made; the car may be loaded again.
     void Unload();
@@ -327,7 +329,7 @@ private:
     int BlendDecals(bool sponsors, bool number);
     // The stages of Load, in their order (CarLoad.cpp); a part the car cannot go without adds its
     // name to missing.
-    void LoadBodyNode(const FixedPath& bodyMesh);
+    BoundingBox LoadBodyNode(const FixedPath& bodyMesh, bool caster);
     void CheckMechanics(const CarDataSet& data, const char* missing[], int& missingCount);
     void LoadMeshPart(const FixedPath& mesh, const FixedPath& partTexture, int type, RefPtr<Node>& field);
     void LoadFrontParts(const CarDataSet& data);
@@ -337,7 +339,8 @@ private:
     void FinishLooks(const CarDataSet& data);
     void LoadEffects(const CarDataSet& data);
     void BuildWheels(const CarDataSet& data, bool pictureParts, const char* missing[], int& missingCount);
-    void MeasureCar(float heightBeforeWheels);
+    void MeasureCar(const BoundingBox& bodyBox);
+    void MoveBodyShapeToEntityNode();
     void BuildLookCopies();
     void BuildTintCopy();
     void ResetDrawnCompression(bool withRideHeight);

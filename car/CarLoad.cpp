@@ -78,9 +78,9 @@ bool IsEmptyBox(const BoundingBox& box)
     return !(box.min.x <= box.max.x && box.min.y <= box.max.y && box.min.z <= box.max.z);
 }
 
-// The box of the node's meshes and its descendants' under parent, worked out afresh (the nodes'
-// cached boxes do not follow transforms set by hand).
-BoundingBox SubtreeBounds(const Node& node, const Matrix4& parent)
+// The box of the node's own meshes under parent, worked out afresh (the nodes' cached boxes do
+// not follow transforms set by hand).
+BoundingBox OwnMeshBounds(const Node& node, const Matrix4& parent)
 {
     const Matrix4 m = Matrix4::MultiplyAffine(parent, node.GetLocalTransform());
     BoundingBox box = BoundingBox::Empty();
@@ -93,6 +93,14 @@ BoundingBox SubtreeBounds(const Node& node, const Matrix4& parent)
         for (const Vector3& corner : corners)
             box = BoundingBox::Extend(box, m.TransformPoint(corner));
     }
+    return box;
+}
+
+// The same with its descendants' meshes.
+BoundingBox SubtreeBounds(const Node& node, const Matrix4& parent)
+{
+    const Matrix4 m = Matrix4::MultiplyAffine(parent, node.GetLocalTransform());
+    BoundingBox box = OwnMeshBounds(node, parent);
     for (int i = 0; i < node.GetChildCount(); ++i) {
         const BoundingBox child = SubtreeBounds(*node.GetChild(i), m);
         if (!IsEmptyBox(child))
@@ -433,7 +441,11 @@ void Car::BuildWheels(const CarDataSet& data, bool pictureParts, const char* mis
     }
 }
 
-void Car::MeasureCar(float heightBeforeWheels)
+// The car's size is measured from what its physics is made of: the body as its file has it and
+// the tyres' own meshes where the wheels stand. The parts, lights, decals, rims, brakes and arms a
+// drawn car also carries are left out, so a car with its picture drives exactly as the same car
+// built for the simulation alone, and a look never changes how a car drives.
+void Car::MeasureCar(const BoundingBox& bodyBox)
 {
     CarPhysicsParams& p = *params;
     for (int axle = 0; axle < 2; ++axle) {
@@ -463,10 +475,19 @@ void Car::MeasureCar(float heightBeforeWheels)
         p.frontLeftWheelPos = Vector2{-1.0f, -1.0f};
         p.rearLeftWheelPos = Vector2{-1.0f, 1.0f};
     }
-    const BoundingBox box = SubtreeBounds(*rootNode, Matrix4::Identity());
+    BoundingBox box = bodyBox;
+    const Matrix4 root = rootNode->GetLocalTransform();
+    for (const RefPtr<Wheel>& wheel : wheels) {
+        const Node* tyre = wheel ? wheel->GetNode() : nullptr;
+        if (!tyre)
+            continue;
+        const BoundingBox own = OwnMeshBounds(*tyre, Matrix4::MultiplyAffine(root, wheel->GetLocalTransform()));
+        if (!IsEmptyBox(own))
+            box = IsEmptyBox(box) ? own : BoundingBox::Union(box, own);
+    }
     if (!IsEmptyBox(box)) {
         p.bodySize = Vector3{box.SizeY(), box.SizeX(), box.SizeZ()};
-        p.clearanceScale = box.SizeZ() - heightBeforeWheels;
+        p.clearanceScale = box.SizeZ() - (IsEmptyBox(bodyBox) ? 0.0f : bodyBox.SizeZ());
     }
     p.Finalize();
 }
@@ -505,13 +526,11 @@ bool Car::Load(const CarDataSet& data, bool mipmaps)
     const char* missing[16] = {};
     int missingCount = 0;
 
-    LoadBodyNode(data.bodyMesh);
+    const BoundingBox bodyBox = LoadBodyNode(data.bodyMesh, true);
     CheckMechanics(data, missing, missingCount);
     LoadFrontParts(data);
     LoadLights(data, missing, missingCount);
     LoadRearParts(data, missing, missingCount);
-    const BoundingBox beforeWheels = SubtreeBounds(*rootNode, Matrix4::Identity());
-    const float heightBeforeWheels = IsEmptyBox(beforeWheels) ? 0.0f : beforeWheels.SizeZ();
 
     BuildWheels(data, true, missing, missingCount);
 
@@ -535,7 +554,7 @@ bool Car::Load(const CarDataSet& data, bool mipmaps)
         wheels[i]->AttachToBody(bodyNode.Get());
         wheels[i]->SetBaseAngles(0.0f, (i < 2 ? params->camberFront : params->camberBack) * kDegreesToRadians);
     }
-    MeasureCar(heightBeforeWheels);
+    MeasureCar(bodyBox);
 
     ComposePicture(dynamicTexture, parts);
     if (mipmaps) {
@@ -566,10 +585,11 @@ void Car::LoadMeshPart(const FixedPath& mesh, const FixedPath& partTexture, int 
     rootNode->AddChild(field.Get());
 }
 
-// The body's node, with the collision shape the options ask for, under the root.
-void Car::LoadBodyNode(const FixedPath& bodyMesh)
+// The body's node, with the collision shape the options ask for, under the root; the box of its
+// meshes as loaded, before anything hangs on it.
+BoundingBox Car::LoadBodyNode(const FixedPath& bodyMesh, bool caster)
 {
-    bodyNode = RefPtr<Node>::Adopt(LoadPartNode(bodyMesh, true));
+    bodyNode = RefPtr<Node>::Adopt(LoadPartNode(bodyMesh, caster));
     const char* shape = GetOption(kOptionCollisionShape);
     if (std::strcmp(shape, "box") == 0 || (std::strcmp(shape, "mesh") == 0 && !bodyNode->GetPhysicsData()))
         bodyNode->MakeBodyPhysics(kBoxShape);
@@ -578,6 +598,7 @@ void Car::LoadBodyNode(const FixedPath& bodyMesh)
     rootNode->AddChild(bodyNode.Get());
     if (const NodePhysicsData* physics = bodyNode->GetPhysicsData())
         rootNode->ReplacePhysics(*physics);
+    return SubtreeBounds(*rootNode, Matrix4::Identity());
 }
 
 // The engine's sounds; the engine, clutch, gearbox and suspension parts the car cannot go without.
@@ -823,12 +844,7 @@ bool Car::CreateForSimulation(const CarDataSet& data)
     carId = data.carId;
     name = data.name;
     BuildSimulationParams(*params, data);
-    std::vector<PicturePart> parts;
-    pictureParts = &parts;
-    bodyNode = RefPtr<Node>::Adopt(LoadNode(data.bodyMesh.Get()));
-    rootNode->AddChild(bodyNode.Get());
-    const BoundingBox beforeWheels = SubtreeBounds(*rootNode, Matrix4::Identity());
-    const float heightBeforeWheels = IsEmptyBox(beforeWheels) ? 0.0f : beforeWheels.SizeZ();
+    const BoundingBox bodyBox = LoadBodyNode(data.bodyMesh, false);
     const char* missing[4] = {};
     int missingCount = 0;
     BuildWheels(data, false, missing, missingCount);
@@ -838,7 +854,11 @@ bool Car::CreateForSimulation(const CarDataSet& data)
         wheels[i]->AttachToBody(bodyNode.Get());
         wheels[i]->SetBaseAngles(0.0f, (i < 2 ? params->camberFront : params->camberBack) * kDegreesToRadians);
     }
-    MeasureCar(heightBeforeWheels);
+    MeasureCar(bodyBox);
+    // The entity takes the body's collision shape from a node of its own, as a drawn car's does;
+    // nothing is drawn from it.
+    entityNode = RefPtr<Node>::Adopt(new Node);
+    MoveBodyShapeToEntityNode();
     ResetDrawnCompression(false);
     ComputeGrade();
     // The booster's numbers are the simulation's too.
@@ -898,13 +918,19 @@ void Car::Unload()
     entity = nullptr;
 }
 
-void Car::BuildLookCopies()
+// The entity builds its collision shapes from the node it is given (Car::PlaceAt).
+void Car::MoveBodyShapeToEntityNode()
 {
-    entityNode = RefPtr<Node>::Adopt(new Node);
     if (const NodePhysicsData* physics = rootNode->GetPhysicsData()) {
         entityNode->ReplacePhysics(*physics);
         rootNode->DeletePhysics();
     }
+}
+
+void Car::BuildLookCopies()
+{
+    entityNode = RefPtr<Node>::Adopt(new Node);
+    MoveBodyShapeToEntityNode();
     rootNode->SetVisible(true);
     entityNode->AddChild(rootNode.Get());
     ghostDepthCopy = RefPtr<Node>::Adopt(CloneNode(*rootNode));

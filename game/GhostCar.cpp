@@ -19,7 +19,8 @@ GhostCar::~GhostCar()
     Destroy();
 }
 
-bool GhostCar::Create(SceneEnv* world, int carId, const std::int32_t* parts, bool pictures, const Vector3& parkedAt)
+bool GhostCar::Create(SceneEnv* world, int carId, const std::int32_t* parts, bool pictures, const Vector3& parkedAt,
+                      bool withDriver)
 {
     Destroy();
     if (!world)
@@ -29,7 +30,9 @@ bool GhostCar::Create(SceneEnv* world, int carId, const std::int32_t* parts, boo
     for (int i = 0; parts && i < kPartTypeCount; ++i)
         anyPart = anyPart || parts[i] != 0;
     static const DecalEntry kNoDecals[kDecalSlotCount] = {};
-    if (anyPart)
+    if (anyPart && withDriver)
+        physics->LoadWithDriver(carId, parts[kPartDriver], parts, kNoDecals);
+    else if (anyPart)
         physics->Load(carId, parts, kNoDecals);
     else
         physics->LoadDefault(carId);

@@ -27,9 +27,10 @@ public:
     GhostCar& operator=(const GhostCar&) = delete;
 
     // The car of carId with parts (null or all 0: its default parts), its picture when pictures,
-    // parked hidden below parkedAt. False (logged, "no ghost car; carId=N") when the car cannot
-    // be made.
-    bool Create(SceneEnv* env, int carId, const std::int32_t* parts, bool pictures, const Vector3& parkedAt);
+    // parked hidden below parkedAt; withDriver: the installed driver's weight rides in it too.
+    // False (logged, "no ghost car; carId=N") when the car cannot be made.
+    bool Create(SceneEnv* env, int carId, const std::int32_t* parts, bool pictures, const Vector3& parkedAt,
+                bool withDriver = false);
     // Takes the ghost out of the world.
     void Destroy();
     // Shows the ghost at the state (null hides it); frameMs moves its wheels and looks.

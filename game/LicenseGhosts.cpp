@@ -80,7 +80,8 @@ bool CreateGhostCar(GhostCar& ghost, SceneEnv* env, const LicenseReplay& replay,
         return false;
     }
     const ReplayUser& user = replay.users.front();
-    if (!ghost.Create(env, user.carId, user.parts, pictures, replay.states.front().position))
+    // The recorded run's driver (its installed driver part) weighs in the ghost as in the run.
+    if (!ghost.Create(env, user.carId, user.parts, pictures, replay.states.front().position, true))
         return false;
     PlaceCarAtReplayTime(ghost.GetCar(), &replay, startMs);
     return true;

@@ -44,7 +44,7 @@ bool ReplayStateAt(const LicenseReplay& replay, std::int32_t timeMs, CarStateRec
 // skid marks a recorded skid would restart), its drift values and its simulator (pose,
 // velocities, controls, wheels). Nothing for a null car or replay, or a replay without states.
 void PlaceCarAtReplayTime(Car* car, const LicenseReplay* replay, std::int32_t timeMs);
-// A ghost of the replay's car (its first user's car and parts) in env, at the replay's state at
+// A ghost of the replay's car (its first user's car and parts, with its driver's weight) in env, at the replay's state at
 // startMs, hidden. False, after one log line, for a replay of other than one user, without states
 // or shorter than startMs, or a car that cannot be made.
 bool CreateGhostCar(GhostCar& ghost, SceneEnv* env, const LicenseReplay& replay, std::int32_t startMs, bool pictures);

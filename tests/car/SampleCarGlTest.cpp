@@ -24,6 +24,7 @@
 #include "render/Light.h"
 #include "render/MaterialCache.h"
 #include "render/Node.h"
+#include "render/NodePhysicsData.h"
 #include "render/RenderQueue.h"
 #include "render/Texture.h"
 #include "tests/render/RenderTestSupport.h"
@@ -208,10 +209,12 @@ TEST_F(SampleCarGlTest, ItsMufflerHornAndToyLoadToo)
     EXPECT_TRUE(log.Lines().empty()) << log.All();
 }
 
-// What the car model measures from each of the dealer's cars' pictures (the body's box, the
-// tyres', the wheels' places) is what their physics was tuned with: a new look must not move it.
-// Each car is measured as the race builds it (every part, once more with tail pipes) and as the
-// simulation alone builds it (body and tyres).
+// What the car model measures from each of the dealer's cars (the body's box, the tyres', the
+// wheels' places) is what their physics was tuned with: a new look must not move it. Each car is
+// measured as the race builds it with its picture (every part, once more with tail pipes that hang
+// below and behind the body) and as the simulation alone builds it (body and tyres): the figures
+// and the body's collision shape the car's entity takes are the same, since how a car drives must
+// not hang on whether it is drawn.
 TEST_F(SampleCarGlTest, TheDealersCarsMeasureAsTheirPhysicsExpects)
 {
     struct Measure {
@@ -221,21 +224,15 @@ TEST_F(SampleCarGlTest, TheDealersCarsMeasureAsTheirPhysicsExpects)
     };
     const struct {
         const char* car;
-        bool simulation;
         bool muffler;
         Measure expected;
     } cases[] = {
         // length, width, height, clearance, wheelbase, tracks, left wheels' (x, y), tyres' radius and width
-        {"car.sample", false, false, {4.49f, 1.84f, 1.5f, 0.2f, 2.6f, 1.5f, 1.5f, -0.75f, 1.17f, -0.75f, -1.43f, 0.3f, 0.2f, 0.3f, 0.2f}},
-        {"car.sample", false, true, {4.52f, 1.84f, 1.5f, 0.18f, 2.6f, 1.5f, 1.5f, -0.75f, 1.17f, -0.75f, -1.43f, 0.3f, 0.2f, 0.3f, 0.2f}},
-        {"car.sample", true, false, {4.48f, 1.84f, 1.5f, 0.2f, 2.6f, 1.5f, 1.5f, -0.75f, 1.17f, -0.75f, -1.43f, 0.3f, 0.2f, 0.3f, 0.2f}},
-        {"car.compact", false, false,
-         {3.79f, 1.7f, 1.45f, 0.18f, 2.4f, 1.42f, 1.42f, -0.71f, 0.912f, -0.71f, -1.488f, 0.28f, 0.19f, 0.28f, 0.19f}},
-        {"car.compact", true, false,
+        {"car.sample", false, {4.48f, 1.84f, 1.5f, 0.2f, 2.6f, 1.5f, 1.5f, -0.75f, 1.17f, -0.75f, -1.43f, 0.3f, 0.2f, 0.3f, 0.2f}},
+        {"car.sample", true, {4.48f, 1.84f, 1.5f, 0.2f, 2.6f, 1.5f, 1.5f, -0.75f, 1.17f, -0.75f, -1.43f, 0.3f, 0.2f, 0.3f, 0.2f}},
+        {"car.compact", false,
          {3.78f, 1.7f, 1.45f, 0.18f, 2.4f, 1.42f, 1.42f, -0.71f, 0.912f, -0.71f, -1.488f, 0.28f, 0.19f, 0.28f, 0.19f}},
-        {"car.tundra", false, false,
-         {4.89f, 1.98f, 1.88f, 0.4f, 2.85f, 1.62f, 1.62f, -0.81f, 1.368f, -0.81f, -1.482f, 0.36f, 0.22f, 0.36f, 0.22f}},
-        {"car.tundra", true, false,
+        {"car.tundra", false,
          {4.88f, 1.98f, 1.88f, 0.4f, 2.85f, 1.62f, 1.62f, -0.81f, 1.368f, -0.81f, -1.482f, 0.36f, 0.22f, 0.36f, 0.22f}},
     };
     const char* const names[] = {"length", "width", "height", "clearance", "wheelbase", "front track", "rear track",
@@ -245,31 +242,44 @@ TEST_F(SampleCarGlTest, TheDealersCarsMeasureAsTheirPhysicsExpects)
     static_assert(sizeof(Measure) == kFigures * sizeof(float));
     LogCapture log;
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.car) + (c.simulation ? " (simulation)" : "") + (c.muffler ? " (tail pipes)" : ""));
         const int carId = IdCatalog::IdOf("car", c.car);
-        ASSERT_GT(carId, 0);
+        ASSERT_GT(carId, 0) << c.car;
         std::int32_t parts[kPartTypeCount] = {};
         if (c.muffler)
             parts[kPartMuffler] = 1;
         static const DecalEntry noDecals[kDecalSlotCount] = {};
         auto data = std::make_unique<CarPhysicsData>();
         data->Load(carId, parts, noDecals);
-        data->Load(carId, parts, noDecals);
-        Car car;
-        ASSERT_TRUE(c.simulation ? car.CreateForSimulation(data->installed) : car.Load(data->installed, false));
-        const CarPhysicsParams& p = *car.GetParams();
-        const Measure m{p.bodySize.x, p.bodySize.y, p.bodySize.z, p.clearanceScale, p.wheelbase, p.frontTrack,
-                        p.rearTrack, p.frontLeftWheelPos.x, p.frontLeftWheelPos.y, p.rearLeftWheelPos.x,
-                        p.rearLeftWheelPos.y, p.tire[0].radius, p.tire[0].width, p.tire[2].radius, p.tire[2].width};
-        const float* got = &m.length;
-        const float* want = &c.expected.length;
-        for (int i = 0; i < kFigures; ++i)
-            EXPECT_NEAR(got[i], want[i], 1e-4f) << names[i];
-        // The body's collision box is its meshes' box: the body fills the same box as ever.
-        const BoundingBox body = car.GetBodyNode()->GetMeshBounds();
-        EXPECT_NEAR(body.SizeX(), c.expected.width, 1e-4f);
-        EXPECT_NEAR(body.SizeZ(), c.expected.height - c.expected.clearance - (c.muffler ? 0.02f : 0.0f), 1e-4f);
-        car.Unload();
+        BoundingBox shapeBoxes[2];
+        std::vector<std::uint32_t> shapeTypes[2];
+        for (bool simulation : {false, true}) {
+            SCOPED_TRACE(std::string(c.car) + (simulation ? " (simulation)" : " (picture)") + (c.muffler ? " (tail pipes)" : ""));
+            Car car;
+            ASSERT_TRUE(simulation ? car.CreateForSimulation(data->installed) : car.Load(data->installed, false));
+            const CarPhysicsParams& p = *car.GetParams();
+            const Measure m{p.bodySize.x, p.bodySize.y, p.bodySize.z, p.clearanceScale, p.wheelbase, p.frontTrack,
+                            p.rearTrack, p.frontLeftWheelPos.x, p.frontLeftWheelPos.y, p.rearLeftWheelPos.x,
+                            p.rearLeftWheelPos.y, p.tire[0].radius, p.tire[0].width, p.tire[2].radius, p.tire[2].width};
+            const float* got = &m.length;
+            const float* want = &c.expected.length;
+            for (int i = 0; i < kFigures; ++i)
+                EXPECT_NEAR(got[i], want[i], 1e-4f) << names[i];
+            // The body's collision box is its meshes' box: the body fills the same box as ever.
+            const BoundingBox body = car.GetBodyNode()->GetMeshBounds();
+            EXPECT_NEAR(body.SizeX(), c.expected.width, 1e-4f);
+            EXPECT_NEAR(body.SizeZ(), c.expected.height - c.expected.clearance, 1e-4f);
+            // The entity builds its collision shapes from the entity node (Car::PlaceAt).
+            ASSERT_NE(car.GetEntityNode(), nullptr);
+            const NodePhysicsData* shape = car.GetEntityNode()->GetPhysicsData();
+            ASSERT_NE(shape, nullptr);
+            EXPECT_FALSE(shape->shapes.empty());
+            shapeBoxes[simulation ? 1 : 0] = shape->box;
+            for (const MeshShape* one : shape->shapes)
+                shapeTypes[simulation ? 1 : 0].push_back(one->type);
+            car.Unload();
+        }
+        EXPECT_EQ(std::memcmp(&shapeBoxes[0], &shapeBoxes[1], sizeof shapeBoxes[0]), 0) << c.car << ": the collision box";
+        EXPECT_EQ(shapeTypes[0], shapeTypes[1]) << c.car << ": the collision shapes";
     }
     EXPECT_TRUE(log.Errors().empty()) << log.All();
 }

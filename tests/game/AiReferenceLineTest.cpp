@@ -44,6 +44,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -356,43 +357,74 @@ public:
     RaceSim* race = nullptr;
 };
 
-// The player's car on its autopilot and three AI cars, two laps, as the quick race runs them.
-TEST_F(AiReferenceLineTest, EveryRacerFinishesARaceOnTheSecondCircuit)
-{
-    GlobalRandom().Seed(1618);
-    std::unique_ptr<Course> course(CreateCourse("course.pineValley"));
-    ASSERT_NE(course, nullptr);
-    RaceSimSetup setup;
-    setup.courseId = IdCatalog::IdOf("course", "course.pineValley");
-    setup.course = course.get();
-    setup.animations = &animations;
-    setup.lapCount = 2;
-    setup.localSlot = 0;
-    setup.viewSlot = 0;
-    setup.localAutopilot = true;
-    setup.pictures = false;
-    for (int slot : {0, 1, 2, 3}) {
-        RaceSimRacer racer;
-        racer.slot = slot;
-        racer.carId = kSampleCar;
-        racer.local = slot == 0;
-        setup.racers.push_back(racer);
+// A race of sample cars, two laps on a circuit, the player's car in slot 0 on its autopilot,
+// without the cars' pictures, the player's laps answered as the offline session does.
+struct SampleRace {
+    // Loads the course and fills the setup for racers cars; false (a failure added) without it.
+    bool Prepare(AnimationManager& animations, const char* courseName, int racers)
+    {
+        course.reset(CreateCourse(courseName));
+        if (!course) {
+            ADD_FAILURE() << "no course " << courseName;
+            return false;
+        }
+        setup.courseId = IdCatalog::IdOf("course", courseName);
+        setup.course = course.get();
+        setup.animations = &animations;
+        setup.lapCount = 2;
+        setup.localSlot = 0;
+        setup.viewSlot = 0;
+        setup.localAutopilot = true;
+        setup.pictures = false;
+        for (int slot = 0; slot < racers; ++slot) {
+            RaceSimRacer racer;
+            racer.slot = slot;
+            racer.carId = kSampleCar;
+            racer.local = slot == 0;
+            setup.racers.push_back(racer);
+        }
+        return true;
     }
-    std::unique_ptr<RaceSim> race = RaceSim::Create();
-    OfflineLaps laps;
-    laps.race = race.get();
-    race->SetEvents(&laps);
-    ASSERT_TRUE(race->Start(setup));
-    race->SetRaceStart(1000);
-    const auto finished = [&race]() {
+    bool Start()
+    {
+        laps.race = race.get();
+        race->SetEvents(&laps);
+        return race->Start(setup);
+    }
+    bool Finished() const
+    {
         for (const RacerProgress& racer : race->Progress().Racers())
             if (!racer.Finished())
                 return false;
         return true;
-    };
-    for (int t = 0; t < 400000 && !finished(); t += 20)
-        race->Simulate(20);
-    for (const RacerProgress& racer : race->Progress().Racers()) {
+    }
+    // 20 ms frames from a start signal at 1 s until every racer has finished, at most 400 s;
+    // afterFrame runs after each.
+    void RunToTheFinish(const std::function<void()>& afterFrame = {})
+    {
+        race->SetRaceStart(1000);
+        for (int t = 0; t < 400000 && !Finished(); t += 20) {
+            race->Simulate(20);
+            if (afterFrame)
+                afterFrame();
+        }
+    }
+
+    std::unique_ptr<Course> course;
+    RaceSimSetup setup;
+    std::unique_ptr<RaceSim> race = RaceSim::Create();
+    OfflineLaps laps;
+};
+
+// The player's car on its autopilot and three AI cars, two laps, as the quick race runs them.
+TEST_F(AiReferenceLineTest, EveryRacerFinishesARaceOnTheSecondCircuit)
+{
+    GlobalRandom().Seed(1618);
+    SampleRace sample;
+    ASSERT_TRUE(sample.Prepare(animations, "course.pineValley", 4));
+    ASSERT_TRUE(sample.Start());
+    sample.RunToTheFinish();
+    for (const RacerProgress& racer : sample.race->Progress().Racers()) {
         EXPECT_TRUE(racer.Finished()) << "slot " << racer.slot << " lap " << racer.lap;
         EXPECT_GT(racer.bestLap, 0) << "slot " << racer.slot;
         std::printf("pineValley: slot %d finished in %.1f s, best lap %.1f s\n", racer.slot, racer.finishTime / 1000.0,
@@ -407,29 +439,10 @@ TEST_F(AiReferenceLineTest, EveryRacerFinishesARaceOnTheSecondCircuit)
 TEST_F(AiReferenceLineTest, AnAiCarShortOfFuelTakesThePitLane)
 {
     GlobalRandom().Seed(4242);
-    std::unique_ptr<Course> course(CreateCourse("course.harbourLoop"));
-    ASSERT_NE(course, nullptr);
-    RaceSimSetup setup;
-    setup.courseId = IdCatalog::IdOf("course", "course.harbourLoop");
-    setup.course = course.get();
-    setup.animations = &animations;
-    setup.lapCount = 2;
-    setup.localSlot = 0;
-    setup.viewSlot = 0;
-    setup.localAutopilot = true;
-    setup.pictures = false;
-    for (int slot : {0, 1}) {
-        RaceSimRacer racer;
-        racer.slot = slot;
-        racer.carId = kSampleCar;
-        racer.local = slot == 0;
-        setup.racers.push_back(racer);
-    }
-    std::unique_ptr<RaceSim> race = RaceSim::Create();
-    OfflineLaps laps;
-    laps.race = race.get();
-    race->SetEvents(&laps);
-    ASSERT_TRUE(race->Start(setup));
+    SampleRace sample;
+    ASSERT_TRUE(sample.Prepare(animations, "course.harbourLoop", 2));
+    ASSERT_TRUE(sample.Start());
+    RaceSim* race = sample.race.get();
     const TrackpointSet& gates = race->GetTrack()->GetTrackpoints(false);
     ASSERT_FALSE(gates.gateDistances.empty());
     const float lap = gates.gateDistances.front();
@@ -443,23 +456,15 @@ TEST_F(AiReferenceLineTest, AnAiCarShortOfFuelTakesThePitLane)
     ASSERT_GT(onceRound, 0.0f);
     SetFuelLevel(wear, onceRound * 1.05f);
     simulator->SetWear(wear);
-    race->SetRaceStart(1000);
 
     bool inLane[2] = {false, false};
-    const auto finished = [&race]() {
-        for (const RacerProgress& racer : race->Progress().Racers())
-            if (!racer.Finished())
-                return false;
-        return true;
-    };
-    for (int t = 0; t < 400000 && !finished(); t += 20) {
-        race->Simulate(20);
+    sample.RunToTheFinish([&]() {
         for (const RacerProgress& racer : race->Progress().Racers())
             if (racer.slot >= 0 && racer.slot < 2 && racer.trackpoint >= 0 && racer.trackpoint < gates.GetCount() &&
                 gates.GetGate(racer.trackpoint)->pit)
                 inLane[racer.slot] = true;
-    }
-    EXPECT_TRUE(finished());
+    });
+    EXPECT_TRUE(sample.Finished());
     EXPECT_TRUE(inLane[1]) << "the car short of fuel never entered the pit lane";
     EXPECT_FALSE(inLane[0]) << "the car with a full tank entered the pit lane";
     EXPECT_TRUE(log.Errors().empty()) << log.All();
@@ -486,37 +491,17 @@ PitWatch RunPitRace(AnimationManager& animations, const char* courseName, int ra
                     std::int32_t autopilotAfterMs = -1)
 {
     PitWatch watch;
-    std::unique_ptr<Course> course(CreateCourse(courseName));
-    if (!course) {
-        ADD_FAILURE() << "no course " << courseName;
+    SampleRace sample;
+    if (!sample.Prepare(animations, courseName, racers))
         return watch;
-    }
-    RaceSimSetup setup;
-    setup.courseId = IdCatalog::IdOf("course", courseName);
-    setup.course = course.get();
-    setup.animations = &animations;
-    setup.lapCount = 2;
-    setup.localSlot = 0;
-    setup.viewSlot = 0;
-    setup.localAutopilot = autopilotAfterMs < 0;
-    setup.localAutopilotAfterMs = autopilotAfterMs;
-    setup.localKeysFirst = autopilotAfterMs >= 0;
-    setup.pictures = false;
-    for (int slot = 0; slot < racers; ++slot) {
-        RaceSimRacer racer;
-        racer.slot = slot;
-        racer.carId = kSampleCar;
-        racer.local = slot == 0;
-        setup.racers.push_back(racer);
-    }
-    std::unique_ptr<RaceSim> race = RaceSim::Create();
-    OfflineLaps laps;
-    laps.race = race.get();
-    race->SetEvents(&laps);
-    if (!race->Start(setup)) {
+    sample.setup.localAutopilot = autopilotAfterMs < 0;
+    sample.setup.localAutopilotAfterMs = autopilotAfterMs;
+    sample.setup.localKeysFirst = autopilotAfterMs >= 0;
+    if (!sample.Start()) {
         ADD_FAILURE() << "the race did not start";
         return watch;
     }
+    RaceSim* race = sample.race.get();
     const CourseTrack* track = race->GetTrack();
     const TrackpointSet& gates = track->GetTrackpoints(false);
     Car* car = race->GetCar(low);
@@ -528,19 +513,11 @@ PitWatch RunPitRace(AnimationManager& animations, const char* courseName, int ra
     CarWear wear = simulator->GetWear();
     SetFuelLevel(wear, simulator->GetFuelUse(car->GetParams()->GetMaxRpm()) * gates.gateDistances.front() * 1.05f);
     simulator->SetWear(wear);
-    race->SetRaceStart(1000);
     const Vector3 box = track->GetPitPosition(low + 1);
-    const auto finished = [&race]() {
-        for (const RacerProgress& racer : race->Progress().Racers())
-            if (!racer.Finished())
-                return false;
-        return true;
-    };
-    for (int t = 0; t < 400000 && !finished(); t += 20) {
-        race->Simulate(20);
+    sample.RunToTheFinish([&]() {
         RaceSimGauges gauges;
         if (!race->GetGauges(low, gauges))
-            continue;
+            return;
         if (watch.modes.empty() || watch.modes.back() != gauges.controlMode) {
             if (!watch.modes.empty() && watch.modes.back() == kControlPitBox)
                 watch.fuelLeaving = simulator->GetWear().fuel;
@@ -555,7 +532,7 @@ PitWatch RunPitRace(AnimationManager& animations, const char* courseName, int ra
             if (watch.framesInBox > 50)
                 watch.fastestInBox = std::max(watch.fastestInBox, velocity.Length());
         }
-    }
+    });
     for (const RacerProgress& racer : race->Progress().Racers()) {
         if (racer.slot == low) {
             watch.finished = racer.Finished();

@@ -9,6 +9,8 @@
 
 #include "car/Car.h"
 #include "car/ClientSimulator.h"
+#include "car/CarPhysicsParams.h"
+#include "car/PartCatalogue.h"
 #include "core/IdCatalog.h"
 #include "game/GhostCar.h"
 #include "game/RaceWorld.h"
@@ -155,6 +157,26 @@ TEST_F(LicenseGhostsTest, AGhostIsMadeHiddenAndRefusedWithItsReason)
         ghost.SetVisible(true);
         EXPECT_TRUE(ghost.IsShown());
     }
+}
+
+// The ghost of a recorded run weighs what the run's car weighed: the car with its parts and the
+// driver its user record names among them (driver1 of the staff, 75 kg); a record without a
+// driver part gives the car alone.
+TEST_F(LicenseGhostsTest, AGhostCarriesTheRecordedDriversWeight)
+{
+    const int driver = IdCatalog::IdOf("driver", "driver1");
+    ASSERT_GT(driver, 0);
+    float masses[2] = {};
+    for (bool withDriver : {false, true}) {
+        SCOPED_TRACE(withDriver ? "driver1 installed" : "no driver");
+        LicenseReplay replay = StraightReplay(carId);
+        GetDefaultParts(carId, replay.users.front().parts);
+        replay.users.front().parts[kPartDriver] = withDriver ? driver : 0;
+        ghost.Destroy();
+        ASSERT_TRUE(CreateGhostCar(ghost, world.GetEnv(), replay, 0, false)) << log.All();
+        masses[withDriver ? 1 : 0] = ghost.GetCar()->GetParams()->GetMass();
+    }
+    EXPECT_NEAR(masses[1] - masses[0], 75.0f, 1e-3f);
 }
 
 TEST(LicenseGhostVisibilityTest, TheCheckBoxesChooseTheGhostAndTheOptionKeepsTheChoice)

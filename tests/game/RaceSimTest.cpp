@@ -105,6 +105,15 @@ protected:
     std::unique_ptr<Course> course;
 };
 
+// Every racer of the race has finished.
+bool AllFinished(RaceSim& race)
+{
+    for (const RacerProgress& racer : race.Progress().Racers())
+        if (!racer.Finished())
+            return false;
+    return true;
+}
+
 // Answers the local player's laps as the offline session does.
 class OfflineLaps : public RaceProgressEvents {
 public:
@@ -261,15 +270,9 @@ TEST_F(RaceSimTest, AReplayTellsTheRacesOwnTimesToTheMillisecond)
     GlobalRandom().Seed(7);
     ASSERT_TRUE(race->Start(setup));
     race->SetRaceStart(5000);
-    const auto allFinished = [&]() {
-        for (const RacerProgress& racer : race->Progress().Racers())
-            if (!racer.Finished())
-                return false;
-        return true;
-    };
-    for (int t = 0; t < 400000 && !allFinished(); t += 20)
+    for (int t = 0; t < 400000 && !AllFinished(*race); t += 20)
         race->Simulate(20);
-    ASSERT_TRUE(allFinished());
+    ASSERT_TRUE(AllFinished(*race));
     // The cars drive on after the finish; the recording with them.
     for (int t = 0; t < 20000; t += 20)
         race->Simulate(20);
@@ -399,6 +402,71 @@ TEST_F(RaceSimTest, TheRacesEffectsNeverChangeHowItRuns)
         ASSERT_EQ(std::memcmp(&a.velocity, &b.velocity, sizeof a.velocity), 0) << "state " << i;
         ASSERT_EQ(a.gear, b.gear) << "state " << i;
     }
+    for (const Run& r : runs)
+        RemoveFile(r.replay.c_str());
+}
+
+// The race runs on the cars' physical data alone: the same race, once with every car's picture
+// loaded (every part's mesh, lights, mirrors, tail pipes) as the game shows it and once with the
+// body and tyres the simulation needs, records every car in the same place, turned the same, as
+// fast and in the same gear to the bit, and the cars finish in the same order at the same times.
+// The dealer's three cars race, the sample coupe with tail pipes that hang below and behind it.
+TEST_F(RaceSimTest, TheCarsPicturesNeverChangeHowTheRaceRuns)
+{
+    const int compact = IdCatalog::IdOf("car", "car.compact");
+    const int tundra = IdCatalog::IdOf("car", "car.tundra");
+    ASSERT_GT(compact, 0);
+    ASSERT_GT(tundra, 0);
+    struct Run {
+        bool pictures;
+        std::string replay;
+        std::vector<std::pair<std::int32_t, int>> finishes;   // (finish ms, slot) by rank
+        std::uint32_t nextRuleDraw = 0;
+    };
+    Run runs[2] = {{true, "race_pictures.qvr", {}}, {false, "race_no_pictures.qvr", {}}};
+    for (Run& r : runs) {
+        SCOPED_TRACE(r.pictures ? "with pictures" : "physical data only");
+        GlobalRandom().Seed(271828);
+        std::unique_ptr<RaceSim> race = RaceSim::Create();
+        OfflineLaps laps;
+        laps.race = race.get();
+        race->SetEvents(&laps);
+        RaceSimSetup setup = Setup(r.replay);
+        setup.pictures = r.pictures;
+        setup.lapCount = 1;
+        setup.racers[0].parts[kPartMuffler] = 1;
+        setup.racers[1].carId = compact;
+        setup.racers[2].carId = tundra;
+        ASSERT_TRUE(race->Start(setup));
+        ASSERT_EQ(race->GetRacerCount(), 3);
+        race->SetRaceStart(1000);
+        for (int t = 0; t < 200000 && !AllFinished(*race); t += 20) {
+            race->Simulate(20);
+            race->UpdateCars(20);
+        }
+        ASSERT_TRUE(AllFinished(*race));
+        ASSERT_TRUE(race->StopRecording());
+        for (const RacerProgress& racer : race->Progress().Racers())
+            r.finishes.emplace_back(racer.finishTime, racer.slot);
+        std::sort(r.finishes.begin(), r.finishes.end());
+        r.nextRuleDraw = GlobalRandom().Next();
+    }
+    EXPECT_EQ(runs[0].finishes, runs[1].finishes);
+    EXPECT_EQ(runs[0].nextRuleDraw, runs[1].nextRuleDraw);
+    ReplayData replays[2];
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(ReadReplay(replays[i], runs[i].replay.c_str())) << runs[i].replay;
+    ASSERT_GT(replays[0].states.size(), 3u * 300u) << "a lap of half a minute and more recorded";
+    for (std::size_t i = 0; i < std::min(replays[0].states.size(), replays[1].states.size()); ++i) {
+        const CarStateRecord& a = replays[0].states[i];
+        const CarStateRecord& b = replays[1].states[i];
+        const std::size_t frame = i / 3;
+        ASSERT_EQ(std::memcmp(&a.position, &b.position, sizeof a.position), 0) << "frame " << frame << " car " << i % 3;
+        ASSERT_EQ(std::memcmp(&a.orientation, &b.orientation, sizeof a.orientation), 0) << "frame " << frame << " car " << i % 3;
+        ASSERT_EQ(std::memcmp(&a.velocity, &b.velocity, sizeof a.velocity), 0) << "frame " << frame << " car " << i % 3;
+        ASSERT_EQ(a.gear, b.gear) << "frame " << frame << " car " << i % 3;
+    }
+    EXPECT_EQ(replays[0].states.size(), replays[1].states.size());
     for (const Run& r : runs)
         RemoveFile(r.replay.c_str());
 }
@@ -1195,7 +1263,9 @@ TEST_F(RaceSimTest, FatigueTiresTheDriverAfterTheFramesAssistsAreRead)
 
 // A player who leaves the road and meets the barrier head-on pays for it in durability, the
 // more the faster; nudging the barrier at walking pace is free. (The barrier of the straight
-// at gate 3 lies some 20 m to the right of its centre line.)
+// at gate 3 lies some 20 m to the right of its centre line, the grass before it a metre below
+// the road.) The car stands on the grass a few metres short of the barrier before each run at it,
+// so what it meets is the barrier and not the ground it would still be falling to.
 TEST_F(RaceSimTest, ACarDrivenIntoTheBarrierAtSpeedLosesDurability)
 {
     RaceRun run;
@@ -1210,26 +1280,33 @@ TEST_F(RaceSimTest, ACarDrivenIntoTheBarrierAtSpeedLosesDurability)
     ASSERT_GT(gates.GetCount(), 4);
     const Trackpoint* gate = gates.GetGate(3);
     const Vector3 right = Vector3::Cross(gate->direction, Vector3{0, 0, 1}).Normalized();
+    const auto along = [&]() { return Vector3::Dot(car->GetEntity()->GetPosition() - gate->centre, right); };
     struct Case {
         float speed;  // m/s, straight at the barrier
-        float from;   // m right of the centre line
         float atLeast;
         float atMost;
     };
-    const Case cases[] = {{4.0f, 18.0f, 0.0f, 0.0f}, {10.0f, 10.0f, 1.0f, 4.0f}, {20.0f, 10.0f, 3.0f, 8.0f}};
+    const Case cases[] = {{4.0f, 0.0f, 0.0f}, {10.0f, 1.0f, 4.0f}, {20.0f, 3.0f, 8.0f}};
+    constexpr float kStandAt = 16.0f;   // m right of the centre line
     float previous = 0.0f;
     for (const Case& c : cases) {
+        actor->SetPosition(gate->centre + right * kStandAt + Vector3{0, 0, 0.5f});
+        actor->SetOrientation(Quaternion::FromTwoVectors(Vector3{0, 1, 0}, right));
+        actor->SetLinearVelocity(Vector3{});
+        actor->SetAngularVelocity(Vector3{});
+        for (int t = 0; t < 2000; t += 20)
+            run.Simulate(20);
+        ASSERT_LT(actor->GetLinearVelocity().Length(), 0.2f) << c.speed << " m/s: it stands on the grass";
+        const float start = along();
+        ASSERT_LT(start, 17.0f) << c.speed << " m/s: short of the barrier";
         CarWear wear = simulator->GetWear();
         wear.durability = 100.0f;
         simulator->SetWear(wear);
-        actor->SetPosition(gate->centre + right * c.from + Vector3{0, 0, 0.5f});
-        actor->SetOrientation(Quaternion::FromTwoVectors(Vector3{0, 1, 0}, right));
         actor->SetLinearVelocity(right * c.speed);
-        actor->SetAngularVelocity(Vector3{});
         float stopped = 0.0f;
         for (int t = 0; t < 4000; t += 20) {
             run.Simulate(20);
-            stopped = std::max(stopped, Vector3::Dot(car->GetEntity()->GetPosition() - gate->centre, right));
+            stopped = std::max(stopped, along());
         }
         ASSERT_GT(stopped, 18.8f) << c.speed << " m/s: it reached the barrier";
         const float lost = 100.0f - simulator->GetWear().durability;
