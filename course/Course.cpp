@@ -104,6 +104,7 @@ void Course::Load(const DataNode* node)
     for (const char* file : RoomMirrorFiles(GetOption(kOptionRoomMirrorDetail)))
         roomMirrorMeshes.push_back(InFolder(folder, file));
     coreMesh = InFolder(folder, kMergeCore);
+    farScenery = InFolder(folder, kNoMergeFar);
     meshes.clear();
     for (const char* file : MainFiles(GetOption(kOptionGraphicDetail)))
         meshes.push_back(InFolder(folder, file));

@@ -113,6 +113,8 @@ public:
     const std::vector<OpeningCameraSequence>& GetOpeningCameras(int slot) const { return openingCameras[slot]; }
 
     const std::string& GetCoreMesh() const { return coreMesh; }
+    // The land, water and buildings round the course out to the horizon, whatever the detail.
+    const std::string& GetFarScenery() const { return farScenery; }
     const std::vector<std::string>& GetMeshes() const { return meshes; }
     const std::vector<std::string>& GetRoomMirrorMeshes() const { return roomMirrorMeshes; }
     // Green, yellow, red.
@@ -130,6 +132,7 @@ private:
     void LoadOpeningCameras(const DataNode* node, const char* key, int slot);
 
     std::string coreMesh;                     // folder + "/MergeCore.nod"
+    std::string farScenery;                   // folder + "/NoMergeFar.nod"
     std::vector<std::string> meshes;          // further meshes of the main view, by "graphicDetail"
     std::string signals[3];                   // green, yellow, red
     std::vector<std::string> dynamicMeshes;

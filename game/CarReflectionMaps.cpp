@@ -5,9 +5,13 @@
 #include "course/Course.h"
 #include "game/RaceCarViews.h"
 #include "render/Node.h"
+#include "render/NodeFileLoad.h"
 #include "render/RenderDevice.h"
+#include "render/SkyElem.h"
 #include "render/Texture.h"
+#include "world/Entity.h"
 #include "world/EnvironmentMap.h"
+#include "world/SceneEnv.h"
 
 #include <string>
 #include <utility>
@@ -30,27 +34,58 @@ KeptReflection& Kept()
 
 }  // namespace
 
-std::unique_ptr<EnvironmentMap> RenderStaticReflection(SceneEnv* env, const Vector3& position,
-                                                       const std::vector<Node*>& hidden, RefPtr<Texture>& previous)
+SceneEnv* CreateReflectionScene(const Course& course, Light* light)
 {
-    if (!env || !gRenderDevice)
+    if (!gRenderDevice)
+        return nullptr;
+    SceneEnv* scene = SceneEnv::Create(0.0f);
+    if (!scene)
+        return nullptr;
+    scene->SetLight(light);
+    const auto add = [scene](Node* node) {
+        if (Entity* entity = scene->CreateEntity(kEntityGroupZero))
+            entity->SetNode(node);
+        node->Release();
+    };
+    for (const SkyElement& element : course.GetSkyElements()) {
+        auto* sky = new SkyElem();
+        if (!sky->AttachFile(element.mesh.c_str())) {
+            LogError("Reflection: a sky element does not load; path=%s", element.mesh.c_str());
+            sky->Release();
+            continue;
+        }
+        add(sky);
+    }
+    Node* scenery = LoadNode(course.GetFarScenery().c_str());
+    if (scenery && scenery->IsPlaceholder()) {
+        scenery->Release();
+        scenery = nullptr;
+    }
+    if (scenery)
+        add(scenery);
+    return scene;
+}
+
+std::unique_ptr<EnvironmentMap> RenderStaticReflection(const Course& course, Light* light, const Vector3& position,
+                                                       RefPtr<Texture>& previous)
+{
+    if (!gRenderDevice)
         return nullptr;
     auto map = std::make_unique<EnvironmentMap>();
-    if (!map->Create(kCarReflectionSize, kCarReflectionSize, kCarReflectionFar))
+    if (!map->Create(kCarReflectionSize, kCarReflectionSize, kStaticReflectionFar))
         return nullptr;
-    std::vector<std::pair<Node*, bool>> shown;
-    for (Node* node : hidden) {
-        if (!node)
-            continue;
-        shown.emplace_back(node, node->IsVisible());
-        node->SetVisible(false);
-    }
-    map->SetEnvironment(env);
+    SceneEnv* scene = CreateReflectionScene(course, light);
+    if (!scene)
+        return nullptr;
+    map->SetEnvironment(scene);
+    map->SetClearColour(kStaticReflectionGround);
     map->SetUpdateLevel(2);
     map->SetPosition(position);
     map->Update();
-    for (const auto& entry : shown)
-        entry.first->SetVisible(entry.second);
+    // Rendered once: the scene is not needed again.
+    map->SetEnvironment(nullptr);
+    scene->RemoveAllEntities();
+    SceneEnv::Destroy(scene);
     previous = gRenderDevice->GetEnvironmentCubeMap();
     gRenderDevice->SetEnvironmentCubeMap(map->GetTexture());
     return map;

@@ -3,7 +3,7 @@
 // a static map of the course rendered once at load, which becomes the device's global reflection
 // for every body without a map of its own, and the dynamic map that follows the viewed car.
 //
-//     staticMap = RenderStaticReflection(env, gridPosition, carNodes, previousCube);
+//     staticMap = RenderStaticReflection(*course, env->GetLight(), gridPosition, previousCube);
 //     carMap = CreateCarReflection(env, GetOption(kOptionReflectionLevel));
 //     ... each frame, from outside the car: UpdateCarReflection(carMap.get(), viewedCar);
 //     ... at the end: RestoreStaticReflection(staticMap.get(), previousCube);
@@ -23,22 +23,33 @@
 class Car;
 class Course;
 class EnvironmentMap;
+class Light;
 class Node;
 class SceneEnv;
 class Texture;
 
-// Both maps' faces in pixels and their far plane (m).
+// Both maps' faces in pixels and the dynamic map's far plane (m).
 constexpr int kCarReflectionSize = 256;
 constexpr float kCarReflectionFar = 100.0f;
+// The static map's far plane (m): out to the course's distant scenery, which stands hundreds of
+// metres away.
+constexpr float kStaticReflectionFar = 2000.0f;
+// What the static map shows where neither sky nor scenery is (a sky that stops at the horizon,
+// over the gap the road leaves in the scenery): the dark grey of a road or a verge in shade.
+const Vector3 kStaticReflectionGround{0.2f, 0.21f, 0.2f};
 // How far above the car's origin (m, along its up) the dynamic map looks from.
 constexpr float kCarReflectionRaise = 0.35f;
 
-// The course seen from position with every face at once, the nodes given (the cars: a body would
-// mirror itself) hidden for that one rendering and shown as they were after it; its cube becomes
-// the render device's reflection texture and previous gets the one it had. Null (nothing
-// changed) without an environment, a device or a cube target.
-std::unique_ptr<EnvironmentMap> RenderStaticReflection(SceneEnv* env, const Vector3& position,
-                                                       const std::vector<Node*>& hidden, RefPtr<Texture>& previous);
+// The course's surroundings seen from position with every face at once: a scene of its own that
+// holds the course's sky and its distant scenery lit by light (the course's), and nothing of the
+// road, the trackside objects or the cars, which a map rendered once would show standing still
+// wherever they stood at the start. Its cube becomes the render device's reflection texture and
+// previous gets the one it had. Null (nothing changed) without a device or a cube target.
+std::unique_ptr<EnvironmentMap> RenderStaticReflection(const Course& course, Light* light, const Vector3& position,
+                                                       RefPtr<Texture>& previous);
+// That scene: an entity per sky element and one for the distant scenery, lit by light; null
+// without a render device. The caller destroys it (SceneEnv::Destroy).
+SceneEnv* CreateReflectionScene(const Course& course, Light* light);
 // Gives the device back its earlier reflection texture when it still holds the static map's.
 void RestoreStaticReflection(const EnvironmentMap* staticMap, RefPtr<Texture>& previous);
 // Keeps the static map of the course driven in that direction for the next scene over it (at

@@ -89,9 +89,14 @@ int CameraTransAnim::Update(int ms)
     if (!scenario || !Advance(time, ms, loop, scenario->GetDurationMs(), t))
         return 0;
     const TransformKey pose = scenario->PoseAt(t);
-    // The key pose is the camera's own placement, looking down its negative z.
-    if (camera)
-        camera->SetViewMatrix(Matrix4::FromPose(pose.translation, pose.rotation).InverseAffine());
+    // The key pose is the camera's own placement, looking down its negative z with its y up. The
+    // eye and the axes are the camera's own, so that whatever reads its position (the sun, the
+    // sounds) follows the flight as the view does.
+    if (camera) {
+        camera->SetPosition(pose.translation);
+        camera->SetDirection(pose.rotation.RotateVector(Vector3(0.0f, 0.0f, -1.0f)));
+        camera->SetUp(pose.rotation.RotateVector(Vector3(0.0f, 1.0f, 0.0f)));
+    }
     if (time == scenario->GetDurationMs())
         time = -1;
     return 0;

@@ -56,7 +56,7 @@ public:
     // As TransAnim::Init, for a camera.
     bool Init(Camera* target, const char* fileName);
 
-    // Advances and sets the camera's view matrix to the inverse of the key pose.
+    // Advances and places the camera at the key pose: its eye, its direction (the pose's -z) and up (y).
     int Update(int ms) override;
     bool IsFinished() const override { return !loop && time == -1; }
     virtual void Rewind() { time = 0; }

@@ -66,6 +66,8 @@ bool EnvironmentMap::Create(int faceWidth, int faceHeight, float far)
     }
     farPlane = far;
     camera = new Camera(Vector3(), kFaces[0].direction, kFaces[0].up, FaceProjection(far));
+    for (int face = 0; face < kFaceCount; ++face)
+        faceCameras[face] = new Camera(Vector3(), kFaces[face].direction, kFaces[face].up, FaceProjection(far));
     viewport[0] = 0;
     viewport[1] = faceHeight;
     viewport[2] = faceWidth;
@@ -88,6 +90,11 @@ void EnvironmentMap::Release()
     if (camera)
         camera->Release();
     camera = nullptr;
+    for (Camera*& faceCamera : faceCameras) {
+        if (faceCamera)
+            faceCamera->Release();
+        faceCamera = nullptr;
+    }
 }
 
 void EnvironmentMap::SetPosition(const Vector3& point)
@@ -118,6 +125,8 @@ void EnvironmentMap::Update()
         faces = 2;
     else if (updateLevel == 1)
         faces = 4;
+    // Every face looks out from where the map stands now.
+    SetupFaceCameras(faceCameras);
     for (int i = 0; i < faces; ++i) {
         RenderFace(nextFace);
         nextFace = (nextFace + 1) % kFaceCount;
@@ -130,13 +139,18 @@ void EnvironmentMap::RenderFace(int face)
     if (!RenderTarget::BindCubeFace(target, face))
         return;  // the target logged why
     gl.DepthMask(GL_TRUE);
-    gl.Clear(GL_DEPTH_BUFFER_BIT);  // the colour comes from the sky and the scene
-    SetupFaceCamera(*camera, face);
+    if (clearsColour) {
+        gl.ClearColor(clearColour.x, clearColour.y, clearColour.z, 1.0f);
+        gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else {
+        gl.Clear(GL_DEPTH_BUFFER_BIT);  // the colour comes from the sky and the scene
+    }
+    Camera& faceCamera = *faceCameras[face];
     // Stencil shadows need a stencil buffer the cube's framebuffer does not have.
     const bool shadows = environment->GetShadowsEnabled();
     environment->SetShadowsEnabled(false);
-    environment->Submit(*camera);
-    environment->Draw(*camera, viewport);
+    environment->Submit(faceCamera);
+    environment->Draw(faceCamera, viewport);
     environment->SetShadowsEnabled(shadows);
     gl.Flush();
 }

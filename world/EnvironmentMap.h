@@ -1,7 +1,7 @@
 #pragma once
 // EnvironmentMap: a cube map of the scene seen from one point, which reflective materials sample.
 //
-// It owns a cube render target with its texture and a face camera. Its owner (the licence, race and replay scenes,
+// It owns a cube render target with its texture, its camera and a camera for each face. Its owner (the licence, race and replay scenes,
 // the car preview) creates it, gives it the scene environment to render, places it and updates
 // it each frame; the update may spread the six faces over several frames:
 //
@@ -36,8 +36,9 @@ public:
     EnvironmentMap(const EnvironmentMap&) = delete;
     EnvironmentMap& operator=(const EnvironmentMap&) = delete;
 
-    // The face camera (a 90-degree view of the given far plane), the viewport and the cube
-    // target; false after "Can't create cube render target for envmap." when there is no target.
+    // The map's camera and the six face cameras (90-degree views of the given far plane), the
+    // viewport and the cube target; false after "Can't create cube render target for envmap."
+    // when there is no target.
     bool Create(int faceWidth, int faceHeight, float far);
     // Destroys the target and releases the camera; Create may be called again afterwards.
     void Release();
@@ -46,6 +47,13 @@ public:
     void SetEnvironment(SceneEnv* env) { environment = env; }
     SceneEnv* GetEnvironment() const { return environment; }
     void SetPosition(const Vector3& point);
+    // Each face cleared to this colour before it is drawn (a scene that does not fill the whole
+    // sphere round the map: a sky without ground); by default only the depth is cleared.
+    void SetClearColour(const Vector3& colour)
+    {
+        clearColour = colour;
+        clearsColour = true;
+    }
     // Faces per update: 0 gives 2, 1 gives 4, anything else 6.
     void SetUpdateLevel(int level) { updateLevel = level; }
     int GetUpdateLevel() const { return updateLevel; }
@@ -57,7 +65,10 @@ public:
     // The cube texture to sample (the target draws into it); null without a target.
     Texture* GetTexture() const;
     RenderTarget* GetTarget() const { return target; }
+    // The map's own camera: where the map stands (its position) and the face projection.
     Camera* GetCamera() const { return camera; }
+    // The camera face i is drawn with (0 to 5, OpenGL's face order); null outside or before Create.
+    Camera* GetFaceCamera(int face) const { return face >= 0 && face < kFaceCount ? faceCameras[face] : nullptr; }
 
     // Gives camera i the map's position, face i's direction and up, and the face projection.
     void SetupFaceCameras(Camera* const* cameras) const;
@@ -73,6 +84,9 @@ private:
     RefPtr<Texture> texture;         // its colour buffer, while there is a target
     SceneEnv* environment = nullptr; // not owned
     Camera* camera = nullptr;        // one reference
+    Camera* faceCameras[kFaceCount] = {};   // one reference each
+    Vector3 clearColour;
+    bool clearsColour = false;
     std::int32_t viewport[4] = {};   // {left 0, top = face height, right = face width, bottom 0}
     float farPlane = 0.0f;           // metres
     int updateLevel = 2;

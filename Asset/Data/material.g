@@ -201,9 +201,9 @@ sky
             prt noShade
             diffuse ( color ( r 0.03, g 0.045, b 0.1 ) )
 stage
-    # The garage stage: a pale concrete floor, grey walls, the lamp's housing glowing, the lift's
-    # turntable in dark polished steel that mirrors the car. "reflection" is the static cube map
-    # the cars' paint reflects.
+    # The garage stage: a pale concrete floor, grey walls, the lamp glowing under its housing, the
+    # lift's turntable in dark polished steel that mirrors the car. "reflection" is the static cube
+    # map the cars' paint reflects.
     floor
         class standard
         diffuse ( color ( r 0.55, g 0.56, b 0.58 ) )
@@ -214,6 +214,11 @@ stage
         class standard
         prt vertex
         diffuse ( color ( r 1.0, g 0.96, b 0.85 ) )
+    # The lamp's sheet-metal box: only its underside glows, so that from the race room's camera
+    # above the walls the lamp reads as a dark fitting, not a bright bar across the stage.
+    lampHousing
+        class standard
+        diffuse ( color ( r 0.16, g 0.17, b 0.19 ) )
     lift
         class standard
         diffuse ( color ( r 0.18, g 0.19, b 0.21 ) )

@@ -3094,8 +3094,12 @@ client
                 tiledImage
                     ref windowFrameSolid
             # The podium: the first three cars on their steps, their drivers' names above them.
+            # The camera flies in from beside the winner's car ("anim") and comes to rest at "pos",
+            # looking at "target"; the names stand two metres over the drivers, "scale" metres a
+            # pixel of their "font".
             stage
-                camera ( pos ( x 0, y -24, z 9 ), target ( x 0, y 0, z 0.8 ), fov 40 )
+                camera ( pos ( x 0, y -24, z 9 ), target ( x 0, y 0, z 0.8 ), fov 40, anim Stage/Podium/camera.vra )
+                font ( file Font/NanumGothicBold.ttf, size 28, border 2, scale 0.03 )
                 sky clearNoon
                 mesh
                     file Stage/Podium/podium.nod

@@ -99,12 +99,11 @@ void RacingScene::RenderStaticReflection()
 {
     Vector3 position, velocity;
     Quaternion orientation;
-    if (!GetCarFrame(race->GetCar(viewSlot), position, orientation, velocity))
+    CourseTrack* track = race->GetTrack();
+    if (!course || !track || !GetCarFrame(race->GetCar(viewSlot), position, orientation, velocity))
         return;
-    std::vector<Node*> cars;
-    for (int i = 0; i < race->GetRacerCount(); ++i)
-        cars.push_back(GetCarRootNode(race->GetCar(race->GetSlot(i))));
-    staticReflection = ::RenderStaticReflection(env, position + Vector3(0.0f, 0.0f, 1.0f), cars, previousCubeMap);
+    staticReflection =
+        ::RenderStaticReflection(*course, track->GetLight(), position + Vector3(0.0f, 0.0f, 1.0f), previousCubeMap);
 }
 
 void RacingScene::SetupReflections()

@@ -353,9 +353,9 @@ private:
     float storedBlur = 0.0f;                    // the blur filter's strength before the race's
     int worldDraws = 0;
     std::unique_ptr<EnvironmentMap> reflection;
-    // The course round the viewed car's place on the grid, without the cars, rendered once at
-    // load: the device's cube map while the race runs (what a body without a map of its own
-    // reflects); the cube map it replaced comes back with the scene's end.
+    // The course's sky and distant scenery round the viewed car's place on the grid, rendered
+    // once at load: the device's cube map while the race runs (what a body without a map of its
+    // own reflects); the cube map it replaced comes back with the scene's end.
     std::unique_ptr<EnvironmentMap> staticReflection;
     RefPtr<Texture> previousCubeMap;
     bool replayFollows = false;   // the scene asked for goes on to this race's replay

@@ -12,6 +12,7 @@
 #include "course/Trackpoint.h"
 #include "game/ShowroomStage.h"
 #include "game/Staff.h"
+#include "platform/Gl.h"
 #include "render/Camera.h"
 #include "render/EffectDesc.h"
 #include "render/EffectNode.h"
@@ -22,6 +23,9 @@
 #include "render/SkyElem.h"
 #include "render/NodeFileLoad.h"
 #include "render/RenderDevice.h"
+#include "render/TextRasterizer.h"
+#include "render/Texture.h"
+#include "render/TransAnim.h"
 #include "world/Entity.h"
 #include "world/SceneEnv.h"
 
@@ -44,6 +48,7 @@ RewardPodium::RewardPodium() = default;
 RewardPodium::~RewardPodium()
 {
     Clear();
+    cameraFlight.reset();
     stageNode = nullptr;
     for (Entity* entity : skyEntities)
         if (env)
@@ -90,6 +95,17 @@ bool RewardPodium::Load(const DataNode* stage)
     if (!camera)
         camera = new Camera(position, direction.Length() > 0.0f ? direction.Normalized() : Vector3{0.0f, 1.0f, 0.0f},
                             Vector3{0.0f, 0.0f, 1.0f}, Matrix4::Identity());
+    // The camera's flight in; a path that does not load leaves the camera where it stands.
+    cameraFlight.reset();
+    flying = false;
+    if (const char* path = stage->GetString("camera.anim", nullptr); path && path[0]) {
+        cameraFlight = std::make_unique<CameraTransAnim>();
+        if (!cameraFlight->Init(camera, path)) {
+            LogError("RewardWindow: the camera's flight is dropped; file=%s", path);
+            cameraFlight.reset();
+        }
+    }
+    fontScale = stage->GetFloat("font.scale", 0.01f);
     // The places the stage names; a fifth race queen of one place is one too many.
     for (int place = 0; place < kPlaces; ++place) {
         carLocators[place] = stage->GetString((std::string("mesh.cars.") + kPlaceKeys[place]).c_str(), "");
@@ -129,6 +145,13 @@ bool RewardPodium::Load(const DataNode* stage)
     }
     if (skyEntities.empty())
         LoadSky(stage->GetString("sky", "<none>"));
+    if (!tagText) {
+        tagText = std::make_unique<TextRasterizer>(stage->GetString("font.file", "Font/2002.ttf"),
+                                                   stage->GetInt("font.size", 22), stage->GetInt("font.border", 2));
+        if (!tagText->HasFace())
+            LogError("RewardWindow: the name tags' font does not load; file=%s",
+                     stage->GetString("font.file", "Font/2002.ttf"));
+    }
     const char* file = stage->GetString("mesh.file", "<none>");
     stageNode = RefPtr<Node>::Adopt(LoadNode(file));
     if (!stageNode) {
@@ -195,8 +218,98 @@ bool RewardPodium::GetTagPoint(int place, Vector3& point) const
 
 void RewardPodium::SetName(int place, const std::u16string& name)
 {
-    if (place >= 0 && place < kPlaces)
-        names[place] = name;
+    if (place < 0 || place >= kPlaces)
+        return;
+    names[place] = name;
+    tags[place] = NameTagImage{};
+    if (name.empty() || !tagText || !tagText->HasFace())
+        return;
+    tagText->Render(name.c_str());
+    NameTagImage& tag = tags[place];
+    tag.texture = RefPtr<Texture>::Adopt(tagText->GetTexture());
+    if (!tag.texture)
+        return;
+    tag.uv[0] = tagText->uMin;
+    tag.uv[1] = tagText->vMin;
+    tag.uv[2] = tagText->uMax;
+    tag.uv[3] = tagText->vMax;
+    tag.width = tagText->width;
+    tag.height = tagText->height;
+}
+
+void RewardPodium::DrawNameTags(const int rect[4]) const
+{
+    const int width = rect[2] - rect[0];
+    const int height = rect[1] - rect[3];
+    if (!camera || !env || width <= 0 || height <= 0)
+        return;
+    gl.PushAttrib(GL_COLOR_BUFFER_BIT | GL_VIEWPORT_BIT | GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT | GL_CURRENT_BIT |
+                  GL_TEXTURE_BIT | GL_TRANSFORM_BIT);
+    gl.Viewport(rect[0], rect[3], width, height);
+    gl.Disable(GL_VERTEX_PROGRAM_ARB);
+    gl.Disable(GL_FRAGMENT_PROGRAM_ARB);
+    gl.Disable(GL_LIGHTING);
+    gl.Disable(GL_CULL_FACE);
+    gl.Disable(GL_DEPTH_TEST);
+    gl.DepthMask(GL_FALSE);
+    gl.Enable(GL_BLEND);
+    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gl.Enable(GL_TEXTURE_2D);
+    gl.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    gl.MatrixMode(GL_PROJECTION);
+    gl.PushMatrix();
+    gl.LoadMatrixf(camera->GetProjection().m);
+    gl.MatrixMode(GL_MODELVIEW);
+    gl.PushMatrix();
+    gl.LoadIdentity();
+    gl.Color4f(1.0f, 1.0f, 1.0f, 1.0f);
+    const Matrix4& view = camera->GetViewMatrix();
+    // Bronze first, gold last: the winner's name stays on top where names meet.
+    for (int place = kPlaces - 1; place >= 0; --place) {
+        const NameTagImage& tag = tags[place];
+        Vector3 point;
+        if (!tag.texture || !GetTagPoint(place, point))
+            continue;
+        // In the camera's frame: the tag faces the camera whatever its flight, its bottom edge
+        // centred on the point.
+        const Vector3 eye = view.TransformPoint(point);
+        const float halfWidth = 0.5f * float(tag.width) * fontScale;
+        const float tagHeight = float(tag.height) * fontScale;
+        gl.BindTexture(GL_TEXTURE_2D, tag.texture->GetGlName());
+        gl.Begin(GL_QUADS);
+        gl.TexCoord2f(tag.uv[0], tag.uv[1]);
+        gl.Vertex3f(eye.x - halfWidth, eye.y, eye.z);
+        gl.TexCoord2f(tag.uv[2], tag.uv[1]);
+        gl.Vertex3f(eye.x + halfWidth, eye.y, eye.z);
+        gl.TexCoord2f(tag.uv[2], tag.uv[3]);
+        gl.Vertex3f(eye.x + halfWidth, eye.y + tagHeight, eye.z);
+        gl.TexCoord2f(tag.uv[0], tag.uv[3]);
+        gl.Vertex3f(eye.x - halfWidth, eye.y + tagHeight, eye.z);
+        gl.End();
+    }
+    gl.BindTexture(GL_TEXTURE_2D, 0);
+    gl.MatrixMode(GL_PROJECTION);
+    gl.PopMatrix();
+    gl.MatrixMode(GL_MODELVIEW);
+    gl.PopMatrix();
+    gl.PopAttrib();
+}
+
+void RewardPodium::StartCameraFlight()
+{
+    if (!cameraFlight)
+        return;
+    cameraFlight->Rewind();
+    // The path's first pose (its first millisecond: a path places nothing at time 0) before the
+    // first frame is drawn.
+    cameraFlight->Update(1);
+    flying = true;
+    LogInfo("RewardWindow: the camera flies in");
+}
+
+void RewardPodium::StopCameraFlight()
+{
+    flying = false;
 }
 
 void RewardPodium::PlaceCar(int place, int carId, const std::uint32_t* parts, int partCount)
@@ -395,10 +508,16 @@ void RewardPodium::Clear()
         stage.TakeCarOff(car);
     for (std::u16string& name : names)
         name.clear();
+    for (NameTagImage& tag : tags)
+        tag = NameTagImage{};
 }
 
 void RewardPodium::Update(std::uint32_t elapsedMs)
 {
+    if (flying && cameraFlight) {
+        cameraFlight->Update(static_cast<int>(std::min<std::uint32_t>(elapsedMs, 1000)));
+        flying = !cameraFlight->IsFinished();
+    }
     if (!env)
         return;
     if (effects)

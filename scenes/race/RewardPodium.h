@@ -4,7 +4,8 @@
 // Built from the "stage" child of the window's definition:
 //
 //     stage
-//         camera ( pos ( x 0, y -16, z 6 ), target ( x 0, y 0, z 1.2 ), fov 40 )
+//         camera ( pos ( x 0, y -16, z 6 ), target ( x 0, y 0, z 1.2 ), fov 40, anim Stage/Podium/camera.vra )
+//         font ( file Font/2002.ttf, size 22, border 2, scale 0.01 )   # the names over the drivers
 //         mesh
 //             file Stage/Podium/podium.nod
 //             cars ( gold carGold, silver carSilver, bronze carBronze )
@@ -15,6 +16,7 @@
 //
 //     podium.Load(stageNode);          // at the window's evaluation
 //     podium.PlaceCar(0, carId, parts, count);   // the winner's car onto the gold step
+//     podium.StartCameraFlight();       // as the window shows: the camera flies in to its place
 //     podium.Update(frameMs);           // once a frame while shown
 //
 // Without a render device the locators are still read from the data, but nothing is loaded or
@@ -31,6 +33,7 @@
 
 class AnimationManager;
 class Camera;
+class CameraTransAnim;
 class Car;
 class DataNode;
 class EffectEmitter;
@@ -42,6 +45,8 @@ class Node;
 class SceneEnv;
 class Staff;
 struct Locator;
+class TextRasterizer;
+class Texture;
 
 class RewardPodium {
 public:
@@ -62,6 +67,8 @@ public:
     // A seat's car (its installed parts, one per part type; none: the car's defaults) onto place's
     // step: "Cannot load car" when it cannot be built, and the place stays empty.
     void PlaceCar(int place, int carId, const std::uint32_t* parts, int partCount);
+    // The driver's name over the place, rendered once into the place's name tag (with a
+    // render device and the stage's font).
     void SetName(int place, const std::u16string& name);
     // A staff figure of the catalogue id in type with the motion set, standing at the stage's
     // locator, holding the prop (a node file) at its propPoint when one is given. Refusals are
@@ -99,7 +106,33 @@ public:
     const std::vector<Staff*>& GetStaff() const { return staff; }
     // Takes every car and figure off the stage.
     void Clear();
+    // The effects, the figures' physics and the camera's flight.
     void Update(std::uint32_t elapsedMs);
+
+    // The camera's flight ("camera.anim", a transform path): from its start, once, ending where
+    // the path ends; without a path the camera stays where "pos" and "target" put it.
+    void StartCameraFlight();
+    void StopCameraFlight();
+    bool HasCameraFlight() const { return cameraFlight != nullptr; }
+    bool IsCameraFlying() const { return flying; }
+
+    // A place's name as a picture: its texture (null without one), the part of the texture the
+    // name covers (left, bottom, right, top) and its size in pixels.
+    struct NameTagImage {
+        RefPtr<Texture> texture;
+        float uv[4] = {};
+        int width = 0;
+        int height = 0;
+    };
+    const NameTagImage& GetNameTag(int place) const { return tags[place]; }
+    // World units per name-tag pixel ("font.scale").
+    float GetFontScale() const { return fontScale; }
+    // The names over the drivers, drawn into the screen rectangle the stage is shown in (left,
+    // top, right, bottom pixels, as a widget's screen rectangle): each a picture standing in the
+    // stage's world facing the camera, its bottom edge centred two metres above its driver, as
+    // wide and high as its pixels times the font scale, so that it grows as the camera comes
+    // nearer. Over whatever is drawn there, without depth; the GL state is restored.
+    void DrawNameTags(const int rect[4]) const;
 
     // The sky the stage names ("sky": a sky of the data's "sky" descriptions), one node per
     // element, each in an entity of the environment.
@@ -126,6 +159,11 @@ private:
     std::string driverLocators[kPlaces];
     std::vector<std::string> queenNames[kPlaces];
     std::u16string names[kPlaces];
+    NameTagImage tags[kPlaces];
+    std::unique_ptr<TextRasterizer> tagText;   // null without a render device
+    float fontScale = 0.01f;
+    std::unique_ptr<CameraTransAnim> cameraFlight;
+    bool flying = false;
     std::string animationSets[kPlaces];   // "animId.gold"...
     std::string propFiles[kPlaces];       // "attachments.gold.file"...
     std::string propPoints[kPlaces];      // "attachments.gold.cp"...

@@ -5,6 +5,7 @@
 #include "render/Camera.h"
 #include "render/Font.h"
 #include "render/RenderDevice.h"
+#include "render/UiBatch.h"
 #include "scenes/race/RewardPodium.h"
 #include "ui/EnvironmentWidget.h"
 #include "ui/UiContext.h"
@@ -77,8 +78,19 @@ RewardWindow::~RewardWindow()
         stageView->SetEnvironment(nullptr);
         stageView->SetCamera(nullptr, 45.0f, false);
     }
-    if (nameFont)
-        nameFont->Release();
+}
+
+void RewardWindow::Show()
+{
+    WindowWidget::Show();
+    podium->StartCameraFlight();
+    timer = 0;
+}
+
+void RewardWindow::Hide()
+{
+    podium->StopCameraFlight();
+    WindowWidget::Hide();
 }
 
 std::vector<int> RewardWindow::ChoosePodium(int count, const RaceReward* records, const RoomSlot* slots,
@@ -296,36 +308,12 @@ void RewardWindow::DrawContent()
 
 void RewardWindow::DrawNames()
 {
-    Camera* camera = podium->GetCamera();
-    if (!stageView || !camera || !podium->GetEnvironment())
+    if (!stageView || !Widget::IsAnimationFinished())
         return;
-    if (!nameFont)
-        nameFont = ::GetFont("default_bold");
-    if (!nameFont)
-        return;
-    const Matrix4& view = camera->GetViewMatrix();
-    const Matrix4& projection = camera->GetProjection();
-    const Rect& area = stageView->GetBounds();
-    const float width = area.max.x - area.min.x;
-    const float height = area.max.y - area.min.y;
-    static const float kColours[RewardPodium::kPlaces][4] = {
-        {1.0f, 0.86f, 0.3f, 1.0f}, {0.9f, 0.92f, 0.96f, 1.0f}, {1.0f, 0.7f, 0.45f, 1.0f}};
-    for (int place = RewardPodium::kPlaces - 1; place >= 0; --place) {
-        const std::u16string& name = podium->GetName(place);
-        Vector3 point;
-        if (name.empty() || !podium->GetTagPoint(place, point))
-            continue;
-        const Vector3 eye = view.TransformPoint(point);
-        if (eye.z >= -0.1f)
-            continue;
-        const Vector3 ndc = projection.TransformPointProjective(eye);
-        float size[2] = {0.0f, 0.0f};
-        nameFont->MeasureText(size, name.c_str());
-        // The name's bottom edge is centred on the point.
-        const float x = area.min.x + (ndc.x + 1.0f) * 0.5f * width - size[0] * 0.5f;
-        const float y = area.min.y + (ndc.y + 1.0f) * 0.5f * height + nameFont->GetDescender();
-        nameFont->DrawText(x, y, name.c_str(), int(name.size()), kColours[place]);
-    }
+    int rect[4];
+    stageView->GetScreenRect(rect);
+    FlushUiBatch();   // the names go over what the window drew before them
+    podium->DrawNameTags(rect);
 }
 
 void RewardWindow::Update(std::uint32_t elapsedMs)

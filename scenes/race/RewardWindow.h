@@ -70,15 +70,22 @@ public:
     // whose flag is set.
     void Show(int count, const RaceReward* records, const bool* levelUps, const DriverInfo& driver,
               int queenGroupCount = 0, const ByteList* queenGroups = nullptr);
-    using WindowWidget::Show;
+    // As the window opens: the camera's flight starts and the timer starts from zero.
+    void Show() override;
+    // As it closes: the camera's flight stops where it is.
+    void Hide() override;
     // Shows what another reward window was shown with: the same podium, prize and experience
     // gained, the gauge starting where the driver stood before that race.
     void ShowAgain(const RewardShowing& showing);
     // What the last Show was given, with the driver's place before the race.
     const RewardShowing& GetShowing() const { return showing; }
-    // Opens the prize window once the timer passes a second and fills the gauge.
+    // Opens the prize window once the timer passes a second, fills the gauge and moves the
+    // podium's camera along its flight.
     void Update(std::uint32_t elapsedMs) override;
-    // The window, then the drivers' names over the podium.
+    // The window, then the drivers' name tags over the podium: pictures standing in the stage's
+    // world two metres above each driver, as large as their pixels times the stage's font scale,
+    // so that they grow and shrink with the camera's distance (not while the window itself is
+    // still sliding in).
     void DrawContent() override;
 
     // The records (indexes in results order) that stand on the podium, gold first: the first
@@ -138,7 +145,6 @@ private:
     std::unique_ptr<RewardPodium> podium;
     EnvironmentWidget* stageView = nullptr;   // "rewardEnv"
     int stageRect[4] = {};                    // its screen rectangle when its camera was set
-    Font* nameFont = nullptr;                 // owned reference
     LabelWidget* labels[kLabelCount - 1] = {};
     Rect numberBoxes[kLabelCount - 1] = {};   // the labels' boxes as the data gives them
     Gauge2Widget* expGauge = nullptr;

@@ -1499,17 +1499,14 @@ bool ReplayScene::OnKey(const KeyMessage& message)
 
 void ReplayScene::SetUpEnvironmentMaps()
 {
-    // Straight after its race the race's own map of the course round the start; else the course
-    // as seen from above its first grid place, the cars left out of the picture.
+    // Straight after its race the race's own map of the course's surroundings; else the same
+    // rendered from above its first grid place.
     const CourseTrack* track = player.GetTrack();
     staticReflection = TakeStaticReflection(player.GetCourse(), track && track->IsReverse(), previousCubeMap);
-    if (track && !staticReflection) {
-        std::vector<Node*> cars;
-        for (int u = 0; u < player.GetUserCount(); ++u)
-            cars.push_back(GetCarRootNode(player.GetCar(u)));
+    if (track && player.GetCourse() && !staticReflection) {
         const std::vector<GridSlot> grid = CourseGrid(*track, 1);
-        staticReflection =
-            RenderStaticReflection(env, grid.front().position + Vector3(0.0f, 0.0f, 1.0f), cars, previousCubeMap);
+        staticReflection = RenderStaticReflection(*player.GetCourse(), track->GetLight(),
+                                                  grid.front().position + Vector3(0.0f, 0.0f, 1.0f), previousCubeMap);
     }
     reflection = CreateCarReflection(env, ::GetOption(kOptionReflectionLevel));
 }

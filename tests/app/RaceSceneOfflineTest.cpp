@@ -26,6 +26,7 @@
 #include "device/Screenshot.h"
 #include "device/InputEvent.h"
 #include "engine/SceneManager.h"
+#include "game/CarReflectionMaps.h"
 #include "game/CarStatCache.h"
 #include "game/CarStats.h"
 #include "game/DrivingControls.h"
@@ -359,11 +360,22 @@ TEST_F(RaceSceneOfflineTest, TheRoomMirrorShowsTheCarBehindAndNeverTheOwnCar)
     }
 }
 
-// The course round the grid, without the cars, rendered once at load: the device's cube map
-// while the race runs, so a body without a map of its own ("reflectionLevel" 0) reflects the
-// course; level 2 adds the viewed car's moving map.
+// The course's surroundings, rendered once at load from above the grid: the device's cube map
+// while the race runs, so a body without a map of its own ("reflectionLevel" 0) reflects them;
+// level 2 adds the viewed car's moving map. The static map holds the course's sky and distant
+// scenery alone: above, the sky's blue; straight down, not the road the car stands on (nor the
+// car) but the sky's own underside.
 TEST_F(RaceSceneOfflineTest, TheCourseIsReflectedAtEveryReflectionLevel)
 {
+    const auto faceCentre = [](const Texture& cube, int face) {
+        const int size = kCarReflectionSize;
+        std::vector<std::uint8_t> texels(std::size_t(size * size * 4));
+        gl.BindTexture(GL_TEXTURE_CUBE_MAP, cube.GetGlName());
+        gl.GetTexImage(GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face), 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        gl.BindTexture(GL_TEXTURE_CUBE_MAP, 0);
+        const std::uint8_t* p = &texels[std::size_t(((size / 2) * size + size / 2) * 4)];
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
     SetOption(kOptionCameraMode, kCameraFollow);
     for (const int level : {0, 2}) {
         SCOPED_TRACE(level);
@@ -376,6 +388,12 @@ TEST_F(RaceSceneOfflineTest, TheCourseIsReflectedAtEveryReflectionLevel)
         ASSERT_NE(map.Get(), nullptr);
         EXPECT_EQ(map->GetTarget(), unsigned(GL_TEXTURE_CUBE_MAP));
         EXPECT_EQ(gRenderDevice->GetEnvironmentCubeMap(), map.Get());
+        const std::vector<int> up = faceCentre(*map, 4);
+        EXPECT_GT(up[2], up[0] + 20) << "the +z face's centre is not sky: " << up[0] << " " << up[1] << " " << up[2];
+        // Straight down the sky dome's pale underside, not the road's grey (0.34 lit) under the car.
+        const std::vector<int> down = faceCentre(*map, 5);
+        EXPECT_GT(down[2], 150) << "the -z face's centre: " << down[0] << " " << down[1] << " " << down[2];
+        EXPECT_GE(down[2], down[0]) << "the -z face's centre: " << down[0] << " " << down[1] << " " << down[2];
         EXPECT_EQ(race->GetReflection() != nullptr, level != 0);
         ASSERT_TRUE(StepUntil(race, kRaceCountdown)) << log.All();
         Step();

@@ -7,6 +7,7 @@
 #include "core/IdCatalog.h"
 #include "core/ResourceManager.h"
 #include "core/StringTable.h"
+#include "render/AnimationRegistry.h"
 #include "render/Font.h"
 #include "render/RenderDevice.h"
 #include "engine/Scene.h"
@@ -67,9 +68,16 @@ protected:
         EXPECT_TRUE(IdCatalog::Load("Data/id.g"));
         EXPECT_TRUE(LoadStringTable("Data/string/english.g"));
         fontsOpened = InitFonts();
+        // The animation files as start-up reads them: the reward window's camera flies a path.
+        if (!GetAnimationRegistry()) {
+            CreateAnimationRegistry();
+            ownsAnimations = true;
+        }
     }
     ~GameDataRegistryTest() override
     {
+        if (ownsAnimations)
+            DestroyAnimationRegistry();
         IdCatalog::Clear();
         ShutdownFonts();
         ClearStringTable();
@@ -77,6 +85,7 @@ protected:
         gRenderDevice = savedDevice;
     }
     bool fontsOpened = false;
+    bool ownsAnimations = false;
     RenderDevice* savedDevice = nullptr;
 };
 

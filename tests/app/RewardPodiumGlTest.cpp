@@ -2,8 +2,10 @@
 // "rewardWindow" in ui.g: the race queens stand at the stage's queen places with their motions
 // running, the stage's sparkle and a driver's level-up start once per filling, nothing is left
 // running in the animation manager once the podium is cleared or destroyed, and three cars in
-// three paints are found by pixel probes where their steps' locators project. The picture is
-// written to "reward_podium.png" in the work directory for a look.
+// three paints are found by pixel probes where their steps' locators project; the camera flies
+// in to the stage's framing, and the drivers' names stand over them scaled to the world. The
+// pictures are written to "reward_podium.png" and "reward_name_tags*.png" in the work directory
+// for a look.
 
 #include "scenes/race/RewardPodium.h"
 
@@ -33,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -242,6 +245,133 @@ TEST_F(RewardPodiumGlTest, EachCarsPaintShowsWhereItsStepProjects)
         // The other places' paints are not what stands there.
         EXPECT_FALSE(paintNear(px, py, (place + 1) % 3) && paintNear(px, py, (place + 2) % 3));
     }
+}
+
+// The stage's camera as the window opens: it starts low beside the winner's car, flies its path
+// and comes to rest exactly where the stage's "pos" and "target" frame the podium; stopped, it
+// stays where it is; started again, it flies from the beginning.
+TEST_F(RewardPodiumGlTest, TheCameraFliesInFromBesideTheWinnerAndRestsAtTheStagesFraming)
+{
+    std::unique_ptr<RewardPodium> podium = MakePodium();
+    ASSERT_TRUE(podium->HasCameraFlight()) << log.All();
+    Camera* camera = podium->GetCamera();
+    const Vector3 rest(stage->GetFloat("camera.pos.x", 0.0f), stage->GetFloat("camera.pos.y", 0.0f),
+                       stage->GetFloat("camera.pos.z", 0.0f));
+    const Vector3 target(stage->GetFloat("camera.target.x", 0.0f), stage->GetFloat("camera.target.y", 0.0f),
+                         stage->GetFloat("camera.target.z", 0.0f));
+    const Locator* gold = podium->GetCarLocator(0);
+    ASSERT_NE(gold, nullptr);
+    EXPECT_LT((camera->GetPosition() - rest).Length(), 1e-3f) << "before the window shows";
+
+    podium->StartCameraFlight();
+    EXPECT_TRUE(podium->IsCameraFlying());
+    const Vector3 start = camera->GetPosition();
+    EXPECT_GT((start - rest).Length(), 10.0f);
+    EXPECT_LT((start - gold->transform.GetTranslation()).Length(), 12.0f) << "not beside the winner's car";
+    EXPECT_LT(start.z, 3.0f) << "not low";
+    int frames = 0;
+    while (podium->IsCameraFlying() && frames < 1000) {
+        podium->Update(16);
+        ++frames;
+    }
+    EXPECT_FALSE(podium->IsCameraFlying());
+    EXPECT_GT(frames, 100) << "the flight lasts a few seconds";
+    EXPECT_LT((camera->GetPosition() - rest).Length(), 1e-2f);
+    const Vector3 looking = (target - rest).Normalized();
+    EXPECT_GT(Vector3::Dot(camera->GetDirection(), looking), 0.9999f);
+    EXPECT_GT(camera->GetUp().z, 0.0f) << "upside down";
+
+    // Stopped halfway (the window closed): the camera stays; shown again: from the start.
+    podium->StartCameraFlight();
+    podium->Update(1000);
+    const Vector3 halfway = camera->GetPosition();
+    podium->StopCameraFlight();
+    podium->Update(1000);
+    EXPECT_LT((camera->GetPosition() - halfway).Length(), 1e-4f);
+    podium->StartCameraFlight();
+    EXPECT_LT((camera->GetPosition() - start).Length(), 1e-4f);
+}
+
+// The drivers' names stand in the stage's world: each a picture just above the point two metres
+// over its driver, on screen as high as its world size at that distance, and higher when the
+// camera is nearer (the flight's first pose) than at rest.
+TEST_F(RewardPodiumGlTest, NameTagsStandOverTheDriversScaledToTheWorld)
+{
+    std::unique_ptr<RewardPodium> podium = MakePodium();
+    const char16_t* const names[RewardPodium::kPlaces] = {u"Mika", u"Sora", u"Rin"};
+    for (int place = 0; place < RewardPodium::kPlaces; ++place) {
+        podium->SetName(place, names[place]);
+        const RewardPodium::NameTagImage& tag = podium->GetNameTag(place);
+        ASSERT_NE(tag.texture.Get(), nullptr) << place << log.All();
+        EXPECT_GT(tag.width, tag.height);
+        EXPECT_GT(tag.height, 20);
+    }
+    const std::int32_t* viewport = device->GetViewport();
+    const int width = viewport[2] - viewport[0];
+    const int height = viewport[1] - viewport[3];
+    Camera* camera = podium->GetCamera();
+    camera->SetProjection(Matrix4::Perspective(podium->GetFov() * 3.14159265f / 180.0f, float(width) / float(height),
+                                               0.1f, 400.0f));
+    const int rect[4] = {0, height, width, 0};
+    // The names alone over black: the rows and columns of lit pixels in a box round a point.
+    struct Extent {
+        int rows = 0;
+        int lowest = -1;   // the lowest lit row
+    };
+    const auto drawAndMeasure = [&](int place, const char* picture) {
+        gl.Viewport(0, 0, width, height);
+        gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        podium->DrawNameTags(rect);
+        std::vector<std::uint8_t> rgba;
+        EXPECT_TRUE(ReadFramebufferRgba(0, 0, width, height, rgba));
+        if (picture)
+            WriteRgbaPngFile(picture, width, height, rgba.data());
+        Vector3 point;
+        EXPECT_TRUE(podium->GetTagPoint(place, point));
+        const Vector3 ndc = (camera->GetProjection() * camera->GetViewMatrix()).TransformPointProjective(point);
+        const int px = int(std::lround((ndc.x + 1.0f) * 0.5f * float(width)));
+        const int py = int(std::lround((ndc.y + 1.0f) * 0.5f * float(height)));
+        Extent extent;
+        for (int y = std::max(py - 4, 0); y < std::min(py + 200, height); ++y) {
+            bool lit = false;
+            for (int x = std::max(px - 12, 0); x < std::min(px + 12, width) && !lit; ++x)
+                lit = rgba[std::size_t((y * width + x) * 4)] > 128;
+            if (lit) {
+                ++extent.rows;
+                if (extent.lowest < 0)
+                    extent.lowest = y - py;
+            }
+        }
+        return extent;
+    };
+    // At rest: each name right above its point.
+    podium->StartCameraFlight();
+    for (int frame = 0; frame < 400 && podium->IsCameraFlying(); ++frame)
+        podium->Update(16);
+    int restRows = 0;
+    for (int place = 0; place < RewardPodium::kPlaces; ++place) {
+        SCOPED_TRACE(place);
+        const Extent extent = drawAndMeasure(place, place == 0 ? "reward_name_tags.png" : nullptr);
+        EXPECT_GE(extent.lowest, 0) << "the name is not above its point";
+        EXPECT_LE(extent.lowest, 20);
+        // The picture's height in the world at the point's distance, on screen: the lit text is
+        // the picture less its margins.
+        const RewardPodium::NameTagImage& tag = podium->GetNameTag(place);
+        Vector3 point;
+        ASSERT_TRUE(podium->GetTagPoint(place, point));
+        const Vector3 eye = camera->GetViewMatrix().TransformPoint(point);
+        const float worldHeight = float(tag.height) * podium->GetFontScale();
+        const float screenHeight = 0.5f * float(height) * camera->GetProjection().At(1, 1) * worldHeight / -eye.z;
+        EXPECT_GT(float(extent.rows), 0.3f * screenHeight);
+        EXPECT_LT(float(extent.rows), 1.05f * screenHeight);
+        if (place == 0)
+            restRows = extent.rows;
+    }
+    // Near: the winner's name at the flight's start is larger.
+    podium->StartCameraFlight();
+    const Extent closeUp = drawAndMeasure(0, "reward_name_tags_near.png");
+    EXPECT_GT(closeUp.rows, restRows * 3 / 2) << "near " << closeUp.rows << " rows, at rest " << restRows;
 }
 
 }  // namespace

@@ -403,6 +403,10 @@ TEST(PlaythroughXvfbTest, AGameKilledAfterTheRaceStartsAgainWithAnUndamagedProfi
         // The results' continue: the prize window, the race's last save point.
         ASSERT_TRUE(player.Click(kResultsContinue));
         ASSERT_TRUE(player.Game().WaitForLine("RacingScene: rewards shown", kSceneTimeout)) << "no prize window";
+        // The podium's camera flies in from beside the winner's car as the window shows.
+        EXPECT_TRUE(player.Game().WaitForLine("RewardWindow: the camera flies in", kSceneTimeout));
+        Player::Pause(500);
+        EXPECT_TRUE(player.Keep("16_rewards_flight"));
         Player::Pause(3000);
         EXPECT_TRUE(player.Keep("16_rewards"));
         // On to the garage's room, out of it, and a paint from the tuning shop with the prize.

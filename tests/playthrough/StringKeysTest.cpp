@@ -309,6 +309,47 @@ TEST_F(StringKeysTest, BothTablesHoldTheSameKeys)
     EXPECT_EQ(onlyKorean, "");
 }
 
+// Every menu of the UI data (the player menu of the race room, the chat's, the lobby's) reads
+// its items differently in both languages: two entries of one word leave the player guessing
+// which one mutes and which one bans.
+TEST_F(StringKeysTest, NoMenuShowsTwoItemsOfTheSameText)
+{
+    std::vector<const DataNode*> menus;
+    std::vector<const DataNode*> open{root};
+    while (!open.empty()) {
+        const DataNode* node = open.back();
+        open.pop_back();
+        for (const DataNode* child = node->FirstChild(); child; child = child->Next()) {
+            if (std::string_view(child->Name()) == "menu")
+                menus.push_back(child);
+            open.push_back(child);
+        }
+    }
+    ASSERT_FALSE(menus.empty()) << "no menu in the UI data";
+    const std::regex variable(R"(^\$\{?([A-Za-z0-9_.-]+)\}?$)");
+    std::string report;
+    for (const char* language : {"english", "korean"}) {
+        for (const DataNode* menu : menus) {
+            std::map<std::string, std::string> seen;   // text, the item that showed it first
+            for (const DataNode* item = menu->FirstChild(); item; item = item->Next()) {
+                const char* name = item->GetString("name", "");
+                std::string text = name;
+                std::smatch match;
+                if (std::regex_match(text, match, variable))
+                    text = root->GetString((std::string("string.") + language + "." + match[1].str()).c_str(), "");
+                if (text.empty())
+                    continue;
+                const std::string id = item->GetString("id", name);
+                const auto [where, added] = seen.emplace(text, id);
+                if (!added)
+                    report += std::string("  ") + language + ": " + where->second + " and " + id + " both read \"" +
+                              text + "\"\n";
+            }
+        }
+    }
+    EXPECT_EQ(report, "");
+}
+
 // The collector itself, on texts of its own: a reference inside a longer text, both spellings.
 TEST(StringKeyCollectorTest, FindsBothVariableSpellings)
 {

@@ -25,7 +25,10 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -81,6 +84,23 @@ protected:
         EXPECT_NE(locator, nullptr) << name;
         return locator ? locator->transform.GetTranslation() : Vector3{};
     }
+    // The room's stage shown and the player in a room of twelve seats.
+    void JoinRoomOfTwelve()
+    {
+        preview->SetChannelStage("garage.Channel");
+        ChannelInfo info;
+        info.roomId = 5;
+        info.gameMode = 1;
+        info.playerLimit = 12;
+        session->OnJoinChannelResult(1, info, 0, 0, 0);
+    }
+    // The room window over the stage, filled from the session's seats.
+    void OpenRoomWindow()
+    {
+        window = std::make_unique<NewChannelWindow>();
+        window->SetPreview(preview.get());
+        window->Refresh();
+    }
     static RoomSlot Player(const char16_t* name, int carId, bool ready)
     {
         RoomSlot slot;
@@ -129,17 +149,10 @@ TEST_F(RoomStageTest, ASeatsCarStandsOnItsGridPlaceOnlyOnTheRoomsStage)
 
 TEST_F(RoomStageTest, ARefreshLoadsOnlyTheCarsWhoseSetupChanged)
 {
-    preview->SetChannelStage("garage.Channel");
-    ChannelInfo info;
-    info.roomId = 5;
-    info.gameMode = 1;
-    info.playerLimit = 12;
-    session->OnJoinChannelResult(1, info, 0, 0, 0);
+    JoinRoomOfTwelve();
     for (int seat = 0; seat < 12; ++seat)
         session->UserJoinedCh(seat == 0 ? 1 : 0, seat, Player(u"P", kSampleCar, seat == 0));
-    window = std::make_unique<NewChannelWindow>();
-    window->SetPreview(preview.get());
-    window->Refresh();
+    OpenRoomWindow();
     EXPECT_EQ(preview->GetSlotCarLoads(), 12) << "the first fill: one car a seat";
     for (int seat = 0; seat < 12; ++seat)
         EXPECT_NE(preview->GetSlotCar(seat), nullptr) << seat;
@@ -170,18 +183,11 @@ TEST_F(RoomStageTest, ARefreshLoadsOnlyTheCarsWhoseSetupChanged)
 // the grey highlight and back; a car not ready stays a silhouette either way.
 TEST_F(RoomStageTest, PointingAtASeatHighlightsAReadyCarInGrey)
 {
-    preview->SetChannelStage("garage.Channel");
-    ChannelInfo info;
-    info.roomId = 5;
-    info.gameMode = 1;
-    info.playerLimit = 12;
-    session->OnJoinChannelResult(1, info, 0, 0, 0);
+    JoinRoomOfTwelve();
     session->UserJoinedCh(1, 0, Player(u"Ann", kSampleCar, true));
     session->UserJoinedCh(0, 1, Player(u"Bob", kSampleCar, true));
     session->UserJoinedCh(0, 2, Player(u"Cid", kSampleCar, false));
-    window = std::make_unique<NewChannelWindow>();
-    window->SetPreview(preview.get());
-    window->Refresh();
+    OpenRoomWindow();
     const auto act = [&](const char* name, int seat) {
         DataNode action("__none__");
         ASSERT_TRUE(action.ParseText((std::string(name) + "\n    " + std::to_string(seat) + "\n").c_str()));
@@ -209,6 +215,60 @@ TEST_F(RoomStageTest, PointingAtASeatHighlightsAReadyCarInGrey)
             EXPECT_FALSE(car->GetRootNode()->IsVisible());
         }
     }
+}
+
+// The room's stage as its camera shows it, from above the back of the grid and higher than the
+// garage's walls: the lamp hanging there shows its housing's top, not a glowing face, which read
+// as a bright bar across the stage. Read from the stage's mesh export: every face of the lamp's
+// glowing material looks down.
+TEST(RoomStageMesh, TheLampGlowsOnlyDownwards)
+{
+    std::ifstream in(GAME_SOURCE_DIR "/Asset/Stage/Garage/garage.vrt");
+    ASSERT_TRUE(in) << "no garage stage";
+    std::vector<std::string> raw;   // as written
+    std::vector<std::string> lines; // without their comments
+    for (std::string line; std::getline(in, line);) {
+        raw.push_back(line);
+        lines.push_back(line.substr(0, line.find(';')));
+    }
+    const auto number = [&](std::size_t at) { return std::stoi(lines.at(at)); };
+    // The materials: a count, then per material a count of names (1) and the name.
+    std::size_t at = 2;
+    const int materialCount = number(at++);
+    int lamp = -1;
+    for (int m = 0; m < materialCount; ++m, at += 2) {
+        if (lines.at(at + 1) == "material.stage.lamp")
+            lamp = m;
+    }
+    ASSERT_GE(lamp, 0) << "no lamp material";
+    // The meshes follow the locators, after the line that counts them.
+    std::size_t meshes = 0;
+    while (meshes < raw.size() && raw[meshes].find("; meshes") == std::string::npos)
+        ++meshes;
+    ASSERT_LT(meshes, raw.size());
+    at = meshes;
+    const int meshCount = number(at++);
+    int lampFaces = 0;
+    for (int mesh = 0; mesh < meshCount; ++mesh) {
+        const int material = number(at++);
+        const int vertices = number(at++);
+        const std::size_t normals = at + std::size_t(vertices);
+        at = normals + std::size_t(vertices);
+        const int textureSets = number(at++);
+        at += std::size_t(textureSets * (vertices + 1));
+        const int triangles = number(at++);
+        at += std::size_t(triangles);
+        if (material != lamp)
+            continue;
+        for (int v = 0; v < vertices; ++v) {
+            std::istringstream normal(lines.at(normals + std::size_t(v)));
+            float x = 0.0f, y = 0.0f, z = 0.0f;
+            normal >> x >> y >> z;
+            EXPECT_LT(z, -0.5f) << "a face of the lamp's glow looks " << x << " " << y << " " << z;
+            ++lampFaces;
+        }
+    }
+    EXPECT_GT(lampFaces, 0) << "the lamp does not glow at all";
 }
 
 }  // namespace

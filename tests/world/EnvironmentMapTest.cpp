@@ -157,6 +157,61 @@ TEST_F(EnvironmentMapTest, FaceCamerasShareThePositionAndProjection)
     }
 }
 
+// Each face is drawn through a camera of its own, which looks out from where the map stands at
+// that update: a map moved between updates draws its next faces from the new place.
+TEST_F(EnvironmentMapTest, EachFaceIsDrawnWithItsOwnCameraFromWhereTheMapStands)
+{
+    std::vector<std::pair<const Camera*, Vector3>> drawn;
+    FunctionDrawable recorder([&] {
+        const Camera* camera = env->GetRenderQueue().GetCamera();
+        drawn.emplace_back(camera, camera->GetPosition());
+    });
+    node->entries = {{RenderQueue::kOpaque, &recorder}};
+    EnvironmentMap map;
+    ASSERT_TRUE(map.Create(16, 16, 100.0f));
+    map.SetEnvironment(env);
+    map.SetUpdateLevel(0);
+    const Vector3 places[] = {{1, 2, 3}, {-40, 8, 0.5f}, {7, 7, 7}};
+    int firstFace = 0;
+    for (const Vector3& place : places) {
+        drawn.clear();
+        map.SetPosition(place);
+        map.Update();
+        ASSERT_FALSE(drawn.empty());
+        for (std::size_t i = 0; i < drawn.size(); ++i) {
+            const int face = (firstFace + int(i)) % 6;
+            SCOPED_TRACE("face " + std::to_string(face));
+            EXPECT_EQ(drawn[i].first, map.GetFaceCamera(face));
+            EXPECT_TRUE(Same(drawn[i].second, place));
+            EXPECT_EQ(FaceOf(*map.GetFaceCamera(face)), face);
+        }
+        firstFace = (firstFace + int(drawn.size())) % 6;
+    }
+    EXPECT_EQ(map.GetFaceCamera(6), nullptr);
+    EXPECT_EQ(map.GetFaceCamera(-1), nullptr);
+}
+
+// A map of a scene that leaves part of the sphere empty (a sky without ground) clears every face
+// to its colour first: nothing of the cube is left undefined.
+TEST_F(EnvironmentMapTest, AClearColourFillsWhatTheSceneLeavesEmpty)
+{
+    node->entries = {};
+    constexpr int kFace = 8;
+    EnvironmentMap map;
+    ASSERT_TRUE(map.Create(kFace, kFace, 100.0f));
+    map.SetEnvironment(env);
+    map.SetClearColour(Vector3(0.2f, 0.4f, 0.6f));
+    map.Update();
+    std::vector<std::uint8_t> texels(std::size_t(kFace * kFace * 4));
+    gl.BindTexture(GL_TEXTURE_CUBE_MAP, map.GetTexture()->GetGlName());
+    for (int face = 0; face < 6; ++face) {
+        gl.GetTexImage(GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face), 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        for (const int texel : {0, kFace * kFace / 2 + 3, kFace * kFace - 1})
+            EXPECT_TRUE(ColourNear(&texels[std::size_t(4 * texel)], 51, 102, 153, 2)) << "face " << face;
+    }
+    gl.BindTexture(GL_TEXTURE_CUBE_MAP, 0);
+}
+
 TEST_F(EnvironmentMapTest, TargetsThatCannotBeMadeAreRefused)
 {
     LogCapture log;

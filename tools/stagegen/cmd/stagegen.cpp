@@ -17,6 +17,10 @@
 // "armL") whose bind pose and motions are the .vra files beside it, shared by all three:
 // "idle.vra" (breathing, looping) and "wave.vra" (the right arm raised and waved). "hand" on a
 // figure names the bone a prop follows; "trophy.vrt" is such a prop, held at its "grip".
+//
+// The camera's flight (Asset/Stage/Podium/camera.vra, a transform path the reward window plays
+// as it opens): from low beside the winner's car out in an arc round the podium's left, rising,
+// to the window's own framing, where it stays.
 
 #include "core/FileSystem.h"
 #include "core/Log.h"
@@ -279,6 +283,50 @@ bool WriteStaff(const std::string& folder)
            trophy.Save(folder + "/trophy.vrt");
 }
 
+// ---- The camera's flight --------------------------------------------------------------------------
+
+// One key of the flight: when (seconds), where the eye is and the point it looks at.
+struct CameraKey {
+    float time;
+    Vector3 eye;
+    Vector3 target;
+};
+
+// Ends where "rewardWindow.stage.camera" puts the camera ("pos", "target"), so that the window's
+// picture is the same once the flight is over, with or without it.
+const CameraKey kFlight[] = {
+    {0.0f, Vector3{-7.5f, -6.5f, 1.6f}, Vector3{0.0f, 0.4f, 1.4f}},
+    {1.0f, Vector3{-11.0f, -12.0f, 3.2f}, Vector3{0.0f, 0.2f, 1.2f}},
+    {2.0f, Vector3{-8.0f, -19.0f, 5.8f}, Vector3{0.0f, 0.0f, 1.0f}},
+    {3.2f, Vector3{0.0f, -24.0f, 9.0f}, Vector3{0.0f, 0.0f, 0.8f}},
+};
+
+// The camera's placement at a key: it looks down its -z with its y up, the world's z above.
+Quaternion CameraTurn(const CameraKey& key)
+{
+    const Vector3 forward = (key.target - key.eye).Normalized();
+    const Vector3 right = Vector3::Cross(forward, Vector3{0.0f, 0.0f, 1.0f}).Normalized();
+    const Vector3 up = Vector3::Cross(right, forward);
+    Matrix4 turn = Matrix4::Identity();
+    turn.SetColumn(0, right);
+    turn.SetColumn(1, up);
+    turn.SetColumn(2, Vector3{-forward.x, -forward.y, -forward.z});
+    return Quaternion::FromMatrix4(turn);
+}
+
+std::string FlightText()
+{
+    const std::size_t count = sizeof kFlight / sizeof kFlight[0];
+    std::string text = "2 ; version\n2 ; transform animation\n" + std::to_string(count) + " 0 " +
+                       Num(kFlight[count - 1].time) + " ; keys, start, end\n";
+    for (const CameraKey& key : kFlight) {
+        const Quaternion q = CameraTurn(key);
+        text += Num(key.time) + "\n" + Num(q.x) + " " + Num(q.y) + " " + Num(q.z) + " " + Num(q.w) + "\n" +
+                Vec(key.eye) + "\n";
+    }
+    return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -292,6 +340,7 @@ int main(int argc, char** argv)
     const std::string folder = root + "/Asset/Stage/Podium";
     const std::string staff = root + "/Asset/Stage/Staff";
     const bool ok = MakeDirectory(folder.c_str()) && WritePodium(folder + "/podium.vrt") &&
+                    WriteText(folder + "/camera.vra", FlightText()) &&
                     MakeDirectory(staff.c_str()) && WriteStaff(staff);
     RemoveLogHandlers();
     return ok ? 0 : 1;
