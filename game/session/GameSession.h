@@ -749,6 +749,7 @@ public:
 
 private:
     // The offline answers reach the session's own updates, as the server's answers would.
+    friend class OfflineAnswers;
     friend class OfflineRoom;
     friend class OfflineRace;
     friend class OfflineProgress;
