@@ -28,6 +28,7 @@
 #include "tests/app/GarageSceneFixture.h"
 #include "tests/ui/LayoutCheck.h"
 #include "tests/engine/SceneTestSupport.h"
+#include "tests/support/ChannelFeed.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/ButtonWidget.h"
 #include "ui/CardWidget.h"
@@ -526,7 +527,7 @@ TEST_F(GarageWindowSceneTest, TheNextSlotIsRefusedWithItsPriceOrTheLimit)
         PlayerInfo info;
         info.garageSlots = c.extensions;
         info.money = 0;
-        session->SetPlayerInfo(info);
+        ChannelFeed(*session).PlayerInfo(info);
         while (Windows()->HasModal())
             Windows()->CloseTopModal();
         EXPECT_TRUE(WindowAct("confirmBuySlots"));
