@@ -9,6 +9,7 @@
 #include "bench/AllocationCount.h"
 #include "core/PacketBuffer.h"
 #include "game/session/GameSession.h"
+#include "game/session/OfflineAnswers.h"
 
 #include <benchmark/benchmark.h>
 
@@ -59,7 +60,7 @@ GameSession* MakeRoom(NoIcons& icons)
     settings.playerLimit = 12;
     session->CreateChannel(settings);
     for (int seat = 1; seat < kDriverSlotCount; ++seat)
-        session->UserJoinedCh(1, seat, FullSeat(seat));
+        OfflineAnswers::TakeSeat(*session, 1, seat, FullSeat(seat));
     return session;
 }
 
@@ -81,7 +82,7 @@ void UserJoinedDecodeAndApply(benchmark::State& state)
         const int mode = buffer.ReadUint8();
         const int seat = ReadSeat(buffer, "P_USER_JOINED_CHANNEL");
         ReadRoomSlot(slot, buffer);
-        session->UserJoinedCh(mode, seat, slot);
+        OfflineAnswers::TakeSeat(*session, mode, seat, slot);
     }
     if (buffer.HasError() || session->GetRoomSlots()[5].decals[143].location != 143u * 3)
         state.SkipWithError("the seat was not applied");

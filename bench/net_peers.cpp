@@ -18,6 +18,7 @@
 #include "platform/NetSocket.h"
 
 #include "core/Rc4.h"
+#include "game/session/OfflineAnswers.h"
 
 #include <benchmark/benchmark.h>
 
@@ -136,7 +137,7 @@ struct Room {
                 slot.address = 0x7F000001u;
                 slot.port = peers[seat]->LocalAddress().port;
             }
-            session->UserJoinedCh(1, seat, slot);
+            OfflineAnswers::TakeSeat(*session, 1, seat, slot);
         }
         // Greetings go out; every peer answers.
         UpdateNetwork(0);

@@ -10,6 +10,7 @@
 #include "core/IdCatalog.h"
 #include "core/StringTable.h"
 #include "game/session/GameSession.h"
+#include "game/session/OfflineAnswers.h"
 #include "screens/ChannelListWidget.h"
 #include "screens/NewChannelListWindow.h"
 #include "screens/NewChannelWindow.h"
@@ -142,7 +143,7 @@ void RoomReadyToggle(benchmark::State& state)
         slot.name[0] = static_cast<char16_t>(u'A' + seat);
         slot.carId = 101;
         slot.ready = seat == 0 ? 1 : 0;
-        session->UserJoinedCh(seat == 0 ? 1 : 0, seat, slot);
+        OfflineAnswers::TakeSeat(*session, seat == 0 ? 1 : 0, seat, slot);
     }
     bench.room->Refresh();
     int ready = 0;

@@ -10,6 +10,7 @@
 
 #include "net/ClientUdpConn.h"
 #include "game/session/GameSession.h"
+#include "game/session/OfflineAnswers.h"
 #include "net/Network.h"
 #include "platform/NetSocket.h"
 
@@ -68,7 +69,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     slot.state = kSlotTakenQuiet;
     slot.address = 0x7F000001u;
     slot.port = Loopback(*gPeer).port;
-    session->UserJoinedCh(1, 1, slot);
+    OfflineAnswers::TakeSeat(*session, 1, 1, slot);
     return 0;
 }
 
@@ -91,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     own.state = kSlotTakenQuiet;
     own.address = client.ip;
     own.port = client.port;
-    session->UserJoinedCh(3, 0, own);
+    OfflineAnswers::TakeSeat(*session, 3, 0, own);
 
     std::uint32_t now = 1;
     udp->Update(now);   // the first registration

@@ -8,6 +8,7 @@
 #include "game/PartRules.h"
 #include "game/ProfileTables.h"
 #include "game/session/GameSession.h"
+#include "game/session/OfflineAnswers.h"
 #include "net/RecordKinds.h"
 
 #include <algorithm>
@@ -107,12 +108,12 @@ bool StartChampionshipRace(int championship, int raceIndex)
         LoadAiPlayers();
     const RoomSlot player = session->GetRoomSlots()[0];
     for (int seat = 1; seat < kRoomSlotCount; ++seat)
-        session->UserLeftCh(seat);
+        OfflineAnswers::LeaveSeat(*session, seat);
     const std::vector<RoomSlot> seats = ChooseChampionshipAiCar(player, def->aiCount, championship);
     for (std::size_t k = 0; k < seats.size(); ++k) {
         RoomSlot seat = seats[k];
         seat.state = kSlotTaken;
-        session->UserJoinedCh(1, static_cast<int>(k) + 1, seat);
+        OfflineAnswers::TakeSeat(*session, 1, static_cast<int>(k) + 1, seat);
     }
     LogInfo("Championship: race started; championship=%d race=%d course=%d opponents=%zu", championship, raceIndex,
             def->courses[static_cast<std::size_t>(raceIndex)], seats.size());
@@ -202,7 +203,7 @@ int SettleChampionshipRace(int position)
         std::vector<RewardRecord> rewards = MakeChampionshipFinishRewards(*def, after);
         // Applied now; the garage shows them when it opens.
         if (!rewards.empty())
-            session->OnRewardList(static_cast<int>(rewards.size()), rewards.data());
+            OfflineAnswers::GiveRewards(*session, static_cast<int>(rewards.size()), rewards.data());
     }
     return medal;
 }

@@ -17,6 +17,7 @@
 #include "game/session/GameSession.h"
 #include "net/RecordKinds.h"
 #include "game/session/CommunityModel.h"
+#include "game/session/OfflineAnswers.h"
 #include "net/RaceMessages.h"
 
 #include <algorithm>
@@ -45,11 +46,11 @@ bool LoadOfflinePlayer()
     ProfileData data;
     if (!GetOfflineProfile().Load(data, GetProfileTables()))
         return false;
-    session->SetStateGroups(data.stateGroups);
+    OfflineAnswers::LoadStateGroups(*session, data.stateGroups);
     session->SetCourse(data.courseId);
     session->Room().SetGameMode(data.gameMode);
     data.info.garageSlots = GarageExtensions(data.info.garageSlots);
-    session->SetPlayerInfo(data.info);
+    OfflineAnswers::LoadPlayer(*session, data.info);
     session->SetOwnedCars(data.cars);
     session->SetOwnedParts(data.parts);
     session->SetStaffAndDrivers(data.staff, data.drivers);
@@ -59,13 +60,13 @@ bool LoadOfflinePlayer()
     session->SetAiDifficulty(data.difficulty);
     session->SetAiCarLimit(data.aiCarLimit);
     if (data.hasItemList)
-        session->SetItemList(data.items);
+        OfflineAnswers::LoadItemList(*session, data.items);
     for (auto [kind, list] : {std::pair{0, &data.friends}, std::pair{1, &data.mutes}}) {
         for (CommunityMember& member : *list) {
             member.online = 0;   // nobody else plays offline
             CommunityModel::KeepOfflineIdsAbove(member.playerId);
         }
-        session->OnCommunityList(kind, static_cast<int>(list->size()), list->data());
+        OfflineAnswers::LoadCommunityList(*session, kind, static_cast<int>(list->size()), list->data());
     }
     LoadAiPlayers();
     return true;
@@ -126,13 +127,13 @@ void SeatAiOpponents()
         return;
     const RoomSlot player = session->GetRoomSlots()[0];
     for (int seat = 1; seat < kRoomSlotCount; ++seat)
-        session->UserLeftCh(seat);
+        OfflineAnswers::LeaveSeat(*session, seat);
     const std::vector<RoomSlot> seats =
         ChooseAiCar(player, static_cast<int>(session->Offline().GetAiCount()), static_cast<int>(session->Offline().GetAiCarLimit()));
     for (std::size_t k = 0; k < seats.size(); ++k) {
         RoomSlot seat = seats[k];
         seat.state = kSlotTaken;
-        session->UserJoinedCh(1, static_cast<int>(k) + 1, seat);
+        OfflineAnswers::TakeSeat(*session, 1, static_cast<int>(k) + 1, seat);
     }
 }
 
@@ -221,7 +222,7 @@ void GiveOfflineRewards(std::vector<RewardRecord>& rewards)
         return;
     NumberRewardItems(*session, rewards.data(), static_cast<int>(rewards.size()));
     // The session applies them and keeps the presents for the garage.
-    session->OnRewardList(static_cast<int>(rewards.size()), rewards.data());
+    OfflineAnswers::GiveRewards(*session, static_cast<int>(rewards.size()), rewards.data());
 }
 
 void RecordOfflineLap(std::int32_t lapMs)
@@ -298,7 +299,7 @@ void EndOfflineRace(int count, const int* seats, int driftScore, const Price& ba
     ending.stats = session->Garage().GetPlayerStats();
     if (myPosition >= 0)
         SettleChampionshipRace(myPosition);
-    session->OnRaceEnding(ending);
+    OfflineAnswers::EndRace(*session, ending);
     if (session->Room().GetGameMode() == kGameModeQuickRace && GlobalRandom().RandomInt(1, 20) == 1) {
         std::vector<RewardRecord> rewards;
         DrawJackpot(rewards, TotalAttraction(*session));

@@ -7,6 +7,7 @@
 #include "game/OfflineSession.h"
 #include "game/RaceRewards.h"
 #include "game/session/GameSession.h"
+#include "game/session/OfflineAnswers.h"
 
 #include <algorithm>
 #include <vector>
@@ -67,7 +68,7 @@ bool SetupOfflineRace(int gameMode, bool opponents, int courseId = kQuickRaceCou
         LogError("QuickRace: no such course, the first one is raced; course=%d", courseId);
         courseId = kQuickRaceCourse;
     }
-    session->UserJoinedCh(1, 0, seat);
+    OfflineAnswers::TakeSeat(*session, 1, 0, seat);
     session->Room().SetCourse(courseId, 0, session->ComputeLapCount(courseId, 0, 0));
     if (opponents)
         SeatAiOpponents();

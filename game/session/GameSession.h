@@ -110,50 +110,17 @@ public:
     void OnChannelServerClosed(bool logoutSent) override;
     void OnLoginChallenge(std::uint8_t status) override;
     void OnPasswordResult(std::uint8_t result) override;
-    void OnChannelLoginResult(std::uint8_t result) override;
     // The UDP set-up has ended.
     void OnNetworkReady() override;
     // The room, its seats and the own seat, for the racing peers.
     RoomPeers GetRoomPeers() const override;
-    void OnNewPlayer() override;
-    // An accepted name becomes the player's name first.
-    void OnCreatePlayerResult(const char16_t* name, bool accepted) override;
-    void OnBestRecords(std::uint32_t value, int count, const RaceRecord* records) override;
-    void OnValue1046(int status) override;
-    void OnBeginRace(std::uint32_t start, std::uint32_t time, int count, const RaceRecord* records) override;
-    void OnBeginRaceWithRecords(std::uint32_t start, std::uint32_t time, int count,
-                                const RaceRecord* records) override;
-    void OnBeginRaceShort(std::uint32_t start) override;
-    void OnLapUpdate(int seat, int lap, std::uint32_t time) override;
-    void OnJumpResult(const JumpResult& jump) override;
-    void OnTimeSyncReply(std::uint32_t clientClock, std::uint32_t serverClock) override;
-    void OnSeatRaceValue(int seat, int value) override;
-    void OnValue1158(std::uint32_t time) override;
-    void OnPresentResult(std::uint8_t result, const MailItem& gift, int value) override;
-    void OnValue1138(std::uint32_t value, std::uint32_t smallValue) override;
-    void OnSignal1164() override;
 
     // Race messages -------------------------------------------------------------------------------
-    void OnStartLoading(bool flag) override;
-    // Marks the seat loaded.
-    void OnSeatLoaded(int seat) override;
-    void OnEndRace() override;
-    // The results: the player's statistics after the race are kept; the listener gets the rest.
-    void OnRaceEnding(const RaceEnding& ending) override;
     // Another seat's car state, by UDP or through the server. Applied only when its time stamp is
     // newer than the last one applied for that seat (duplicates and late ones are dropped and
     // counted); the mark starts afresh when the seat is taken anew and when a race begins. The
     // own seat and the observer seats have no car to feed: logged and dropped.
     void OnCarState(int seat, const CarSnapshot& state) override;
-    void OnCarInput(int seat, int count, const CarControls* inputs) override;
-    // The seat is vacated (open, the record cleared).
-    void UserLeftCh(int seat) override;
-
-    // The player's account data (channel packet 1059, the offline profile): name, login id (the
-    // whole name as UTF-8), the replay folder, introduction, balances, licence, statistics; the
-    // club only when the info has one. Then the driving aids are read from the settings and, when
-    // online, reported to the server (P_DRIVING_AIDS), and the listener is told.
-    void SetPlayerInfo(const PlayerInfo& info) override;
 
     // The room as the server describes it: a join copies the room's settings and seats the player;
     // a course id beyond the table is ignored (the course stays); mode 3 of a joining player only
@@ -161,9 +128,6 @@ public:
     // the others back one place). Each ends in the listener's event.
     void OnJoinChannelResult(std::uint8_t result, const ChannelInfo& room, int ownerSeat, int ownSeat,
                              int value) override;
-    void OnTeamCountChanged(int count) override;
-    void OnCourseChanged(int courseId, int stage, int laps) override;
-    void UserJoinedCh(int mode, int seat, const RoomSlot& record) override;
 
     // The lobby and the race room (RoomModel) ---------------------------------------------------------
     // Lobby: the location (0 the garage lobby, 1 the race-room lobby; a change adds the chat line
@@ -174,7 +138,6 @@ public:
     void RequestLobbyPlayers(std::uint16_t location);
     void OnChannelList(std::uint32_t gameMode, std::uint32_t page, std::uint32_t pageCount, int count,
                        const ChannelInfo* entries) override;
-    void OnLobbyPlayers(std::uint32_t location, int count, const LobbyUser* users) override;
     const ChannelInfo* FindChannel(std::uint32_t id) const { return room.FindChannel(id); }
     // A room of the channel list (unknown ids and passwords over 5 characters are refused, logged).
     void JoinChannel(std::uint32_t id, const char16_t* password, std::uint8_t value);
@@ -184,33 +147,14 @@ public:
     void RequestAutoJoinB();
     // The player's own room: seat 0 the player; online the server answers, offline it is room 1.
     void CreateChannel(const ChannelSettings& settings);
-    void OnCreateChannelResult(std::uint32_t id) override;
     void LeaveChannel();
-    void OnLeftChannel(std::uint32_t id) override;
     // The player's own seat record (state 2, ready, the selected car, the installed driver, the
     // rates from the statistics, the driving aids); a zeroed seat without a selected car.
     RoomSlot MakeChSlot(int gridOrder) const;
-    // Seats.
-    void OnSeatMoved(int from, int to, const RoomSlot& record) override;
-    void OnSeatCarChanged(int seat, const CarSetup& setup) override;
-    void OnSeatDrivingAids(int seat, const DrivingAids& aids) override;
-    void OnSeatState(int seat, int state) override;
-    void OnFreeSeatsState(int state) override;
     void OnSeatReady(int seat, int ready) override;
-    void OnLatencies(const std::uint32_t* latencies) override;
     void ReportLatency();
     void SendReady(bool ready);
     int GetPlayerCount() const { return room.GetPlayerCount(); }
-    // Settings.
-    void OnStageChanged(int stage, int laps) override;
-    void OnRoomFlagA(int value) override;
-    void OnRoomFlagB(int value) override;
-    void OnRoomFlagC(int value) override;
-    void OnRoomValue(int value) override;
-    void OnRoomByteE(int value) override;
-    void OnRoomTitle(const char16_t* title) override;
-    void OnChannelAccess(bool privateRoom, const char16_t* password) override;
-    void OnOwnerChanged(int seat) override;
     // A course id beyond the table is ignored (logged; the course stays); laps follow the course,
     // the selected car's grade and the stage. Offline the change is heard at once.
     void SetCourse(std::uint32_t id);
@@ -360,18 +304,6 @@ public:
     void SetLicenseViewDemo(bool on) { progress.SetLicenseViewDemo(on); }
     bool GetLicenseViewDemo() const { return progress.GetLicenseViewDemo(); }
     int GetLicenseMissionCategory() const { return progress.GetLicenseMissionCategory(); }
-    // Channel packet 1134 and the offline profile.
-    void SetStateGroups(const std::vector<StateGroupEntry>& groups) override { progress.SetStateGroups(groups); }
-    // Channel packets 1135 and 1148, passed on to the listener.
-    void OnQuestInfo(int group, int item, int state) override;
-    void OnQuestUpdate(const QuestKey& key, int count, const RewardRecord* rewards) override;
-    // Channel packet 1149 and the offline presents: the rewards are applied, then the presents
-    // among them (reason 19) wait for the garage.
-    void OnRewardList(int count, const RewardRecord* rewards) override
-    {
-        ApplyRewards(count, rewards);
-        progress.AddRewards(count, rewards);
-    }
     bool HasPendingRewards(int kind) const { return progress.HasPendingRewards(kind); }
     // The rewards of a reason (2 missions, 19 presents, 20 championships) that waited for the
     // garage go to the listener's OnRewards and are forgotten; nothing waits, nothing is said.
@@ -390,9 +322,6 @@ public:
     bool IsFirstLicenseGained() const { return firstLicenseGained; }
     // Joins any room of individual races that has a seat (the lobby's quick join).
     void QuickJoinIndividual() { RequestAutoJoinA(); }
-    // Channel packet 1153: a category waiting for its records takes these; the listener is told
-    // either way. A category beyond the six is logged and dropped.
-    void OnLicenseRecords(int category, const std::vector<LicenseRecord>& records) override;
     // Licence results and quests (game/session/GameSessionProgress.cpp) --------------------------------------
     // Whether the quest's key waits for the quest window (a watched state reached, not yet seen).
     bool IsQuestUnmarked(std::uint32_t key) const { return progress.IsQuestUnmarked(key); }
@@ -445,17 +374,9 @@ public:
         return garage.MakeNamedReplayPath(out, size, name);
     }
     void ListReplayFiles(std::vector<std::string>& paths) const { garage.ListReplayFiles(paths); }
-    // Channel packet 1154.
-    void OnFileRequest(const FileRequest& request) override { race.OnFileRequest(request); }
     void UploadFiles() { race.UploadFiles(); }
-    // Channel packet 1157.
-    void OnUploadFilesDone() override { race.OnUploadFilesDone(); }
     void StartBestDownloads() { race.StartBestDownloads(); }
     void RequestNextBestDownload() { race.RequestNextBestDownload(); }
-    // Channel packet 1155.
-    void OnBestDownloadAnswer(const FileRequestEx& answer) override { race.OnBestDownloadAnswer(answer); }
-    void OnBestFileReceived() override { race.OnBestFileReceived(); }
-    void OnBestFileFailed() override { race.OnBestFileFailed(); }
 
     // Chat (CommunityModel) ------------------------------------------------------------------------------
     void AddChatMessage(int kind, const char16_t* sender, const char16_t* text)
@@ -482,32 +403,10 @@ public:
     void WhereIs(const char16_t* name) { community.WhereIs(name); }
     void Invite(const char16_t* name) { community.Invite(name); }
     void Follow(const char16_t* name) { community.Follow(name); }
-    // Channel packets 1020, 1144, 1141, 1140, 1112, 1117, 1113 and 1115.
-    void OnChatReceived(int location, int type, const char16_t* sender, const char16_t* text) override
-    {
-        community.OnChatReceived(location, type, sender, text);
-    }
-    void OnServerNotice(const char16_t* text) override { community.OnServerNotice(text); }
-    void OnWhisperFrom(const char16_t* sender, const char16_t* text) override { community.OnWhisperFrom(sender, text); }
-    void OnWhisperResult(int result, const char16_t* target, const char16_t* text) override
-    {
-        community.OnWhisperResult(result, target, text);
-    }
-    void OnInviteResult(int result, const char16_t* name) override { community.OnInviteResult(result, name); }
-    void OnPlayerLocation(const char16_t* name, int location, const char16_t* roomTitle) override
-    {
-        community.OnPlayerLocation(name, location, roomTitle);
-    }
-    void OnInvited(const char16_t* invitingPlayer, const ChannelRef& room) override;
-    void OnFollowInfo(std::uint8_t result, const char16_t* player, const ChannelRef& room) override;
     const MessageColour* GetMessageColour(int kind) const { return community.GetMessageColour(kind); }
 
     // Chat macros (CommunityModel) ------------------------------------------------------------------------
     void LoadChatMacros() { community.LoadChatMacros(); }
-    // Channel packets 1021, 1022 and 1023.
-    void OnChatMacros(int count, const ChatMacroRecord* macros) override { community.OnChatMacros(count, macros); }
-    void OnSetChatMacrosFailed(std::uint8_t errorCode) override;
-    void OnSetChatMacrosOk() override;
     // texts: the eight macro texts.
     void SetChatMacros(const char16_t* const* texts) { community.SetChatMacros(texts); }
     void StoreChatMacros(const char16_t* const* texts) { community.StoreChatMacros(texts); }
@@ -539,27 +438,6 @@ public:
     {
         community.OnCommunityList(kind, count, members);
     }
-    void OnEditCommunityResult(int result, int kind, int operation, const CommunityMember& member) override
-    {
-        community.OnEditCommunityResult(result, kind, operation, member);
-    }
-    void OnFriendStatus(std::uint32_t playerId, int online) override { community.OnFriendStatus(playerId, online); }
-    void OnClubList(int pageCount, int page, int count, const ClubEntry* clubs) override;
-    void OnCreateClubResult(int error, const char16_t* name) override { community.OnCreateClubResult(error, name); }
-    void OnJoinClubResult(int error, const char16_t* name) override { community.OnJoinClubResult(error, name); }
-    void OnClubDisbanded() override { community.OnClubDisbanded(); }
-    void OnClubInvitation(const char16_t* club, const char16_t* inviter) override
-    {
-        community.OnClubInvitation(club, inviter);
-    }
-    void OnClubDescription(const char16_t* text) override { community.OnClubDescription(text); }
-    void OnSendMailResult(int result) override { community.OnSendMailResult(result); }
-    void OnMail(const MailItem& item) override { community.OnMail(item); }
-    void OnMailGift(const MailItem& item, const OwnedCar& car, const OwnedPart& part) override
-    {
-        community.OnMailGift(item, car, part);
-    }
-    void OnPlayerProfile(const PlayerProfile& profile) override;
     bool HasClub() const { return community.HasClub(); }
     const char16_t* GetClubName() const { return community.GetClubName(); }
     std::uint32_t GetClubGrade() const { return community.GetClubGrade(); }
@@ -598,46 +476,12 @@ public:
     {
         garage.SetStaffAndDrivers(members, driverList);
     }
-    void SetItemList(const std::vector<ItemInfo>& items) override { garage.SetItemList(items); }
 
     // The garage (GarageModel): cars, the selection, parts, items -------------------------------------
-    // Channel packets 1060, 1062, 1067, 1068, 1069, 1073, 1075, 1077, 1079, 1082, 1086, 1151.
-    void SetOwnedCars(int count, const OwnedCar* cars) override { garage.SetOwnedCars(count, cars); }
-    void OnBuyCarResult(std::uint8_t result, std::uint32_t carId, std::uint32_t itemId, std::uint32_t wear,
-                        std::uint32_t paintPartId, std::uint32_t paintItemId) override
-    {
-        garage.OnBuyCarResult(result, carId, itemId, wear, paintPartId, paintItemId);
-    }
     void OnOwnedParts(int page, bool lastPage, int count, const OwnedPart* parts) override
     {
         garage.OnOwnedParts(page, lastPage, count, parts);
     }
-    void SetStaffAndDrivers(int staffCount, const StaffItem* members, int driverCount,
-                            const DriverInfo* driverList) override
-    {
-        garage.SetStaffAndDrivers(staffCount, members, driverCount, driverList);
-    }
-    void OnStaffUpdate(const StaffUpdate& update) override { garage.OnStaffUpdate(update); }
-    void OnPartResult(std::uint8_t result, std::uint32_t carId, std::uint32_t partType, std::uint32_t partId,
-                      std::uint32_t itemId, std::uint32_t flag) override
-    {
-        garage.OnPartResult(result, carId, partType, partId, itemId, flag);
-    }
-    void OnBuyPartsResult(std::uint8_t result, int count, const OwnedPart* parts) override
-    {
-        garage.OnBuyPartsResult(result, count, parts);
-    }
-    void OnGarageResult(int kind, int value) override { garage.OnGarageResult(kind, value); }
-    void OnRepairResult(std::uint8_t result, std::uint32_t itemId) override { garage.OnRepairResult(result, itemId); }
-    void OnHireStaffResult(std::uint8_t result, int count, const StaffItem* members) override
-    {
-        garage.OnHireStaffResult(result, count, members);
-    }
-    void OnRenewStaffResult(std::uint8_t result, int count, const IdPair* entries) override
-    {
-        garage.OnRenewStaffResult(result, count, entries);
-    }
-    void OnSeatPart(int seat, int partType, int partId) override { garage.OnSeatPart(seat, partType, partId); }
 
     // Requests (online one message, offline answered here).
     void AddOwnedCar(const OwnedCar& car, bool computeStats) { garage.AddOwnedCar(car, computeStats); }
@@ -748,7 +592,167 @@ public:
     void SetAiCarLimit(int n) { offline.SetAiCarLimit(n); }
 
 private:
+    // What the server tells the session: reached only through the channel connection's
+    // dispatch, which knows the session as NetEvents.
+
+    void OnChannelLoginResult(std::uint8_t result) override;
+    void OnNewPlayer() override;
+    // An accepted name becomes the player's name first.
+    void OnCreatePlayerResult(const char16_t* name, bool accepted) override;
+    void OnBestRecords(std::uint32_t value, int count, const RaceRecord* records) override;
+    void OnValue1046(int status) override;
+    void OnBeginRace(std::uint32_t start, std::uint32_t time, int count, const RaceRecord* records) override;
+    void OnBeginRaceWithRecords(std::uint32_t start, std::uint32_t time, int count,
+                                const RaceRecord* records) override;
+    void OnBeginRaceShort(std::uint32_t start) override;
+    void OnLapUpdate(int seat, int lap, std::uint32_t time) override;
+    void OnJumpResult(const JumpResult& jump) override;
+    void OnTimeSyncReply(std::uint32_t clientClock, std::uint32_t serverClock) override;
+    void OnSeatRaceValue(int seat, int value) override;
+    void OnValue1158(std::uint32_t time) override;
+    void OnPresentResult(std::uint8_t result, const MailItem& gift, int value) override;
+    void OnValue1138(std::uint32_t value, std::uint32_t smallValue) override;
+    void OnSignal1164() override;
+    void OnStartLoading(bool flag) override;
+    void OnEndRace() override;
+    // The results: the player's statistics after the race are kept; the listener gets the rest.
+    void OnRaceEnding(const RaceEnding& ending) override;
+    // The seat is vacated (open, the record cleared).
+    void UserLeftCh(int seat) override;
+    // The player's account data (channel packet 1059, the offline profile): name, login id (the
+    // whole name as UTF-8), the replay folder, introduction, balances, licence, statistics; the
+    // club only when the info has one. Then the driving aids are read from the settings and, when
+    // online, reported to the server (P_DRIVING_AIDS), and the listener is told.
+    void SetPlayerInfo(const PlayerInfo& info) override;
+    void OnTeamCountChanged(int count) override;
+    void OnCourseChanged(int courseId, int stage, int laps) override;
+    void UserJoinedCh(int mode, int seat, const RoomSlot& record) override;
+    // Seats.
+    void OnSeatCarChanged(int seat, const CarSetup& setup) override;
+    void OnSeatState(int seat, int state) override;
+    void OnOwnerChanged(int seat) override;
+    // Channel packet 1134 and the offline profile.
+    void SetStateGroups(const std::vector<StateGroupEntry>& groups) override { progress.SetStateGroups(groups); }
+    // Channel packets 1135 and 1148, passed on to the listener.
+    void OnQuestInfo(int group, int item, int state) override;
+    void OnQuestUpdate(const QuestKey& key, int count, const RewardRecord* rewards) override;
+    // Channel packet 1149 and the offline presents: the rewards are applied, then the presents
+    // among them (reason 19) wait for the garage.
+    void OnRewardList(int count, const RewardRecord* rewards) override
+    {
+        ApplyRewards(count, rewards);
+        progress.AddRewards(count, rewards);
+    }
+    // Channel packets 1020, 1144, 1141, 1140, 1112, 1117, 1113 and 1115.
+    void OnChatReceived(int location, int type, const char16_t* sender, const char16_t* text) override
+    {
+        community.OnChatReceived(location, type, sender, text);
+    }
+    void OnServerNotice(const char16_t* text) override { community.OnServerNotice(text); }
+    void OnWhisperFrom(const char16_t* sender, const char16_t* text) override { community.OnWhisperFrom(sender, text); }
+    void OnWhisperResult(int result, const char16_t* target, const char16_t* text) override
+    {
+        community.OnWhisperResult(result, target, text);
+    }
+    void OnInviteResult(int result, const char16_t* name) override { community.OnInviteResult(result, name); }
+    void OnPlayerLocation(const char16_t* name, int location, const char16_t* roomTitle) override
+    {
+        community.OnPlayerLocation(name, location, roomTitle);
+    }
+    void OnInvited(const char16_t* invitingPlayer, const ChannelRef& room) override;
+    void OnFollowInfo(std::uint8_t result, const char16_t* player, const ChannelRef& room) override;
+    // Channel packets 1021, 1022 and 1023.
+    void OnChatMacros(int count, const ChatMacroRecord* macros) override { community.OnChatMacros(count, macros); }
+    void OnSetChatMacrosFailed(std::uint8_t errorCode) override;
+    void OnSetChatMacrosOk() override;
+    void OnEditCommunityResult(int result, int kind, int operation, const CommunityMember& member) override
+    {
+        community.OnEditCommunityResult(result, kind, operation, member);
+    }
+    void OnFriendStatus(std::uint32_t playerId, int online) override { community.OnFriendStatus(playerId, online); }
+    void OnClubList(int pageCount, int page, int count, const ClubEntry* clubs) override;
+    void OnClubInvitation(const char16_t* club, const char16_t* inviter) override
+    {
+        community.OnClubInvitation(club, inviter);
+    }
+    void OnMail(const MailItem& item) override { community.OnMail(item); }
+    void OnMailGift(const MailItem& item, const OwnedCar& car, const OwnedPart& part) override
+    {
+        community.OnMailGift(item, car, part);
+    }
+    void OnPlayerProfile(const PlayerProfile& profile) override;
+    void SetItemList(const std::vector<ItemInfo>& items) override { garage.SetItemList(items); }
+    // Channel packets 1060, 1062, 1067, 1068, 1069, 1073, 1075, 1077, 1079, 1082, 1086, 1151.
+    void SetOwnedCars(int count, const OwnedCar* cars) override { garage.SetOwnedCars(count, cars); }
+    void SetStaffAndDrivers(int staffCount, const StaffItem* members, int driverCount,
+                            const DriverInfo* driverList) override
+    {
+        garage.SetStaffAndDrivers(staffCount, members, driverCount, driverList);
+    }
+    void OnRenewStaffResult(std::uint8_t result, int count, const IdPair* entries) override
+    {
+        garage.OnRenewStaffResult(result, count, entries);
+    }
+    // Marks the seat loaded.
+    void OnSeatLoaded(int seat) override;
+    void OnCarInput(int seat, int count, const CarControls* inputs) override;
+    void OnLobbyPlayers(std::uint32_t location, int count, const LobbyUser* users) override;
+    void OnCreateChannelResult(std::uint32_t id) override;
+    void OnLeftChannel(std::uint32_t id) override;
+    void OnSeatMoved(int from, int to, const RoomSlot& record) override;
+    void OnSeatDrivingAids(int seat, const DrivingAids& aids) override;
+    void OnFreeSeatsState(int state) override;
+    void OnLatencies(const std::uint32_t* latencies) override;
+    // Settings.
+    void OnStageChanged(int stage, int laps) override;
+    void OnRoomFlagA(int value) override;
+    void OnRoomFlagB(int value) override;
+    void OnRoomFlagC(int value) override;
+    void OnRoomValue(int value) override;
+    void OnRoomByteE(int value) override;
+    void OnRoomTitle(const char16_t* title) override;
+    void OnChannelAccess(bool privateRoom, const char16_t* password) override;
+    // Channel packet 1153: a category waiting for its records takes these; the listener is told
+    // either way. A category beyond the six is logged and dropped.
+    void OnLicenseRecords(int category, const std::vector<LicenseRecord>& records) override;
+    // Channel packet 1154.
+    void OnFileRequest(const FileRequest& request) override { race.OnFileRequest(request); }
+    // Channel packet 1157.
+    void OnUploadFilesDone() override { race.OnUploadFilesDone(); }
+    // Channel packet 1155.
+    void OnBestDownloadAnswer(const FileRequestEx& answer) override { race.OnBestDownloadAnswer(answer); }
+    void OnBestFileReceived() override { race.OnBestFileReceived(); }
+    void OnBestFileFailed() override { race.OnBestFileFailed(); }
+    void OnCreateClubResult(int error, const char16_t* name) override { community.OnCreateClubResult(error, name); }
+    void OnJoinClubResult(int error, const char16_t* name) override { community.OnJoinClubResult(error, name); }
+    void OnClubDisbanded() override { community.OnClubDisbanded(); }
+    void OnClubDescription(const char16_t* text) override { community.OnClubDescription(text); }
+    void OnSendMailResult(int result) override { community.OnSendMailResult(result); }
+    void OnBuyCarResult(std::uint8_t result, std::uint32_t carId, std::uint32_t itemId, std::uint32_t wear,
+                        std::uint32_t paintPartId, std::uint32_t paintItemId) override
+    {
+        garage.OnBuyCarResult(result, carId, itemId, wear, paintPartId, paintItemId);
+    }
+    void OnStaffUpdate(const StaffUpdate& update) override { garage.OnStaffUpdate(update); }
+    void OnPartResult(std::uint8_t result, std::uint32_t carId, std::uint32_t partType, std::uint32_t partId,
+                      std::uint32_t itemId, std::uint32_t flag) override
+    {
+        garage.OnPartResult(result, carId, partType, partId, itemId, flag);
+    }
+    void OnBuyPartsResult(std::uint8_t result, int count, const OwnedPart* parts) override
+    {
+        garage.OnBuyPartsResult(result, count, parts);
+    }
+    void OnGarageResult(int kind, int value) override { garage.OnGarageResult(kind, value); }
+    void OnRepairResult(std::uint8_t result, std::uint32_t itemId) override { garage.OnRepairResult(result, itemId); }
+    void OnHireStaffResult(std::uint8_t result, int count, const StaffItem* members) override
+    {
+        garage.OnHireStaffResult(result, count, members);
+    }
+    void OnSeatPart(int seat, int partType, int partId) override { garage.OnSeatPart(seat, partType, partId); }
+
     // The offline answers reach the session's own updates, as the server's answers would.
+    friend class OfflineAnswers;
     friend class OfflineRoom;
     friend class OfflineRace;
     friend class OfflineProgress;

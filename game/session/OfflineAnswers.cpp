@@ -1,6 +1,7 @@
 // The offline answers: what the session answers itself when the game runs without servers. Each
 // answer calls the update method the server's answer would reach, so the models and the screens
 // go the same way in both modes (game/session/SessionLinks.h).
+#include "game/session/OfflineAnswers.h"
 #include "game/session/SessionLinks.h"
 
 #include "game/OfflineSession.h"
@@ -390,3 +391,43 @@ const RaceLink& OfflineRaceLink() { return OneSide<OfflineRace>(); }
 const ProgressLink& OfflineProgressLink() { return OneSide<OfflineProgress>(); }
 
 const ConnectionLink& OfflineConnectionLink() { return OneSide<OfflineConnection>(); }
+
+void OfflineAnswers::LoadPlayer(GameSession& session, const PlayerInfo& info)
+{
+    session.SetPlayerInfo(info);
+}
+
+void OfflineAnswers::LoadStateGroups(GameSession& session, const std::vector<StateGroupEntry>& groups)
+{
+    session.SetStateGroups(groups);
+}
+
+void OfflineAnswers::LoadItemList(GameSession& session, const std::vector<ItemInfo>& items)
+{
+    session.SetItemList(items);
+}
+
+void OfflineAnswers::LoadCommunityList(GameSession& session, int kind, int count, const CommunityMember* members)
+{
+    session.OnCommunityList(kind, count, members);
+}
+
+void OfflineAnswers::TakeSeat(GameSession& session, int mode, int seat, const RoomSlot& record)
+{
+    session.UserJoinedCh(mode, seat, record);
+}
+
+void OfflineAnswers::LeaveSeat(GameSession& session, int seat)
+{
+    session.UserLeftCh(seat);
+}
+
+void OfflineAnswers::GiveRewards(GameSession& session, int count, const RewardRecord* rewards)
+{
+    session.OnRewardList(count, rewards);
+}
+
+void OfflineAnswers::EndRace(GameSession& session, const RaceEnding& ending)
+{
+    session.OnRaceEnding(ending);
+}

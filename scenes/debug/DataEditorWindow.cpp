@@ -5,6 +5,7 @@
 #include "core/Log.h"
 #include "core/SafeFile.h"
 #include "core/Text.h"
+#include "ui/ActionTable.h"
 #include "ui/DataEditTarget.h"
 #include "ui/LabelWidget.h"
 #include "ui/ListWidget.h"
@@ -315,29 +316,46 @@ bool DataEditorWindow::Revert()
 
 bool DataEditorWindow::HandleAction(Widget* source, DataNode* action)
 {
-    const char* word = action ? action->Name() : "";
+    using Self = DataEditorWindow;
+    static const ActionTable<Self> kActions = {
+        {"editorSave", &Self::DoSave},
+        {"editorRevert", &Self::DoRevert},
+        {"attrModified", &Self::DoAttributeModified},
+        {"attrEdit", &Self::DoSwallow},
+        {"attrSelected", &Self::DoSwallow},
+        {"editModified", &Self::DoSwallow},
+    };
     if (source && source == fileList) {
         OpenFile(fileList->GetSelectedIndex());
         return true;
     }
-    if (std::strcmp(word, "editorSave") == 0) {
-        Save();
-        return true;
+    return kActions.Run(*this, source, action) || WindowWidget::HandleAction(source, action);
+}
+
+bool DataEditorWindow::DoSave(Widget*, DataNode*)
+{
+    Save();
+    return true;
+}
+
+bool DataEditorWindow::DoRevert(Widget*, DataNode*)
+{
+    Revert();
+    return true;
+}
+
+bool DataEditorWindow::DoAttributeModified(Widget*, DataNode*)
+{
+    if (current >= 0 && !files[static_cast<std::size_t>(current)].modified) {
+        files[static_cast<std::size_t>(current)].modified = true;
+        ShowFileRow(current);
+        SetStatus(files[static_cast<std::size_t>(current)].path + " (modified)");
     }
-    if (std::strcmp(word, "editorRevert") == 0) {
-        Revert();
-        return true;
-    }
-    if (std::strcmp(word, "attrModified") == 0) {
-        if (current >= 0 && !files[static_cast<std::size_t>(current)].modified) {
-            files[static_cast<std::size_t>(current)].modified = true;
-            ShowFileRow(current);
-            SetStatus(files[static_cast<std::size_t>(current)].path + " (modified)");
-        }
-        return true;
-    }
-    if (std::strcmp(word, "attrEdit") == 0 || std::strcmp(word, "attrSelected") == 0 ||
-        std::strcmp(word, "editModified") == 0)
-        return true;
-    return WindowWidget::HandleAction(source, action);
+    return true;
+}
+
+// The attribute editor's own traffic: it ends here rather than reaching the scene.
+bool DataEditorWindow::DoSwallow(Widget*, DataNode*)
+{
+    return true;
 }

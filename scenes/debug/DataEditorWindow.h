@@ -68,6 +68,12 @@ public:
                                  const std::string& formattedNew);
 
 private:
+    // The actions, by the UI definition's words.
+    bool DoSave(Widget* source, DataNode* action);
+    bool DoRevert(Widget* source, DataNode* action);
+    bool DoAttributeModified(Widget* source, DataNode* action);
+    bool DoSwallow(Widget* source, DataNode* action);
+
     bool LoadDocument(FileEntry& entry);
     void SetStatus(const std::string& text);
     void ShowFileRow(int index);

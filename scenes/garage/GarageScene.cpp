@@ -25,6 +25,7 @@
 #include "screens/CarWidget.h"
 #include "screens/GameWindows.h"
 #include "screens/NewGarageWindow.h"
+#include "screens/OptionWindow.h"
 #include "screens/PreviewWidget.h"
 #include "screens/RewardWidget.h"
 #include "ui/AnchorGrid.h"
@@ -202,6 +203,8 @@ void NewGarageScene::LookUpWidgets()
     replayList = Require<ListWidget>(wm, "replayList");
     consumptionItemWin = Require<ConsumptionItemWindow>(wm, "consumptionItemWin");
     guideNoticeWin = Require<GuideNoticeWindow>(wm, "guideNoticeWin");
+    // Not required: without it the server's answers about the chat macros are dropped with a line.
+    newOptionWin = wm ? dynamic_cast<OptionWindow*>(wm->FindWidget("newOptionWin")) : nullptr;
 }
 
 void NewGarageScene::ChooseFirstWindow()

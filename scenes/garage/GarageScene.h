@@ -57,6 +57,7 @@ class NewChannelListWindow;
 class NewChannelWindow;
 class NewGarageWindow;
 class NewPartShopWindow;
+class OptionWindow;
 class PopupMenuWindow;
 class PreviewWidget;
 class PriceWidget;
@@ -341,6 +342,7 @@ private:
     WindowWidget* questWin = nullptr;
     ConsumptionItemWindow* consumptionItemWin = nullptr;
     GuideNoticeWindow* guideNoticeWin = nullptr;
+    OptionWindow* newOptionWin = nullptr;   // null: a garage without the options
     PopupMenuWindow* newPlayerPopup = nullptr;
     std::string popupContext;               // the context word of the last "popup"
 

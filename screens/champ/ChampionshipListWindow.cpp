@@ -12,6 +12,7 @@
 #include "game/session/SessionModels.h"
 #include "screens/champ/ChampRaceListWindow.h"
 #include "screens/champ/ChampionshipListWidget.h"
+#include "ui/ActionTable.h"
 #include "ui/LabelWidget.h"
 #include "ui/SpinWidget.h"
 
@@ -284,29 +285,61 @@ void ChampionshipListWindow::Show()
 
 bool ChampionshipListWindow::HandleAction(Widget* source, DataNode* action)
 {
-    std::string word, a1, a2, a3;
-    SplitActionArgs(action, word, a1, a2, a3);
-    if (word == "champNavUp") {
-        championshipList->PreviousPage();
-    } else if (word == "champNavDown") {
-        championshipList->NextPage();
-    } else if (word == "carClassChanged") {
-        ChangeCarClass(std::atoi(a1.c_str()));
-    } else if (word == "selectChampionship") {
-        champRaceList->Rebuild(championshipList->GetSelectedChampionship());
-        RefreshInfo();
-    } else if (word == "selectRace") {
+    using Self = ChampionshipListWindow;
+    static const ActionTable<Self> kActions = {
+        {"champNavUp", &Self::DoNavUp},
+        {"champNavDown", &Self::DoNavDown},
+        {"carClassChanged", &Self::DoCarClassChanged},
+        {"selectChampionship", &Self::DoSelectChampionship},
+        {"selectRace", &Self::DoSelectRace},
+        {"joinChampRace", &Self::DoJoinRace},
+    };
+    return kActions.Run(*this, source, action) || WindowWidget::HandleAction(source, action);
+}
+
+bool ChampionshipListWindow::DoNavUp(Widget*, DataNode*)
+{
+    championshipList->PreviousPage();
+    return true;
+}
+
+bool ChampionshipListWindow::DoNavDown(Widget*, DataNode*)
+{
+    championshipList->NextPage();
+    return true;
+}
+
+bool ChampionshipListWindow::DoCarClassChanged(Widget*, DataNode* action)
+{
+    ChangeCarClass(std::atoi(ActionWord(action, 0)));
+    return true;
+}
+
+bool ChampionshipListWindow::DoSelectChampionship(Widget*, DataNode*)
+{
+    champRaceList->Rebuild(championshipList->GetSelectedChampionship());
+    RefreshInfo();
+    return true;
+}
+
+bool ChampionshipListWindow::DoSelectRace(Widget*, DataNode*)
+{
+    UpdateJoinButton();
+    return true;
+}
+
+// "joinChampRace" alone joins the chosen race; "joinChampRace <championship> <race>" from a race
+// row chooses that race first, when it is of the championship shown.
+bool ChampionshipListWindow::DoJoinRace(Widget*, DataNode* action)
+{
+    const char* championship = ActionWord(action, 0);
+    const char* race = ActionWord(action, 1);
+    if (championship[0] != 0 && race[0] != 0) {
+        if (std::atoi(championship) != championshipList->GetSelectedChampionship())
+            return true;
+        champRaceList->SelectRace(std::atoi(race));
         UpdateJoinButton();
-    } else if (word == "joinChampRace") {
-        if (!a1.empty() && !a2.empty()) {
-            if (std::atoi(a1.c_str()) != championshipList->GetSelectedChampionship())
-                return true;
-            champRaceList->SelectRace(std::atoi(a2.c_str()));
-            UpdateJoinButton();
-        }
-        JoinRace();
-    } else {
-        return WindowWidget::HandleAction(source, action);
     }
+    JoinRace();
     return true;
 }

@@ -64,6 +64,14 @@ public:
     Widget* GetSelectionLabel(int n) const { return n >= 1 && n <= kSelectionLabels ? selectionLabels[n - 1] : nullptr; }
 
 private:
+    // The actions, by the UI definition's words.
+    bool DoNavUp(Widget* source, DataNode* action);
+    bool DoNavDown(Widget* source, DataNode* action);
+    bool DoCarClassChanged(Widget* source, DataNode* action);
+    bool DoSelectChampionship(Widget* source, DataNode* action);
+    bool DoSelectRace(Widget* source, DataNode* action);
+    bool DoJoinRace(Widget* source, DataNode* action);
+
     void ApplyClassFilters();
     void LoadSpins();
     // One panel row: unset greys the label and hides the value; set shows text, red when unmet.

@@ -16,6 +16,7 @@
 #include "screens/garage/CarInfoWindow.h"
 #include "screens/garage/CarFiguresTable.h"
 #include "screens/garage/GarageWindowText.h"
+#include "ui/ActionTable.h"
 #include "ui/CardWidget.h"
 #include "ui/CheckWidget.h"
 #include "ui/LabelWidget.h"
@@ -155,45 +156,68 @@ void CarChangeWindow::ChangeCar()
         windows->CloseTopModal();
 }
 
-bool CarChangeWindow::HandleAction(Widget*, DataNode* action)
+bool CarChangeWindow::HandleAction(Widget* source, DataNode* action)
 {
-    if (!action)
-        return false;
-    std::string word, a1, a2, a3;
-    SplitActionArgs(action, word, a1, a2, a3);
-    if (word == "carClassChanged") {
-        int n = 0;
-        if (!ParseActionNumber(a1.c_str(), n) || n < 1 || n > kClassMarks) {
-            LogError("CarChangeWindow: no such class mark; carClassChanged=%s", a1.c_str());
-            return true;
-        }
-        classMarks[n - 1]->SetVisible(!classMarks[n - 1]->IsVisible());
-        RefillList();
+    using Self = CarChangeWindow;
+    static const ActionTable<Self> kActions = {
+        {"carClassChanged", &Self::DoCarClassChanged},
+        {"updateCarList", &Self::DoUpdateCarList},
+        {"selectCar", &Self::DoSelectCar},
+        {"changeCar", &Self::DoChangeCar},
+        {"toggleSpecWin", &Self::DoToggleSpecWin},
+        {"showCarInfo", &Self::DoShowCarInfo},
+        {"cancelBtn", &Self::DoCancel},
+    };
+    return kActions.Run(*this, source, action);
+}
+
+bool CarChangeWindow::DoCarClassChanged(Widget*, DataNode* action)
+{
+    const char* mark = ActionWord(action, 0);
+    int n = 0;
+    if (!ParseActionNumber(mark, n) || n < 1 || n > kClassMarks) {
+        LogError("CarChangeWindow: no such class mark; carClassChanged=%s", mark);
         return true;
     }
-    if (word == "updateCarList") {
-        RefillList();
-        return true;
-    }
-    if (word == "selectCar") {
-        RefreshSpec();
-        return true;
-    }
-    if (word == "changeCar") {
-        ChangeCar();
-        return true;
-    }
-    if (word == "toggleSpecWin") {
-        specWin->SetVisible(!specWin->IsVisible());
-        return true;
-    }
-    if (word == "showCarInfo") {
-        ShowCarInfo();
-        return true;
-    }
-    if (word == "cancelBtn")
-        return true;
-    return false;
+    classMarks[n - 1]->SetVisible(!classMarks[n - 1]->IsVisible());
+    RefillList();
+    return true;
+}
+
+bool CarChangeWindow::DoUpdateCarList(Widget*, DataNode*)
+{
+    RefillList();
+    return true;
+}
+
+bool CarChangeWindow::DoSelectCar(Widget*, DataNode*)
+{
+    RefreshSpec();
+    return true;
+}
+
+bool CarChangeWindow::DoChangeCar(Widget*, DataNode*)
+{
+    ChangeCar();
+    return true;
+}
+
+bool CarChangeWindow::DoToggleSpecWin(Widget*, DataNode*)
+{
+    specWin->SetVisible(!specWin->IsVisible());
+    return true;
+}
+
+bool CarChangeWindow::DoShowCarInfo(Widget*, DataNode*)
+{
+    ShowCarInfo();
+    return true;
+}
+
+// The cancel button closes through its own action; the word itself asks nothing more.
+bool CarChangeWindow::DoCancel(Widget*, DataNode*)
+{
+    return true;
 }
 
 void CarChangeWindow::ShowCarInfo()

@@ -55,6 +55,15 @@ public:
     bool IsMustSelect() const { return mustSelect; }
 
 private:
+    // The actions, by the UI definition's words.
+    bool DoCarClassChanged(Widget* source, DataNode* action);
+    bool DoUpdateCarList(Widget* source, DataNode* action);
+    bool DoSelectCar(Widget* source, DataNode* action);
+    bool DoChangeCar(Widget* source, DataNode* action);
+    bool DoToggleSpecWin(Widget* source, DataNode* action);
+    bool DoShowCarInfo(Widget* source, DataNode* action);
+    bool DoCancel(Widget* source, DataNode* action);
+
     GarageHost* host = nullptr;
     Widget* classMarks[kClassMarks] = {};   // "l%dSelectionLabel": a shown mark lists its class
     MyCarListWindow* carList = nullptr;

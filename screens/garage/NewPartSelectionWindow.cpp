@@ -14,6 +14,7 @@
 #include "screens/PreviewWidget.h"
 #include "screens/lists/MakerListWidget.h"
 #include "screens/lists/NewListWindow.h"
+#include "ui/ActionTable.h"
 #include "ui/UiContext.h"
 
 #include <string>
@@ -141,61 +142,92 @@ void NewPartSelectionWindow::RemoveDecal(int slot)
 
 bool NewPartSelectionWindow::HandleAction(Widget* source, DataNode* action)
 {
-    if (!action)
-        return false;
-    std::string word, arg1, arg2, arg3;
-    SplitActionArgs(action, word, arg1, arg2, arg3);
-    if (word == "prevPart") {
-        partList->SelectPrevMaker();
+    using Self = NewPartSelectionWindow;
+    static const ActionTable<Self> kActions = {
+        {"prevPart", &Self::DoPrevPart},
+        {"nextPart", &Self::DoNextPart},
+        {"selectPart", &Self::DoSelectPart},
+        {"focusPart", &Self::DoSelectPart},
+        {"selectStaff", &Self::DoSelectStaff},
+        {"focusStaff", &Self::DoSelectStaff},
+        {"installPart", &Self::DoInstallPart},
+        {"installStaff", &Self::DoInstallStaff},
+        {"removeDecal", &Self::DoRemoveDecal},
+    };
+    return kActions.Run(*this, source, action);
+}
+
+bool NewPartSelectionWindow::DoPrevPart(Widget*, DataNode*)
+{
+    partList->SelectPrevMaker();
+    return true;
+}
+
+bool NewPartSelectionWindow::DoNextPart(Widget*, DataNode*)
+{
+    partList->SelectNextMaker();
+    return true;
+}
+
+// "selectPart" and "focusPart": the focus also moves the camera to the part.
+bool NewPartSelectionWindow::DoSelectPart(Widget*, DataNode* action)
+{
+    const std::string word = action->Name();
+    const std::string arg = ActionWord(action, 0);
+    int type = 0;
+    if (!ParseNumber(arg, type) || type < 0 || type >= kPartTypeCount) {
+        LogError("NewPartSelectionWindow: no part type; %s %s", word.c_str(), arg.c_str());
         return true;
     }
-    if (word == "nextPart") {
-        partList->SelectNextMaker();
+    staffType = kNoStaff;
+    category = type;
+    Refresh(false, word == "focusPart");
+    return true;
+}
+
+bool NewPartSelectionWindow::DoSelectStaff(Widget*, DataNode* action)
+{
+    category = kStaffCategory;
+    Refresh(false, std::string(action->Name()) == "focusStaff");
+    return true;
+}
+
+// Notes the part and lets the action travel on to the garage, which installs it.
+bool NewPartSelectionWindow::DoInstallPart(Widget*, DataNode* action)
+{
+    const std::string arg = ActionWord(action, 0);
+    int id = 0;
+    if (!ParseNumber(arg, id)) {
+        LogError("NewPartSelectionWindow: the part id is no number; installPart %s", arg.c_str());
         return true;
     }
-    if (word == "selectPart" || word == "focusPart") {
-        int type = 0;
-        if (!ParseNumber(arg1, type) || type < 0 || type >= kPartTypeCount) {
-            LogError("NewPartSelectionWindow: no part type; %s %s", word.c_str(), arg1.c_str());
-            return true;
-        }
-        staffType = kNoStaff;
-        category = type;
-        Refresh(false, word == "focusPart");
-        return true;
-    }
-    if (word == "selectStaff" || word == "focusStaff") {
-        category = kStaffCategory;
-        Refresh(false, word == "focusStaff");
-        return true;
-    }
-    if (word == "installPart") {
-        int id = 0;
-        if (!ParseNumber(arg1, id)) {
-            LogError("NewPartSelectionWindow: the part id is no number; installPart %s", arg1.c_str());
-            return true;
-        }
-        selection = id;
-        return false;
-    }
-    if (word == "installStaff") {
-        int listId = 0;
-        if (!ParseNumber(arg1, listId)) {
-            LogError("NewPartSelectionWindow: the staff id is no number; installStaff %s", arg1.c_str());
-            return true;
-        }
-        int id = 0;
-        DecodeStaffItemId(listId, staffType, id);
-        selection = id;
-        return false;
-    }
-    // The decal list's remove button sends "removeDecal 0" like any list item; only the garage
-    // window's confirmed removal carries a slot.
-    if (word == "removeDecal" && (arg1.empty() || IsFromOwnLists(source))) {
-        ShowDecalSlots();
-        if (host)
-            host->ShowMessage(LookupString("str_remove_decal_msg"), 0);
-        return true;
-    }
+    selection = id;
     return false;
+}
+
+bool NewPartSelectionWindow::DoInstallStaff(Widget*, DataNode* action)
+{
+    const std::string arg = ActionWord(action, 0);
+    int listId = 0;
+    if (!ParseNumber(arg, listId)) {
+        LogError("NewPartSelectionWindow: the staff id is no number; installStaff %s", arg.c_str());
+        return true;
+    }
+    int id = 0;
+    DecodeStaffItemId(listId, staffType, id);
+    selection = id;
+    return false;
+}
+
+// The decal list's remove button sends "removeDecal 0" like any list item; only the garage
+// window's confirmed removal carries a slot, and that one travels on.
+bool NewPartSelectionWindow::DoRemoveDecal(Widget* source, DataNode* action)
+{
+    const char* slot = ActionWord(action, 0);
+    if (slot[0] != 0 && !IsFromOwnLists(source))
+        return false;
+    ShowDecalSlots();
+    if (host)
+        host->ShowMessage(LookupString("str_remove_decal_msg"), 0);
+    return true;
 }

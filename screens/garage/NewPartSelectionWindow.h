@@ -58,6 +58,15 @@ public:
     NewMyPaintListWindow* GetMyPaintList() const { return myPaintList; }
 
 private:
+    // The actions, by the UI definition's words.
+    bool DoPrevPart(Widget* source, DataNode* action);
+    bool DoNextPart(Widget* source, DataNode* action);
+    bool DoSelectPart(Widget* source, DataNode* action);
+    bool DoSelectStaff(Widget* source, DataNode* action);
+    bool DoInstallPart(Widget* source, DataNode* action);
+    bool DoInstallStaff(Widget* source, DataNode* action);
+    bool DoRemoveDecal(Widget* source, DataNode* action);
+
     void ShowDecalSlots();
     bool IsFromOwnLists(const Widget* source) const;
     void Dispatch(const char* text);

@@ -24,11 +24,13 @@
 #include "scenes/garage/GarageScene.h"
 #include "screens/CarWidget.h"
 #include "screens/GameWindows.h"
+#include "screens/OptionWindow.h"
 #include "screens/PreviewWidget.h"
 #include "screens/RewardWidget.h"
 #include "tests/app/GarageSceneFixture.h"
 #include "tests/ui/LayoutCheck.h"
 #include "tests/engine/SceneTestSupport.h"
+#include "tests/support/ChannelFeed.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/ButtonWidget.h"
 #include "ui/CardWidget.h"
@@ -160,6 +162,17 @@ TEST_F(GarageSceneTest, AChatLineStaysThirtySecondsThenFadesOverTwo)
     // "chatScroll" makes every line new again.
     EXPECT_TRUE(Act(garage, "chatScroll"));
     EXPECT_FLOAT_EQ(chat->GetRowColor(0)[3], 1.0f);
+}
+
+// The server's answers about the chat macros reach the options window the garage found at load.
+TEST_F(GarageSceneTest, TheChatMacroAnswersReachTheOptionsWindow)
+{
+    NewGarageScene* garage = Show();
+    ASSERT_NE(garage, nullptr);
+    ASSERT_NE(Find<OptionWindow>("newOptionWin"), nullptr);
+    ChannelFeed(*session).SetChatMacrosFailed(9);
+    EXPECT_TRUE(log.Contains("OptionWindow: refused chat macro out of range; number=9")) << log.All();
+    EXPECT_FALSE(log.Contains("wrong widget Id(newOptionWin)")) << log.All();
 }
 
 TEST_F(GarageSceneTest, TheSessionsChatLinesReachTheGaragePanel)
@@ -528,7 +541,7 @@ TEST_F(GarageWindowSceneTest, TheNextSlotIsRefusedWithItsPriceOrTheLimit)
         PlayerInfo info;
         info.garageSlots = c.extensions;
         info.money = 0;
-        session->SetPlayerInfo(info);
+        ChannelFeed(*session).PlayerInfo(info);
         while (Windows()->HasModal())
             Windows()->CloseTopModal();
         EXPECT_TRUE(WindowAct("confirmBuySlots"));

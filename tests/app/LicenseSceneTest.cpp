@@ -46,6 +46,7 @@
 #include "tests/support/TestServer.h"
 #include "tests/ui/LayoutCheck.h"
 #include "render/Texture.h"
+#include "tests/support/ChannelFeed.h"
 #include "ui/CheckWidget.h"
 #include "ui/ImageDrawable.h"
 #include "ui/LabelWidget.h"
@@ -605,16 +606,16 @@ TEST_F(LicenseSceneTest, TheQuestWindowListsQuestsUnderWayAndOffersTheirRewards)
     LicenseScene* scene = Scene();
     ASSERT_NE(scene, nullptr);
     // Not listed in state 1; firstRace under way ('C'), firstDrive with its rewards waiting.
-    session.OnQuestInfo(1, 2, 1);
+    ChannelFeed(session).QuestInfo(1, 2, 1);
     DataNode show("showQuests");
     ASSERT_TRUE(scene->OnAction(nullptr, &show));
     auto* window = dynamic_cast<QuestWindow*>(manager->GetWindowManager()->FindWindow("questWin"));
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(window->IsReady()) << log.All();
     EXPECT_TRUE(window->GetKeys().empty());
-    session.OnQuestInfo(1, 2, 'A' - '0');   // reached: marked new
-    session.OnQuestInfo(1, 2, 'C' - '0');
-    session.OnQuestInfo(1, 1, 2);
+    ChannelFeed(session).QuestInfo(1, 2, 'A' - '0');   // reached: marked new
+    ChannelFeed(session).QuestInfo(1, 2, 'C' - '0');
+    ChannelFeed(session).QuestInfo(1, 1, 2);
     window->RefreshList();
     ASSERT_EQ(window->GetKeys(), (std::vector<std::uint32_t>{firstDrive, firstRace}));
     auto* catalog = dynamic_cast<ListWidget*>(manager->GetWindowManager()->FindWidget("questCatalogList"));

@@ -21,6 +21,7 @@
 #include "platform/AudioDevice.h"
 #include "scenes/logo/LogoScene.h"
 #include "tests/engine/SceneTestSupport.h"
+#include "tests/support/ChannelFeed.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/EditWidget.h"
 #include "ui/KeyMessage.h"
@@ -441,7 +442,7 @@ TEST_F(LogoOfflineTest, ACompletedLoginReadsTheCacheAndGoesByTheLicence)
         ClearCarStats();
         PlayerInfo info;
         info.licenseLevel = static_cast<std::uint32_t>(licence);
-        GetGameSession()->SetPlayerInfo(info);
+        ChannelFeed(*GetGameSession()).PlayerInfo(info);
         manager->ShowScene("logo", true);
         manager->Render();
         Logo()->OnLoginComplete();

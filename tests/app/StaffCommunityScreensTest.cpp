@@ -30,6 +30,7 @@
 #include "ui/PopupMenuWindow.h"
 #include "ui/WListWidget.h"
 #include "game/GameDataHelpers.h"
+#include "tests/support/ChannelFeed.h"
 #include "ui/EditWidget.h"
 #include "ui/LabelWidget.h"
 #include "ui/ListWidget.h"
@@ -654,7 +655,7 @@ protected:
     }
     void SetList(int kind, const std::vector<CommunityMember>& members)
     {
-        session->OnCommunityList(kind, static_cast<int>(members.size()), members.data());
+        ChannelFeed(*session).CommunityList(kind, static_cast<int>(members.size()), members.data());
         community->RefreshList(kind);
     }
     ListWidget* List() { return Find<ListWidget>("communityList"); }
@@ -764,7 +765,7 @@ TEST_F(CommunityTest, OnlyTheOwnerSeesApplicantsWithTheirButtons)
     ASSERT_NE(OpenCommunity(), nullptr);
     const std::vector<CommunityMember> members = {Member(u"Ann", 1, 1, 6), Member(u"Bo", 2, 1, 1),
                                                   Member(u"Cy", 3, 0, 3)};
-    session->OnCommunityList(2, 3, members.data());
+    ChannelFeed(*session).CommunityList(2, 3, members.data());
     for (const int grade : {5, 6}) {
         session->Community().SetClub(u"Racers", static_cast<std::uint32_t>(grade));
         EXPECT_TRUE(Send(community, "setCommunityTab club"));
@@ -912,7 +913,7 @@ TEST_F(CommunityTest, RemovingAMuteIsAtOnceAFriendOrMemberIsConfirmed)
 
     // The owner on his own name; a member without the grade on another's.
     const std::vector<CommunityMember> members = {Member(u"Ann", 1, 1, 6), Member(u"Dee", 4, 1, 3)};
-    session->OnCommunityList(2, 2, members.data());
+    ChannelFeed(*session).CommunityList(2, 2, members.data());
     session->Community().SetClub(u"Racers", 6);
     EXPECT_TRUE(Send(community, "setCommunityTab club"));
     ASSERT_TRUE(Members()->Select(0));
@@ -994,7 +995,7 @@ TEST_F(CommunityTest, PromotionAndDemotionFollowTheGrades)
     ASSERT_NE(OpenCommunity(), nullptr);
     const std::vector<CommunityMember> members = {Member(u"Ann", 1, 1, 4), Member(u"Bo", 2, 1, 2),
                                                   Member(u"Cy", 3, 1, 5), Member(u"Dee", 4, 1, 3)};
-    session->OnCommunityList(2, 4, members.data());
+    ChannelFeed(*session).CommunityList(2, 4, members.data());
     session->Community().SetClub(u"Racers", 4);
     EXPECT_TRUE(Send(community, "setCommunityTab club"));
     auto grade = [&](const char16_t* name) {

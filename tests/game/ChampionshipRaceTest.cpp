@@ -14,6 +14,7 @@
 #include "game/OfflineSession.h"
 #include "game/ProfileTables.h"
 #include "game/session/GameSession.h"
+#include "game/session/OfflineAnswers.h"
 
 #include <string>
 #include <vector>
@@ -237,7 +238,7 @@ TEST_F(ChampionshipRaceTest, ARewardListIsAppliedAndItsPresentShownOnce)
     rewards[2].kind = 1;
     rewards[2].reason = 0;
     rewards[2].payload[0] = 25;
-    session.OnRewardList(3, rewards);
+    OfflineAnswers::GiveRewards(session, 3, rewards);
     EXPECT_EQ(session.GetMoney(), money + 525);
     ASSERT_FALSE(session.GetOwnedParts().empty());
     EXPECT_EQ(session.GetOwnedParts().back().itemId, 9u);

@@ -9,6 +9,7 @@
 #include "game/SlashCommandTable.h"
 #include "game/session/GameSession.h"
 #include "net/ProtocolFields.h"
+#include "tests/support/ChannelFeed.h"
 
 #include <cstring>
 #include <string>
@@ -58,7 +59,7 @@ protected:
         PlayerInfo info;
         std::memcpy(info.name, u"Ann", sizeof u"Ann");
         info.playerId = 7;
-        session->SetPlayerInfo(info);
+        ChannelFeed(*session).PlayerInfo(info);
         session->StartOfflineRace();
     }
     ~ChatRulesTest() override

@@ -9,6 +9,7 @@
 #include "game/session/GameSession.h"
 #include "render/MaterialCache.h"
 #include "tests/render/RenderTestSupport.h"
+#include "tests/support/ChannelFeed.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -278,7 +279,7 @@ TEST_F(GarageSessionTest, LockedPartsAndTheItemsThatUnlockThem)
             items.emplace_back();
             items.back().SetPart(kSampleCar, static_cast<int>(c.partType), static_cast<int>(c.partId), 0);
         }
-        session->SetItemList(items);
+        ChannelFeed(*session).ItemList(items);
         EXPECT_EQ(session->IsPartLocked(kSampleCar, c.partType, c.partId), c.locked);
     }
     EXPECT_TRUE(log.Contains("Unknown part data (Id= 101, PartType=14, PartId=9)")) << log.All();
@@ -299,11 +300,11 @@ TEST_F(GarageSessionTest, OwnedPartsOverThreePages)
     };
     const OwnedPart page3[] = {{506, kSampleCar, kPaint, 3, car, 0, 0}};
     ClearOwnedCarStats();
-    session->OnOwnedParts(1, false, 2, page1);
-    session->OnOwnedParts(2, false, 4, page2);
+    ChannelFeed(*session).OwnedParts(1, false, 2, page1);
+    ChannelFeed(*session).OwnedParts(2, false, 4, page2);
     EXPECT_TRUE(events.partsChanged.empty());
     EXPECT_EQ(FindOwnedCarStat(car), nullptr);   // the statistics wait for the last page
-    session->OnOwnedParts(3, true, 1, page3);
+    ChannelFeed(*session).OwnedParts(3, true, 1, page3);
     ASSERT_EQ(events.partsChanged, std::vector<std::size_t>{3});
     EXPECT_EQ(Part(500)->partType, kBonnet);   // page 1 emptied the list first
     EXPECT_NE(Part(506), nullptr);
@@ -384,7 +385,7 @@ TEST_F(GarageSessionTest, OtherOfflineRequestsAnswerAtOnce)
     std::vector<ItemInfo> items(2);
     items[0].SetCar(102, 0);
     items[1].SetPart(kSampleCar, static_cast<int>(kBonnet), 2, 0);
-    session->SetItemList(items);
+    ChannelFeed(*session).ItemList(items);
     session->RequestItemList("partShop");
     EXPECT_EQ(events.shops.back(), "partShop 2");
     EXPECT_EQ(session->GetShopItems().size(), 2u);

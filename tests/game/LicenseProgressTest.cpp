@@ -13,6 +13,7 @@
 #include "game/OfflineSession.h"
 #include "game/ProfileTables.h"
 #include "game/session/GameSession.h"
+#include "tests/support/ChannelFeed.h"
 
 #include <unistd.h>
 
@@ -310,24 +311,24 @@ TEST_F(LicenseSessionTest, QuestMarksFollowTheQuestStates)
 {
     GameSession& session = *GetGameSession();
     const std::uint32_t key = 1u << 16 | 1u;   // tutorialQuest.firstDrive
-    session.OnQuestInfo(1, 1, 17);
+    ChannelFeed(session).QuestInfo(1, 1, 17);
     EXPECT_TRUE(session.IsQuestUnmarked(key));
     EXPECT_EQ(session.GetGroupState(1, 1), 17);
-    session.OnQuestInfo(1, 1, 2);
+    ChannelFeed(session).QuestInfo(1, 1, 2);
     EXPECT_FALSE(session.IsQuestUnmarked(key));
     EXPECT_EQ(session.GetGroupState(1, 1), 2);
-    session.OnQuestInfo(1, 2, 17);
+    ChannelFeed(session).QuestInfo(1, 2, 17);
     session.ClearQuestMark(2u << 16 | 1u);
     EXPECT_FALSE(session.HasQuestMarks());
     // Licence missions are no quests.
-    session.OnQuestInfo(0, 1, 17);
+    ChannelFeed(session).QuestInfo(0, 1, 17);
     EXPECT_FALSE(session.HasQuestMarks());
     // A quest's rewards are announced as quest rewards.
     RewardRecord money;
     money.kind = 1;
     money.payload[0] = 10;
     const std::int64_t before = session.GetMoney();
-    session.OnQuestUpdate(QuestKey{1, 1}, 1, &money);
+    ChannelFeed(session).QuestUpdate(QuestKey{1, 1}, 1, &money);
     EXPECT_EQ(session.GetMoney(), before + 10);
     ASSERT_EQ(rewardEvents.size(), 1u);
     EXPECT_EQ(rewardEvents[0], (std::pair<int, int>{1, 1}));

@@ -16,6 +16,8 @@
 #include "net/Network.h"
 #include "core/DataNode.h"
 #include "core/Text.h"
+#include "game/session/OfflineAnswers.h"
+#include "tests/support/ChannelFeed.h"
 
 #include <filesystem>
 
@@ -105,7 +107,7 @@ TEST_F(OfflineSessionTest, ALoginFromAnOfflineRunSavesTheProfileAndNeverWritesTh
     PlayerInfo online;
     Utf8ToWide(online.name, kPlayerNameSize, "Alice");
     online.money = 99999;
-    session.SetPlayerInfo(online);
+    ChannelFeed(session).PlayerInfo(online);
     EXPECT_FALSE(SaveOfflinePlayer());
     DestroyNetwork();
 
@@ -178,7 +180,7 @@ TEST_F(OfflineSessionTest, TheAiFieldTakesSeatsOneOnward)
     RoomSlot player;
     player.state = kSlotTaken;
     player.carId = 102;
-    session.UserJoinedCh(1, 0, player);
+    OfflineAnswers::TakeSeat(session, 1, 0, player);
     SeatAiOpponents();
     const RoomSlot* slots = session.GetRoomSlots();
     EXPECT_EQ(slots[1].state, kSlotTaken);

@@ -15,6 +15,7 @@
 #include "net/CommunityMessages.h"
 #include "game/session/GameSession.h"
 #include "net/Network.h"
+#include "tests/support/ChannelFeed.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestServer.h"
 
@@ -263,7 +264,7 @@ TEST_F(ChatServerTest, TwoPlayersChatWhisperMailAndSeeEachOtherLeave)
 
     // With the setting off nothing is masked.
     SetOption(kOptionForbiddenWord, false);
-    erin->OnChatReceived(0, 0, u"Dave", u"idiot");
+    ChannelFeed(*erin).Chat(0, 0, u"Dave", u"idiot");
     EXPECT_EQ(erinScene.events.back(), "Chat 1 Dave [Dave]: idiot");
     SetOption(kOptionForbiddenWord, true);
 

@@ -17,6 +17,7 @@
 #include "net/GarageMessages.h"
 #include "net/Network.h"
 #include "platform/NetSocket.h"
+#include "tests/support/ChannelFeed.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -200,7 +201,7 @@ protected:
         PlayerInfo info;
         std::memcpy(info.name, u"Ann", sizeof u"Ann");
         info.playerId = 7;
-        session->SetPlayerInfo(info);
+        Wire().PlayerInfo(info);
         InitNetwork();
         std::unique_ptr<Socket> clientEnd;
         ASSERT_TRUE(Socket::CreatePair(&clientEnd, &server));
@@ -212,7 +213,7 @@ protected:
         PlayerInfo info;
         std::memcpy(info.name, u"Ann", sizeof u"Ann");
         info.playerId = 7;
-        session->SetPlayerInfo(info);
+        Wire().PlayerInfo(info);
         session->StartOfflineRace();
         scene.events.clear();
     }
@@ -256,6 +257,8 @@ protected:
     RecordingScene scene;
     RecordingRoom roomCommands;
     GameSession* session = nullptr;
+    // What the channel server tells the session.
+    ChannelFeed Wire() const { return ChannelFeed(*session); }
     std::unique_ptr<Socket> server;
     std::vector<std::uint8_t> pending;
 };
@@ -354,7 +357,7 @@ TEST_F(ChatSessionTest, SlashCommandsResolveTheirAliasesAndReadTheirWords)
     EXPECT_EQ(scene.Count("Chat 2 _qv_client_ You are chatting too fast."), 0);
 
     // "reply" answers the last whisperer.
-    session->OnWhisperFrom(u"Zed", u"yo");
+    Wire().WhisperFrom(u"Zed", u"yo");
     session->SendChat(u"/r back");
     sent = Packets();
     ASSERT_EQ(sent.size(), 1u);
@@ -374,8 +377,8 @@ TEST_F(ChatSessionTest, RoomCommandsWaitWhileTheCourseLoadsButChatToAllGoesOn)
     // A race loads only in a room.
     ChannelInfo room;
     room.roomId = 7;
-    session->OnJoinChannelResult(1, room, 0, 0, 0);
-    session->OnStartLoading(true);
+    Wire().JoinResult(1, room, 0, 0, 0);
+    Wire().StartLoading(true);
     EXPECT_TRUE(session->Community().IsCourseLoading());
     session->SendChat(u"/kick a");
     session->SendChat(u"/invite Bob");
@@ -385,7 +388,7 @@ TEST_F(ChatSessionTest, RoomCommandsWaitWhileTheCourseLoadsButChatToAllGoesOn)
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].type, P_CHAT);
     EXPECT_EQ(sent[0].body[1], 2);   // to all
-    session->OnEndRace();
+    Wire().EndRace();
     EXPECT_FALSE(session->Community().IsCourseLoading());
 }
 
@@ -405,34 +408,34 @@ TEST_F(ChatSessionTest, ReceivedChatTakesTheKindOfItsTypeAndIsMaskedWhenTheSetti
     };
     for (const Case& c : cases) {
         scene.events.clear();
-        session->OnChatReceived(0, c.type, u"A", u"hello idiot");
+        Wire().Chat(0, c.type, u"A", u"hello idiot");
         if (c.line)
             EXPECT_EQ(scene.events, std::vector<std::string>{c.line});
         else
             EXPECT_TRUE(scene.events.empty());
     }
     SetOption(kOptionForbiddenWord, false);
-    session->OnWhisperFrom(u"B", u"you idiot");
+    Wire().WhisperFrom(u"B", u"you idiot");
     EXPECT_EQ(scene.events.back(), "Chat 4 B From B: you idiot");
     SetOption(kOptionForbiddenWord, true);
     // Without the filter's hook nothing is masked either.
     SetChatMasker(nullptr);
-    session->OnChatReceived(0, 0, u"A", u"idiot");
+    Wire().Chat(0, 0, u"A", u"idiot");
     EXPECT_EQ(scene.events.back(), "Chat 1 A [A]: idiot");
 }
 
 TEST_F(ChatSessionTest, WhisperInviteAndLocationAnswersBecomeTheirLines)
 {
     GoOnline();
-    session->OnWhisperResult(0, u"Bob", u"hi idiot");
-    session->OnWhisperResult(1, u"Bob", u"hi");
-    session->OnWhisperResult(2, u"Bob", u"hi");
-    session->OnWhisperResult(3, u"Bob", u"hi");
-    session->OnInviteResult(0, u"Bob");
-    session->OnInviteResult(1, u"Bob");
-    session->OnPlayerLocation(u"Bob", 1, u"Fast laps");
-    session->OnPlayerLocation(u"Bob", 0, u"");
-    session->OnServerNotice(u"Back at noon");
+    Wire().WhisperResult(0, u"Bob", u"hi idiot");
+    Wire().WhisperResult(1, u"Bob", u"hi");
+    Wire().WhisperResult(2, u"Bob", u"hi");
+    Wire().WhisperResult(3, u"Bob", u"hi");
+    Wire().InviteResult(0, u"Bob");
+    Wire().InviteResult(1, u"Bob");
+    Wire().PlayerLocation(u"Bob", 1, u"Fast laps");
+    Wire().PlayerLocation(u"Bob", 0, u"");
+    Wire().ServerNotice(u"Back at noon");
     EXPECT_EQ(scene.events, (std::vector<std::string>{
                                 "Chat 5 _qv_client_ To Bob: hi *****",
                                 "Chat 3 _qv_client_ Bob is not online.",
@@ -452,11 +455,11 @@ TEST_F(ChatSessionTest, InviteAndFollowRefuseOneselfAndPlayersAlreadyInTheRoom)
     EXPECT_EQ(scene.events.back(), "ShowMessage You must be in a race room for this. 0");
     ChannelInfo room;
     room.roomId = 5;
-    session->OnJoinChannelResult(1, room, 0, 0, 0);
+    Wire().JoinResult(1, room, 0, 0, 0);
     RoomSlot slot;
     slot.state = kSlotTaken;
     std::memcpy(slot.name, u"Bob", sizeof u"Bob");
-    session->UserJoinedCh(3, 1, slot);
+    Wire().UserJoined(3, 1, slot);
     scene.events.clear();
     session->Invite(u"ann");
     session->Invite(u"Bob");
@@ -482,7 +485,7 @@ TEST_F(ChatSessionTest, MacrosTakeTheServersNumbersOneToEightAndSendOnlyWhatChan
     std::memcpy(macros[0].text, u"go go", sizeof u"go go");
     macros[1].index = 9;
     macros[2].index = 0;
-    session->OnChatMacros(3, macros);
+    Wire().ChatMacros(3, macros);
     EXPECT_EQ(Narrow(session->GetChatMacro(1)), "go go");
     EXPECT_TRUE(log.Contains("chat macro out of range; index=9")) << log.All();
     EXPECT_TRUE(log.Contains("chat macro out of range; index=0")) << log.All();
@@ -519,9 +522,9 @@ TEST_F(ChatSessionTest, CommunityEditsAreCheckedBeforeTheyAreSent)
     CommunityMember muted;
     std::memcpy(muted.name, u"Mo", sizeof u"Mo");
     muted.playerId = 300;
-    session->OnCommunityList(0, 50, friends.data());
-    session->OnCommunityList(1, 1, &muted);
-    session->OnCommunityList(9, 1, &muted);   // no such list: ignored
+    Wire().CommunityList(0, 50, friends.data());
+    Wire().CommunityList(1, 1, &muted);
+    Wire().CommunityList(9, 1, &muted);   // no such list: ignored
     EXPECT_TRUE(session->IsFriend(u"fAH"));
     EXPECT_TRUE(session->IsMuted(u"MO"));
     scene.events.clear();
@@ -559,10 +562,10 @@ TEST_F(ChatSessionTest, EditResultsChangeTheListsAndTheClubOnce)
     std::memcpy(self.name, u"Ann", sizeof u"Ann");
     self.playerId = 7;
     self.grade = 2;
-    session->OnEditCommunityResult(0, 2, 0, self);
-    session->OnEditCommunityResult(0, 2, 2, self);
+    Wire().EditCommunityResult(0, 2, 0, self);
+    Wire().EditCommunityResult(0, 2, 2, self);
     self.grade = 3;
-    session->OnEditCommunityResult(0, 2, 2, self);
+    Wire().EditCommunityResult(0, 2, 2, self);
     EXPECT_EQ(scene.Count("ShowMessage You have joined the club. 0"), 1) << scene.All();
     EXPECT_EQ(session->GetClubGrade(), 3u);
     EXPECT_EQ(session->GetCommunityList(2)->at(7).grade, 3u);
@@ -571,8 +574,8 @@ TEST_F(ChatSessionTest, EditResultsChangeTheListsAndTheClubOnce)
     scene.events.clear();
     CommunityMember none;
     for (int result : {2, 3, 4, 5, 1})
-        session->OnEditCommunityResult(result, 0, 0, none);
-    session->OnEditCommunityResult(0, 7, 0, none);
+        Wire().EditCommunityResult(result, 0, 0, none);
+    Wire().EditCommunityResult(0, 7, 0, none);
     EXPECT_EQ(scene.events, (std::vector<std::string>{"ShowMessage That player is racing now. 0",
                                                       "ShowMessage That player declined. 0",
                                                       "ShowMessage That player declined. 0",
@@ -584,16 +587,16 @@ TEST_F(ChatSessionTest, EditResultsChangeTheListsAndTheClubOnce)
     std::vector<CommunityMember> fifty(50);
     for (int n = 0; n < 50; ++n)
         fifty[static_cast<std::size_t>(n)].playerId = 1000 + static_cast<std::uint32_t>(n);
-    session->OnCommunityList(1, 50, fifty.data());
+    Wire().CommunityList(1, 50, fifty.data());
     CommunityMember extra;
     extra.playerId = 5;
-    session->OnEditCommunityResult(0, 1, 0, extra);
+    Wire().EditCommunityResult(0, 1, 0, extra);
     EXPECT_EQ(session->GetCommunityList(1)->size(), 50u);
     EXPECT_TRUE(log.Contains("community list full")) << log.All();
 
     // Removed from the club: the club is gone.
     scene.events.clear();
-    session->OnEditCommunityResult(0, 2, 1, self);
+    Wire().EditCommunityResult(0, 2, 1, self);
     EXPECT_EQ(scene.events, (std::vector<std::string>{"ShowMessage You are no longer in the club. 0", "OnCommunityChanged 2"}));
     EXPECT_FALSE(session->HasClub());
 }
@@ -604,13 +607,13 @@ TEST_F(ChatSessionTest, FriendsLoggingInAndOutAreAnnouncedEachTime)
     CommunityMember bob;
     std::memcpy(bob.name, u"Bob", sizeof u"Bob");
     bob.playerId = 22;
-    session->OnCommunityList(0, 1, &bob);
-    session->OnCommunityList(2, 1, &bob);
-    session->OnFriendStatus(22, 1);
-    session->OnFriendStatus(22, 1);
-    session->OnFriendStatus(22, 0);
-    session->OnFriendStatus(22, 0);
-    session->OnFriendStatus(99, 1);
+    Wire().CommunityList(0, 1, &bob);
+    Wire().CommunityList(2, 1, &bob);
+    Wire().FriendStatus(22, 1);
+    Wire().FriendStatus(22, 1);
+    Wire().FriendStatus(22, 0);
+    Wire().FriendStatus(22, 0);
+    Wire().FriendStatus(99, 1);
     EXPECT_EQ(scene.Count("Chat 2 _qv_client_ Bob has logged in."), 1);
     EXPECT_EQ(scene.Count("Chat 2 _qv_client_ Bob has logged out."), 2);
     EXPECT_EQ(scene.Count("OnCommunityChanged 2"), 4);
@@ -702,7 +705,7 @@ TEST_F(ChatSessionTest, MailAndGiftsFromTheServerJoinTheMailboxAndTheGarage)
     GoOnline();
     MailItem mail;
     mail.mailId = 40;
-    session->OnMail(mail);
+    Wire().Mail(mail);
     mail.mailId = 41;
     OwnedCar car;
     car.carId = 3;
@@ -710,10 +713,10 @@ TEST_F(ChatSessionTest, MailAndGiftsFromTheServerJoinTheMailboxAndTheGarage)
     OwnedPart part;
     part.itemId = 78;
     part.partId = 5;
-    session->OnMailGift(mail, car, part);
+    Wire().MailGift(mail, car, part);
     part.partId = 0;
     car.itemId = 79;
-    session->OnMailGift(mail, car, part);
+    Wire().MailGift(mail, car, part);
     EXPECT_EQ(session->Community().GetMail().size(), 3u);
     EXPECT_EQ(session->GetOwnedCars().size(), 2u);
     EXPECT_EQ(session->GetOwnedParts().size(), 1u);
@@ -723,7 +726,7 @@ TEST_F(ChatSessionTest, MailAndGiftsFromTheServerJoinTheMailboxAndTheGarage)
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].type, P_MAIL_ACTION);
 
-    session->OnClubInvitation(u"Drifters", u"Bob");
+    Wire().ClubInvitation(u"Drifters", u"Bob");
     EXPECT_EQ(scene.events.back(), "OnClubInvitation Drifters Bob");
     EXPECT_EQ(Narrow(session->Community().GetInvitingClub()), "Drifters");
 }
@@ -739,7 +742,7 @@ TEST_F(ChatSessionTest, AFloodOfMailAndGiftsIsCappedWithOneLineEach)
         MailItem mail;
         mail.mailId = static_cast<std::uint32_t>(n);
         if (n % 2 == 0) {
-            session->OnMail(mail);
+            Wire().Mail(mail);
             continue;
         }
         const OwnedCar car{3, static_cast<std::uint32_t>(100000 + n), 0, 0};
@@ -747,7 +750,7 @@ TEST_F(ChatSessionTest, AFloodOfMailAndGiftsIsCappedWithOneLineEach)
         part.itemId = static_cast<std::uint32_t>(200000 + n);
         part.partId = 5;
         part.parentId = car.itemId;
-        session->OnMailGift(mail, car, part);
+        Wire().MailGift(mail, car, part);
     }
     ASSERT_EQ(session->Community().GetMail().size(), static_cast<std::size_t>(CommunityModel::kMaxMail));
     EXPECT_EQ(session->Community().GetMail().front().mailId, static_cast<std::uint32_t>(mails - CommunityModel::kMaxMail + 1));
@@ -763,11 +766,11 @@ TEST_F(ChatSessionTest, AFloodOfMailAndGiftsIsCappedWithOneLineEach)
     session->MailAction(1, session->Community().GetMail().front().mailId);
     MailItem mail;
     mail.mailId = 5000;
-    session->OnMail(mail);
+    Wire().Mail(mail);
     EXPECT_EQ(session->Community().GetMail().back().mailId, 5000u);
     EXPECT_EQ(session->Community().GetMail().size(), static_cast<std::size_t>(CommunityModel::kMaxMail));
     mail.mailId = 5001;
-    session->OnMail(mail);
+    Wire().Mail(mail);
     EXPECT_EQ(log.Count("GameSession: the mail list is full, the oldest mails dropped; max=100"), 2) << log.All();
 }
 

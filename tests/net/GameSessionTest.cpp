@@ -12,6 +12,7 @@
 #include "core/StringTable.h"
 #include "net/RecordKinds.h"
 #include "game/session/SessionTimers.h"
+#include "tests/support/ChannelFeed.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -180,7 +181,7 @@ protected:
         room.laps = 2;
         room.roomFlagD = 1;
         room.roomFlagC = 1;
-        session->OnJoinChannelResult(1, room, 0, 0, 0);
+        Wire().JoinResult(1, room, 0, 0, 0);
     }
 
     // A player in state 2 joining seat in mode 0 (the front of the grid).
@@ -189,12 +190,14 @@ protected:
         RoomSlot slot;
         slot.state = kSlotTaken;
         std::memcpy(slot.name, name, (std::char_traits<char16_t>::length(name) + 1) * sizeof(char16_t));
-        session->UserJoinedCh(0, seat, slot);
+        Wire().UserJoined(0, seat, slot);
     }
 
     LogCapture log;
     FakeTimers timers;
     GameSession* session = nullptr;
+    // What the channel server tells the session.
+    ChannelFeed Wire() const { return ChannelFeed(*session); }
 };
 
 class GameSessionWithoutTablesTest : public GameSessionTest {
@@ -256,7 +259,7 @@ TEST_F(GameSessionTest, OfflineSettingsAreClampedAndTheLicenceStopsAtFive)
     PlayerInfo info;
     for (const auto& [level, next] : {std::pair{0u, 1u}, {4u, 5u}, {5u, 5u}}) {
         info.licenseLevel = level;
-        session->SetPlayerInfo(info);
+        Wire().PlayerInfo(info);
         EXPECT_EQ(session->GetNextLicenseLevel(), next) << level;
     }
 }
@@ -318,30 +321,30 @@ TEST_F(GameSessionTest, PassThroughOperationsReachTheirEventsUnchanged)
         {[&] { session->OnLoginServerClosed(true); }, {}},
         {[&] { session->OnLoginChallenge(7); }, {"OnLoginChallengeResult 7"}},
         {[&] { session->OnPasswordResult(2); }, {"OnPasswordResult 2"}},
-        {[&] { session->OnChannelLoginResult(1); }, {"OnChannelLoginResult 1"}},
+        {[&] { Wire().ChannelLoginResult(1); }, {"OnChannelLoginResult 1"}},
         {[&] { session->OnNetworkReady(); }, {"OnLoginComplete"}},
-        {[&] { session->OnNewPlayer(); }, {"OnNewPlayer"}},
-        {[&] { session->OnCreatePlayerResult(u"Refused", false); }, {"OnCreatePlayerResult Refused 0 player="}},
-        {[&] { session->OnCreatePlayerResult(u"Kim", true); }, {"OnCreatePlayerResult Kim 1 player=Kim"}},
-        {[&] { session->OnSetChatMacrosFailed(3); }, {"OnSetChatMacrosFailed 3"}},
-        {[&] { session->OnSetChatMacrosOk(); }, {"OnSetChatMacrosOk"}},
-        {[&] { session->OnPlayerProfile(profile); }, {"OnRecv1143 Lee"}},
-        {[&] { session->OnBestRecords(9, 3, records); }, {"OnRecv1169 9 3 Ace"}},
-        {[&] { session->OnInvited(u"Park", room); }, {"OnInvited Park 44"}},
-        {[&] { session->OnFollowInfo(2, u"Choi", room); }, {"OnFollowPlayerInfo 2 Choi 44"}},
-        {[&] { session->OnValue1046(4); }, {"OnRecv1046 4"}},
-        {[&] { session->OnBeginRace(100, 200, 2, records); }, {"OnBeginRace 100 200 2 62000"}},
-        {[&] { session->OnBeginRaceWithRecords(101, 201, 1, records); }, {"OnBeginRaceWithRecords 101 201 1 7"}},
-        {[&] { session->OnBeginRaceShort(102); }, {"OnBeginRaceShort 102"}},
-        {[&] { session->OnLapUpdate(5, 2, 61234); }, {"OnLapUpdate 5 2 61234"}},
-        {[&] { session->OnJumpResult(jump); }, {"OnJumpResult 3 87.500000"}},
-        {[&] { session->OnTimeSyncReply(1000, 2000); }, {"OnTimeSyncReply 1000 2000"}},
-        {[&] { session->OnSeatRaceValue(4, 9); }, {"OnSlotRaceValue 4 9"}},
-        {[&] { session->OnValue1158(59999); }, {"OnRecv1158 59999"}},
-        {[&] { session->OnPresentResult(1, gift, 6); }, {"OnPurchaseResult 1 31 6"}},
-        {[&] { session->OnValue1138(8, 2); }, {"OnRecv1138 8 2"}},
-        {[&] { session->OnSignal1164(); }, {"OnRecv1164"}},
-        {[&] { session->OnClubList(10, 2, 1, &club); }, {"OnClubList 10 2 1 Speed"}},
+        {[&] { Wire().NewPlayer(); }, {"OnNewPlayer"}},
+        {[&] { Wire().CreatePlayerResult(u"Refused", false); }, {"OnCreatePlayerResult Refused 0 player="}},
+        {[&] { Wire().CreatePlayerResult(u"Kim", true); }, {"OnCreatePlayerResult Kim 1 player=Kim"}},
+        {[&] { Wire().SetChatMacrosFailed(3); }, {"OnSetChatMacrosFailed 3"}},
+        {[&] { Wire().SetChatMacrosOk(); }, {"OnSetChatMacrosOk"}},
+        {[&] { Wire().Profile(profile); }, {"OnRecv1143 Lee"}},
+        {[&] { Wire().BestRecords(9, 3, records); }, {"OnRecv1169 9 3 Ace"}},
+        {[&] { Wire().Invited(u"Park", room); }, {"OnInvited Park 44"}},
+        {[&] { Wire().FollowInfo(2, u"Choi", room); }, {"OnFollowPlayerInfo 2 Choi 44"}},
+        {[&] { Wire().MatchStatus(4); }, {"OnRecv1046 4"}},
+        {[&] { Wire().BeginRace(100, 200, 2, records); }, {"OnBeginRace 100 200 2 62000"}},
+        {[&] { Wire().BeginRaceWithRecords(101, 201, 1, records); }, {"OnBeginRaceWithRecords 101 201 1 7"}},
+        {[&] { Wire().BeginRaceShort(102); }, {"OnBeginRaceShort 102"}},
+        {[&] { Wire().LapUpdate(5, 2, 61234); }, {"OnLapUpdate 5 2 61234"}},
+        {[&] { Wire().Jump(jump); }, {"OnJumpResult 3 87.500000"}},
+        {[&] { Wire().TimeSyncReply(1000, 2000); }, {"OnTimeSyncReply 1000 2000"}},
+        {[&] { Wire().SeatRaceValue(4, 9); }, {"OnSlotRaceValue 4 9"}},
+        {[&] { Wire().Value1158(59999); }, {"OnRecv1158 59999"}},
+        {[&] { Wire().PresentResult(1, gift, 6); }, {"OnPurchaseResult 1 31 6"}},
+        {[&] { Wire().Value1138(8, 2); }, {"OnRecv1138 8 2"}},
+        {[&] { Wire().Signal1164(); }, {"OnRecv1164"}},
+        {[&] { Wire().ClubList(10, 2, 1, &club); }, {"OnClubList 10 2 1 Speed"}},
     };
     for (const Case& c : cases) {
         c.call();
@@ -481,7 +484,7 @@ TEST_F(GameSessionTest, DualCoursesSplitTheSeatsIntoTwoTeams)
     EXPECT_TRUE(second);
 
     // Back on an ordinary course: the grid order itself.
-    session->OnCourseChanged(1, 1, 3);
+    Wire().Course(1, 1, 3);
     EXPECT_EQ(session->Room().CountRacers(), 4);
     EXPECT_EQ(session->Room().GridRank(0), 3);
     session->GetGridPosition(0, position, second);
@@ -503,7 +506,7 @@ TEST_F(GameSessionTest, SeatsAndRoomChanges)
     RoomSlot quiet;
     quiet.state = kSlotTakenQuiet;
     quiet.ready = 1;
-    session->UserJoinedCh(3, 0, quiet);
+    Wire().UserJoined(3, 0, quiet);
     EXPECT_TRUE(scene.Take().empty());
     EXPECT_TRUE(session->GetMyReady());
     Seat(4, u"Kim");
@@ -511,19 +514,19 @@ TEST_F(GameSessionTest, SeatsAndRoomChanges)
     EXPECT_TRUE(log.Has("UserJoinedCh: slot=4 addr=0.0.0.0:0")) << log.All();
 
     // A course id beyond the table is ignored; stage and laps are taken.
-    session->OnCourseChanged(40, 2, 4);
+    Wire().Course(40, 2, 4);
     EXPECT_EQ(session->GetCourseId(), 1u);
     EXPECT_EQ(session->Room().GetStage(), 2);
     EXPECT_EQ(session->GetLapCount(), 4u);
-    session->OnCourseChanged(34, 0, 1);
+    Wire().Course(34, 0, 1);
     EXPECT_STREQ(session->GetCourse()->GetName(), "course.last");
 
-    // A failed join changes nothing but is passed on.
+    // A failed join changes nothing but is passed on; it carries the room's id alone.
     ChannelInfo other;
     other.roomId = 99;
-    session->OnJoinChannelResult(3, other, 2, 2, 1);
+    Wire().JoinResult(3, other, 0, 0, 0);
     EXPECT_EQ(session->Room().GetRoomId(), 5u);
-    EXPECT_EQ(scene.Take().back(), "OnJoinChannelResult 3 99 2 2 1");
+    EXPECT_EQ(scene.Take().back(), "OnJoinChannelResult 3 99 0 0 0");
 }
 
 TEST_F(GameSessionTest, SeatMacroGroupAndCategoryArgumentsAreRangeChecked)
@@ -573,7 +576,7 @@ TEST_F(GameSessionTest, BalancesAreSixtyFourBitsAndNeverGoBelowZero)
     PlayerInfo info;
     info.money = 0xFFFFFFF0u;   // beyond the i32 range
     info.cash = 300;
-    session->SetPlayerInfo(info);
+    Wire().PlayerInfo(info);
     EXPECT_EQ(session->GetMoney(), 4294967280LL);
     session->AddMoney(100);
     EXPECT_EQ(session->GetMoney(), 4294967380LL);
@@ -599,7 +602,7 @@ TEST_F(GameSessionTest, PlayerInfoTakesTheClubOnlyWhenThePlayerHasOne)
     info.clubGrade = 6;
     info.hasClub = 1;
     info.stats.numGold = 4;
-    session->SetPlayerInfo(info);
+    Wire().PlayerInfo(info);
     EXPECT_EQ(scene.Take(), std::vector<std::string>{"OnPlayerInfo Lee"});
     EXPECT_STREQ(session->Garage().GetLoginId(), "Lee");
     EXPECT_TRUE(session->HasClub());
@@ -609,7 +612,7 @@ TEST_F(GameSessionTest, PlayerInfoTakesTheClubOnlyWhenThePlayerHasOne)
     std::memcpy(info.clubName, u"Other", sizeof u"Other");
     info.clubGrade = 2;
     info.hasClub = 0;
-    session->SetPlayerInfo(info);
+    Wire().PlayerInfo(info);
     EXPECT_EQ(Narrow(session->GetClubName()), "Speedsters");
     EXPECT_EQ(session->GetClubGrade(), 6u);
 }
@@ -845,7 +848,7 @@ TEST_F(GameSessionTest, CarStatesMoveACarOnlyWhenNewerUntilTheSeatOrTheRaceStart
         if (step.op == kRejoin)
             Seat(step.seat, u"New");
         else if (step.op == kBegin)
-            session->OnBeginRaceShort(1000);
+            Wire().BeginRaceShort(1000);
         else {
             CarSnapshot state{};
             state.stamp = step.stamp;
@@ -959,7 +962,7 @@ TEST_F(GameSessionTest, TheRaceEndOrdersTheGridByTheResultAndClearsTheReadyBytes
     room.roomId = 5;
     room.courseId = 1;
     room.teamCount = 1;
-    session->OnJoinChannelResult(1, room, 2, 0, 0);
+    Wire().JoinResult(1, room, 2, 0, 0);
     ASSERT_EQ(session->Room().GetOwnerSlot(), 2);
     for (int seat : {0, 2, 4, 7}) {
         RoomSlot* record = session->Room().GetSeatForChange(seat);
@@ -972,7 +975,7 @@ TEST_F(GameSessionTest, TheRaceEndOrdersTheGridByTheResultAndClearsTheReadyBytes
     ending.rewards[0].slot = 4;
     ending.rewards[1].slot = 0;
     ending.rewards[2].slot = 7;
-    session->OnRaceEnding(ending);
+    Wire().RaceEnding(ending);
     struct Expect {
         int seat, gridOrder, ready;
     };
@@ -1008,7 +1011,7 @@ TEST_F(GameSessionTest, TheRaceEndPaysTheOwnSeatAndStoresItsDriver)
         room.roomId = 5;
         room.courseId = 1;
         room.teamCount = 1;
-        session->OnJoinChannelResult(1, room, 0, c.ownSeat, 0);
+        Wire().JoinResult(1, room, 0, c.ownSeat, 0);
         session->SpendMoney(session->GetMoney());
         session->AddMoney(5000);
         StaffItem driver;
@@ -1034,7 +1037,7 @@ TEST_F(GameSessionTest, TheRaceEndPaysTheOwnSeatAndStoresItsDriver)
         ending.driver.driverId = 99;   // the record's id never replaces the installed one's
         ending.driver.level = c.driverLevel;
         ending.driver.experience = 95;
-        session->OnRaceEnding(ending);
+        Wire().RaceEnding(ending);
 
         EXPECT_EQ(session->GetMoney(), c.money);
         const DriverInfo* stored = session->GetInstalledDriverInfo();

@@ -12,6 +12,7 @@
 #include "net/GarageMessages.h"
 #include "net/Network.h"
 #include "tests/net/WireTestFixture.h"
+#include "tests/support/ChannelFeed.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestServer.h"
 #include <gtest/gtest.h>
@@ -440,7 +441,7 @@ TEST_F(GarageTest, DriversInstalledAndUsedUp)
 
     // A renewal answered with another code changes nothing and is still told.
     const IdPair entry{11, 30};
-    session->OnRenewStaffResult(0, 1, &entry);
+    ChannelFeed(*session).RenewStaffResult(0, 1, &entry);
     EXPECT_EQ(session->FindStaff(1, 1)->expirations, 0);
     EXPECT_TRUE(scene.Has("OnRecv1086 0 1")) << scene.All();
 }

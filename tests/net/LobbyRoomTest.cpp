@@ -13,6 +13,7 @@
 #include "game/session/GameSession.h"
 #include "game/session/CommunityModel.h"
 #include "render/Texture.h"
+#include "tests/support/ChannelFeed.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +157,8 @@ protected:
     RecordingScene scene;
     FakeIconMaker icons;
     GameSession* session = nullptr;
+    // What the channel server tells the session.
+    ChannelFeed Wire() const { return ChannelFeed(*session); }
 };
 
 // --- The player's own room ------------------------------------------------------------------------
@@ -229,17 +232,17 @@ TEST_F(LobbyRoomTest, LeavingTheRoomReturnsToTheGarageLobbyOnce)
 TEST_F(LobbyRoomTest, JoinsPutTheNewcomerInFrontAndLeaversCloseTheGap)
 {
     CreateRoom(12);
-    session->UserLeftCh(0);   // an empty room for three guests
+    Wire().UserLeft(0);   // an empty room for three guests
     scene.events.clear();
-    session->UserJoinedCh(0, 1, Player("Bea"));
-    session->UserJoinedCh(0, 2, Player("Cid"));
-    session->UserJoinedCh(0, 3, Player("Dot"));
+    Wire().UserJoined(0, 1, Player("Bea"));
+    Wire().UserJoined(0, 2, Player("Cid"));
+    Wire().UserJoined(0, 3, Player("Dot"));
     EXPECT_EQ(Seat(3).gridOrder, 0);
     EXPECT_EQ(Seat(2).gridOrder, 1);
     EXPECT_EQ(Seat(1).gridOrder, 2);
     EXPECT_EQ(scene.Count("chat 2 _qv_client_ str_join_channel"), 3) << scene.All();
 
-    session->UserLeftCh(2);
+    Wire().UserLeft(2);
     EXPECT_EQ(Seat(2).state, kSlotOpen);
     EXPECT_EQ(Seat(3).gridOrder, 0);
     EXPECT_EQ(Seat(1).gridOrder, 1);
@@ -247,7 +250,7 @@ TEST_F(LobbyRoomTest, JoinsPutTheNewcomerInFrontAndLeaversCloseTheGap)
     EXPECT_EQ(scene.Count("chat 2 _qv_client_ str_exit_channel"), 1) << scene.All();
 
     // An open seat "leaving" is no player: no chat line, nobody moves.
-    session->UserLeftCh(5);
+    Wire().UserLeft(5);
     EXPECT_EQ(scene.Count("chat 2 _qv_client_ str_exit_channel"), 1) << scene.All();
     EXPECT_EQ(Seat(1).gridOrder, 1);
 }
@@ -258,7 +261,7 @@ TEST_F(LobbyRoomTest, AQuietJoinFillsTheSeatWithoutEventOrLine)
     scene.events.clear();
     RoomSlot quiet = Player("Eve");
     quiet.gridOrder = 4;
-    session->UserJoinedCh(3, 5, quiet);
+    Wire().UserJoined(3, 5, quiet);
     EXPECT_EQ(Narrowed(Seat(5).name), "Eve");
     EXPECT_EQ(Seat(5).gridOrder, 4);
     EXPECT_TRUE(scene.events.empty()) << scene.All();
@@ -268,14 +271,14 @@ TEST_F(LobbyRoomTest, AQuietJoinFillsTheSeatWithoutEventOrLine)
 TEST_F(LobbyRoomTest, MovesToAndFromTheObserverSeatsKeepTheGridAPermutation)
 {
     CreateRoom(12);
-    session->UserJoinedCh(0, 1, Player("Bea"));
-    session->UserJoinedCh(0, 2, Player("Cid"));
+    Wire().UserJoined(0, 1, Player("Bea"));
+    Wire().UserJoined(0, 2, Player("Cid"));
     // Grid now: Cid 0, Bea 1, Ann 2. A watcher in seat 12 takes driver seat 5 at the front.
     RoomSlot watcher = Player("Eve");
-    session->UserJoinedCh(1, 12, watcher);
+    Wire().UserJoined(1, 12, watcher);
     RoomSlot record = Player("Eve");
     record.gridOrder = 0;
-    session->OnSeatMoved(12, 5, record);
+    Wire().SeatMoved(12, 5, record);
     EXPECT_EQ(Seat(12).state, kSlotOpen);
     EXPECT_EQ(Seat(5).gridOrder, 0);
     EXPECT_EQ(Seat(2).gridOrder, 1);
@@ -284,7 +287,7 @@ TEST_F(LobbyRoomTest, MovesToAndFromTheObserverSeatsKeepTheGridAPermutation)
 
     // Bea (place 2) goes to watch: Ann behind her moves up, those ahead stay.
     RoomSlot watching = Player("Bea");
-    session->OnSeatMoved(1, 13, watching);
+    Wire().SeatMoved(1, 13, watching);
     EXPECT_EQ(Seat(1).state, kSlotOpen);
     EXPECT_EQ(Seat(5).gridOrder, 0);
     EXPECT_EQ(Seat(2).gridOrder, 1);
@@ -296,7 +299,7 @@ TEST_F(LobbyRoomTest, MovingTheOwnSeatCarriesItsCarAndTheOwnership)
 {
     CreateRoom(12);
     RoomSlot record = Player("Ann", 0);
-    session->OnSeatMoved(0, 4, record);
+    Wire().SeatMoved(0, 4, record);
     EXPECT_EQ(session->GetMySlot(), 4);
     EXPECT_EQ(session->GetOwnerSlot(), 4);
     EXPECT_EQ(Seat(4).carId, 7u);   // the car travels with the driver between driver seats
@@ -306,17 +309,17 @@ TEST_F(LobbyRoomTest, MovingTheOwnSeatCarriesItsCarAndTheOwnership)
 TEST_F(LobbyRoomTest, OnlyACarChangeDrawsAnIcon)
 {
     CreateRoom(12);
-    session->UserJoinedCh(0, 1, Player("Bea", 9));
+    Wire().UserJoined(0, 1, Player("Bea", 9));
     const std::size_t drawn = icons.cars.size();
     for (int n = 0; n < 100; ++n)
-        session->OnSeatReady(1, n & 1);
+        Wire().SeatReady(1, n & 1);
     DrivingAids aids;
     aids.abs = 1;
-    session->OnSeatDrivingAids(1, aids);
+    Wire().SeatDrivingAids(1, aids);
     EXPECT_EQ(icons.cars.size(), drawn);
     CarSetup setup;
     setup.carId = 11;
-    session->OnSeatCarChanged(1, setup);
+    Wire().SeatCar(1, setup);
     EXPECT_EQ(icons.cars.back(), 11u);
     EXPECT_EQ(Seat(1).carId, 11u);
 }
@@ -341,8 +344,8 @@ TEST_F(LobbyRoomTest, AMembersGradeRangeFollowsTheOwnersCarNotHisOwn)
 {
     HoldCarGrades();
     CreateRoom(5);
-    session->UserJoinedCh(0, 1, Player("Bea", 9));
-    session->OnOwnerChanged(1);
+    Wire().UserJoined(0, 1, Player("Bea", 9));
+    Wire().Owner(1);
     ASSERT_FALSE(session->IsRoomOwner());
     struct Case {
         std::uint32_t carId, engine, grade;
@@ -351,7 +354,7 @@ TEST_F(LobbyRoomTest, AMembersGradeRangeFollowsTheOwnersCarNotHisOwn)
         CarSetup setup;
         setup.carId = c.carId;
         setup.parts[kEngineType] = c.engine;
-        session->OnSeatCarChanged(1, setup);
+        Wire().SeatCar(1, setup);
         std::uint32_t min = 0, max = 0;
         session->Room().ComputeGradeRange(min, max, session->Room().IsWideRange(), c.grade);
         EXPECT_EQ(session->Room().GetGradeMin(), min) << c.carId;
@@ -359,10 +362,10 @@ TEST_F(LobbyRoomTest, AMembersGradeRangeFollowsTheOwnersCarNotHisOwn)
     }
     // Another member's car changes nothing.
     const std::uint32_t min = session->Room().GetGradeMin(), max = session->Room().GetGradeMax();
-    session->UserJoinedCh(0, 2, Player("Cid", 5));
+    Wire().UserJoined(0, 2, Player("Cid", 5));
     CarSetup other;
     other.carId = 40;
-    session->OnSeatCarChanged(2, other);
+    Wire().SeatCar(2, other);
     EXPECT_EQ(session->Room().GetGradeMin(), min);
     EXPECT_EQ(session->Room().GetGradeMax(), max);
     ClearCarStats();
@@ -373,7 +376,7 @@ TEST_F(LobbyRoomTest, DrivingAidsForTheOwnSeatAreDropped)
     CreateRoom();
     DrivingAids aids;
     aids.abs = 1;
-    session->OnSeatDrivingAids(0, aids);
+    Wire().SeatDrivingAids(0, aids);
     EXPECT_EQ(Seat(0).drivingAids.abs, session->Garage().GetDrivingAids().abs);
     EXPECT_TRUE(log.Contains("received player options changed for ourselves; slotNum=0")) << log.All();
 }
@@ -383,29 +386,29 @@ TEST_F(LobbyRoomTest, DrivingAidsForTheOwnSeatAreDropped)
 TEST_F(LobbyRoomTest, BecomingOwnerReadiesTheSeatsAndTellsThePlayer)
 {
     CreateRoom(12);
-    session->UserJoinedCh(0, 1, Player("Bea"));
-    session->OnSeatReady(0, 0);
-    session->OnOwnerChanged(1);
+    Wire().UserJoined(0, 1, Player("Bea"));
+    Wire().SeatReady(0, 0);
+    Wire().Owner(1);
     EXPECT_FALSE(session->IsRoomOwner());
     EXPECT_EQ(Seat(0).ready, 1);
     EXPECT_EQ(Seat(1).ready, 1);
     scene.events.clear();
-    session->OnOwnerChanged(0);
+    Wire().Owner(0);
     EXPECT_TRUE(session->IsRoomOwner());
     EXPECT_EQ(scene.Count("owner 0"), 1);
     EXPECT_EQ(scene.Count("chat 2 _qv_client_ str_ch_owner_changed"), 1) << scene.All();
     EXPECT_EQ(scene.Count("message str_be_ch_owner 0"), 1) << scene.All();
-    // A seat that is none of the fourteen changes nothing.
-    session->OnOwnerChanged(14);
+    // A seat that is none of the fourteen is refused with its packet and changes nothing.
+    EXPECT_FALSE(Wire().Owner(14));
     EXPECT_EQ(session->GetOwnerSlot(), 0);
 }
 
 TEST_F(LobbyRoomTest, AccessLinesTellWhatChanged)
 {
     CreateRoom();
-    session->OnChannelAccess(false, u"abc");
-    session->OnChannelAccess(true, u"abc");
-    session->OnChannelAccess(false, u"");
+    Wire().ChannelAccess(false, u"abc");
+    Wire().ChannelAccess(true, u"abc");
+    Wire().ChannelAccess(false, u"");
     EXPECT_EQ(scene.Count("chat 3 _qv_client_ str_change_chpassword"), 1) << scene.All();
     EXPECT_EQ(scene.Count("chat 3 _qv_client_ str_change_chprivate"), 1) << scene.All();
     EXPECT_EQ(scene.Count("chat 3 _qv_client_ str_change_chpublic"), 1) << scene.All();
@@ -422,8 +425,8 @@ TEST_F(LobbyRoomTest, FreeSeatsTakeOnlyStatesZeroAndOneFromTheOwner)
     EXPECT_EQ(scene.Count("free 1"), 1);
     EXPECT_EQ(Seat(5).state, kSlotOpen);
     EXPECT_EQ(Seat(0).state, kSlotTaken);
-    session->UserJoinedCh(0, 1, Player("Bea"));
-    session->OnOwnerChanged(1);
+    Wire().UserJoined(0, 1, Player("Bea"));
+    Wire().Owner(1);
     scene.events.clear();
     session->SetFreeSeatsState(0);
     EXPECT_EQ(scene.Count("free"), 0);
@@ -433,8 +436,8 @@ TEST_F(LobbyRoomTest, FreeSeatsTakeOnlyStatesZeroAndOneFromTheOwner)
 TEST_F(LobbyRoomTest, KickByRankCountsFromTheBackOfTheGrid)
 {
     CreateRoom(12);
-    session->UserJoinedCh(0, 1, Player("Bea"));
-    session->UserJoinedCh(0, 2, Player("Cid"));
+    Wire().UserJoined(0, 1, Player("Bea"));
+    Wire().UserJoined(0, 2, Player("Cid"));
     // Grid: Cid 0, Bea 1, Ann 2; position 0 is the last place, Ann's own.
     session->KickByRank(1);
     EXPECT_EQ(Seat(1).state, kSlotOpen);
@@ -457,7 +460,7 @@ const char16_t* ResolveOwnerCommand(const char16_t* word)
 TEST_F(LobbyRoomTest, TheChatsKickCommandKicksThroughTheOwnersRequest)
 {
     CreateRoom(12);
-    session->UserJoinedCh(0, 1, Player("Bea"));
+    Wire().UserJoined(0, 1, Player("Bea"));
     ASSERT_EQ(Seat(1).state, kSlotTaken);
     SetSlashCommandResolver(&ResolveOwnerCommand);
     session->SendChat(u"/kick Bea");
@@ -550,8 +553,8 @@ TEST_F(LobbyRoomTest, OnlyTheOwnerTakesTheRoomBackToTheRandomCourse)
     session->CycleCourse(1);
     ASSERT_TRUE(session->DrawRandomCourse());
     const std::uint32_t drawn = session->GetCourseId();
-    session->UserJoinedCh(0, 1, Player("Bea"));
-    session->OnOwnerChanged(1);
+    Wire().UserJoined(0, 1, Player("Bea"));
+    Wire().Owner(1);
     session->TakeBackRandomCourse();
     EXPECT_EQ(session->GetCourseId(), drawn);
 }
@@ -577,17 +580,17 @@ TEST_F(LobbyRoomTest, OnlyTheOwnerStartsTheRaceAndTheDualTeamIsTaken)
         SCOPED_TRACE(c.name);
         scene.events.clear();
         CreateRoom(12);
-        session->UserJoinedCh(0, 1, Player("Bea"));
+        Wire().UserJoined(0, 1, Player("Bea"));
         session->Room().SetCourse(static_cast<int>(c.course), 0, 1);
-        session->OnTeamCountChanged(c.teams);
+        Wire().TeamCount(c.teams);
         if (c.ownerSeat != 0)
-            session->OnOwnerChanged(c.ownerSeat);
+            Wire().Owner(c.ownerSeat);
         session->InitiateCourseLoading();
         EXPECT_EQ(scene.Count("loading"), c.starts ? 1 : 0) << scene.All();
         EXPECT_EQ(session->Community().IsCourseLoading(), c.starts);
         EXPECT_EQ(session->IsOnDualSecondTeam(), c.secondTeam);
         EXPECT_EQ(log.Contains("cannot initiate course loading; not channel owner"), !c.starts) << log.All();
-        session->OnEndRace();
+        Wire().EndRace();
         session->LeaveChannel();
     }
 }
@@ -598,8 +601,8 @@ TEST_F(LobbyRoomTest, TheServersStartTakesTheDualTeamOfTheOwnSeat)
     info.roomId = 9;
     info.courseId = 3;
     info.teamCount = 2;
-    session->OnJoinChannelResult(1, info, 0, 1, 0);
-    session->OnStartLoading(true);
+    Wire().JoinResult(1, info, 0, 1, 0);
+    Wire().StartLoading(true);
     EXPECT_EQ(scene.Count("loading"), 1) << scene.All();
     EXPECT_TRUE(session->IsOnDualSecondTeam());
 }
@@ -612,14 +615,14 @@ TEST_F(LobbyRoomTest, TheRacesEndingEndsTheCourseLoading)
     info.roomId = 9;
     info.courseId = 1;
     info.teamCount = 1;
-    session->OnJoinChannelResult(1, info, 0, 1, 0);
-    session->OnStartLoading(true);
+    Wire().JoinResult(1, info, 0, 1, 0);
+    Wire().StartLoading(true);
     EXPECT_TRUE(session->Community().IsCourseLoading());
     RaceEnding ending;
     ending.count = 2;
     ending.rewards[0].slot = 1;
     ending.rewards[1].slot = 0;
-    session->OnRaceEnding(ending);
+    Wire().RaceEnding(ending);
     EXPECT_FALSE(session->Community().IsCourseLoading());
     EXPECT_TRUE(session->Room().IsInRoom()) << "the player stays in the room";
 }
@@ -632,7 +635,7 @@ TEST_F(LobbyRoomTest, ARaceChargeAbovePrizeAndBalanceLeavesZeroMoney)
     info.roomId = 9;
     info.courseId = 1;
     info.teamCount = 1;
-    session->OnJoinChannelResult(1, info, 0, 1, 0);
+    Wire().JoinResult(1, info, 0, 1, 0);
     struct Case {
         std::int64_t balance;
         std::int32_t points, charge;
@@ -650,14 +653,14 @@ TEST_F(LobbyRoomTest, ARaceChargeAbovePrizeAndBalanceLeavesZeroMoney)
         ending.rewards[1].slot = 1;
         ending.rewards[1].points = c.points;
         ending.rewards[1].price.money = c.charge;
-        session->OnRaceEnding(ending);
+        Wire().RaceEnding(ending);
         EXPECT_EQ(session->GetMoney(), c.after);
     }
 }
 
 TEST_F(LobbyRoomTest, AStartOutsideARoomIsLoggedAndIgnored)
 {
-    session->OnStartLoading(true);
+    Wire().StartLoading(true);
     EXPECT_EQ(scene.Count("loading"), 0);
     EXPECT_FALSE(session->Community().IsCourseLoading());
     EXPECT_TRUE(log.Contains("start loading outside a room; ignored")) << log.All();
@@ -690,8 +693,8 @@ TEST_F(LobbyRoomTest, ChoosingACarInTheRoomDrawsItsIconOnce)
 TEST_F(LobbyRoomTest, TheRoomsSystemLinesStayInTheChatHistory)
 {
     CreateRoom(12);
-    session->UserJoinedCh(0, 1, Player("Bea"));
-    session->OnOwnerChanged(1);
+    Wire().UserJoined(0, 1, Player("Bea"));
+    Wire().Owner(1);
     std::vector<std::string> lines;
     for (const ChatLine& line : session->Community().GetChatHistory())
         lines.push_back(std::to_string(line.kind) + " " + Narrowed(line.text.c_str()));
@@ -702,8 +705,8 @@ TEST_F(LobbyRoomTest, TheRoomsSystemLinesNameThePlayer)
 {
     ASSERT_TRUE(LoadStringTable("Data/string/lines.g"));
     CreateRoom(12);
-    session->UserJoinedCh(0, 1, Player("Bea"));
-    session->OnOwnerChanged(1);
+    Wire().UserJoined(0, 1, Player("Bea"));
+    Wire().Owner(1);
     ClearStringTable();
     EXPECT_EQ(scene.Count("chat 2 _qv_client_ Bea joined the room."), 1) << scene.All();
     EXPECT_EQ(scene.Count("chat 2 _qv_client_ Bea runs the room now."), 1) << scene.All();

@@ -5,6 +5,7 @@
 #include "core/ConfigValue.h"
 #include "game/session/GameSession.h"
 #include "game/session/SessionListeners.h"
+#include "tests/support/ChannelFeed.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -98,11 +99,11 @@ protected:
     void TellEveryDomain()
     {
         session.OnConnected();               // connection
-        session.OnNewPlayer();               // garage
-        session.OnTeamCountChanged(2);       // room
-        session.OnEndRace();                 // race
-        session.OnSetChatMacrosOk();         // community
-        session.OnQuestInfo(4, 1, 1);        // progress
+        ChannelFeed(session).NewPlayer();               // garage
+        ChannelFeed(session).TeamCount(2);       // room
+        ChannelFeed(session).EndRace();                 // race
+        ChannelFeed(session).SetChatMacrosOk();         // community
+        ChannelFeed(session).QuestInfo(4, 1, 1);        // progress
         session.OnMidnight();                // garage
         session.OnTimer4();                  // room
     }

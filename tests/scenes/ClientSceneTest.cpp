@@ -12,6 +12,7 @@
 #include "scenes/ClientScene.h"
 #include "scenes/GameScenes.h"
 #include "scenes/hud/DriftPointWidgetSet.h"
+#include "tests/support/ChannelFeed.h"
 #include "tests/support/ControlsTestSupport.h"
 #include "tests/support/LogCapture.h"
 #include "ui/AnchorGrid.h"
@@ -142,7 +143,7 @@ TEST_F(ClientSceneTest, ASceneThatAddsADomainHearsItBesideTheConnection)
     session->OnMidnight();
     EXPECT_EQ(scene->days, 1);
     // Race events find no race listener in it and go nowhere; the connection domain is the base's.
-    session->OnEndRace();
+    ChannelFeed(*session).EndRace();
     session->OnLoginServerClosed(false);
     EXPECT_EQ(manager.GetPendingScene(), "login");
     scene->Release();
@@ -356,7 +357,7 @@ TEST_F(ClientSceneTest, RaceCommandsRestartOnlyOfflineAndPayOneRefuelOnce)
     EXPECT_EQ(log.Count(feeLine), 0);
     PlayerInfo info;
     info.money = 500;
-    session->SetPlayerInfo(info);
+    ChannelFeed(*session).PlayerInfo(info);
     EXPECT_TRUE(online->OnAction(nullptr, refuel));
     EXPECT_TRUE(online->IsRefuelling());
     EXPECT_EQ(log.Count(feeLine), 1) << log.All();

@@ -185,6 +185,41 @@ TEST_F(DataEditorWindowTest, AnUneditedSaveChangesNothingAndALinkIsWrittenThroug
               (std::vector<std::string>{"    looping true|    looping false"}));
 }
 
+// The window's own action words: "editorSave" writes the edit, "editorRevert" drops the next one,
+// and the attribute editor's own traffic ends in the window.
+TEST_F(DataEditorWindowTest, TheSaveAndRevertWordsReachTheirOperations)
+{
+    ASSERT_TRUE(editor->OpenFile(0));
+    Fire(Button(u"Edit"));
+    SliderAttribute* laps = Slider("maxLaps");
+    ASSERT_NE(laps, nullptr);
+    const std::string before = ReadText("src/course.g");
+    laps->GetSlider()->value = 7.0f;
+    Fire(laps->GetSlider());
+    ASSERT_TRUE(editor->GetFiles()[0].modified);
+    DataNode save("editorSave");
+    EXPECT_TRUE(editor->HandleAction(nullptr, &save));
+    EXPECT_FALSE(editor->GetFiles()[0].modified);
+    EXPECT_EQ(ChangedLines(before, ReadText("src/course.g")),
+              (std::vector<std::string>{"    maxLaps 3|    maxLaps 7"}));
+
+    ASSERT_TRUE(editor->OpenFile(0));
+    Fire(Button(u"Edit"));
+    laps = Slider("maxLaps");
+    ASSERT_NE(laps, nullptr);
+    laps->GetSlider()->value = 9.0f;
+    Fire(laps->GetSlider());
+    ASSERT_TRUE(editor->GetFiles()[0].modified);
+    DataNode revert("editorRevert");
+    EXPECT_TRUE(editor->HandleAction(nullptr, &revert));
+    EXPECT_FALSE(editor->GetFiles()[0].modified);
+
+    for (const char* word : {"attrEdit", "attrSelected", "editModified"}) {
+        DataNode traffic(word);
+        EXPECT_TRUE(editor->HandleAction(nullptr, &traffic)) << word;
+    }
+}
+
 TEST_F(DataEditorWindowTest, RevertEmptiesTheEditsFirstAndReadsTheFileAgain)
 {
     ASSERT_TRUE(editor->OpenFile(0));

@@ -10,6 +10,7 @@
 #include "screens/PlayerListItemWidget.h"
 #include "screens/RoomRules.h"
 #include "device/InputEvent.h"
+#include "tests/support/ChannelFeed.h"
 #include "ui/GaugeWidgets.h"
 #include "ui/LabelWidget.h"
 
@@ -81,7 +82,7 @@ protected:
             const std::u16string title = u"Room" + Utf8ToUtf16(std::to_string(ids[n]));
             std::copy(title.begin(), title.end(), rooms[n].title);
         }
-        GetGameSession()->OnChannelList(1, 0, 1, static_cast<int>(rooms.size()), rooms.data());
+        ChannelFeed(*GetGameSession()).ChannelList(1, 0, 1, static_cast<int>(rooms.size()), rooms.data());
     }
     int Selections() const
     {
@@ -241,7 +242,7 @@ TEST_F(ChannelListWidgetTest, ARoomsMarksAndLooksFollowItsFlags)
     rooms[1].roomFlagA = 1;
     rooms[1].wideRange = 1;
     rooms[2].roomId = 3;
-    GetGameSession()->OnChannelList(1, 0, 1, 3, rooms.data());
+    ChannelFeed(*GetGameSession()).ChannelList(1, 0, 1, 3, rooms.data());
     list->Reset();
     auto item = [&](int n) { return dynamic_cast<ChannelListItemWidget*>(list->GetItem(n)); };
     auto mark = [&](int n, const char* id) { return item(n)->FindWidget(id)->GetBackground() != nullptr; };
@@ -328,7 +329,7 @@ protected:
         info.roomId = 5;
         info.gameMode = type;
         info.playerLimit = static_cast<std::uint32_t>(limit);
-        session->OnJoinChannelResult(1, info, owner, own, 0);
+        Wire().JoinResult(1, info, owner, own, 0);
     }
     static RoomSlot Player(const char16_t* name)
     {
@@ -343,14 +344,16 @@ protected:
 
     std::unique_ptr<ChannelListWidget> list;
     GameSession* session = nullptr;
+    // What the channel server tells the session.
+    ChannelFeed Wire() const { return ChannelFeed(*session); }
 };
 
 TEST_F(PlayerListItemTest, SeatsPastTheRoomAreHiddenAndClosedSeatsLookClosed)
 {
     JoinRoom(8, 0, 0);
-    session->UserJoinedCh(1, 0, Player(u"Ann"));
-    session->OnSeatState(1, static_cast<int>(kSlotOpen));
-    session->OnSeatState(2, static_cast<int>(kSlotClosed));
+    Wire().UserJoined(1, 0, Player(u"Ann"));
+    Wire().SeatState(1, static_cast<int>(kSlotOpen));
+    Wire().SeatState(2, static_cast<int>(kSlotClosed));
     for (int n = 0; n < 12; ++n)
         Seat(n)->ShowEntry(n);
     EXPECT_FALSE(Seat(9)->IsVisible()) << "seat 9 of a room of 8";
@@ -380,8 +383,8 @@ TEST_F(PlayerListItemTest, ALatencyNotHeardYetShowsTheGaugesOwnLowEnd)
     auto* gauge = dynamic_cast<GaugeWidget*>(item->FindWidget("pingGaugeItem"));
     ASSERT_NE(gauge, nullptr);
     JoinRoom(4, 0, 0);
-    session->UserJoinedCh(1, 0, Player(u"Ann"));
-    session->UserJoinedCh(0, 1, Player(u"Bo"));
+    Wire().UserJoined(1, 0, Player(u"Ann"));
+    Wire().UserJoined(0, 1, Player(u"Bo"));
     // What the gauge shows at its own low end, and at a plain 0.
     gauge->SetValue(500.0f);
     const int atLow = gauge->GetLit();
@@ -422,10 +425,10 @@ TEST_F(PlayerListItemTest, TheMenuOfASeatFitsWhoAsks)
         SCOPED_TRACE(c.what);
         session->Room().SetGameMode(c.type);
         JoinRoom(4, c.owner, c.own, c.type);
-        session->UserJoinedCh(1, 0, Player(u"Ann"));
-        session->UserJoinedCh(0, 1, Player(u"Bo"));
-        session->OnSeatState(2, static_cast<int>(kSlotOpen));
-        session->OnSeatState(3, static_cast<int>(kSlotClosed));
+        Wire().UserJoined(1, 0, Player(u"Ann"));
+        Wire().UserJoined(0, 1, Player(u"Bo"));
+        Wire().SeatState(2, static_cast<int>(kSlotOpen));
+        Wire().SeatState(3, static_cast<int>(kSlotClosed));
         Seat(c.seat)->ShowEntry(c.seat);
         DataNode* menu = Seat(c.seat)->GetPopupAction();
         if (c.menu) {
@@ -441,8 +444,8 @@ TEST_F(PlayerListItemTest, ARightClickChoosesTheSeatThenSendsItsMenuWithThePoint
 {
     session->Room().SetGameMode(kGameModeRace);
     JoinRoom(4, 0, 0);
-    session->UserJoinedCh(1, 0, Player(u"Ann"));
-    session->UserJoinedCh(0, 1, Player(u"Bo"));
+    Wire().UserJoined(1, 0, Player(u"Ann"));
+    Wire().UserJoined(0, 1, Player(u"Bo"));
     PlayerListItemWidget* bo = Seat(1);
     bo->ShowEntry(1);
     // Seat 1 stands at (0, 500)-(200, 550) in the list.

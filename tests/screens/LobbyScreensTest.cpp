@@ -24,6 +24,7 @@
 #include "screens/NewChannelWindow.h"
 #include "screens/PlayerListItemWidget.h"
 #include "screens/RoomRules.h"
+#include "tests/support/ChannelFeed.h"
 #include "tests/support/TestServer.h"
 #include "ui/CheckWidget.h"
 #include "ui/EditWidget.h"
@@ -405,7 +406,7 @@ protected:
         info.roomId = 5;
         info.gameMode = type;
         info.playerLimit = static_cast<std::uint32_t>(limit);
-        session->OnJoinChannelResult(1, info, owner, own, 0);
+        Wire().JoinResult(1, info, owner, own, 0);
     }
     static RoomSlot Player(const char16_t* name, bool ready)
     {
@@ -424,14 +425,16 @@ protected:
 
     NewChannelWindow* window = nullptr;
     GameSession* session = nullptr;
+    // What the channel server tells the session.
+    ChannelFeed Wire() const { return ChannelFeed(*session); }
 };
 
 TEST_F(RoomWindowTest, EightSeatsShowEightCardsInFourRowsFromTheLowerRight)
 {
     JoinRoom(8, 0, 0);
-    session->UserJoinedCh(1, 0, Player(u"Ann", true));
+    Wire().UserJoined(1, 0, Player(u"Ann", true));
     for (int seat = 1; seat < 8; ++seat)
-        session->OnSeatState(seat, static_cast<int>(kSlotOpen));
+        Wire().SeatState(seat, static_cast<int>(kSlotOpen));
     window->Show();
     const ChannelPlayerWidget* first = window->GetCard(0);
     ASSERT_NE(first, nullptr);
@@ -460,9 +463,9 @@ TEST_F(RoomWindowTest, AnOddRoomPlacesEveryCardItShowsTheLastAloneAtTheTopRight)
     for (int seats : {3, 5, 11}) {
         SCOPED_TRACE(seats);
         JoinRoom(seats, 0, 0);
-        session->UserJoinedCh(1, 0, Player(u"Ann", true));
+        Wire().UserJoined(1, 0, Player(u"Ann", true));
         for (int seat = 1; seat < seats; ++seat)
-            session->OnSeatState(seat, static_cast<int>(kSlotOpen));
+            Wire().SeatState(seat, static_cast<int>(kSlotOpen));
         window->Show();
         float highest = -1e9f;
         for (int card = 0; card < seats; ++card) {
@@ -492,7 +495,7 @@ TEST_F(RoomWindowTest, AFullLengthNameAndItsHostMarkFitTheirCard)
     // Sixteen Latin characters, the most a name has, and a long Hangul name.
     for (const char16_t* name : {u"Speedmaster_2026", u"Rallyechampion99", u"번개처럼달리는왕"}) {
         JoinRoom(4, 0, 0);
-        session->UserJoinedCh(1, 0, Player(name, true));
+        Wire().UserJoined(1, 0, Player(name, true));
         window->Show();
         const ChannelPlayerWidget* card = window->GetCard(0);
         ASSERT_TRUE(card->IsOwner());
@@ -510,7 +513,7 @@ TEST_F(RoomWindowTest, AFullLengthNameAndItsHostMarkFitTheirCard)
 TEST_F(RoomWindowTest, ARoomOfOneSeatShowsNoCard)
 {
     JoinRoom(1, 0, 0, kGameModeTimeAttack);
-    session->UserJoinedCh(1, 0, Player(u"Ann", true));
+    Wire().UserJoined(1, 0, Player(u"Ann", true));
     window->Show();
     for (int card = 0; card < 12; ++card)
         EXPECT_FALSE(window->IsCardShown(card)) << card;
@@ -520,14 +523,14 @@ TEST_F(RoomWindowTest, TheOwnersStartWaitsForReadyPlayersAndCompany)
 {
     session->SelectBasicCar(101);
     JoinRoom(4, 0, 0);
-    session->UserJoinedCh(1, 0, Player(u"Ann", true));
+    Wire().UserJoined(1, 0, Player(u"Ann", true));
     window->Show();
     EXPECT_FALSE(window->IsStartEnabled()) << "alone in a race of players";
-    session->UserJoinedCh(0, 1, Player(u"Bo", false));
+    Wire().UserJoined(0, 1, Player(u"Bo", false));
     window->Refresh();
     EXPECT_FALSE(window->IsStartEnabled()) << "Bo is not ready";
     EXPECT_FALSE(window->GetCard(1)->lit);
-    session->OnSeatReady(1, 1);
+    Wire().SeatReady(1, 1);
     window->Refresh();
     EXPECT_TRUE(window->IsStartEnabled());
     EXPECT_TRUE(window->GetCard(1)->lit);
@@ -537,15 +540,15 @@ TEST_F(RoomWindowTest, TheOwnersStartWaitsForReadyPlayersAndCompany)
 TEST_F(RoomWindowTest, AReadyPlayerTakesItBackWithACarOutOfRange)
 {
     JoinRoom(4, 0, 1);
-    session->UserJoinedCh(1, 0, Player(u"Bo", true));
+    Wire().UserJoined(1, 0, Player(u"Bo", true));
     RoomSlot mine = Player(u"Ann", true);
-    session->UserJoinedCh(1, 1, mine);
+    Wire().UserJoined(1, 1, mine);
     // No car chosen: getting ready would be refused, taking it back is not.
     ASSERT_EQ(session->GetSelectedCarId(), 0u);
     window->Show();
     EXPECT_STREQ(window->GetStartKey(), "str_room_notready");
     EXPECT_TRUE(window->IsStartEnabled());
-    session->OnSeatReady(1, 0);
+    Wire().SeatReady(1, 0);
     window->Refresh();
     EXPECT_STREQ(window->GetStartKey(), "str_room_ready_btn");
     EXPECT_FALSE(window->IsStartEnabled());
@@ -556,7 +559,7 @@ TEST_F(RoomWindowTest, AReadyPlayerTakesItBackWithACarOutOfRange)
 TEST_F(RoomWindowTest, AMatchWaitCountsTwentySecondsDownAndClosesItself)
 {
     JoinRoom(4, 0, 0);
-    session->UserJoinedCh(1, 0, Player(u"Ann", true));
+    Wire().UserJoined(1, 0, Player(u"Ann", true));
     window->Show();
     window->OnGameStartFailed(4);
     hooks.GetWindowManager()->Draw();
@@ -614,8 +617,8 @@ TEST_F(RoomWindowTest, ANamelessCardMovesButOpensNoMenu)
 TEST_F(RoomWindowTest, ARightClickOnAPlayersCardThroughTheWindowManagerOpensThePlayerMenu)
 {
     JoinRoom(5, 0, 0);
-    session->UserJoinedCh(1, 0, Player(u"Ann", true));
-    session->UserJoinedCh(0, 1, Player(u"Bo", false));
+    Wire().UserJoined(1, 0, Player(u"Ann", true));
+    Wire().UserJoined(0, 1, Player(u"Bo", false));
     WindowManager* manager = hooks.GetWindowManager();
     manager->OpenWindow(window);
     manager->Draw();   // the window opens with the frame
@@ -661,10 +664,10 @@ TEST_F(RoomWindowTest, TheStartingGridListsTheRoomsSeatsAndItsRightClickActsOnTh
     stat.power = 231.0f;
     SetCarStat(101, stat);
     JoinRoom(5, 0, 0);
-    session->UserJoinedCh(1, 0, Player(u"Ann", true));
+    Wire().UserJoined(1, 0, Player(u"Ann", true));
     RoomSlot bo = Player(u"Bo", false);
-    session->UserJoinedCh(0, 1, bo);
-    session->OnSeatState(2, static_cast<int>(kSlotOpen));
+    Wire().UserJoined(0, 1, bo);
+    Wire().SeatState(2, static_cast<int>(kSlotOpen));
     WindowManager* manager = hooks.GetWindowManager();
     manager->OpenWindow(window);
     manager->Draw();
@@ -774,8 +777,8 @@ bool MenuItemEnabled(const PopupMenuWindow* menu, const char* id)
 TEST_F(RoomWindowTest, TheMenuOnOnesOwnCardHoldsNoWhisperFriendMuteNorOwnerPowers)
 {
     JoinRoom(4, 0, 0);
-    session->UserJoinedCh(1, 0, Player(u"Ann", true));
-    session->UserJoinedCh(0, 1, Player(u"Bo", false));
+    Wire().UserJoined(1, 0, Player(u"Ann", true));
+    Wire().UserJoined(0, 1, Player(u"Bo", false));
     window->Show();
     const PopupMenuWindow* menu = window->GetPlayerMenu();
     ASSERT_NE(menu, nullptr) << "the registered channelPopup";
@@ -794,8 +797,8 @@ TEST_F(RoomWindowTest, TheMenuOnOnesOwnCardHoldsNoWhisperFriendMuteNorOwnerPower
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         JoinRoom(4, c.owner, 0);
-        session->UserJoinedCh(1, 0, Player(u"Ann", true));
-        session->UserJoinedCh(0, 1, Player(u"Bo", false));
+        Wire().UserJoined(1, 0, Player(u"Ann", true));
+        Wire().UserJoined(0, 1, Player(u"Bo", false));
         DataNode action("popupPlayer");
         action.ParseTextf("%d 100 200", c.seat);
         EXPECT_TRUE(window->HandleAction(window, &action));
@@ -819,7 +822,7 @@ TEST_F(RoomWindowTest, TheQuickRacesSettingsShowTheSessionsOpponentsAndSetThem)
     session->SetAiCount(3);
     session->Room().SetGameMode(kGameModeQuickRace);
     JoinRoom(4, 0, 0, kGameModeQuickRace);
-    session->UserJoinedCh(1, 0, Player(u"Ann", true));
+    Wire().UserJoined(1, 0, Player(u"Ann", true));
     window->Show();
     auto* spin = dynamic_cast<SpinWidget*>(window->FindWidget("numAIsSpin"));
     ASSERT_NE(spin, nullptr);
@@ -837,7 +840,7 @@ TEST_F(RoomWindowTest, DrivingAidsFromTheSpinsBecomeSettingsAndTheSessions)
 {
     session->Room().SetGameMode(kGameModeQuickRace);
     JoinRoom(4, 0, 0, kGameModeQuickRace);
-    session->UserJoinedCh(1, 0, Player(u"Ann", true));
+    Wire().UserJoined(1, 0, Player(u"Ann", true));
     window->Show();
     dynamic_cast<SpinWidget*>(window->FindWidget("tractionControlSpin"))->SelectValue("2");
     dynamic_cast<SpinWidget*>(window->FindWidget("autoShiftSpin"))->SelectValue("on");
@@ -917,8 +920,8 @@ TEST_F(RoomWindowTest, ItemSpinsOfferTheOwnedItemsOneKindASlot)
         info.gameMode = kGameModeRace;
         info.playerLimit = 4;
         info.roomFlagD = c.booster ? 1 : 0;
-        session->OnJoinChannelResult(1, info, 0, 0, 0);
-        session->UserJoinedCh(1, 0, Player(u"Ann", true));
+        Wire().JoinResult(1, info, 0, 0, 0);
+        Wire().UserJoined(1, 0, Player(u"Ann", true));
         ClearConfigValues();
         if (c.stored1)
             GetConfigValue("itemSlot1")->SetString(c.stored1);
@@ -939,7 +942,7 @@ TEST_F(RoomWindowTest, ChoosingAnItemTakesItsKindOutOfTheOtherSlot)
 {
     OwnItems(session);
     JoinRoom(4, 0, 0);
-    session->UserJoinedCh(1, 0, Player(u"Ann", true));
+    Wire().UserJoined(1, 0, Player(u"Ann", true));
     window->Show();
     auto* first = dynamic_cast<SpinWidget*>(window->FindWidget("itemSlot1Spin"));
     first->SelectValue("G7");
@@ -961,7 +964,7 @@ TEST_F(RoomWindowTest, TheOwnerReadsTheRaceLengthFromTheSpinOthersFromTheLabel)
         ~DataScope() { DestroyDataRoot(); }
     } data;
     JoinRoom(4, 0, 0);
-    session->UserJoinedCh(1, 0, Player(u"Ann", true));
+    Wire().UserJoined(1, 0, Player(u"Ann", true));
     window->Show();
     auto* spin = dynamic_cast<SpinWidget*>(window->FindWidget("currentLapsSpin"));
     auto* label = dynamic_cast<LabelWidget*>(window->FindWidget("currentLapsLabel"));
@@ -973,8 +976,8 @@ TEST_F(RoomWindowTest, TheOwnerReadsTheRaceLengthFromTheSpinOthersFromTheLabel)
     EXPECT_FALSE(log.HasPrefix("SpinWidget(currentLapsSpin) has no item")) << log.All();
     // Bo's room: the label says the laps.
     JoinRoom(4, 1, 0);
-    session->UserJoinedCh(1, 0, Player(u"Ann", true));
-    session->UserJoinedCh(0, 1, Player(u"Bo", true));
+    Wire().UserJoined(1, 0, Player(u"Ann", true));
+    Wire().UserJoined(0, 1, Player(u"Bo", true));
     window->Refresh();
     EXPECT_FALSE(spin->IsVisible());
     EXPECT_TRUE(label->IsVisible());
@@ -984,14 +987,14 @@ TEST_F(RoomWindowTest, TheOwnerReadsTheRaceLengthFromTheSpinOthersFromTheLabel)
 TEST_F(RoomWindowTest, AnOpenSeatsCardHasItsOwnLookAndATakenOneTheNormal)
 {
     JoinRoom(4, 0, 0);
-    session->UserJoinedCh(1, 0, Player(u"Ann", true));
-    session->OnSeatState(1, static_cast<int>(kSlotOpen));
+    Wire().UserJoined(1, 0, Player(u"Ann", true));
+    Wire().SeatState(1, static_cast<int>(kSlotOpen));
     window->Show();
     const ChannelPlayerWidget* open = window->GetCard(1);
     ASSERT_TRUE(window->IsCardShown(1));
     WidgetDrawable* openLook = open->GetBackground();
     ASSERT_NE(openLook, nullptr);
-    session->UserJoinedCh(0, 1, Player(u"Bo", false));
+    Wire().UserJoined(0, 1, Player(u"Bo", false));
     window->Refresh();
     EXPECT_NE(window->GetCard(1)->GetBackground(), openLook);
     EXPECT_NE(window->GetCard(1)->GetBackground(), nullptr);
@@ -1006,7 +1009,7 @@ TEST_F(RoomWindowTest, ATimeAttacksGhostIsTheCarsBestUntilChosenOtherwise)
     EXPECT_EQ(session->GetTestDriveStatus(), 2u) << "set when the window was made";
     session->Room().SetGameMode(kGameModeTimeAttack);
     JoinRoom(1, 0, 0, kGameModeTimeAttack);
-    session->UserJoinedCh(1, 0, Player(u"Ann", true));
+    Wire().UserJoined(1, 0, Player(u"Ann", true));
     window->Show();
     EXPECT_TRUE(dynamic_cast<WindowWidget*>(window->FindWidget("timeAttackRaceSettingsWin"))->IsVisible());
     auto* spin = dynamic_cast<SpinWidget*>(window->FindWidget("raceReplayNameSpin"));
@@ -1025,7 +1028,7 @@ TEST_F(RoomWindowTest, ATimeAttacksGhostIsTheCarsBestUntilChosenOtherwise)
 TEST_F(RoomWindowTest, ARecordsAnswerShowsAsManyRowsAsItHolds)
 {
     JoinRoom(1, 0, 0, kGameModeTimeAttack);
-    session->UserJoinedCh(1, 0, Player(u"Ann", true));
+    Wire().UserJoined(1, 0, Player(u"Ann", true));
     window->Show();
     RaceRecord records[3];
     const char16_t* names[3] = {u"Ann", u"Bo", u"Cy"};
@@ -1069,7 +1072,7 @@ TEST_F(RoomWindowTest, TheTimeAttackAndTheOnlineRaceTakeTheAidsFromTheirOwnSpins
     for (const Case& c : {Case{kGameModeTimeAttack, "timeAttackRaceSettingsWin"}, Case{kGameModeRace, "itemSettingsWin"}}) {
         session->Room().SetGameMode(c.type);
         JoinRoom(4, 0, 0, c.type);
-        session->UserJoinedCh(1, 0, Player(u"Ann", true));
+        Wire().UserJoined(1, 0, Player(u"Ann", true));
         DrivingAids start;
         start.tractionControl = 1;
         start.autoshift = 1;
@@ -1100,8 +1103,8 @@ TEST_F(RoomWindowTest, TheTimeAttackAndTheOnlineRaceTakeTheAidsFromTheirOwnSpins
 TEST_F(RoomWindowTest, AReadyPlayerCannotChangeAidsItemsShopOrGhostTheOwnerAlways)
 {
     JoinRoom(4, 0, 1);
-    session->UserJoinedCh(1, 0, Player(u"Bo", true));
-    session->UserJoinedCh(1, 1, Player(u"Ann", false));
+    Wire().UserJoined(1, 0, Player(u"Bo", true));
+    Wire().UserJoined(1, 1, Player(u"Ann", false));
     window->Show();
     const char* const locked[] = {"itemSlot1Spin", "itemSlot2Spin", "buyItemBtn", "raceReplayNameSpin",
                                   "taTractionControlSpin", "taAbsSpin", "tractionControlSpin", "steerAidSpin"};
@@ -1109,16 +1112,16 @@ TEST_F(RoomWindowTest, AReadyPlayerCannotChangeAidsItemsShopOrGhostTheOwnerAlway
         ASSERT_NE(window->FindWidget(id), nullptr) << id;
         EXPECT_TRUE(window->FindWidget(id)->IsEnabled()) << id << " before ready";
     }
-    session->OnSeatReady(1, 1);
+    Wire().SeatReady(1, 1);
     window->Refresh();
     for (const char* id : locked)
         EXPECT_FALSE(window->FindWidget(id)->IsEnabled()) << id << " while ready";
-    session->OnSeatReady(1, 0);
+    Wire().SeatReady(1, 0);
     window->Refresh();
     for (const char* id : locked)
         EXPECT_TRUE(window->FindWidget(id)->IsEnabled()) << id << " ready taken back";
     // The owner's seat is always ready, and the owner may change everything.
-    session->OnOwnerChanged(1);
+    Wire().Owner(1);
     window->Refresh();
     for (const char* id : locked)
         EXPECT_TRUE(window->FindWidget(id)->IsEnabled()) << id << " as the owner";
@@ -1129,7 +1132,7 @@ TEST_F(RoomWindowTest, TheRivalsCarsChoiceShowsTheIndicatorOneFrameBeforeTheChoi
     session->Room().SetGameMode(kGameModeQuickRace);
     session->SetAiCarLimit(1);
     JoinRoom(4, 0, 0, kGameModeQuickRace);
-    session->UserJoinedCh(1, 0, Player(u"Ann", true));
+    Wire().UserJoined(1, 0, Player(u"Ann", true));
     window->Show();
     auto* spin = dynamic_cast<SpinWidget*>(window->FindWidget("aiCarLimitSpin"));
     ASSERT_NE(spin, nullptr);
@@ -1180,7 +1183,7 @@ TEST_F(RandomCourseRoomTest, TheOwnersStartOnTheRandomCourseRacesADrawnCourseAnd
 {
     session->Room().SetGameMode(kGameModeTimeAttack);
     JoinRoom(1, 0, 0, kGameModeTimeAttack);
-    session->UserJoinedCh(1, 0, Player(u"Ann", true));
+    Wire().UserJoined(1, 0, Player(u"Ann", true));
     session->SelectBasicCar(7);
     session->Room().SetCourse(4, 0, 1);
     session->Room().RebuildCourseCycle(true, 0);
@@ -1198,7 +1201,7 @@ TEST_F(RandomCourseRoomTest, TheRandomCourseShowsNoDifficultyLengthOrLapsAndAsks
 {
     session->Room().SetGameMode(kGameModeTimeAttack);
     JoinRoom(1, 0, 0, kGameModeTimeAttack);
-    session->UserJoinedCh(1, 0, Player(u"Ann", true));
+    Wire().UserJoined(1, 0, Player(u"Ann", true));
     session->Room().SetCourse(4, 0, 1);
     window->Show();
     EXPECT_TRUE(dynamic_cast<LabelWidget*>(window->FindWidget("courseDifficultyLabel"))->GetText().empty());

@@ -8,6 +8,7 @@
 #include "game/session/GameSession.h"
 #include "screens/NewChannelWindow.h"
 #include "screens/RoomRules.h"
+#include "tests/support/ChannelFeed.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -91,19 +92,21 @@ protected:
         ChannelInfo info;
         info.roomId = 5;
         info.playerLimit = static_cast<std::uint32_t>(limit);
-        session->OnJoinChannelResult(1, info, owner, own, 0);
+        Wire().JoinResult(1, info, owner, own, 0);
     }
 
     LogCapture log;
     GameSession* session = nullptr;
+    // What the channel server tells the session.
+    ChannelFeed Wire() const { return ChannelFeed(*session); }
     NewChannelWindow window;
 };
 
 TEST_F(NewChannelWindowTest, CardsShowTheSeatsOfTheRoomWithOwnerAndReady)
 {
     JoinRoom(8, 0, 1);
-    session->UserJoinedCh(1, 0, Player(u"Bo", true));
-    session->UserJoinedCh(1, 1, Player(u"Ann", false));
+    Wire().UserJoined(1, 0, Player(u"Bo", true));
+    Wire().UserJoined(1, 1, Player(u"Ann", false));
     window.Refresh();
     EXPECT_EQ(window.GetCardText(0), u"Bo  str_room_owner");
     EXPECT_EQ(window.GetCardText(1), u"Ann");
@@ -112,7 +115,7 @@ TEST_F(NewChannelWindowTest, CardsShowTheSeatsOfTheRoomWithOwnerAndReady)
     for (int card = 2; card < 8; ++card)
         EXPECT_TRUE(window.GetCardText(card).empty() || window.GetCardText(card) == u"str_room_seat_open") << card;
     // Ann readies: her card says so.
-    session->OnSeatReady(1, 1);
+    Wire().SeatReady(1, 1);
     window.Refresh();
     EXPECT_EQ(window.GetCardText(1), u"Ann  str_room_ready");
 }
@@ -120,7 +123,7 @@ TEST_F(NewChannelWindowTest, CardsShowTheSeatsOfTheRoomWithOwnerAndReady)
 TEST_F(NewChannelWindowTest, ARoomOfOneShowsNoCards)
 {
     JoinRoom(1, 0, 0);
-    session->UserJoinedCh(1, 0, Player(u"Ann", true));
+    Wire().UserJoined(1, 0, Player(u"Ann", true));
     window.Refresh();
     for (int card = 0; card < 8; ++card)
         EXPECT_TRUE(window.GetCardText(card).empty()) << card;

@@ -16,6 +16,7 @@
 #include "screens/PreviewWidget.h"
 #include "screens/RoomStage.h"
 #include "tests/render/RenderTestSupport.h"
+#include "tests/support/ChannelFeed.h"
 #include "tests/support/LogCapture.h"
 #include "world/SceneEnv.h"
 
@@ -92,7 +93,7 @@ protected:
         info.roomId = 5;
         info.gameMode = 1;
         info.playerLimit = 12;
-        session->OnJoinChannelResult(1, info, 0, 0, 0);
+        Wire().JoinResult(1, info, 0, 0, 0);
     }
     // The room window over the stage, filled from the session's seats.
     void OpenRoomWindow()
@@ -114,6 +115,8 @@ protected:
 
     LogCapture log;
     GameSession* session = nullptr;
+    // What the channel server tells the session.
+    ChannelFeed Wire() const { return ChannelFeed(*session); }
     std::unique_ptr<PreviewWidget> preview;
     std::unique_ptr<NewChannelWindow> window;
 };
@@ -151,26 +154,26 @@ TEST_F(RoomStageTest, ARefreshLoadsOnlyTheCarsWhoseSetupChanged)
 {
     JoinRoomOfTwelve();
     for (int seat = 0; seat < 12; ++seat)
-        session->UserJoinedCh(seat == 0 ? 1 : 0, seat, Player(u"P", kSampleCar, seat == 0));
+        Wire().UserJoined(seat == 0 ? 1 : 0, seat, Player(u"P", kSampleCar, seat == 0));
     OpenRoomWindow();
     EXPECT_EQ(preview->GetSlotCarLoads(), 12) << "the first fill: one car a seat";
     for (int seat = 0; seat < 12; ++seat)
         EXPECT_NE(preview->GetSlotCar(seat), nullptr) << seat;
 
     // A ready toggle: no car loads.
-    session->OnSeatReady(3, 1);
+    Wire().SeatReady(3, 1);
     window->Refresh();
     EXPECT_EQ(preview->GetSlotCarLoads(), 12);
 
     // One seat's car changes: that seat alone gets a new car.
     CarSetup setup;
     setup.carId = kOtherCar;
-    session->OnSeatCarChanged(5, setup);
+    Wire().SeatCar(5, setup);
     window->Refresh();
     EXPECT_EQ(preview->GetSlotCarLoads(), 13);
 
     // A player leaves: the car goes from the stage.
-    session->OnSeatState(7, static_cast<int>(kSlotOpen));
+    Wire().SeatState(7, static_cast<int>(kSlotOpen));
     window->Refresh();
     EXPECT_EQ(preview->GetSlotCar(7), nullptr);
     EXPECT_EQ(preview->GetSlotCarLoads(), 13);
@@ -184,9 +187,9 @@ TEST_F(RoomStageTest, ARefreshLoadsOnlyTheCarsWhoseSetupChanged)
 TEST_F(RoomStageTest, PointingAtASeatHighlightsAReadyCarInGrey)
 {
     JoinRoomOfTwelve();
-    session->UserJoinedCh(1, 0, Player(u"Ann", kSampleCar, true));
-    session->UserJoinedCh(0, 1, Player(u"Bob", kSampleCar, true));
-    session->UserJoinedCh(0, 2, Player(u"Cid", kSampleCar, false));
+    Wire().UserJoined(1, 0, Player(u"Ann", kSampleCar, true));
+    Wire().UserJoined(0, 1, Player(u"Bob", kSampleCar, true));
+    Wire().UserJoined(0, 2, Player(u"Cid", kSampleCar, false));
     OpenRoomWindow();
     const auto act = [&](const char* name, int seat) {
         DataNode action("__none__");

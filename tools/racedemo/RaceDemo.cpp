@@ -24,6 +24,7 @@
 #include "render/RenderDevice.h"
 #include "game/Dashboard.h"
 #include "game/RoomMirror.h"
+#include "game/session/OfflineAnswers.h"
 #include "scenes/race/RacingScene.h"
 #include "scenes/hud/MiniMapWidget.h"
 #include "scenes/hud/RankWindow.h"
@@ -799,7 +800,7 @@ bool Run(const Options& options, RaceDemoRegistration registerGame)
                         left = true;
                         std::printf("race_demo: seat %d leaves in lap 2 at %d ms simulated\n", options.leaveSeat,
                                     race->GetSimulatedTime());
-                        session->UserLeftCh(options.leaveSeat);
+                        OfflineAnswers::LeaveSeat(*session, options.leaveSeat);
                     }
                 }
                 if (options.watchAfter && state == kRaceResults && since == 2000) {
