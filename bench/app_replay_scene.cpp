@@ -28,6 +28,7 @@
 #include "game/RacingCamera.h"
 #include "render/RenderDevice.h"
 #include "scenes/replay/ReplayScene.h"
+#include "tests/support/TestPaths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -51,7 +52,7 @@ SceneManager* Start()
     // What keeps the engine or the replay from starting is said on stderr.
     AddLogHandler(new StderrLogHandler(LOG_ERROR));
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    const std::string resources = GAME_RUN_DIR "/Resource";
+    const std::string resources = GameRunPath("/Resource");
     CreateResourceManager(resources.c_str());
     LoadStringTable("Data/string/english.g");
     settings.fullscreen = false;

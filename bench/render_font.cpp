@@ -18,6 +18,7 @@
 #include "render/RenderDevice.h"
 #include "render/TextRasterizer.h"
 #include "render/Texture.h"
+#include "tests/support/TestPaths.h"
 
 #include "bench/BenchDevice.h"
 
@@ -39,8 +40,8 @@ bool OpenDevice()
     if (!device)
         return false;
     gRenderDevice = device;
-    CreateResourceManager(GAME_RUN_DIR "/Resource");
-    CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
+    CreateResourceManager(GameRunPath("/Resource"));
+    CreateDataRoot(GameSourcePath("/Asset/Data"));
     if (!InitFonts())
         return false;
     font = GetFont("default");

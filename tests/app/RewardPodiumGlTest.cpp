@@ -6,6 +6,7 @@
 // written to "reward_podium.png" in the work directory for a look.
 
 #include "scenes/race/RewardPodium.h"
+#include "tests/support/TestPaths.h"
 
 #include "car/Car.h"
 #include "car/PartTypes.h"
@@ -60,7 +61,7 @@ protected:
     void SetUp() override
     {
         GameDataGlTest::SetUp();
-        ASSERT_TRUE(ui.LoadFile(GAME_SOURCE_DIR "/Asset/Data/ui.g"));
+        ASSERT_TRUE(ui.LoadFile(GameSourcePath("/Asset/Data/ui.g")));
         const DataNode* window = FindBelow(&ui, "rewardWindow");
         ASSERT_NE(window, nullptr);
         stage = window->FindChild("stage");

@@ -10,6 +10,7 @@
 #include "render/MaterialCache.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -61,10 +62,10 @@ protected:
     {
         GlTest::SetUpTestSuite();
         RegisterStandardMaterialClass();
-        CreateResourceManager(GAME_RUN_DIR "/Resource");
+        CreateResourceManager(GameRunPath("/Resource"));
         IdCatalog::Clear();
         ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
-        CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
+        CreateDataRoot(GameRunPath("/Resource/Data"));
     }
     static void TearDownTestSuite()
     {

@@ -18,6 +18,7 @@
 #include "net/Network.h"
 #include "platform/NetSocket.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -165,12 +166,12 @@ class ChatSessionTest : public ::testing::Test {
 protected:
     ChatSessionTest()
     {
-        CreateResourceManager(GAME_SOURCE_DIR "/Asset");
+        CreateResourceManager(GameSourcePath("/Asset"));
         EXPECT_TRUE(LoadStringTable("Data/string/english.g"));
         DestroyResourceManager();
-        CreateResourceManager(TEST_SOURCE_DIR "/data/session");
+        CreateResourceManager(TestSourcePath("/data/session"));
         IdCatalog::Load("Data/id.g");
-        CreateDataRoot(TEST_SOURCE_DIR "/data/session/Data");
+        CreateDataRoot(TestSourcePath("/data/session/Data"));
         gClock = 100000;
         SetChatClock(&TestClock);
         SetChatMasker(&MaskIdiot);

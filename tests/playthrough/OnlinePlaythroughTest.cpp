@@ -14,6 +14,7 @@
 
 #include "car/Replay.h"
 #include "tests/playthrough/GameScreens.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/TestServer.h"
 
 #include <gtest/gtest.h>
@@ -134,7 +135,7 @@ fs::path MakeOnlineRunDirectory(const std::string& name, std::uint16_t loginPort
 {
     const fs::path directory = fs::absolute(name);
     fs::remove_all(directory);
-    const fs::path built = fs::path(GAME_RUN_DIR) / "Resource";
+    const fs::path built = fs::path(GameRunDir()) / "Resource";
     fs::create_directories(directory / "Resource" / "Data");
     for (const fs::directory_entry& entry : fs::directory_iterator(built))
         if (entry.path().filename() != "Data")

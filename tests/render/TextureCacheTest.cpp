@@ -1,6 +1,7 @@
 // The device's texture cache, its slots and built-in textures, and the engine's own textures as
 // the build makes them.
 #include "render/TextureCache.h"
+#include "tests/support/TestPaths.h"
 
 #include "tests/render/RenderTestSupport.h"
 #include "TestSupport.h"
@@ -247,7 +248,7 @@ protected:
     void SetUp() override
     {
         GlTest::SetUp();
-        CreateResourceManager((std::string(TEST_BINARY_DIR) + "/../../run/Resource").c_str());
+        CreateResourceManager((std::string(TestBinaryDir()) + "/../../run/Resource").c_str());
     }
     void TearDown() override
     {

@@ -17,6 +17,7 @@
 #include "screens/RoomStage.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestPaths.h"
 #include "world/SceneEnv.h"
 
 #include <gtest/gtest.h>
@@ -39,10 +40,10 @@ protected:
         GlTest::SetUpTestSuite();
         CreatePhysicsSdk();
         RegisterStandardMaterialClass();
-        CreateResourceManager(GAME_RUN_DIR "/Resource");
+        CreateResourceManager(GameRunPath("/Resource"));
         IdCatalog::Clear();
         ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
-        CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
+        CreateDataRoot(GameRunPath("/Resource/Data"));
         ASSERT_TRUE(LoadStringTable("Data/string/english.g"));
     }
     static void TearDownTestSuite()
