@@ -191,6 +191,25 @@ protected:
         }
     }
 
+    // Clicks there until the server reports what the click sends, a few times at most (a player
+    // clicks again when nothing comes of a click), reading the games' output meanwhile. Each wait
+    // is long enough that a click the game took is never made twice.
+    bool ClickUntil(Player& player, Point point, const std::string& report, std::initializer_list<Player*> players,
+                    int clicks = 4)
+    {
+        const TestServer::Pump read = [&] {
+            for (Player* each : players)
+                each->Count("\x01");
+        };
+        for (int click = 0; click < clicks; ++click) {
+            if (!player.Click(point))
+                return false;
+            if (!server.Await(report, read, 10000).empty())
+                return true;
+        }
+        return false;
+    }
+
     // A newcomer's way from the logo to the login scene: a driver's name, the licence centre
     // left for the garage, its "Race online".
     void ToTheLogin(Player& player, const std::string& driver)
@@ -287,12 +306,16 @@ void OnlinePlaythroughXvfbTest::MeetAndStart(Player& carol, Player& alice)
     Player::Pause(2000);
     EXPECT_TRUE(alice.Keep("05_room"));
 
-    // Alice gets ready; Carol starts.
-    ASSERT_TRUE(alice.Click(kRoomStart));
+    // Alice gets ready; Carol starts. Each click needs its window to take input: Alice's room
+    // window opens once her game has the room the server sent, and Carol's start button is
+    // enabled once her game has the server's word that Alice is ready. A loaded machine may draw
+    // either a second or more late, so each clicks again when the server saw nothing of a click.
+    ASSERT_TRUE(ClickUntil(alice, kRoomStart, "packet port=channel type=1120", {&carol, &alice})) << "Alice's ready was not sent\n"
+                                                                                 << server.All();
     Player::Pause(1500);
     EXPECT_TRUE(carol.Keep("06_room"));
-    ASSERT_TRUE(carol.Click(kRoomStart));
-    ASSERT_FALSE(server.Await("packet port=channel type=1045", 20000).empty()) << server.All();
+    ASSERT_TRUE(ClickUntil(carol, kRoomStart, "packet port=channel type=1045", {&carol, &alice})) << "Carol's start was not sent\n"
+                                                                                << server.All();
 
     ASSERT_TRUE(Until([&] {
                     const int carolRacing = carol.Count("SceneManager: scene loaded; name=racing");
