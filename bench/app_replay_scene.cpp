@@ -30,6 +30,7 @@
 #include "game/RacingCamera.h"
 #include "render/RenderDevice.h"
 #include "scenes/replay/ReplayScene.h"
+#include "tests/support/TestPaths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -81,7 +82,7 @@ SceneManager* Start()
     gLoadTimes = new LoadTimesHandler;
     AddLogHandler(gLoadTimes);
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    const std::string resources = GAME_RUN_DIR "/Resource";
+    const std::string resources = GameRunPath("/Resource");
     CreateResourceManager(resources.c_str());
     LoadStringTable("Data/string/english.g");
     settings.fullscreen = false;

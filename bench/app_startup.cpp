@@ -14,6 +14,7 @@
 // BM_StartToGarageWithProfile times a returning player's start to the garage, split into the
 // start to the logo's first frame and the logo skipped to the garage loaded.
 #include "tests/app/ProcessSupport.h"
+#include "tests/support/TestPaths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -112,7 +113,7 @@ std::optional<double> GameFirstFrameSeconds(const fs::path& run)
 // The bare program's time to its first swap (it ends by itself).
 std::optional<double> BareFirstFrameSeconds(const fs::path& run)
 {
-    GameProcess bare(run, {"SDL_VIDEODRIVER=x11", "XDG_RUNTIME_DIR"}, BARE_WINDOW_PATH);
+    GameProcess bare(run, {"SDL_VIDEODRIVER=x11", "XDG_RUNTIME_DIR"}, BareWindowPath());
     const auto firstFrame = bare.WaitForLine(kBareFirstFrame, std::chrono::seconds(60));
     bare.Wait(std::chrono::seconds(60));
     if (!firstFrame)
@@ -172,7 +173,7 @@ void BM_StartToGarageWithProfile(benchmark::State& state)
     }
     const fs::path run = MakeRunDirectory("benchGarage");
     fs::create_directories(run / "save");
-    const std::string tool = std::string(PROFILE_TOOL_PATH) + " --resources " + (run / "Resource").string();
+    const std::string tool = std::string(ProfileToolPath()) + " --resources " + (run / "Resource").string();
     const std::string profile = (run / "save" / "player.g").string();
     if (std::system((tool + " new Racer " + profile + " > /dev/null").c_str()) != 0 ||
         std::system((tool + " give-car car.sample " + profile + " > /dev/null").c_str()) != 0) {

@@ -5,6 +5,7 @@
 // memory; and eight cars loading their lines from the course's reference replay file.
 
 #include "car/AiController.h"
+#include "tests/support/TestPaths.h"
 #include "tools/carsupport/AiOval.h"
 #include "car/Car.h"
 #include "car/CarPhysicsParams.h"
@@ -57,7 +58,7 @@ struct Race {
 
     explicit Race(int count)
     {
-        CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
+        CreateDataRoot(GameSourcePath("/Asset/Data"));
         if (!GetPhysicsSdk())
             CreatePhysicsSdk();
         env = SceneEnv::Create(0.0f);

@@ -3,6 +3,7 @@
 // look-ups), as garage screens and races do for every car they show or run.
 
 #include "car/CarPhysicsData.h"
+#include "tests/support/TestPaths.h"
 #include "tools/carsupport/SampleCar.h"
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"
@@ -16,9 +17,9 @@ namespace {
 
 void BM_LoadDefaultSampleCar(benchmark::State& state)
 {
-    CreateResourceManager(GAME_SOURCE_DIR "/Asset");
+    CreateResourceManager(GameSourcePath("/Asset"));
     IdCatalog::Load("Data/id.g");
-    CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
+    CreateDataRoot(GameSourcePath("/Asset/Data"));
     auto data = std::make_unique<CarPhysicsData>();
     for (auto _ : state) {
         data->LoadDefault(kSampleCarId);

@@ -3,6 +3,7 @@
 // with the physics engine, split into forces, the physics step and the cars' steps with their
 // ground rays.
 
+#include "tests/support/TestPaths.h"
 #include "tools/carsupport/FlatRoad.h"
 #include "tools/carsupport/RoadCar.h"
 #include "tools/carsupport/SampleCar.h"
@@ -28,7 +29,7 @@ constexpr float kCircleSteer = 0.15f;  // rad: the scripted cars drive circles o
 void LoadData()
 {
     if (!GetDataRoot())
-        CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
+        CreateDataRoot(GameSourcePath("/Asset/Data"));
 }
 
 // The model alone: the stand-in body moves by the model's forces, the ground is a plane.

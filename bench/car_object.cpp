@@ -8,6 +8,7 @@
 #include "bench/AllocationCount.h"
 #include "car/Car.h"
 #include "car/CarPhysicsParams.h"
+#include "tests/support/TestPaths.h"
 #include "tools/carsupport/FlatRoad.h"
 #include "tools/carsupport/SampleCar.h"
 #include "car/ToyChain.h"
@@ -45,7 +46,7 @@ public:
     Grid()
     {
         if (!GetDataRoot())
-            CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
+            CreateDataRoot(GameSourcePath("/Asset/Data"));
         if (!GetPhysicsSdk())
             CreatePhysicsSdk();
         env = SceneEnv::Create(0.0f);
@@ -192,7 +193,7 @@ void BM_LoadCar(benchmark::State& state)
     picture.info.SaveTex((dir / "Load/car.tex").string().c_str());
     CreateResourceManager(dir.string().c_str());
     if (!GetDataRoot())
-        CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
+        CreateDataRoot(GameSourcePath("/Asset/Data"));
 
     auto data = std::make_unique<CarPhysicsData>();
     FillSampleCarPhysicsData(*data);
@@ -228,9 +229,9 @@ void BM_LoadShippedSampleCar(benchmark::State& state)
     gRenderDevice = device;
     RegisterStandardMaterialClass();
     device->ClearCaches();
-    CreateResourceManager(GAME_RUN_DIR "/Resource");
+    CreateResourceManager(GameRunPath("/Resource"));
     DestroyDataRoot();
-    CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
+    CreateDataRoot(GameRunPath("/Resource/Data"));
     IdCatalog::Clear();
     IdCatalog::Load("Data/id.g");
     const bool audio = StartAudio(AudioDevice::OpenLoopback(22050));

@@ -1,4 +1,4 @@
 # The sample car and the test road come from the car harnesses; the car's surfaces from the
 # source tree's data.
-target_compile_definitions(bench_car_remote PRIVATE GAME_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+game_paths(bench_car_remote GAME_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
 target_link_libraries(bench_car_remote PRIVATE carsupport)

@@ -15,6 +15,7 @@
 #include "car/RemoteController.h"
 #include "bench/AllocationCount.h"
 #include "core/DataRoot.h"
+#include "tests/support/TestPaths.h"
 #include "tools/carsupport/FlatRoad.h"
 #include "tools/carsupport/RoadCar.h"
 #include "tools/carsupport/SampleCar.h"
@@ -70,7 +71,7 @@ struct Race {
 
     Race()
     {
-        CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
+        CreateDataRoot(GameSourcePath("/Asset/Data"));
         if (!GetPhysicsSdk())
             CreatePhysicsSdk();
         env = SceneEnv::Create(0.0f);

@@ -1,2 +1,2 @@
 # The gates come from the first course's committed export.
-target_compile_definitions(bench_course_trackpoint PRIVATE GAME_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+game_paths(bench_course_trackpoint GAME_SOURCE_DIR "${PROJECT_SOURCE_DIR}")

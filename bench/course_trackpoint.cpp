@@ -6,6 +6,7 @@
 // call.
 
 #include "course/Trackpoint.h"
+#include "tests/support/TestPaths.h"
 
 #include "core/FileSystem.h"
 #include "core/MappedFile.h"
@@ -25,7 +26,7 @@ constexpr float kStepSeconds = 0.005f;
 
 void BM_AdvanceTrackpoint(benchmark::State& state)
 {
-    MappedFile* file = OpenMappedFile(GAME_SOURCE_DIR "/Asset/Course/HarbourLoop/MergeCore.vrt");
+    MappedFile* file = OpenMappedFile(GameSourcePath("/Asset/Course/HarbourLoop/MergeCore.vrt"));
     if (!file) {
         state.SkipWithError("no course export");
         return;

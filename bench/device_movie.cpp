@@ -18,6 +18,7 @@
 #include "platform/AudioDevice.h"
 #include "platform/Gl.h"
 #include "platform/Window.h"
+#include "tests/support/TestPaths.h"
 #include "tools/AviConverter.h"
 #include "tools/AviWriter.h"
 #include "tools/XvidEncoder.h"
@@ -166,7 +167,7 @@ BENCHMARK(BM_Decode640x480)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 void BM_Ac3FiveOneMinute(benchmark::State& state)
 {
     // The one-second fixture 60 times over: a minute of 5.1 sound.
-    const Bytes second = ReadFile(GAME_SOURCE_DIR "/tests/device/data/tone51.ac3");
+    const Bytes second = ReadFile(GameSourcePath("/tests/device/data/tone51.ac3"));
     Bytes minute;
     for (int i = 0; i < 60; ++i)
         minute.insert(minute.end(), second.begin(), second.end());

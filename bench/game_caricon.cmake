@@ -1,3 +1,3 @@
 # The car is read from the run directory's resources, which the build makes first.
-target_compile_definitions(bench_game_caricon PRIVATE GAME_RUN_DIR="${GAME_RUN_DIR}")
+game_paths(bench_game_caricon GAME_RUN_DIR "${GAME_RUN_DIR}")
 add_dependencies(bench_game_caricon resources car_resources)

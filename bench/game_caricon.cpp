@@ -13,6 +13,7 @@
 #include "render/RenderDevice.h"
 #include "render/Texture.h"
 #include "render/TextureCache.h"
+#include "tests/support/TestPaths.h"
 #include "world/ScenePhysics.h"
 
 #include <benchmark/benchmark.h>
@@ -35,9 +36,9 @@ RenderDevice* Ready(benchmark::State& state)
     if (!GetPhysicsSdk())
         CreatePhysicsSdk();
     RegisterStandardMaterialClass();
-    CreateResourceManager(GAME_RUN_DIR "/Resource");
+    CreateResourceManager(GameRunPath("/Resource"));
     IdCatalog::Load("Data/id.g");
-    CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
+    CreateDataRoot(GameRunPath("/Resource/Data"));
     device->CreateProgramCache();
     CreateBuiltInTextures(*device);
     ready = device;

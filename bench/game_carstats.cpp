@@ -11,6 +11,7 @@
 #include "game/CarStats.h"
 #include "render/MaterialCache.h"
 #include "render/RenderDevice.h"
+#include "tests/support/TestPaths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,9 +31,9 @@ bool Ready(benchmark::State& state)
     }
     gRenderDevice = device;
     RegisterStandardMaterialClass();
-    CreateResourceManager(GAME_RUN_DIR "/Resource");
+    CreateResourceManager(GameRunPath("/Resource"));
     IdCatalog::Load("Data/id.g");
-    CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
+    CreateDataRoot(GameRunPath("/Resource/Data"));
     ready = true;
     return true;
 }

@@ -1,2 +1,2 @@
 # The conditions of the game's own data, read from the source tree.
-target_compile_definitions(bench_game_conditions PRIVATE GAME_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+game_paths(bench_game_conditions GAME_SOURCE_DIR "${PROJECT_SOURCE_DIR}")

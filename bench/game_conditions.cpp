@@ -3,6 +3,7 @@
 // at 60 km/h with two gates passed; "allocations" per evaluation), and the drift evaluation.
 
 #include "game/ClientConditions.h"
+#include "tests/support/TestPaths.h"
 
 #include "bench/AllocationCount.h"
 #include "core/DataRoot.h"
@@ -22,9 +23,9 @@ bool Prepare()
     if (tried)
         return loaded;
     tried = true;
-    CreateResourceManager(GAME_SOURCE_DIR "/Asset");
+    CreateResourceManager(GameSourcePath("/Asset"));
     IdCatalog::Load("Data/id.g");
-    CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
+    CreateDataRoot(GameSourcePath("/Asset/Data"));
     loaded = LoadClientConditions();
     return loaded;
 }

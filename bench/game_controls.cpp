@@ -7,6 +7,7 @@
 #include "car/CarStateSink.h"
 #include "car/ClientSimulator.h"
 #include "game/DrivingControls.h"
+#include "tests/support/TestPaths.h"
 #include "tools/carsupport/FlatRoad.h"
 #include "car/LocalController.h"
 #include "tools/carsupport/RoadCar.h"
@@ -38,7 +39,7 @@ public:
             pads[i] = SDL_JoystickOpen(SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 16, 1));
         StartInput();
         DataNode tree("racingConfig");
-        tree.LoadFile(GAME_SOURCE_DIR "/Asset/Data/racingConfig.g");
+        tree.LoadFile(GameSourcePath("/Asset/Data/racingConfig.g"));
         ApplyInputConfig(&tree);
         SDL_Event event{};
         event.type = SDL_KEYDOWN;
@@ -80,7 +81,7 @@ public:
     Road()
     {
         if (!GetDataRoot())
-            CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
+            CreateDataRoot(GameSourcePath("/Asset/Data"));
         if (!GetPhysicsSdk())
             CreatePhysicsSdk();
         env = SceneEnv::Create(0.0f);

@@ -8,6 +8,7 @@
 #include "core/IdCatalog.h"
 #include "core/ResourceManager.h"
 #include "render/Image.h"
+#include "tests/support/TestPaths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,9 +19,9 @@ namespace {
 
 void NumberAndTwoSponsorsInto512(benchmark::State& state)
 {
-    CreateResourceManager(GAME_RUN_DIR "/Resource");
+    CreateResourceManager(GameRunPath("/Resource"));
     IdCatalog::Load("Data/id.g");
-    CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
+    CreateDataRoot(GameRunPath("/Resource/Data"));
     const DataNode* car = GetDataRoot() ? GetDataRoot()->Find("car.sample") : nullptr;
     const DataNode* list = car ? car->FindChild("carDecal") : nullptr;
     if (!list) {

@@ -19,6 +19,7 @@
 #include "platform/NetSocket.h"
 #include "render/MaterialCache.h"
 #include "render/RenderDevice.h"
+#include "tests/support/TestPaths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -44,9 +45,9 @@ bool UseGame()
         return false;
     gRenderDevice = device;
     RegisterStandardMaterialClass();
-    CreateResourceManager(GAME_RUN_DIR "/Resource");
+    CreateResourceManager(GameRunPath("/Resource"));
     IdCatalog::Load("Data/id.g");
-    CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
+    CreateDataRoot(GameRunPath("/Resource/Data"));
     ready = true;
     return true;
 }

@@ -14,6 +14,7 @@
 #include "game/PartDescription.h"
 #include "render/MaterialCache.h"
 #include "render/RenderDevice.h"
+#include "tests/support/TestPaths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,9 +34,9 @@ bool Ready(benchmark::State& state)
     }
     gRenderDevice = device;
     RegisterStandardMaterialClass();
-    CreateResourceManager(GAME_RUN_DIR "/Resource");
+    CreateResourceManager(GameRunPath("/Resource"));
     IdCatalog::Load("Data/id.g");
-    CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
+    CreateDataRoot(GameRunPath("/Resource/Data"));
     LoadStringTable("Data/string/english.g");
     SetCarStatCachePath("bench_carStatCache.g");
     BuildCarStatCache();

@@ -16,6 +16,7 @@
 #include "game/DataDigests.h"
 #include "game/OfflineProfile.h"
 #include "game/ProfileTables.h"
+#include "tests/support/TestPaths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,9 +34,9 @@ void UseGameData()
     static bool loaded = false;
     if (loaded)
         return;
-    CreateResourceManager(GAME_SOURCE_DIR "/Asset");
+    CreateResourceManager(GameSourcePath("/Asset"));
     IdCatalog::Load("Data/id.g");
-    CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
+    CreateDataRoot(GameSourcePath("/Asset/Data"));
     loaded = true;
 }
 

@@ -36,6 +36,7 @@
 
 #include "game/RaceCarViews.h"
 #include "game/RaceSim.h"
+#include "tests/support/TestPaths.h"
 
 #include "bench/AllocationCount.h"
 #include "bench/support/GameResources.h"
@@ -124,7 +125,7 @@ Shared* Prepare()
     // RACE_FRAME_RUN_DIR names another run directory (another build's resources, to time two
     // sets of cars or courses side by side with the same program).
     const char* other = std::getenv("RACE_FRAME_RUN_DIR");
-    shared->device = OpenGameResources(kWidth, kHeight, kBenchRace, other && other[0] ? other : GAME_RUN_DIR);
+    shared->device = OpenGameResources(kWidth, kHeight, kBenchRace, other && other[0] ? other : GameRunDir());
     if (!shared->device)
         return nullptr;
     LoadParticleSettings();

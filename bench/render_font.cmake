@@ -1,2 +1,2 @@
 # The font benchmark reads the fonts the build installs into the run directory.
-target_compile_definitions(bench_${stem} PRIVATE GAME_RUN_DIR="${GAME_RUN_DIR}" GAME_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+game_paths(bench_${stem} GAME_RUN_DIR "${GAME_RUN_DIR}" GAME_SOURCE_DIR "${PROJECT_SOURCE_DIR}")

@@ -22,6 +22,7 @@
 #include "render/TextRasterizer.h"
 #include "render/Texture.h"
 #include "render/UiBatch.h"
+#include "tests/support/TestPaths.h"
 
 #include "bench/BenchDevice.h"
 
@@ -44,8 +45,8 @@ bool OpenDevice()
     if (!device)
         return false;
     gRenderDevice = device;
-    CreateResourceManager(GAME_RUN_DIR "/Resource");
-    CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
+    CreateResourceManager(GameRunPath("/Resource"));
+    CreateDataRoot(GameSourcePath("/Asset/Data"));
     if (!InitFonts())
         return false;
     font = GetFont("default");

@@ -1,1 +1,1 @@
-target_compile_definitions(bench_render_materials PRIVATE GAME_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+game_paths(bench_render_materials GAME_SOURCE_DIR "${PROJECT_SOURCE_DIR}")

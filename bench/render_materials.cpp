@@ -17,6 +17,7 @@
 #include "render/RenderQueue.h"
 #include "render/StandardMaterial.h"
 #include "render/Texture.h"
+#include "tests/support/TestPaths.h"
 
 #include "core/DataNode.h"
 #include "core/ResourceManager.h"
@@ -105,7 +106,7 @@ bool OpenDevice()
         return false;
     gRenderDevice = device;
     device->CreateProgramCache();
-    const std::string resources = std::string(GAME_SOURCE_DIR) + "/Asset";
+    const std::string resources = std::string(GameSourceDir()) + "/Asset";
     CreateResourceManager(resources.c_str());
     return true;
 }

@@ -1,3 +1,3 @@
 # The mini-map of the first course as the build makes it, read from the run directory's Resource/.
-target_compile_definitions(bench_scenes_hud_gpu PRIVATE GAME_RUN_DIR="${GAME_RUN_DIR}")
+game_paths(bench_scenes_hud_gpu GAME_RUN_DIR "${GAME_RUN_DIR}")
 add_dependencies(bench_scenes_hud_gpu resources course_textures)

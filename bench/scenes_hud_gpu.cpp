@@ -40,6 +40,7 @@
 #include "render/TextureCache.h"
 #include "render/UiBatch.h"
 #include "scenes/hud/MiniMapWidget.h"
+#include "tests/support/TestPaths.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/ClassFactory.h"
 #include "ui/WidgetClasses.h"
@@ -216,7 +217,7 @@ void BM_RoomMirrorGpu(benchmark::State& state)
         return;
     }
     // The mini-map's fonts took the resource manager for their own folder.
-    CreateResourceManager(GAME_RUN_DIR "/Resource");
+    CreateResourceManager(GameRunPath("/Resource"));
     const std::vector<std::string>& meshes = shared->course->GetRoomMirrorMeshes();
     Node* core = meshes.empty() ? nullptr : LoadNode(meshes.front().c_str());
     Node* body = LoadNode("Car/Sample/body.nod");

@@ -15,6 +15,7 @@
 #include "screens/champ/ChampRaceListWindow.h"
 #include "screens/champ/ChampionshipListWidget.h"
 #include "screens/champ/ChampionshipListWindow.h"
+#include "tests/support/TestPaths.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/ClassFactory.h"
 #include "ui/WidgetClasses.h"
@@ -68,13 +69,13 @@ public:
     {
         fonts = std::make_unique<ui_test::FontResources>(".");
         fs::create_directories("Resource/Data/string");
-        fs::copy_file(GAME_SOURCE_DIR "/Asset/Data/string/english.g", "Resource/Data/string/english.g",
+        fs::copy_file(GameSourcePath("/Asset/Data/string/english.g"), "Resource/Data/string/english.g",
                       fs::copy_options::overwrite_existing);
-        std::ofstream(("Resource/Data/id.g")) << CatalogueWithCups(ReadBenchText(GAME_SOURCE_DIR "/Asset/Data/id.g"));
+        std::ofstream(("Resource/Data/id.g")) << CatalogueWithCups(ReadBenchText(GameSourcePath("/Asset/Data/id.g")));
         LoadStringTable("Data/string/english.g");
         IdCatalog::Clear();
         IdCatalog::Load("Data/id.g");
-        CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
+        CreateDataRoot(GameSourcePath("/Asset/Data"));
         delete GetDataRoot()->RemoveChildNamed("championship");
         const std::string cups = Cups();
         loaded = GetDataRoot()->ParseText(cups.c_str()) && LoadChampionships() && GetChampionshipCount() > kCups;
@@ -94,7 +95,7 @@ public:
         ClassFactory::Register(map, "champRaceListItem", &CreateInstance<Widget, ChampRaceListItemWidget>);
         SetWidgetFactoryMap(&map);
         hooks.SetScreen(1024, 768);
-        uiText = ReadBenchText(GAME_SOURCE_DIR "/Asset/Data/ui.g");
+        uiText = ReadBenchText(GameSourcePath("/Asset/Data/ui.g"));
         hooks.Load(uiText, "client");
         CreateGameSession(nullptr, 0);
         GameSession& session = *GetGameSession();

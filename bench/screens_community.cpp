@@ -15,6 +15,7 @@
 #include "screens/staff/AgencyListWindow.h"
 #include "screens/staff/DriverWindow.h"
 #include "screens/staff/NewAgencyShopWindow.h"
+#include "tests/support/TestPaths.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/ClassFactory.h"
 #include "ui/WidgetClasses.h"
@@ -40,7 +41,7 @@ public:
     {
         fonts = std::make_unique<ui_test::FontResources>(".");
         fs::create_directories("Resource/Data/string");
-        fs::copy_file(GAME_SOURCE_DIR "/Asset/Data/string/english.g", "Resource/Data/string/english.g",
+        fs::copy_file(GameSourcePath("/Asset/Data/string/english.g"), "Resource/Data/string/english.g",
                       fs::copy_options::overwrite_existing);
         LoadStringTable("Data/string/english.g");
         WriteStaffData();
@@ -54,7 +55,7 @@ public:
         ClassFactory::Register(map, "driverWindow", &CreateInstance<Widget, DriverWindow>);
         SetWidgetFactoryMap(&map);
         hooks.SetScreen(1024, 768);
-        uiText = ReadBenchText(GAME_SOURCE_DIR "/Asset/Data/ui.g");
+        uiText = ReadBenchText(GameSourcePath("/Asset/Data/ui.g"));
         hooks.Load(uiText, "client");
         CreateGameSession(nullptr, 0);
         GetGameSession()->Offline().Start();

@@ -15,6 +15,7 @@
 #include "render/RenderDevice.h"
 #include "screens/MyCarListWindow.h"
 #include "screens/garage/MissionCar.h"
+#include "tests/support/TestPaths.h"
 #include "world/ScenePhysics.h"
 
 #include <benchmark/benchmark.h>
@@ -40,9 +41,9 @@ bool Prepare(benchmark::State& state)
     gRenderDevice = device;
     CreatePhysicsSdk();
     RegisterStandardMaterialClass();
-    CreateResourceManager(GAME_RUN_DIR "/Resource");
+    CreateResourceManager(GameRunPath("/Resource"));
     IdCatalog::Load("Data/id.g");
-    CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
+    CreateDataRoot(GameRunPath("/Resource/Data"));
     CreateGameSession(nullptr, 0);
     // Owned cars of every class, their records as the session keeps them.
     for (int n = 0; n < kOwnedCars; ++n) {

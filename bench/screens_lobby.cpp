@@ -14,6 +14,7 @@
 #include "screens/ChannelListWidget.h"
 #include "screens/NewChannelListWindow.h"
 #include "screens/NewChannelWindow.h"
+#include "tests/support/TestPaths.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/ClassFactory.h"
 #include "ui/WidgetClasses.h"
@@ -36,9 +37,9 @@ public:
     {
         fonts = std::make_unique<ui_test::FontResources>(".");
         fs::create_directories("Resource/Data/string");
-        fs::copy_file(GAME_SOURCE_DIR "/Asset/Data/string/english.g", "Resource/Data/string/english.g",
+        fs::copy_file(GameSourcePath("/Asset/Data/string/english.g"), "Resource/Data/string/english.g",
                       fs::copy_options::overwrite_existing);
-        fs::copy_file(GAME_SOURCE_DIR "/Asset/Data/id.g", "Resource/Data/id.g", fs::copy_options::overwrite_existing);
+        fs::copy_file(GameSourcePath("/Asset/Data/id.g"), "Resource/Data/id.g", fs::copy_options::overwrite_existing);
         LoadStringTable("Data/string/english.g");
         IdCatalog::Clear();
         IdCatalog::Load("Data/id.g");
@@ -48,7 +49,7 @@ public:
         ClassFactory::Register(map, "newChannelWindow", &CreateInstance<Widget, NewChannelWindow>);
         SetWidgetFactoryMap(&map);
         hooks.SetScreen(1024, 768);
-        uiText = ReadBenchText(GAME_SOURCE_DIR "/Asset/Data/ui.g");
+        uiText = ReadBenchText(GameSourcePath("/Asset/Data/ui.g"));
         hooks.Load(uiText, "client");
         CreateGameSession(nullptr, 0);
         GetGameSession()->Garage().SetPlayerName(u"Ann");

@@ -2,4 +2,4 @@
 # music benchmark writes its Ogg Vorbis file with libsndfile.
 pkg_check_modules(BENCH_SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 target_link_libraries(bench_screens_options PRIVATE PkgConfig::BENCH_SNDFILE)
-target_compile_definitions(bench_screens_options PRIVATE GAME_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+game_paths(bench_screens_options GAME_SOURCE_DIR "${PROJECT_SOURCE_DIR}")

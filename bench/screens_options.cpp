@@ -20,6 +20,7 @@
 #include "screens/CustomMusicWindow.h"
 #include "screens/OptionWindow.h"
 #include "tests/support/ControlsTestSupport.h"
+#include "tests/support/TestPaths.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/ClassFactory.h"
 #include "ui/WidgetClasses.h"
@@ -41,12 +42,12 @@ class OptionsBench : public controls_test::ControlsScope {
 public:
     OptionsBench()
     {
-        fs::copy_file(GAME_SOURCE_DIR "/Asset/Data/racingConfig.g", "Resource/Data/racingConfig.g",
+        fs::copy_file(GameSourcePath("/Asset/Data/racingConfig.g"), "Resource/Data/racingConfig.g",
                       fs::copy_options::overwrite_existing);
         fs::create_directories("Resource/Data/string");
-        fs::copy_file(GAME_SOURCE_DIR "/Asset/Data/string/english.g", "Resource/Data/string/english.g",
+        fs::copy_file(GameSourcePath("/Asset/Data/string/english.g"), "Resource/Data/string/english.g",
                       fs::copy_options::overwrite_existing);
-        fs::copy_file(GAME_SOURCE_DIR "/Asset/Data/macro.g", "Resource/Data/macro.g",
+        fs::copy_file(GameSourcePath("/Asset/Data/macro.g"), "Resource/Data/macro.g",
                       fs::copy_options::overwrite_existing);
         fonts = std::make_unique<ui_test::FontResources>(".");
         LoadStringTable("Data/string/english.g");
@@ -55,7 +56,7 @@ public:
         ClassFactory::Register(map, "optionWindow", &CreateInstance<Widget, OptionWindow>);
         SetWidgetFactoryMap(&map);
         hooks.SetScreen(1024, 768);
-        uiText = ReadBenchText(GAME_SOURCE_DIR "/Asset/Data/ui.g");
+        uiText = ReadBenchText(GameSourcePath("/Asset/Data/ui.g"));
         hooks.Load(uiText, "client");
         CreateGameSession(nullptr, 0);
         RegisterUserOptions();

@@ -16,6 +16,7 @@
 #include "screens/DecalPick.h"
 #include "render/RenderDevice.h"
 #include "screens/PreviewWidget.h"
+#include "tests/support/TestPaths.h"
 #include "world/SceneEnv.h"
 
 #include <benchmark/benchmark.h>
@@ -42,9 +43,9 @@ PreviewWidget* Preview(benchmark::State& state)
     gRenderDevice = device;
     CreatePhysicsSdk();
     RegisterStandardMaterialClass();
-    CreateResourceManager(GAME_RUN_DIR "/Resource");
+    CreateResourceManager(GameRunPath("/Resource"));
     IdCatalog::Load("Data/id.g");
-    CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
+    CreateDataRoot(GameRunPath("/Resource/Data"));
     DataNode root("__none__");
     const char* text = "preview ( id preview, bounds ( x 0, y 0, width 1024, height 768 ), rotationSpeed 0.01, "
                        "initAngVel 0.5 )";

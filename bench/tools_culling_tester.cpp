@@ -20,6 +20,7 @@
 #include "render/RenderQueue.h"
 #include "render/StandardMaterial.h"
 #include "render/TextureCache.h"
+#include "tests/support/TestPaths.h"
 #include "tests/ui/UiTestSupport.h"
 #include "tools/dataeditor/CullingTesterWidget.h"
 #include "world/Entity.h"
@@ -51,7 +52,7 @@ bool OpenDevice()
         return false;
     gRenderDevice = device;
     device->CreateProgramCache();
-    const std::string resources = std::string(GAME_SOURCE_DIR) + "/Asset";
+    const std::string resources = std::string(GameSourceDir()) + "/Asset";
     CreateResourceManager(resources.c_str());
     device->LoadEnginePrograms();
     CreateBuiltInTextures(*device);

@@ -8,6 +8,7 @@
 #include "core/DataNode.h"
 #include "core/DataSchema.h"
 #include "device/InputEvent.h"
+#include "tests/support/TestPaths.h"
 #include "tests/ui/UiTestSupport.h"
 #include "tools/dataeditor/AttributeWindowWidget.h"
 #include "ui/ClassFactory.h"
@@ -103,7 +104,7 @@ BENCHMARK(WheelStep)->Unit(benchmark::kMicrosecond);
 void PushCourse(benchmark::State& state)
 {
     DataNode type("type");
-    if (!type.LoadFile(GAME_SOURCE_DIR "/Asset/Data/type.g")) {
+    if (!type.LoadFile(GameSourcePath("/Asset/Data/type.g"))) {
         state.SkipWithError("no schema");
         return;
     }
@@ -112,7 +113,7 @@ void PushCourse(benchmark::State& state)
     bench.schema.AppendChild(type.Clone());
     InitSchema();
     DataNode course("course");
-    if (!course.LoadFile(GAME_SOURCE_DIR "/Asset/Data/course.g")) {
+    if (!course.LoadFile(GameSourcePath("/Asset/Data/course.g"))) {
         state.SkipWithError("no course.g");
         return;
     }

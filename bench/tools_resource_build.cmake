@@ -1,3 +1,3 @@
 # The resource build's driver and commands, and the project's own assets as the build links them.
 target_link_libraries(bench_${stem} PRIVATE resource_tools)
-target_compile_definitions(bench_${stem} PRIVATE GAME_ASSET_LINK_DIR="${GAME_RUN_DIR}/../Asset")
+game_paths(bench_${stem} GAME_ASSET_LINK_DIR "${GAME_RUN_DIR}/../Asset")

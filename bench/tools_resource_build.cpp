@@ -10,6 +10,7 @@
 #include "core/Vector.h"
 #include "render/Image.h"
 #include "render/ShadowVolumeBuilder.h"
+#include "tests/support/TestPaths.h"
 #include "tools/resourcebuild/ResourceBuild.h"
 
 #include <benchmark/benchmark.h>
@@ -83,9 +84,9 @@ void BM_ProjectAssets(benchmark::State& state)
     const std::string destination = (fs::temp_directory_path() / "bench_resource_build_project").string();
     BuildOptions options;
     AddResourceBuildCommands(options);
-    RunResourceBuild(options, GAME_ASSET_LINK_DIR, destination.c_str(), nullptr);
+    RunResourceBuild(options, GameAssetLinkDir(), destination.c_str(), nullptr);
     const int outputs = options.summary.built + options.summary.upToDate;
-    RunNoOp(state, GAME_ASSET_LINK_DIR, destination, outputs);
+    RunNoOp(state, GameAssetLinkDir(), destination, outputs);
 }
 BENCHMARK(BM_ProjectAssets)->Unit(benchmark::kMillisecond);
 

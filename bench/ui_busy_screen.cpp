@@ -27,6 +27,7 @@
 #include "engine/SceneManager.h"
 #include "platform/Gl.h"
 #include "render/Texture.h"
+#include "tests/support/TestPaths.h"
 #include "tests/ui/UiTestSupport.h"
 #include "tools/ui_textures/UiTextures.h"
 #include "ui/ButtonWidget.h"
@@ -360,7 +361,7 @@ void RenderGlowPass(benchmark::State& state)
     auto screen = std::make_unique<BusyScreen>(true);  // makes the device gRenderDevice
     namespace fs = std::filesystem;
     std::error_code error;
-    fs::create_directory_symlink(fs::path(GAME_SOURCE_DIR) / "Asset/Shader", fs::path(kFolder) / "Resource/Shader", error);
+    fs::create_directory_symlink(fs::path(GameSourceDir()) / "Asset/Shader", fs::path(kFolder) / "Resource/Shader", error);
     device->GetDisplaySettings().useShaders = true;
     device->CheckCapabilities();
     device->CreateProgramCache();
@@ -396,7 +397,7 @@ void HoveredButtonFrame(benchmark::State& state)
     auto screen = std::make_unique<BusyScreen>(true);
     namespace fs = std::filesystem;
     std::error_code error;
-    fs::create_directory_symlink(fs::path(GAME_SOURCE_DIR) / "Asset/Shader", fs::path(kFolder) / "Resource/Shader", error);
+    fs::create_directory_symlink(fs::path(GameSourceDir()) / "Asset/Shader", fs::path(kFolder) / "Resource/Shader", error);
     device->GetDisplaySettings().useShaders = true;
     device->CheckCapabilities();
     device->CreateProgramCache();

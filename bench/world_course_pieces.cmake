@@ -1,3 +1,3 @@
 # The course core of "harbourLoop" as the build makes it, read from the run directory's Resource/.
-target_compile_definitions(bench_world_course_pieces PRIVATE GAME_RUN_DIR="${GAME_RUN_DIR}")
+game_paths(bench_world_course_pieces GAME_RUN_DIR "${GAME_RUN_DIR}")
 add_dependencies(bench_world_course_pieces resources course_textures)

@@ -26,6 +26,7 @@
 
 #include "device/Screenshot.h"
 #include "render/RenderDevice.h"
+#include "tests/support/TestPaths.h"
 #include "world/EnvironmentMap.h"
 #include "world/SceneEnv.h"
 #include "world/WorldPass.h"
@@ -93,7 +94,7 @@ bool OpenDevice()
         return false;
     gRenderDevice = device;
     device->CreateProgramCache();
-    const std::string resources = std::string(GAME_SOURCE_DIR) + "/Asset";
+    const std::string resources = std::string(GameSourceDir()) + "/Asset";
     CreateResourceManager(resources.c_str());
     device->LoadEnginePrograms();
     CreateBuiltInTextures(*device);

@@ -25,6 +25,45 @@ function(game_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
+# game_paths(<target> [<NAME> <value>]...)
+# The folders and programs a test, benchmark or fuzz program reads or starts, by name, for
+# tests/support/TestPaths.h (values may be generator expressions, as $<TARGET_FILE:tarvenne>).
+# They go into one source the build writes for the program into its build folder, never onto the
+# compile command line: there a checkout's path would make every object of the program differ
+# in the compiler cache from the same object built in another checkout.
+function(game_paths target)
+  if(NOT TARGET game_test_paths)
+    add_library(game_test_paths STATIC ${PROJECT_SOURCE_DIR}/tests/support/TestPaths.cpp)
+    target_include_directories(game_test_paths PUBLIC ${PROJECT_SOURCE_DIR})
+  endif()
+  get_target_property(written ${target} GAME_PATHS_SOURCE)
+  if(NOT written)
+    set(source ${CMAKE_CURRENT_BINARY_DIR}/${target}_paths.cpp)
+    # Read when the build files are written, so names added after this call are in it too.
+    set(entries "$<TARGET_GENEX_EVAL:${target},$<TARGET_PROPERTY:${target},GAME_PATHS>>")
+    file(GENERATE OUTPUT ${source} CONTENT
+"// Written by the build: the paths ${target} reads (tests/support/TestPaths.h).
+extern const char* const kGameTestPaths[];
+const char* const kGameTestPaths[] = {
+    \"$<JOIN:${entries},\"$<COMMA>\n    \">\",
+    nullptr};
+")
+    target_sources(${target} PRIVATE ${source})
+    target_link_libraries(${target} PRIVATE game_test_paths)
+    set_target_properties(${target} PROPERTIES GAME_PATHS_SOURCE ${source})
+  endif()
+  set(arguments ${ARGN})
+  list(LENGTH arguments count)
+  math(EXPR odd "${count} % 2")
+  if(odd)
+    message(FATAL_ERROR "game_paths(${target}): every name needs a value")
+  endif()
+  while(arguments)
+    list(POP_FRONT arguments name value)
+    set_property(TARGET ${target} APPEND PROPERTY GAME_PATHS "${name}=${value}")
+  endwhile()
+endfunction()
+
 # The environment every test, benchmark and tool run uses: headless video, no sound card.
 set(GAME_HEADLESS_ENV
   SDL_VIDEODRIVER=offscreen
@@ -49,10 +88,11 @@ function(game_test subsystem)
   set(target test_${subsystem})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
-  target_compile_definitions(${target} PRIVATE
-    TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
-    TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}"
-    GAME_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  game_paths(${target}
+    TEST_SOURCE_DIR "${CMAKE_CURRENT_SOURCE_DIR}"
+    TEST_BINARY_DIR "${CMAKE_CURRENT_BINARY_DIR}"
+    GAME_SOURCE_DIR "${PROJECT_SOURCE_DIR}"
+    GAME_RUN_DIR "${GAME_RUN_DIR}")
   set(workdir ${CMAKE_CURRENT_BINARY_DIR}/work)
   file(MAKE_DIRECTORY ${workdir})
   add_test(NAME ${subsystem} COMMAND ${target} WORKING_DIRECTORY ${workdir})

@@ -20,6 +20,7 @@
 #include "game/PartRules.h"
 #include "game/RaceAssists.h"
 #include "game/RaceRewards.h"
+#include "tests/support/TestPaths.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -185,8 +186,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     // A copy of the game's source data in a scratch folder, which the resource manager serves.
     const char* shm = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
     gScratch = std::string(shm) + "/fuzz_game_data_tables." + std::to_string(getpid());
-    const std::string copy = "rm -rf '" + gScratch + "' && mkdir -p '" + gScratch + "' && cp -r '" GAME_SOURCE_DIR
-                             "/Asset/Data' '" + gScratch + "/Data'";
+    const std::string copy = "rm -rf '" + gScratch + "' && mkdir -p '" + gScratch + "' && cp -r '" + GameSourcePath("/Asset/Data' '") + gScratch + "/Data'";
     if (std::system(copy.c_str()) != 0)
         std::abort();
     std::atexit([] { std::system(("rm -rf '" + gScratch + "'").c_str()); });

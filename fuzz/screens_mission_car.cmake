@@ -1,2 +1,2 @@
 # The cars, parts and catalogue of the game rules' test data are the data root.
-target_compile_definitions(${target} PRIVATE FUZZ_RULES_DATA="${PROJECT_SOURCE_DIR}/tests/game/data/rules")
+game_paths(${target} FUZZ_RULES_DATA "${PROJECT_SOURCE_DIR}/tests/game/data/rules")

@@ -8,6 +8,7 @@
 #include "core/IdCatalog.h"
 #include "core/ResourceManager.h"
 #include "screens/garage/MissionCar.h"
+#include "tests/support/TestPaths.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,9 +25,9 @@ constexpr const char kReplayName[] = "mission.qvr";
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    CreateResourceManager(FUZZ_RULES_DATA);
+    CreateResourceManager(FuzzRulesData());
     IdCatalog::Load("Data/id.g");
-    CreateDataRoot(FUZZ_RULES_DATA "/Data");
+    CreateDataRoot(FuzzRulesDataPath("/Data"));
     char scratch[] = "/tmp/fuzz-mission-car-XXXXXX";
     if (!mkdtemp(scratch) || chdir(scratch) != 0)
         std::abort();

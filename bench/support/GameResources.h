@@ -1,7 +1,7 @@
 #pragma once
 // The GL device of a benchmark that draws the game's own courses, cars and sky, readied as the
 // engine's start-up readies it: the resources and data of the run directory the build fills
-// (GAME_RUN_DIR, unless another is given), the ID catalogue, the material class, the program
+// (GameRunDir(), unless another is given), the ID catalogue, the material class, the program
 // cache and the built-in textures; for a race also the animation registry and the physics SDK.
 // Null when no window opens or the physics SDK cannot start.
 //
@@ -17,6 +17,7 @@
 #include "render/MaterialCache.h"
 #include "render/RenderDevice.h"
 #include "render/TextureCache.h"
+#include "tests/support/TestPaths.h"
 #include "world/ScenePhysics.h"
 
 #include <string>
@@ -27,7 +28,7 @@ enum BenchResourceSet {
 };
 
 // Called once per program (the device and the managers are the process's).
-inline RenderDevice* OpenGameResources(int width, int height, BenchResourceSet set, const std::string& runDir = GAME_RUN_DIR)
+inline RenderDevice* OpenGameResources(int width, int height, BenchResourceSet set, const std::string& runDir = GameRunDir())
 {
     RenderDevice* device = OpenBenchDevice<RenderDevice>(width, height);
     if (!device)

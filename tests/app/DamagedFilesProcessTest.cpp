@@ -6,6 +6,7 @@
 #include "device/Screenshot.h"
 #include "game/DrivingControls.h"
 #include "tests/app/ProcessSupport.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ fs::path MakeRunDirectoryOpening(const std::string& name, const fs::path& relati
 {
     const fs::path run = fs::absolute(name);
     fs::remove_all(run);
-    fs::path source = fs::path(GAME_RUN_DIR) / "Resource";
+    fs::path source = fs::path(GameRunDir()) / "Resource";
     fs::path target = run / "Resource";
     for (const fs::path& part : relative) {
         fs::create_directories(target);
@@ -140,7 +141,7 @@ struct BadFile {
 // copy that stopped half-way leaves it; what is left still parses.
 void CutMidWord(const fs::path& run, const std::string& relative)
 {
-    const std::string full = ReadBytes(fs::path(GAME_RUN_DIR) / "Resource" / relative);
+    const std::string full = ReadBytes(fs::path(GameRunDir()) / "Resource" / relative);
     ASSERT_EQ(full.rfind("# data check;", 0), 0u) << relative << " has no check line";
     std::size_t cut = full.size() * 2 / 3;
     while (cut + 1 < full.size() && !(std::isalpha(static_cast<unsigned char>(full[cut - 1])) &&
@@ -279,7 +280,7 @@ const BadFile kBadFiles[] = {
      }},
     {"the default controls cut mid-word", "Data/racingConfig.g",
      [](const fs::path& run) {
-         const std::string full = ReadBytes(fs::path(GAME_RUN_DIR) / "Resource/Data/racingConfig.g");
+         const std::string full = ReadBytes(fs::path(GameRunDir()) / "Resource/Data/racingConfig.g");
          const std::size_t clutch = full.find("\nclutch");
          ASSERT_NE(clutch, std::string::npos);
          WriteBytes(run / "Resource/Data/racingConfig.g", full.substr(0, clutch + 4));  // ends in "clu"
@@ -293,7 +294,7 @@ const BadFile kBadFiles[] = {
     {"a window without a child it needs", "Data/ui.g",
      [](const fs::path& run) {
          // The logo's version window loses the label it writes the version into.
-         std::string ui = ReadBytes(fs::path(GAME_RUN_DIR) / "Resource/Data/ui.g");
+         std::string ui = ReadBytes(fs::path(GameRunDir()) / "Resource/Data/ui.g");
          const std::size_t window = ui.find("id versionWin");
          ASSERT_NE(window, std::string::npos);
          const std::size_t label = ui.find("id version\n", window);
@@ -321,7 +322,7 @@ const BadFile kBadFiles[] = {
      }},
     {"font sizes of -11 and 1000000", "Data/font.g",
      [](const fs::path& run) {
-         std::string fonts = ReadBytes(fs::path(GAME_RUN_DIR) / "Resource/Data/font.g");
+         std::string fonts = ReadBytes(fs::path(GameRunDir()) / "Resource/Data/font.g");
          for (const auto& [font, size] : {std::pair<std::string, std::string>{"default\n", "-11"}, {"title\n", "1000000"}}) {
              const std::size_t at = fonts.find("\n" + font);
              ASSERT_NE(at, std::string::npos) << font;
@@ -341,7 +342,7 @@ const BadFile kBadFiles[] = {
      [](const fs::path& run) {
          // Cut in the middle of a group, as a copy that stopped half-way leaves it: the first group
          // from half-way on that is the only one open on its line (each open group is one line).
-         const std::string ui = ReadBytes(fs::path(GAME_RUN_DIR) / "Resource/Data/ui.g");
+         const std::string ui = ReadBytes(fs::path(GameRunDir()) / "Resource/Data/ui.g");
          std::size_t group = ui.find("( ", ui.size() / 2);
          while (group != std::string::npos) {
              const std::size_t lineStart = ui.rfind('\n', group) + 1;
@@ -445,7 +446,7 @@ INSTANTIATE_TEST_SUITE_P(ProcessTest, BadFileTest, ::testing::ValuesIn(kBadFiles
 TEST(FatalStartTest, UiDefinitionsWithoutTheLogoSceneEndTheProgram)
 {
     const fs::path run = MakeRunDirectoryOpening("bad_no_logo_scene", "Data/ui.g");
-    std::string ui = ReadBytes(fs::path(GAME_RUN_DIR) / "Resource/Data/ui.g");
+    std::string ui = ReadBytes(fs::path(GameRunDir()) / "Resource/Data/ui.g");
     const std::string definition = "    scene\n        id logo\n";
     const std::size_t logo = ui.find(definition);
     ASSERT_NE(logo, std::string::npos);
@@ -474,7 +475,7 @@ constexpr const char kProfileLoaded[] = "LogoScene: offline start times;";
 std::string MakeProfile(const fs::path& run)
 {
     fs::create_directories(run / "save");
-    const std::string command = std::string(PROFILE_TOOL_PATH) + " --resources " + (run / "Resource").string() +
+    const std::string command = std::string(ProfileToolPath()) + " --resources " + (run / "Resource").string() +
                                 " new Tester " + (run / "save" / "player.g").string() + " > /dev/null";
     EXPECT_EQ(std::system(command.c_str()), 0);
     return ReadBytes(run / "save" / "player.g");
@@ -667,7 +668,7 @@ TEST_P(FatalBoxXvfbTest, TheBoxNamesTheFileAndASignalEndsIt)
         GTEST_SKIP() << "needs an X server (the app_xvfb test)";
     const int signal = GetParam();
     const fs::path run = MakeRunDirectoryOpening(std::string("fatal_box_") + strsignal(signal), "Data/ui.g");
-    std::string ui = ReadBytes(fs::path(GAME_RUN_DIR) / "Resource/Data/ui.g");
+    std::string ui = ReadBytes(fs::path(GameRunDir()) / "Resource/Data/ui.g");
     const std::string definition = "    scene\n        id logo\n";
     const std::size_t logo = ui.find(definition);
     ASSERT_NE(logo, std::string::npos);
@@ -721,12 +722,12 @@ namespace {
 TEST(DamagedPartDataTest, TheGarageSaysOnceThatTheCarCannotBeShownThenFallsSilent)
 {
     const fs::path run = MakeRunDirectoryOpening("bad_part_data", "Data/part/engine.g");
-    std::string engines = ReadBytes(fs::path(GAME_RUN_DIR) / "Resource/Data/part/engine.g");
+    std::string engines = ReadBytes(fs::path(GameRunDir()) / "Resource/Data/part/engine.g");
     const std::size_t sample = engines.find("\nsampleEngine\n");
     ASSERT_NE(sample, std::string::npos);
     engines[sample + 12] = 'a';   // "sampleEngina": one flipped byte
     WriteBytes(run / "Resource/Data/part/engine.g", engines);
-    const std::string tool = std::string(PROFILE_TOOL_PATH) + " --resources " + (run / "Resource").string();
+    const std::string tool = std::string(ProfileToolPath()) + " --resources " + (run / "Resource").string();
     const std::string profile = (run / "save" / "player.g").string();
     fs::create_directories(run / "save");
     ASSERT_EQ(std::system((tool + " new Tester " + profile + " > /dev/null").c_str()), 0);

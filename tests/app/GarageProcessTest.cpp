@@ -6,6 +6,7 @@
 
 #include "device/Screenshot.h"
 #include "tests/app/ProcessSupport.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,7 @@ TEST(ProcessXvfbTest, AProfileWithACarGoesToTheGarageAndIntoAQuickRace)
         GTEST_SKIP() << "needs an X server (the app_xvfb test)";
     const fs::path run = MakeRunDirectory("garagePath");
     // The player: a profile made by the profile tool, with the sample car.
-    const std::string tool = std::string(PROFILE_TOOL_PATH) + " --resources " + (run / "Resource").string();
+    const std::string tool = std::string(ProfileToolPath()) + " --resources " + (run / "Resource").string();
     const std::string profile = (run / "save" / "player.g").string();
     fs::create_directories(run / "save");
     ASSERT_EQ(std::system((tool + " new Tester " + profile + " > /dev/null").c_str()), 0);

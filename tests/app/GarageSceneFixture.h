@@ -28,6 +28,7 @@
 #include "scenes/garage/GarageScene.h"
 #include "tests/engine/SceneTestSupport.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestPaths.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/ListWidget.h"
 #include "ui/WidgetClasses.h"
@@ -60,8 +61,8 @@ protected:
             EXPECT_TRUE(IdCatalog::Load("missions.g"));
             DestroyResourceManager();
         }
-        CreateResourceManager(GAME_RUN_DIR "/Resource");
-        CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
+        CreateResourceManager(GameRunPath("/Resource"));
+        CreateDataRoot(GameSourcePath("/Asset/Data"));
         if (missions == kGameMissions)
             IdCatalog::Clear();
         EXPECT_TRUE(IdCatalog::Load("Data/id.g"));

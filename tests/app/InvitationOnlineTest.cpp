@@ -22,6 +22,7 @@
 #include "scenes/garage/GarageScene.h"
 #include "tests/app/OnlineGarageFixture.h"
 #include "tests/engine/SceneTestSupport.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/TestServer.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/EditWidget.h"
@@ -106,12 +107,12 @@ TEST_F(InvitationOnlineTest, AnInvitationOpensTheFollowWindowAndOkJoinsWithThePa
     }
 }
 
-#ifdef LOBBYCLIENT_PATH
+#ifdef HAVE_LOBBYCLIENT_PATH
 // The other player: lobbyclient, the game's session without a window, against the same server.
 class OtherPlayer : public ScriptedProcess {
 public:
     explicit OtherPlayer(std::uint16_t loginPort)
-        : ScriptedProcess({LOBBYCLIENT_PATH, "--data", LOBBYCLIENT_DATA, "--server", "127.0.0.1:" + std::to_string(loginPort)},
+        : ScriptedProcess({LobbyclientPath(), "--data", LobbyclientData(), "--server", "127.0.0.1:" + std::to_string(loginPort)},
                           "ready")
     {
     }

@@ -36,6 +36,7 @@
 #include "render/Camera.h"
 #include "render/Node.h"
 #include "course/CourseTrack.h"
+#include "tests/support/TestPaths.h"
 #include "world/Entity.h"
 #include "render/MaterialCache.h"
 #include "render/RenderDevice.h"
@@ -82,7 +83,7 @@ protected:
         SetCarStatCachePath("carStatCache.g");
         RegisterWidgetClasses(factories.map);
         SetSceneManager(manager.get());
-        CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
+        CreateDataRoot(GameSourcePath("/Asset/Data"));
         EXPECT_TRUE(IdCatalog::Load("Data/id.g"));
         EXPECT_TRUE(LoadStringTable("Data/string/english.g"));
         EXPECT_TRUE(LoadClientConditions());
@@ -663,7 +664,7 @@ TEST_F(LicenseSceneTest, TheQuestWindowListsQuestsUnderWayAndOffersTheirRewards)
 // confirms the result and lets the menu open.
 TEST_F(LicenseSceneTest, OnlineTheResultGoesToTheServerAndTheMenuWaitsForItsAnswer)
 {
-    TestServer server{{"--accounts", TESTSERVER_ACCOUNTS}};
+    TestServer server{{"--accounts", TestserverAccounts()}};
     ASSERT_TRUE(server.IsRunning());
     StartNetwork();
     SetNetEvents(GetGameSession());

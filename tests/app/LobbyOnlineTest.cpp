@@ -25,6 +25,7 @@
 #include "screens/NewChannelWindow.h"
 #include "tests/app/OnlineGarageFixture.h"
 #include "tests/engine/SceneTestSupport.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/TestServer.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/CheckWidget.h"
@@ -54,7 +55,7 @@ namespace {
 class OtherPlayer : public ScriptedProcess {
 public:
     explicit OtherPlayer(std::uint16_t loginPort)
-        : ScriptedProcess({LOBBYCLIENT_PATH, "--data", LOBBYCLIENT_DATA, "--server", "127.0.0.1:" + std::to_string(loginPort)},
+        : ScriptedProcess({LobbyclientPath(), "--data", LobbyclientData(), "--server", "127.0.0.1:" + std::to_string(loginPort)},
                           "ready")
     {
     }

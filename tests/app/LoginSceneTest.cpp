@@ -20,6 +20,7 @@
 #include "scenes/ClientScene.h"
 #include "scenes/login/LoginScene.h"
 #include "tests/engine/SceneTestSupport.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/TestServer.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/EditWidget.h"
@@ -49,8 +50,8 @@ protected:
         SetCarStatCachePath("carStatCache.g");
         RegisterWidgetClasses(factories.map);
         SetSceneManager(manager.get());
-        CreateResourceManager(GAME_RUN_DIR "/Resource");
-        CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
+        CreateResourceManager(GameRunPath("/Resource"));
+        CreateDataRoot(GameSourcePath("/Asset/Data"));
         EXPECT_TRUE(IdCatalog::Load("Data/id.g"));
         EXPECT_TRUE(LoadStringTable("Data/string/english.g"));
         RegisterWidgetsAndScenes();

@@ -22,6 +22,7 @@
 #include "scenes/logo/LogoScene.h"
 #include "tests/engine/SceneTestSupport.h"
 #include "tests/support/ChannelFeed.h"
+#include "tests/support/TestPaths.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/EditWidget.h"
 #include "ui/KeyMessage.h"
@@ -52,8 +53,8 @@ protected:
         SetCarStatCachePath("carStatCache.g");
         RegisterWidgetClasses(factories.map);
         SetSceneManager(manager.get());
-        CreateResourceManager(GAME_RUN_DIR "/Resource");
-        CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
+        CreateResourceManager(GameRunPath("/Resource"));
+        CreateDataRoot(GameSourcePath("/Asset/Data"));
         StartAudio(AudioDevice::OpenLoopback(22050));
         RegisterWidgetsAndScenes();
         manager->Render();  // the logo, at once

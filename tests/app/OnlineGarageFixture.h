@@ -17,6 +17,7 @@
 #include "net/Network.h"
 #include "tests/app/GarageSceneFixture.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/TestServer.h"
 
 #include <gtest/gtest.h>
@@ -104,7 +105,7 @@ protected:
         return Show();
     }
 
-    TestServer server{{"--accounts", TESTSERVER_ACCOUNTS}};
+    TestServer server{{"--accounts", TestserverAccounts()}};
     std::uint32_t now = 1000;
 };
 

@@ -3,6 +3,7 @@
 
 #include "app/PlayerBindings.h"
 #include "core/DataNode.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ std::vector<std::string> Names(const DataNode* config, const char* device)
 TEST(PlayerBindingsTest, TheDefaultsNameSteeringPedalsAndTheFirstThreeButtonsOfEachDevice)
 {
     DataNode config("racingConfig");
-    ASSERT_TRUE(config.LoadFile(TEST_SOURCE_DIR "/../../Asset/Data/racingConfig.g"));
+    ASSERT_TRUE(config.LoadFile(TestSourcePath("/../../Asset/Data/racingConfig.g")));
     EXPECT_EQ(Names(&config, "keyboard"),
               (std::vector<std::string>{"left", "right", "up", "down", "a", "z", "space"}));
     // An axis steers both ways and carries its sign; the wheel has no hand brake button.

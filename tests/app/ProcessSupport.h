@@ -4,6 +4,8 @@
 // closed the way a window manager closes it (WM_DELETE_WINDOW). Used by the whole-process tests
 // and the start-up benchmark.
 
+#include "tests/support/TestPaths.h"
+
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -33,7 +35,7 @@ inline fs::path MakeRunDirectory(const std::string& name)
     const fs::path directory = fs::absolute(name);
     fs::remove_all(directory);
     fs::create_directories(directory);
-    fs::create_directory_symlink(fs::path(GAME_RUN_DIR) / "Resource", directory / "Resource");
+    fs::create_directory_symlink(fs::path(GameRunDir()) / "Resource", directory / "Resource");
     return directory;
 }
 
@@ -60,7 +62,7 @@ public:
     // Starts the program (the game unless another is named) in directory; environment entries
     // "NAME=value" are set, "NAME" alone is removed. With user (a test run as root), the program
     // runs as that user and group id, as an ordinary player does.
-    GameProcess(const fs::path& directory, const std::vector<std::string>& environment, const char* program = TARVENNE_PATH,
+    GameProcess(const fs::path& directory, const std::vector<std::string>& environment, const char* program = TarvennePath(),
                 std::optional<uid_t> user = std::nullopt)
     {
         int out[2];

@@ -4,6 +4,7 @@
 #include "core/OptionCatalogue.h"
 #include "device/Screenshot.h"
 #include "tests/app/ProcessSupport.h"
+#include "tests/support/TestPaths.h"
 #include "tools/resourcebuild/ResourceBuild.h"
 
 #include <gtest/gtest.h>
@@ -266,7 +267,7 @@ TEST(ProcessXvfbTest, TheStartUpBuildFindsEverythingUpToDateAndTheLogoMoviesPlay
     fs::remove_all(top);
     const fs::path run = top / "run";
     fs::create_directories(run);
-    fs::create_directory_symlink(fs::canonical(fs::path(GAME_RUN_DIR) / ".." / "Asset"), top / "Asset");
+    fs::create_directory_symlink(fs::canonical(fs::path(GameRunDir()) / ".." / "Asset"), top / "Asset");
     BuildOptions options;
     AddResourceBuildCommands(options);
     ASSERT_TRUE(RunResourceBuild(options, (top / "Asset").c_str(), (run / "Resource").c_str(), nullptr));
@@ -369,7 +370,7 @@ fs::path MakeRunDirectoryWithout(const std::string& name, const std::string& mis
 {
     const fs::path run = fs::absolute(name);
     fs::remove_all(run);
-    const fs::path source = fs::path(GAME_RUN_DIR) / "Resource";
+    const fs::path source = fs::path(GameRunDir()) / "Resource";
     fs::create_directories(run / "Resource" / "Data");
     for (const fs::directory_entry& entry : fs::directory_iterator(source)) {
         if (entry.path().filename() != "Data")

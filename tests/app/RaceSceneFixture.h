@@ -32,6 +32,7 @@
 #include "tests/render/RenderTestSupport.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RunResourcesGlTest.h"
+#include "tests/support/TestPaths.h"
 #include "ui/WidgetClasses.h"
 #include "world/ScenePhysics.h"
 
@@ -57,7 +58,7 @@ protected:
         SetCarStatCachePath("carStatCache.g");
         RegisterWidgetClasses(factories.map);
         SetSceneManager(manager.get());
-        CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
+        CreateDataRoot(GameSourcePath("/Asset/Data"));
         EXPECT_TRUE(IdCatalog::Load("Data/id.g"));
         EXPECT_TRUE(LoadStringTable("Data/string/english.g"));
         EXPECT_TRUE(LoadClientConditions());

@@ -41,6 +41,7 @@
 #include "tests/engine/SceneTestSupport.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/TestServer.h"
 #include "ui/EditWidget.h"
 #include "ui/KeyMessage.h"
@@ -161,7 +162,7 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return session->GetMoney() == money; })) << server.All();
     }
 
-    TestServer server{{"--accounts", TESTSERVER_ACCOUNTS}};
+    TestServer server{{"--accounts", TestserverAccounts()}};
     int mySlot = -1;
 };
 

@@ -1,4 +1,5 @@
 #include "app/Registry.h"
+#include "tests/support/TestPaths.h"
 
 #include "core/OptionCatalogue.h"
 #include "core/DataNode.h"
@@ -62,8 +63,8 @@ protected:
         // it the scenes would build their 3-D stages without the materials that suite released.
         savedDevice = gRenderDevice;
         gRenderDevice = nullptr;
-        CreateResourceManager(GAME_RUN_DIR "/Resource");
-        CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
+        CreateResourceManager(GameRunPath("/Resource"));
+        CreateDataRoot(GameSourcePath("/Asset/Data"));
         // The catalogue as start-up loads it: the login scene shows one of its cars.
         EXPECT_TRUE(IdCatalog::Load("Data/id.g"));
         EXPECT_TRUE(LoadStringTable("Data/string/english.g"));
@@ -140,7 +141,7 @@ TEST_F(RegistryTest, TheVersionWindowShowsTheBuildVersion)
 
 TEST_F(RegistryTest, StartUpIndexesUiClientAndTheFirstFrameShowsTheLogoWithoutLoadingScreen)
 {
-    CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
+    CreateDataRoot(GameSourcePath("/Asset/Data"));
     EXPECT_TRUE(RegisterWidgetsAndScenes());
     DataNode* logo = manager->GetById("scene", "logo");
     ASSERT_NE(logo, nullptr);
@@ -348,7 +349,7 @@ TEST_F(GameDataRegistryTest, LogoThenDebugThenLogoAgain)
 
 TEST_F(RegistryTest, TheStartSceneSettingOpensTheDebugSceneOnlyWhenItSaysDebug)
 {
-    CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
+    CreateDataRoot(GameSourcePath("/Asset/Data"));
     struct Case {
         const char* setting;
         const char* first;
@@ -365,7 +366,7 @@ TEST_F(RegistryTest, TheStartSceneSettingOpensTheDebugSceneOnlyWhenItSaysDebug)
 
 TEST_F(RegistryTest, WithoutUiDefinitionsEveryLookUpIsEmpty)
 {
-    CreateDataRoot(TEST_SOURCE_DIR "/data/empty");
+    CreateDataRoot(TestSourcePath("/data/empty"));
     // Without the first scene nothing would ever be drawn: start-up is told to end.
     EXPECT_FALSE(RegisterWidgetsAndScenes());
     EXPECT_TRUE(log.Has("Can't find UI definitions; path=ui.client"));

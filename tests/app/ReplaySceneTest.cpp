@@ -29,6 +29,7 @@
 #include "game/Dashboard.h"
 #include "game/RaceSim.h"
 #include "render/Texture.h"
+#include "tests/support/TestPaths.h"
 #include "world/EnvironmentMap.h"
 #include "game/RaceCarViews.h"
 #include "scenes/hud/DriftPointWidgetSet.h"
@@ -102,7 +103,7 @@ protected:
         SetCarStatCachePath("carStatCache.g");
         RegisterWidgetClasses(factories.map);
         SetSceneManager(manager.get());
-        CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
+        CreateDataRoot(GameSourcePath("/Asset/Data"));
         EXPECT_TRUE(IdCatalog::Load("Data/id.g"));
         EXPECT_TRUE(LoadStringTable("Data/string/english.g"));
         EXPECT_TRUE(LoadClientConditions());

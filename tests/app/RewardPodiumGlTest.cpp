@@ -8,6 +8,7 @@
 // for a look.
 
 #include "scenes/race/RewardPodium.h"
+#include "tests/support/TestPaths.h"
 
 #include "car/Car.h"
 #include "car/PartTypes.h"
@@ -63,7 +64,7 @@ protected:
     void SetUp() override
     {
         GameDataGlTest::SetUp();
-        ASSERT_TRUE(ui.LoadFile(GAME_SOURCE_DIR "/Asset/Data/ui.g"));
+        ASSERT_TRUE(ui.LoadFile(GameSourcePath("/Asset/Data/ui.g")));
         const DataNode* window = FindBelow(&ui, "rewardWindow");
         ASSERT_NE(window, nullptr);
         stage = window->FindChild("stage");

@@ -23,6 +23,7 @@
 #include "screens/GameWindows.h"
 #include "tests/app/GarageSceneFixture.h"
 #include "tests/engine/SceneTestSupport.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/TestServer.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/ButtonWidget.h"
@@ -188,7 +189,7 @@ TEST_F(AgencyTest, ATypeWithoutNamesShowsItsHeaderAndTheNoContentRow)
         CreateResourceManager(".");
         EXPECT_TRUE(IdCatalog::Load("driversOnly.g"));
         DestroyResourceManager();
-        CreateResourceManager(GAME_RUN_DIR "/Resource");
+        CreateResourceManager(GameRunPath("/Resource"));
     }
     agency->RefreshStaffList();
     AgencyListWindow* list = agency->GetList();

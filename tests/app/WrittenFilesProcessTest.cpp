@@ -6,6 +6,7 @@
 // Damaged player files on two starts in a row are both kept; a damaged data file is named in the log.
 
 #include "tests/app/ProcessSupport.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -366,8 +367,8 @@ public:
         fs::permissions(base, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                   fs::perms::others_read | fs::perms::others_exec);
         program = base / "tarvenne";
-        Place(TARVENNE_PATH, program, fs::copy_options::none);
-        Place(fs::path(GAME_RUN_DIR) / "Resource", base / "run" / "Resource",
+        Place(TarvennePath(), program, fs::copy_options::none);
+        Place(fs::path(GameRunDir()) / "Resource", base / "run" / "Resource",
               fs::copy_options::recursive | fs::copy_options::copy_symlinks);
     }
     ~ReachableInstall() { fs::remove_all(base); }
@@ -398,7 +399,7 @@ TEST(UnreadableFilesTest, SettingsAndBindingsNobodyMayReadAreLeftAsTheyAre)
 {
     std::optional<ReachableInstall> install;
     fs::path run;
-    std::string program = TARVENNE_PATH;
+    std::string program = TarvennePath();
     if (::geteuid() == 0) {
         install.emplace("unreadable_files");
         run = install->Run();
@@ -464,7 +465,7 @@ TEST(FolderLinkTest, ASaveFolderThatLeadsOutOfTheRunDirectoryGetsNothing)
     const fs::path outside = run.string() + "-outside";
     fs::remove_all(outside);
     fs::create_directories(outside);
-    const std::string command = std::string(PROFILE_TOOL_PATH) + " --resources " + (run / "Resource").string() +
+    const std::string command = std::string(ProfileToolPath()) + " --resources " + (run / "Resource").string() +
                                 " new Tester " + (outside / "player.g").string() + " > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const std::string profile = ReadBytes(outside / "player.g");

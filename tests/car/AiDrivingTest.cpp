@@ -2,6 +2,7 @@
 // and laps of the test oval on a line taken from its centreline.
 
 #include "RaceTestSupport.h"
+#include "tests/support/TestPaths.h"
 
 #include "car/AiController.h"
 #include "tools/carsupport/AiOval.h"
@@ -406,7 +407,7 @@ TEST_F(AiDrivingTest, TwoRacesOfFourAreTheSameToTheByte)
     // change of the car model or the driver that is meant to change the race re-records it, from
     // the build directory's tests/car/work:
     //     GAME_WRITE_GOLDEN=1 SDL_VIDEODRIVER=offscreen ../test_car --gtest_filter='*TwoRacesOfFour*'
-    EXPECT_TRUE(CheckGoldenStream(TEST_SOURCE_DIR "/fixtures/ai_oval_four_snapshots.bin.gz",
+    EXPECT_TRUE(CheckGoldenStream(TestSourcePath("/fixtures/ai_oval_four_snapshots.bin.gz"),
                                   std::string(first.begin(), first.end())));
 }
 
@@ -553,7 +554,7 @@ TEST_F(AiDrivingTest, TheDrivingStepDrawsOnlyWhileTheWorldDraws)
 TEST_F(AiDrivingTest, AiPlayersSetTheSkillsAndTheCarsRules)
 {
     // The game's own AI players, by their catalogue ids.
-    CreateResourceManager(GAME_SOURCE_DIR "/Asset");
+    CreateResourceManager(GameSourcePath("/Asset"));
     ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
     ASSERT_TRUE(LoadAiPlayers());
     ASSERT_EQ(GetAiPlayerCount(), 11);

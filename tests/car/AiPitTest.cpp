@@ -4,6 +4,7 @@
 
 #include "AiRecording.h"
 #include "RaceTestSupport.h"
+#include "tests/support/TestPaths.h"
 
 #include "car/AiController.h"
 #include "tools/carsupport/AiOval.h"
@@ -147,7 +148,7 @@ TEST_F(AiPitTest, TheRecordedDriveIsWrittenAndReadBackToTheByte)
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(rec.records.empty());
     ASSERT_GT(bytes.size(), rec.records.size() * 100);  // at least the packed frames
-    EXPECT_TRUE(CheckGoldenStream(TEST_SOURCE_DIR "/fixtures/oval_drive_replay.qvr.gz", bytes));
+    EXPECT_TRUE(CheckGoldenStream(TestSourcePath("/fixtures/oval_drive_replay.qvr.gz"), bytes));
 
     ReplayData replay;
     ASSERT_TRUE(ReadReplay(replay, path.c_str()));

@@ -3,6 +3,7 @@
 // helpers and the drive layout names.
 
 #include "CarTestSupport.h"
+#include "tests/support/TestPaths.h"
 
 #include "car/CarDataNames.h"
 #include "car/CarPhysicsData.h"
@@ -64,7 +65,7 @@ std::unique_ptr<DataNode> Parse(const char* text)
 
 class SampleCarDataTest : public CatalogueTest {
 protected:
-    void SetUp() override { UseData(GAME_SOURCE_DIR "/Asset"); }
+    void SetUp() override { UseData(GameSourcePath("/Asset")); }
 };
 
 TEST_F(SampleCarDataTest, DefaultLoadEqualsTheHandFilledRecord)
@@ -194,7 +195,7 @@ TEST_F(SampleCarDataTest, CatalogueNamesPartTypesAndDecalLocations)
 
 class KitCarDataTest : public CatalogueTest {
 protected:
-    void SetUp() override { UseData(TEST_SOURCE_DIR "/data/cars"); }
+    void SetUp() override { UseData(TestSourcePath("/data/cars")); }
 
     static constexpr int kKit = 7;
 };

@@ -2,6 +2,7 @@
 // function fills, and the surface and simulation settings files.
 
 #include "CarTestSupport.h"
+#include "tests/support/TestPaths.h"
 
 #include "car/CarEngine.h"
 #include "car/CarPhysicsData.h"
@@ -36,7 +37,7 @@ TEST_F(CarDataFilesTest, RecordTakesTheTyreWearDefaultsFromTheSettings)
                                                "        defaultTireBadFriction 0.5\n";
     CreateDataRoot("wear/Data");
     auto other = std::make_unique<CarPhysicsData>();
-    CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
+    CreateDataRoot(GameSourcePath("/Asset/Data"));
     EXPECT_EQ(other->defaults.tireFront.newPeriod, 4.0f);
     EXPECT_EQ(other->defaults.tireBack.newPeriod, 4.0f);
     EXPECT_EQ(other->defaults.tireFront.goodPeriod, 10.0f);

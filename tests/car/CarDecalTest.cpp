@@ -5,6 +5,7 @@
 // are the game's own, read from the run directory's "Resource/" as the game reads them.
 
 #include "car/looks/CarDecal.h"
+#include "tests/support/TestPaths.h"
 
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
@@ -76,10 +77,10 @@ class CarDecalTest : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        CreateResourceManager(GAME_RUN_DIR "/Resource");
+        CreateResourceManager(GameRunPath("/Resource"));
         IdCatalog::Clear();
         ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
-        CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
+        CreateDataRoot(GameRunPath("/Resource/Data"));
     }
     static void TearDownTestSuite()
     {

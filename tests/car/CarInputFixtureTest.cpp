@@ -4,6 +4,7 @@
 #include "car/CarControls.h"
 #include "car/CarInputCodec.h"
 #include "core/PacketBuffer.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ namespace {
 
 std::vector<std::uint8_t> Fixture()
 {
-    std::ifstream file(TEST_SOURCE_DIR "/data/carInput.bin", std::ios::binary);
+    std::ifstream file(TestSourcePath("/data/carInput.bin"), std::ios::binary);
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 

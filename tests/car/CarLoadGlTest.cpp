@@ -5,6 +5,7 @@
 // copies, and giving everything back.
 
 #include "CarTestSupport.h"
+#include "tests/support/TestPaths.h"
 
 #include "car/Car.h"
 #include "car/CarPhysicsData.h"
@@ -104,7 +105,7 @@ protected:
         fs::remove_all("Resource/Data");
         fs::create_directories("Resource/Data");
         // (Not the game's sound specs: these tests write their own in their place.)
-        for (const fs::directory_entry& entry : fs::directory_iterator(GAME_SOURCE_DIR "/Asset/Data")) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(GameSourcePath("/Asset/Data"))) {
             if (entry.path().filename() != "sound.g")
                 fs::create_symlink(entry.path(), fs::path("Resource/Data") / entry.path().filename());
         }

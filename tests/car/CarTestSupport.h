@@ -4,6 +4,7 @@
 // over a level ground for the model's own tests (no physics engine involved).
 
 #include "StandInBody.h"
+#include "tests/support/TestPaths.h"
 
 #include "car/CarPhysicsParams.h"
 #include "car/ClientSimulator.h"
@@ -23,7 +24,7 @@ class CarDataTest : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
+        CreateDataRoot(GameSourcePath("/Asset/Data"));
         if (!GetPhysicsSdk()) {
             ASSERT_TRUE(CreatePhysicsSdk());
         }

@@ -4,6 +4,7 @@
 //     GAME_WRITE_GOLDEN=1 SDL_VIDEODRIVER=offscreen ../test_car --gtest_filter='CarTraceTest.*'
 
 #include "CarTestSupport.h"
+#include "tests/support/TestPaths.h"
 
 #include "tests/support/GoldenStream.h"
 #include "tools/cartrace/CarTrace.h"
@@ -49,7 +50,7 @@ TEST_F(CarTraceTest, LaunchIsWrittenAsCsvAndPlot)
     EXPECT_EQ(last.rfind("60.000,", 0), 0u) << last;
     EXPECT_EQ(std::count(last.begin(), last.end(), ','), 20);
 
-    EXPECT_TRUE(CheckGoldenStream(TEST_SOURCE_DIR "/fixtures/car_trace_launch.csv.gz", ReadFile(summary.csvPath)));
+    EXPECT_TRUE(CheckGoldenStream(TestSourcePath("/fixtures/car_trace_launch.csv.gz"), ReadFile(summary.csvPath)));
 
     const std::string png = ReadFile(summary.pngPath);
     ASSERT_GT(png.size(), 1000u);
@@ -71,7 +72,7 @@ TEST_F(CarTraceTest, EveryScriptGivesItsRecordedTrace)
         ASSERT_TRUE(RunCarTrace(script, ".", &summary));
         EXPECT_EQ(summary.csvPath, std::string("./") + script + ".csv");
         EXPECT_GT(summary.samples, 0);
-        EXPECT_TRUE(CheckGoldenStream(std::string(TEST_SOURCE_DIR "/fixtures/car_trace_") + script + ".csv.gz",
+        EXPECT_TRUE(CheckGoldenStream(std::string(TestSourcePath("/fixtures/car_trace_")) + script + ".csv.gz",
                                       ReadFile(summary.csvPath)));
     }
 }

@@ -3,6 +3,7 @@
 // LocalController. Runs under Xvfb as its own CTest entry (car_drive_xvfb); elsewhere it skips.
 
 #include "CarTestSupport.h"
+#include "tests/support/TestPaths.h"
 
 #include "car/Car.h"
 #include "car/CarController.h"
@@ -57,7 +58,7 @@ protected:
         fs::remove_all("Resource");
         fs::remove(kInputBindingsFile);
         fs::create_directories("Resource/Data");
-        fs::copy_file(GAME_SOURCE_DIR "/Asset/Data/racingConfig.g", "Resource/Data/racingConfig.g");
+        fs::copy_file(GameSourcePath("/Asset/Data/racingConfig.g"), "Resource/Data/racingConfig.g");
         DeclareConfigString("axisControl", "unknown")->SetString("unknown");
         ASSERT_TRUE(LoadInputConfig());
 

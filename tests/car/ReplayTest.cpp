@@ -2,6 +2,7 @@
 // version, each refusal of the reader, and the reader's corrections.
 
 #include "ReplayFixtures.h"
+#include "tests/support/TestPaths.h"
 
 #include "car/Replay.h"
 #include "car/ReplayFields.h"
@@ -27,7 +28,7 @@
 
 namespace {
 
-const char* const kGoldenPath = TEST_SOURCE_DIR "/data/replay_v5.qvr";
+const char* const kGoldenPath = TestSourcePath("/data/replay_v5.qvr");
 
 // Offsets of a version-5 file as written: header, five layouts, the info chunk.
 constexpr std::size_t kV5InfoOffset = 24 + (2 + 4 * 13) + (2 + 4 * 6) + (2 + 4 * 1) + (2 + 4 * 42) + (2 + 4 * 5);

@@ -6,6 +6,7 @@
 // "sample_car_lights.png" in the test's working directory for a person to look at.
 
 #include "CarTestSupport.h"
+#include "tests/support/TestPaths.h"
 
 #include "car/Car.h"
 #include "car/CarPhysicsData.h"
@@ -58,10 +59,10 @@ protected:
         GlTest::SetUpTestSuite();
         RegisterStandardMaterialClass();  // as the engine does when it starts
         // The run directory's resources, as the game reads them.
-        CreateResourceManager(GAME_RUN_DIR "/Resource");
+        CreateResourceManager(GameRunPath("/Resource"));
         IdCatalog::Clear();
         ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
-        CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
+        CreateDataRoot(GameRunPath("/Resource/Data"));
         if (!GetPhysicsSdk()) {
             ASSERT_TRUE(CreatePhysicsSdk());
         }

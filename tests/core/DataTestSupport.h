@@ -5,6 +5,7 @@
 #include "core/DataNode.h"
 #include "core/Log.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -95,7 +96,7 @@ inline void WriteBytes(const std::string& path, const std::string& bytes)
 
 inline std::string FixturePath(const std::string& relative)
 {
-    return std::string(TEST_SOURCE_DIR) + "/data/" + relative;
+    return std::string(TestSourceDir()) + "/data/" + relative;
 }
 
 }  // namespace datatest

@@ -2,6 +2,7 @@
 #include "core/DataRoot.h"
 #include "core/Expression.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ class ExpressionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        CreateDataRoot(TEST_SOURCE_DIR "/fixtures/Data");
+        CreateDataRoot(TestSourcePath("/fixtures/Data"));
         logs.Clear();  // the fixtures' damaged string table said so while the root was read
         ClearExprTables();
         RegisterExprVariable("time", &time);

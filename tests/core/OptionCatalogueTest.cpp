@@ -2,6 +2,7 @@
 #include "core/ConfigValue.h"
 #include "core/DataNode.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr const char* kProfiles = TEST_SOURCE_DIR "/profiles";
+const char* const kProfiles = TestSourcePath("/profiles");
 
 class OptionCatalogueTest : public ::testing::Test {
 protected:
@@ -186,19 +187,19 @@ TEST_F(OptionCatalogueTest, NoMatchMissingProfileAndMissingFiles)
     EXPECT_EQ(OptionValue(kOptionGraphicDetail)->GetInt(), 1);
 
     logs.Clear();
-    ApplyGraphicsProfile("llvmpipe", TEST_SOURCE_DIR "/no-such-directory");
+    ApplyGraphicsProfile("llvmpipe", TestSourcePath("/no-such-directory"));
     EXPECT_EQ(OptionValue(kOptionWindowWidth)->GetInt(), 1024);
     const std::vector<std::string> lines = logs.Lines();
     ASSERT_FALSE(lines.empty());  // after the resource layer's own report of the file
-    EXPECT_EQ(lines.back(), "ApplyGraphicsProfile: cannot load " TEST_SOURCE_DIR "/no-such-directory/glRenderer.g");
+    EXPECT_EQ(lines.back(), (std::string("ApplyGraphicsProfile: cannot load ") + TestSourcePath("/no-such-directory/glRenderer.g")));
 }
 
 TEST_F(OptionCatalogueTest, ShippedProfilesNameOnlyGraphicsOptions)
 {
-    constexpr const char* kShipped = GAME_SOURCE_DIR "/Asset/Data";
+    const char* const kShipped = GameSourcePath("/Asset/Data");
     DataNode renderers, profiles;
-    ASSERT_TRUE(renderers.LoadFile(GAME_SOURCE_DIR "/Asset/Data/glRenderer.g"));
-    ASSERT_TRUE(profiles.LoadFile(GAME_SOURCE_DIR "/Asset/Data/gfxProfile.g"));
+    ASSERT_TRUE(renderers.LoadFile(GameSourcePath("/Asset/Data/glRenderer.g")));
+    ASSERT_TRUE(profiles.LoadFile(GameSourcePath("/Asset/Data/gfxProfile.g")));
     for (const DataNode* entry = renderers.FirstChild(); entry; entry = entry->Next()) {
         ASSERT_NE(entry->Value(nullptr), nullptr) << entry->Name();
         EXPECT_NE(profiles.FindChild(entry->Value(nullptr)), nullptr) << entry->Name();
@@ -261,9 +262,9 @@ TEST_F(OptionCatalogueTest, EveryDeclaredDefaultInTheSourcesMatchesTheTable)
     const std::regex lookup(R"re(GetConfigValue\(\s*"([^"]+)"\s*\))re");
     const char* const kinds[] = {"Bool", "Int", "Float", "String"};
     int sources = 0;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(GAME_SOURCE_DIR)) {
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(GameSourceDir())) {
         const std::string path = entry.path().string();
-        const std::string relative = path.substr(std::string(GAME_SOURCE_DIR).size() + 1);
+        const std::string relative = path.substr(std::string(GameSourceDir()).size() + 1);
         // The registry's own tests use keys of their own.
         if (relative == "tests/core/ConfigValueTest.cpp" || relative.rfind("build", 0) == 0 || relative.rfind(".", 0) == 0)
             continue;

@@ -2,6 +2,7 @@
 #include "core/PackCatalogue.h"
 #include "core/Packer.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -295,7 +296,7 @@ Bytes FixtureTex()
 
 TEST_F(PackTest, AKeptPackReadsBackAndTheSameFilesAreWrittenByteForByte)
 {
-    const fs::path kept = fs::path(TEST_SOURCE_DIR) / "fixtures" / "Pack";
+    const fs::path kept = fs::path(TestSourceDir()) / "fixtures" / "Pack";
     fs::create_directories(dir / "kept");
     for (const char* name : {"rz.rz", "Data.rzf"})
         fs::copy_file(kept / name, dir / "kept" / name);

@@ -2,6 +2,7 @@
 #include "core/ResourceManager.h"
 #include "core/StringTable.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ protected:
     {
         ClearStringTable();
         ClearConfigValues();
-        CreateResourceManager(TEST_SOURCE_DIR "/fixtures");
+        CreateResourceManager(TestSourcePath("/fixtures"));
     }
     void TearDown() override
     {
@@ -123,7 +124,7 @@ TEST_F(StringTableTest, LanguageFallsBackToEnglish)
     EXPECT_EQ(logs.Lines().front(), "StringTable: bad language name; language=../string/second");
 
     DestroyResourceManager();
-    CreateResourceManager(TEST_SOURCE_DIR "/fixtures/Empty");
+    CreateResourceManager(TestSourcePath("/fixtures/Empty"));
     logs.Clear();
     EXPECT_FALSE(LoadLanguageStringTable());
     ASSERT_FALSE(logs.Lines().empty());  // the resource layer reports each file it could not map first

@@ -11,6 +11,7 @@
 
 #include "course/Course.h"
 #include "course/CourseTrack.h"
+#include "tests/support/TestPaths.h"
 
 #include "core/ConfigValue.h"
 #include "core/DataRoot.h"
@@ -46,8 +47,8 @@ protected:
     void SetUp() override
     {
         GlTest::SetUp();
-        CreateResourceManager(GAME_RUN_DIR "/Resource");
-        CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
+        CreateResourceManager(GameRunPath("/Resource"));
+        CreateDataRoot(GameRunPath("/Resource/Data"));
         RegisterStandardMaterialClass();
         CreateAnimationRegistry();
         device->CreateProgramCache();

@@ -3,6 +3,7 @@
 
 #include "course/Course.h"
 #include "course/OpeningCamera.h"
+#include "tests/support/TestPaths.h"
 
 #include "core/ConfigValue.h"
 #include "core/DataNode.h"
@@ -23,7 +24,7 @@ namespace {
 
 class CourseDataTest : public ::testing::Test {
 protected:
-    void SetUp() override { CreateDataRoot(TEST_SOURCE_DIR "/data/Data"); }
+    void SetUp() override { CreateDataRoot(TestSourcePath("/data/Data")); }
     void TearDown() override
     {
         gRenderDevice = nullptr;

@@ -5,6 +5,7 @@
 // drawn, so no shader programs are loaded.
 
 #include "CourseTestSupport.h"
+#include "tests/support/TestPaths.h"
 
 #include "course/Course.h"
 #include "course/CourseTrack.h"
@@ -47,7 +48,7 @@ protected:
         GlTest::SetUp();
         RegisterStandardMaterialClass();
         device->SetNight(false);
-        CreateDataRoot(TEST_SOURCE_DIR "/data/Data");
+        CreateDataRoot(TestSourcePath("/data/Data"));
         CreateResourceManager(kFixtureRoot);
         BuildFixtureCourses();
         CreateAnimationRegistry();

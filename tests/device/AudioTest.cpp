@@ -1,6 +1,7 @@
 // The game's audio on a loopback device: what the tests hear is what a player would.
 #include "device/Audio.h"
 #include "device/Sound.h"
+#include "tests/support/TestPaths.h"
 
 #include "tests/support/LogCapture.h"
 #include "core/ConfigValue.h"
@@ -566,7 +567,7 @@ TEST_F(AudioTest, MissingMusicIsLogged)
 TEST_F(AudioTest, TenSecondOggPlaysThroughWithoutAGap)
 {
     // Frame by frame as the game runs it: one update per 1/60 s of rendered sound.
-    const std::string path = std::string(TEST_SOURCE_DIR) + "/fixtures/music-10s.ogg";
+    const std::string path = std::string(TestSourceDir()) + "/fixtures/music-10s.ogg";
     PlayMusic(path.c_str(), false);
     ASSERT_TRUE(IsMusicPlaying());
     constexpr int kFrame = kRate / 60;

@@ -1,4 +1,5 @@
 #include "device/QvmPlayer.h"
+#include "tests/support/TestPaths.h"
 
 #include "core/ResourceManager.h"
 #include "device/AudioPlayer.h"
@@ -77,7 +78,7 @@ TEST_F(MoviePlayer, DecodesOnlyTheFrameItIsGiven)
 
 TEST_F(MoviePlayer, OpensThroughTheResourceManager)
 {
-    CreateResourceManager(TEST_SOURCE_DIR "/data");
+    CreateResourceManager(TestSourcePath("/data"));
     {
         QvmPlayer player;
         EXPECT_TRUE(player.Open("tiny.qvm"));

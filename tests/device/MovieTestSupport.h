@@ -7,6 +7,7 @@
 #include "device/AudioPlayer.h"
 #include "device/MovieFormat.h"
 #include "platform/AudioDevice.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ using Bytes = std::vector<unsigned char>;
 
 inline Bytes ReadFixture(const char* name)
 {
-    std::ifstream in(std::string(TEST_SOURCE_DIR) + "/data/" + name, std::ios::binary);
+    std::ifstream in(std::string(TestSourceDir()) + "/data/" + name, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 

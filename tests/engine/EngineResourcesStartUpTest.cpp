@@ -12,6 +12,7 @@
 #include "render/RenderDevice.h"
 #include "render/Texture.h"
 #include "tests/engine/SceneTestSupport.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -28,7 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kRunResources = std::string(TEST_BINARY_DIR) + "/../../run/Resource";
+const std::string kRunResources = std::string(TestBinaryDir()) + "/../../run/Resource";
 
 class EngineResourcesTest : public ::testing::Test {
 protected:
@@ -98,7 +99,7 @@ TEST_F(EngineResourcesTest, WithoutFontDataStartUpStops)
 {
     fs::remove_all("no_fonts");
     fs::create_directories("no_fonts/Data");
-    fs::copy_file(std::string(TEST_SOURCE_DIR) + "/data/Resource/Data/id.g", "no_fonts/Data/id.g");
+    fs::copy_file(std::string(TestSourceDir()) + "/data/Resource/Data/id.g", "no_fonts/Data/id.g");
     CreateResourceManager("no_fonts");
     EXPECT_FALSE(EngineStartUp(device, u" Tarvenne", "no_fonts/Data"));
     EXPECT_TRUE(log.Has("Failed to initialize font system. No font data."));

@@ -7,6 +7,7 @@
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "scenes/debug/DebugScene.h"
+#include "tests/support/TestPaths.h"
 #include "world/SceneEnv.h"
 #include "platform/Gl.h"
 #include "render/Material.h"
@@ -22,8 +23,8 @@ using namespace scene_test;
 
 namespace {
 
-constexpr const char kResourceDir[] = TEST_SOURCE_DIR "/data/Resource";
-constexpr const char kDataDir[] = TEST_SOURCE_DIR "/data/Resource/Data";
+const char* const kResourceDir = TestSourcePath("/data/Resource");
+const char* const kDataDir = TestSourcePath("/data/Resource/Data");
 
 // A scene that asks for a 3-D world, so its "render" entries become entities.
 class WorldScene : public Scene {
@@ -126,7 +127,7 @@ TEST_F(EngineStartUpTest, TheUiScaleFollowsTheCurrentScene)
 TEST_F(EngineStartUpTest, AMissingCatalogFailsAndShutDownTakesDownWhatWasMade)
 {
     DestroyResourceManager();
-    CreateResourceManager(TEST_SOURCE_DIR "/data");  // no "Data/id.g" under it
+    CreateResourceManager(TestSourcePath("/data"));  // no "Data/id.g" under it
     EXPECT_FALSE(EngineStartUp(device, u" Tarvenne", kDataDir));
     EXPECT_TRUE(log.Has("Can't load ID catalog; file=Data/id.g"));
     EXPECT_EQ(GetSceneManager(), nullptr);

@@ -4,6 +4,7 @@
 #include "render/RenderDevice.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
+#include "tests/support/TestPaths.h"
 #include "world/SceneEnv.h"
 #include "render/Camera.h"
 #include "render/Light.h"
@@ -278,7 +279,7 @@ TEST_F(SceneTest, OnlyASceneThatAsksForPhysicsHasAWorld)
 TEST_F(SceneTest, TheRenderEntryNamesTheSceneCar)
 {
     IdCatalog::Clear();
-    CreateResourceManager(TEST_SOURCE_DIR "/data/Resource");
+    CreateResourceManager(TestSourcePath("/data/Resource"));
     ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
     Scene* scene = LoadScene("scene\n    id garage\n    render\n        car testCoupe\n        file Car/coupe.nod\n");
     EXPECT_EQ(scene->GetCarId(), 101);

@@ -10,6 +10,7 @@
 #include "game/RaceSim.h"
 #include "game/PitService.h"
 #include "game/RaceWorld.h"
+#include "tests/support/TestPaths.h"
 
 #include "car/AiController.h"
 #include "car/Car.h"
@@ -122,7 +123,7 @@ TEST_F(AiReferenceLineTest, TheBuildRecordsSevenLapsOutOfTheBoxAndThroughThePitL
         const TrackpointSet& gates = track.GetTrackpoints(false);
 
         ReplayData replay;
-        ASSERT_TRUE(ReadReplay(replay, (std::string(GAME_RUN_DIR "/Resource/") + circuit.folder + "/ai01.qvr").c_str()));
+        ASSERT_TRUE(ReadReplay(replay, (std::string(GameRunPath("/Resource/")) + circuit.folder + "/ai01.qvr").c_str()));
         EXPECT_EQ(replay.info.interval, 100);
         EXPECT_EQ(replay.info.lapCount, kReferenceLaps);
         EXPECT_EQ(replay.info.courseId, IdCatalog::IdOf("course", circuit.name));
@@ -258,7 +259,7 @@ TEST_F(AiReferenceLineTest, ARecordingWithoutALapLeavesTheAiDriversOnTheMainLine
     namespace fs = std::filesystem;
     const fs::path folder = fs::current_path() / "ailine_fixture";
     fs::create_directories(folder);
-    const std::string relative = fs::relative(folder, GAME_RUN_DIR "/Resource").string();
+    const std::string relative = fs::relative(folder, GameRunPath("/Resource")).string();
     std::unique_ptr<Course> course(CreateCourse("course.pineValley"));
     ASSERT_NE(course, nullptr);
     struct Case {

@@ -2,6 +2,7 @@
 // binding of an action, and the labels and short texts of bindings.
 
 #include "tests/support/ControlsTestSupport.h"
+#include "tests/support/TestPaths.h"
 
 #include "game/BindingCapture.h"
 #include "core/DataNode.h"
@@ -19,7 +20,7 @@ class BindingCaptureTest : public ControlsFixture {
 protected:
     BindingCaptureTest()
     {
-        CreateResourceManager(GAME_SOURCE_DIR "/Asset");
+        CreateResourceManager(GameSourcePath("/Asset"));
         ClearStringTable();
         EXPECT_TRUE(LoadStringTable("Data/string/english.g"));
     }

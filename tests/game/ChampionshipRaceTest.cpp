@@ -4,6 +4,7 @@
 // shown once, and the presents of a reward list.
 
 #include "game/ChampionshipRace.h"
+#include "tests/support/TestPaths.h"
 
 #include "RulesTestSupport.h"
 #include "core/ConfigValue.h"
@@ -48,7 +49,7 @@ public:
 
 class ChampionshipRaceTest : public RulesDataTest {
 protected:
-    ChampionshipRaceTest() : RulesDataTest(GAME_SOURCE_DIR "/Asset")
+    ChampionshipRaceTest() : RulesDataTest(GameSourcePath("/Asset"))
     {
         EXPECT_TRUE(LoadStringTable("Data/string/english.g"));
         EXPECT_TRUE(LoadChampionships());

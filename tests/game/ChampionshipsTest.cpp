@@ -3,6 +3,7 @@
 // longer than the record holds, and the game's own Harbour Cup admitting the sample car.
 
 #include "game/Championships.h"
+#include "tests/support/TestPaths.h"
 
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"
@@ -312,10 +313,10 @@ TEST_F(ChampionshipsTest, TheAiFieldDrivesAdmittedCarsInTheGradeRangeWithDrawnSk
 
 TEST_F(ChampionshipsTest, TheHarbourCupOfTheGameAdmitsTheSampleCar)
 {
-    CreateResourceManager(GAME_SOURCE_DIR "/Asset");
+    CreateResourceManager(GameSourcePath("/Asset"));
     ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
     ASSERT_TRUE(LoadStringTable("Data/string/english.g"));
-    CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
+    CreateDataRoot(GameSourcePath("/Asset/Data"));
     ASSERT_TRUE(LoadChampionships());
     const int cupId = IdCatalog::IdOf("championship", "championship.harbourCup");
     const ChampionshipDef* cup = GetChampionship(cupId);

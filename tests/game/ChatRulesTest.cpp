@@ -10,6 +10,7 @@
 #include "game/session/GameSession.h"
 #include "net/ProtocolFields.h"
 #include "tests/support/ChannelFeed.h"
+#include "tests/support/TestPaths.h"
 
 #include <cstring>
 #include <string>
@@ -43,7 +44,7 @@ public:
 
 class ChatRulesTest : public RulesDataTest {
 protected:
-    ChatRulesTest() : RulesDataTest(GAME_SOURCE_DIR "/Asset")
+    ChatRulesTest() : RulesDataTest(GameSourcePath("/Asset"))
     {
         EXPECT_TRUE(LoadStringTable("Data/string/english.g"));
         EXPECT_TRUE(gAbuseFilter.Load("Data/abuse.g"));

@@ -1,6 +1,7 @@
 // The objective conditions: loading and its refusals, each kind's test over consecutive
 // evaluations, the drift evaluation, reset and the texts with their status.
 #include "game/ClientConditions.h"
+#include "tests/support/TestPaths.h"
 
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"
@@ -164,7 +165,7 @@ TEST_F(ClientConditionsTest, EachKindHoldsExactlyWhereItShould)
 
 TEST_F(ClientConditionsTest, TrackpointSpeedOnlyOnTheRunsCourseAtItsGate)
 {
-    ResourceScope resources(GAME_SOURCE_DIR "/Asset");
+    ResourceScope resources(GameSourcePath("/Asset"));
     ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
     const int course = IdCatalog::IdOf("course", "course.harbourLoop");
     ASSERT_GE(course, 0) << "the catalog names the course";
@@ -208,7 +209,7 @@ TEST_F(ClientConditionsTest, DriftConditionsOnlyThroughTheDriftEvaluation)
 
 TEST_F(ClientConditionsTest, DescriptionsTakeTheirValuesAndStatus)
 {
-    ResourceScope resources(GAME_SOURCE_DIR "/Asset");
+    ResourceScope resources(GameSourcePath("/Asset"));
     ClearStringTable();
     ASSERT_TRUE(LoadStringTable("Data/string/english.g"));
     ASSERT_TRUE(Load("1\n    keepSpeed\n        speed 100\n        duration 5\n"

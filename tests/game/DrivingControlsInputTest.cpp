@@ -9,6 +9,7 @@
 #include "device/InputNames.h"
 #include "device/InputSystem.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestPaths.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -37,7 +38,7 @@ protected:
         fs::remove_all("Resource");
         fs::remove(kInputBindingsFile);
         fs::create_directories("Resource/Data");
-        fs::copy_file(GAME_SOURCE_DIR "/Asset/Data/racingConfig.g", "Resource/Data/racingConfig.g");
+        fs::copy_file(GameSourcePath("/Asset/Data/racingConfig.g"), "Resource/Data/racingConfig.g");
         DeclareConfigFloat("steerSensitivity", 2.0f);
         DeclareConfigString("axisControl", "unknown");
     }

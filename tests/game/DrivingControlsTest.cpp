@@ -3,6 +3,7 @@
 // the switch to the UI bindings. Devices are the tests' own (ControlsTestSupport.h).
 
 #include "tests/support/ControlsTestSupport.h"
+#include "tests/support/TestPaths.h"
 
 #include "car/CarControls.h"
 #include "core/DataNode.h"
@@ -158,7 +159,7 @@ TEST_F(DrivingControlsTest, AMissingDefaultConfigurationStopsStartUp)
 
 TEST_F(DrivingControlsTest, TheGamesDefaultControlsLoad)
 {
-    fs::copy_file(GAME_SOURCE_DIR "/Asset/Data/racingConfig.g", "Resource/Data/racingConfig.g",
+    fs::copy_file(GameSourcePath("/Asset/Data/racingConfig.g"), "Resource/Data/racingConfig.g",
                   fs::copy_options::overwrite_existing);
     ASSERT_TRUE(LoadInputConfig());
     EXPECT_TRUE(IsChatKey(KeyCombo::Parse("return")));

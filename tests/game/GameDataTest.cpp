@@ -16,6 +16,7 @@
 #include "core/Text.h"
 #include "net/ProtocolFields.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ public:
 TEST(SlashCommandTableTest, AlternativesMapToTheirCommandInAnyLetterCase)
 {
     LogCapture log;
-    ResourceScope resources(TEST_SOURCE_DIR "/data");
+    ResourceScope resources(TestSourcePath("/data"));
     SlashCommandTable::Clear();
     ASSERT_TRUE(SlashCommandTable::Load("Data/slashCommands.g"));
     EXPECT_EQ(std::u16string(SlashCommandTable::FindCommand(u"TELL")), u"whisper");
@@ -52,7 +53,7 @@ TEST(SlashCommandTableTest, AlternativesMapToTheirCommandInAnyLetterCase)
 TEST(SlashCommandTableTest, ShippedCommandsKnowEveryCommandTheChatHandles)
 {
     LogCapture log;
-    ResourceScope resources(GAME_SOURCE_DIR "/Asset");
+    ResourceScope resources(GameSourcePath("/Asset"));
     SlashCommandTable::Clear();
     ASSERT_TRUE(SlashCommandTable::Load("Data/slashCommands.g"));
     EXPECT_FALSE(log.Contains("already in another command")) << log.All();
@@ -101,7 +102,7 @@ TEST(ChatTextsTest, BothLanguagesHaveEveryChatTextWithItsValues)
         LogCapture log;
         ClearStringTable();
         {
-            ResourceScope resources(GAME_SOURCE_DIR "/Asset");
+            ResourceScope resources(GameSourcePath("/Asset"));
             ASSERT_TRUE(LoadStringTable(language));
         }
         for (const Key& k : keys) {
@@ -141,7 +142,7 @@ TEST(GameDataTest, QuestionsAboutANamePutTheParticleThatFitsItsLastSound)
         LogCapture log;
         ClearStringTable();
         {
-            ResourceScope resources(GAME_SOURCE_DIR "/Asset");
+            ResourceScope resources(GameSourcePath("/Asset"));
             ASSERT_TRUE(LoadStringTable(c.language));
         }
         char16_t line[256];
@@ -158,7 +159,7 @@ TEST(GameDataTest, QuestionsAboutANamePutTheParticleThatFitsItsLastSound)
 TEST(AbuseFilterTest, TheTwoListsComeFromTheFirstTwoRootChildren)
 {
     LogCapture log;
-    ResourceScope resources(TEST_SOURCE_DIR "/data");
+    ResourceScope resources(TestSourcePath("/data"));
     AbuseFilter filter;
     ASSERT_TRUE(filter.Load("Data/abuse.g"));
     EXPECT_EQ(filter.NameWordCount(), 2u);
@@ -246,7 +247,7 @@ TEST(AbuseFilterTest, IsNameCleanRefusesJamoCharactersOutsideEucKrAndNameWords)
 TEST(AbuseFilterTest, TheNameChecksAskTheProcesssFilter)
 {
     LogCapture log;
-    ResourceScope resources(TEST_SOURCE_DIR "/data");
+    ResourceScope resources(TestSourcePath("/data"));
     ASSERT_TRUE(gAbuseFilter.Load("Data/abuse.g"));
     EXPECT_FALSE(IsNameCleanHook(u"SuperAdmin"));
     EXPECT_FALSE(IsNameCleanHook(u"\uC6B4\uC601\uC790\uB2D8"));
@@ -275,9 +276,9 @@ protected:
 TEST_F(DataRootTest, TheGamesClientConditionsLoad)
 {
     // The track point condition names its course through the catalogue.
-    ResourceScope resources(GAME_SOURCE_DIR "/Asset");
+    ResourceScope resources(GameSourcePath("/Asset"));
     ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
-    CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
+    CreateDataRoot(GameSourcePath("/Asset/Data"));
     ASSERT_TRUE(LoadClientConditions());
     const std::vector<std::unique_ptr<ConditionDesc>>& conditions = GetClientConditions();
     ASSERT_EQ(conditions.size(), 10u);
@@ -288,22 +289,22 @@ TEST_F(DataRootTest, TheGamesClientConditionsLoad)
 
 TEST_F(DataRootTest, BadOrMissingClientConditionsStopStartUp)
 {
-    CreateDataRoot(TEST_SOURCE_DIR "/data/conditions/badType");
+    CreateDataRoot(TestSourcePath("/data/conditions/badType"));
     EXPECT_FALSE(LoadClientConditions());
     EXPECT_TRUE(log.Has("invalid client condition 2; type=flyAway"));
-    CreateDataRoot(TEST_SOURCE_DIR "/data/conditions/badId");
+    CreateDataRoot(TestSourcePath("/data/conditions/badId"));
     EXPECT_FALSE(LoadClientConditions());
     EXPECT_TRUE(log.Has("invalid client condition zero"));
-    CreateDataRoot(TEST_SOURCE_DIR "/data/empty");
+    CreateDataRoot(TestSourcePath("/data/empty"));
     EXPECT_FALSE(LoadClientConditions());
     EXPECT_TRUE(log.Has("Can't find clientConditions.g"));
 }
 
 TEST_F(DataRootTest, TheCourseListLoadsTheFirstCatalogCourse)
 {
-    CreateResourceManager(GAME_SOURCE_DIR "/Asset");
+    CreateResourceManager(GameSourcePath("/Asset"));
     ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
-    CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
+    CreateDataRoot(GameSourcePath("/Asset/Data"));
     InitPresentationData();
     CourseList* courses = GetCourseList();
     ASSERT_NE(courses, nullptr);
@@ -330,9 +331,9 @@ TEST_F(DataRootTest, TheCourseListLoadsTheFirstCatalogCourse)
 
 TEST_F(DataRootTest, ACatalogWithoutCourseDataGivesNoCourseAndSaysSo)
 {
-    CreateResourceManager(TEST_SOURCE_DIR "/data");
+    CreateResourceManager(TestSourcePath("/data"));
     ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
-    CreateDataRoot(TEST_SOURCE_DIR "/data/empty");
+    CreateDataRoot(TestSourcePath("/data/empty"));
     InitPresentationData();
     EXPECT_EQ(GetCourseList()->GetFirstCourse(), nullptr);
     EXPECT_TRUE(log.Has("failed to find course data; courseId=7"));

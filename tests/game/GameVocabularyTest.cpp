@@ -3,6 +3,8 @@
 // (net/RecordKinds.h). A source that declares its own number for one of them drifts from the
 // others the day one changes, so the sources are scanned for such declarations.
 
+#include "tests/support/TestPaths.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -33,7 +35,7 @@ std::set<std::string> HomeNames()
     std::set<std::string> names;
     const std::regex entry(R"re(\b(k[A-Z]\w*)\s*=\s*\d)re");
     for (const char* home : kHomes) {
-        const std::string text = ReadText(fs::path(GAME_SOURCE_DIR) / home);
+        const std::string text = ReadText(fs::path(GameSourceDir()) / home);
         for (std::sregex_iterator m(text.begin(), text.end(), entry), end; m != end; ++m)
             names.insert((*m)[1]);
     }
@@ -98,7 +100,7 @@ TEST(GameVocabularyTest, TheScanRefusesALocalNumberForAPartTypeRewardKindGameMod
 TEST(GameVocabularyTest, NoSourceGivesThemNumbersOfItsOwn)
 {
     const std::set<std::string> names = HomeNames();
-    const std::string root = GAME_SOURCE_DIR;
+    const std::string root = GameSourceDir();
     int sources = 0;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
         const std::string path = entry.path().string();

@@ -12,6 +12,7 @@
 #include "game/session/GameSession.h"
 #include "net/Network.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/TestServer.h"
 
 #include <gtest/gtest.h>
@@ -60,10 +61,10 @@ class GarageServerTest : public ::testing::Test {
 protected:
     GarageServerTest()
     {
-        CreateResourceManager(GAME_RUN_DIR "/Resource");
+        CreateResourceManager(GameRunPath("/Resource"));
         IdCatalog::Clear();
         IdCatalog::Load("Data/id.g");
-        CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
+        CreateDataRoot(GameRunPath("/Resource/Data"));
         CreateGameSession(nullptr, 0);
         session = GetGameSession();
         session->SetNullScene(&events);

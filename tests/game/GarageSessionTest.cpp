@@ -11,6 +11,7 @@
 #include "tests/render/RenderTestSupport.h"
 #include "tests/support/ChannelFeed.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -62,10 +63,10 @@ protected:
     {
         GlTest::SetUpTestSuite();
         RegisterStandardMaterialClass();
-        CreateResourceManager(GAME_RUN_DIR "/Resource");
+        CreateResourceManager(GameRunPath("/Resource"));
         IdCatalog::Clear();
         ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
-        CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
+        CreateDataRoot(GameRunPath("/Resource/Data"));
     }
     static void TearDownTestSuite()
     {

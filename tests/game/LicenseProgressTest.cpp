@@ -5,6 +5,7 @@
 
 #include "game/LicenseRewards.h"
 #include "game/GameDataHelpers.h"
+#include "tests/support/TestPaths.h"
 
 #include "RulesTestSupport.h"
 #include "core/DataCheck.h"
@@ -38,7 +39,7 @@ struct Medals {
 
 class LicenseRewardsTest : public RulesDataTest {
 protected:
-    LicenseRewardsTest() : RulesDataTest(GAME_SOURCE_DIR "/Asset") {}
+    LicenseRewardsTest() : RulesDataTest(GameSourcePath("/Asset")) {}
     ~LicenseRewardsTest() override { ClearLicenseRewards(); }
 };
 
@@ -225,7 +226,7 @@ TEST_F(LicenseDataTest, TenRewardsAtMostAndNoPayForUnknownMedalsOrTutorials)
 // The session's licence and quest progress, offline.
 class LicenseSessionTest : public RulesDataTest, public SessionListener, public ProgressListener {
 protected:
-    LicenseSessionTest() : RulesDataTest(GAME_SOURCE_DIR "/Asset")
+    LicenseSessionTest() : RulesDataTest(GameSourcePath("/Asset"))
     {
         std::filesystem::remove_all("save");
         EXPECT_TRUE(LoadLicenseData());

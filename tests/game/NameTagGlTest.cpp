@@ -4,6 +4,7 @@
 
 #include "game/NameTag.h"
 #include "game/NameTags.h"
+#include "tests/support/TestPaths.h"
 
 #include "core/ResourceManager.h"
 #include "platform/Gl.h"
@@ -26,7 +27,7 @@ protected:
     static void SetUpTestSuite()
     {
         GlTest::SetUpTestSuite();
-        CreateResourceManager(GAME_RUN_DIR "/Resource");
+        CreateResourceManager(GameRunPath("/Resource"));
     }
     void SetUp() override
     {

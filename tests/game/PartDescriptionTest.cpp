@@ -3,6 +3,7 @@
 // directory's resources) and the statistics cache, and the texts whose items do not match.
 
 #include "game/PartDescription.h"
+#include "tests/support/TestPaths.h"
 
 #include "car/CarPhysicsParams.h"
 #include "car/PartCatalogue.h"
@@ -38,10 +39,10 @@ protected:
     {
         GlTest::SetUpTestSuite();
         RegisterStandardMaterialClass();
-        CreateResourceManager(GAME_RUN_DIR "/Resource");
+        CreateResourceManager(GameRunPath("/Resource"));
         IdCatalog::Clear();
         ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
-        CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
+        CreateDataRoot(GameRunPath("/Resource/Data"));
         ASSERT_TRUE(LoadStringTable("Data/string/english.g"));
     }
     void SetUp() override

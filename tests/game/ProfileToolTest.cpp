@@ -1,6 +1,8 @@
 // The profile tool as a process: a new profile written with the run directory's data, printed
 // back unscrambled; a name the game would refuse is refused.
 
+#include "tests/support/TestPaths.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,7 +15,7 @@ namespace {
 // Runs the tool with arguments; its standard output and exit status.
 std::string RunTool(const std::string& arguments, int& status)
 {
-    const std::string command = std::string(PROFILE_TOOL_PATH) + " --resources " GAME_RUN_DIR "/Resource " + arguments + " 2>/dev/null";
+    const std::string command = std::string(ProfileToolPath()) + " --resources " + GameRunPath("/Resource ") + arguments + " 2>/dev/null";
     std::string output;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) {

@@ -17,6 +17,7 @@
 #include "game/RaceSetup.h"
 #include "game/TimeAttack.h"
 #include "game/session/GameSession.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ namespace {
 
 class QuickRaceTest : public RulesDataTest {
 protected:
-    QuickRaceTest() : RulesDataTest(GAME_SOURCE_DIR "/Asset")
+    QuickRaceTest() : RulesDataTest(GameSourcePath("/Asset"))
     {
         EXPECT_TRUE(LoadStringTable("Data/string/english.g"));
         GetProfileTables().Clear();

@@ -3,6 +3,7 @@
 // would be 0), the driver's fatigue and mood, and the tables' limits of 10 and 20 entries.
 
 #include "game/RaceAssists.h"
+#include "tests/support/TestPaths.h"
 
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
@@ -165,7 +166,7 @@ TEST(RaceAssistsTest, TheTablesKeepTenRefillAndTwentyCurveEntries)
 
 TEST(RaceAssistsTest, TheGamesOwnTablesRead)
 {
-    CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
+    CreateDataRoot(GameSourcePath("/Asset/Data"));
     const AssistTables tables = AssistTables::Read(GetDataRoot());
     EXPECT_EQ(tables.catchUpCurve.size(), 5u);
     EXPECT_EQ(tables.boosterRefill.size(), 3u);

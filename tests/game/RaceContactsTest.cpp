@@ -4,6 +4,7 @@
 // a hard touch of the viewed car jolts the wheel.
 
 #include "game/RaceContacts.h"
+#include "tests/support/TestPaths.h"
 
 #include "car/Car.h"
 #include "car/ClientSimulator.h"
@@ -27,7 +28,7 @@ class RaceContactsTest : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
+        CreateDataRoot(GameSourcePath("/Asset/Data"));
         if (!GetPhysicsSdk()) {
             ASSERT_TRUE(CreatePhysicsSdk());
         }

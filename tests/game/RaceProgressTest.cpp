@@ -5,6 +5,7 @@
 // a course raced on two sides, each on its own gates.
 
 #include "game/RaceProgress.h"
+#include "tests/support/TestPaths.h"
 
 #include "core/DataRoot.h"
 #include "course/Trackpoint.h"
@@ -349,7 +350,7 @@ TEST_F(RaceProgressTest, LapsForAnEmptySeatAreLoggedOncePerSeat)
 
 TEST_F(RaceProgressTest, SignsComeFromTheSignFolderAndUnknownCodesShowNone)
 {
-    CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
+    CreateDataRoot(GameSourcePath("/Asset/Data"));
     EXPECT_EQ(RaceProgress::SignTexture(2), "Interface/Sign/leftEasy.tex");
     EXPECT_EQ(RaceProgress::SignTexture(13), "Interface/Sign/rough.tex");
     EXPECT_EQ(RaceProgress::SignTexture(77), "");

@@ -2,6 +2,7 @@
 // jackpot, team points and driver levels.
 
 #include "game/RaceRewards.h"
+#include "tests/support/TestPaths.h"
 
 #include "RulesTestSupport.h"
 #include "core/Random.h"
@@ -55,7 +56,7 @@ TEST_F(RaceRewardsTest, ABadSectionLeavesTheOthersLoaded)
         EXPECT_EQ(t.teamPoint.at(1), 20) << c.change;
         EXPECT_EQ(t.expPoint.size(), 13u) << c.change;
         EXPECT_EQ(t.jackpot.size(), 2u) << c.change;
-        CreateDataRoot(TEST_SOURCE_DIR "/data/rules/Data");
+        CreateDataRoot(TestSourcePath("/data/rules/Data"));
     }
 }
 

@@ -4,6 +4,7 @@
 // recording serves the AI as a reference line, and two runs of the same race agree.
 
 #include "game/RaceSim.h"
+#include "tests/support/TestPaths.h"
 
 #include "car/Car.h"
 #include "car/CarPhysicsData.h"
@@ -666,7 +667,7 @@ TEST_F(RaceSimTest, TheRacesSoundsAndGapTextsAreInTheData)
         const DataNode* node = GetDataRoot()->Find(spec);
         ASSERT_NE(node, nullptr) << spec;
         const char* asset = node->FindFirstChildAt("assets") ? node->FindFirstChildAt("assets")->Name() : "";
-        EXPECT_TRUE(FileExists((std::string(GAME_RUN_DIR "/Resource/") + asset).c_str())) << spec << " " << asset;
+        EXPECT_TRUE(FileExists((std::string(GameRunPath("/Resource/")) + asset).c_str())) << spec << " " << asset;
     }
     for (const char* language : {"english", "korean"}) {
         for (const char* key : {"behind_leader", "behind_fore", "ahead_back"}) {

@@ -18,6 +18,7 @@
 #include "game/RaceWorld.h"
 #include "tests/support/GoldenStream.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestPaths.h"
 #include "tools/aioval/AiOvalPicture.h"
 #include "tools/carsupport/FlatRoad.h"
 #include "tools/carsupport/RoadCar.h"
@@ -40,7 +41,7 @@ class RaceWorldTest : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
+        CreateDataRoot(GameSourcePath("/Asset/Data"));
         if (!GetPhysicsSdk()) {
             ASSERT_TRUE(CreatePhysicsSdk());
         }
@@ -92,7 +93,7 @@ TEST_F(RaceWorldTest, TheOvalRaceGivesTheRecordedSnapshotStream)
         }
     }
     EXPECT_EQ(stream.size(), std::size_t(kRaceMs / kSnapshotEveryMs) * 2 * sizeof(CarSnapshot));
-    EXPECT_TRUE(CheckGoldenStream(TEST_SOURCE_DIR "/fixtures/ai_oval_snapshots.bin.gz", stream));
+    EXPECT_TRUE(CheckGoldenStream(TestSourcePath("/fixtures/ai_oval_snapshots.bin.gz"), stream));
 }
 
 TEST_F(RaceWorldTest, TheClockCarriesWhatAFrameCannotUse)

@@ -13,6 +13,7 @@
 #include "game/LicenseRewards.h"
 #include "game/RaceRewards.h"
 #include "net/ProtocolRecords.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ std::string Joined(const std::vector<std::string>& lines)
 // The game's own data, built into the run directory.
 class ShippedRewardsTest : public RulesDataTest {
 protected:
-    ShippedRewardsTest() : RulesDataTest(GAME_RUN_DIR "/Resource") {}
+    ShippedRewardsTest() : RulesDataTest(GameRunPath("/Resource")) {}
     ~ShippedRewardsTest() override
     {
         ClearChampionships();

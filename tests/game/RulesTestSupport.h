@@ -9,6 +9,7 @@
 #include "core/StringTable.h"
 #include "game/PartRules.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@
 
 class RulesDataTest : public ::testing::Test {
 protected:
-    explicit RulesDataTest(const std::string& prefix = TEST_SOURCE_DIR "/data/rules")
+    explicit RulesDataTest(const std::string& prefix = TestSourcePath("/data/rules"))
     {
         CreateResourceManager(prefix.c_str());
         EXPECT_TRUE(IdCatalog::Load("Data/id.g"));

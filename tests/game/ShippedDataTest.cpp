@@ -11,6 +11,7 @@
 #include "game/OfflineSession.h"
 #include "game/ProfileTables.h"
 #include "game/RaceRewards.h"
+#include "tests/support/TestPaths.h"
 
 #include "RulesTestSupport.h"
 #include "core/ConfigValue.h"
@@ -28,7 +29,7 @@ namespace {
 
 class ShippedDataTest : public RulesDataTest {
 protected:
-    ShippedDataTest() : RulesDataTest(GAME_SOURCE_DIR "/Asset") { EXPECT_TRUE(LoadStringTable("Data/string/english.g")); }
+    ShippedDataTest() : RulesDataTest(GameSourcePath("/Asset")) { EXPECT_TRUE(LoadStringTable("Data/string/english.g")); }
     ~ShippedDataTest() override
     {
         GetRewardTables() = RewardTables();
@@ -166,10 +167,10 @@ protected:
         savedDevice = gRenderDevice;
         gl = GlEntryPoints{};
         gRenderDevice = nullptr;
-        CreateResourceManager(GAME_RUN_DIR "/Resource");
+        CreateResourceManager(GameRunPath("/Resource"));
         IdCatalog::Clear();
         ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
-        CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
+        CreateDataRoot(GameRunPath("/Resource/Data"));
         ClearCarStats();
     }
     void TearDown() override
@@ -219,10 +220,10 @@ protected:
     {
         GlTest::SetUpTestSuite();
         RegisterStandardMaterialClass();
-        CreateResourceManager(GAME_RUN_DIR "/Resource");
+        CreateResourceManager(GameRunPath("/Resource"));
         IdCatalog::Clear();
         ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
-        CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
+        CreateDataRoot(GameRunPath("/Resource/Data"));
     }
     static void TearDownTestSuite()
     {

@@ -4,6 +4,7 @@
 #include "car/CarSnapshot.h"
 #include "core/PacketBuffer.h"
 #include "net/ProtocolFields.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ namespace {
 
 std::vector<std::uint8_t> Fixture()
 {
-    std::ifstream file(TEST_SOURCE_DIR "/data/carState.bin", std::ios::binary);
+    std::ifstream file(TestSourcePath("/data/carState.bin"), std::ios::binary);
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 

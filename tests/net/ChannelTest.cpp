@@ -5,6 +5,7 @@
 // scratch run directory whose "save" folder is checked file by file.
 
 #include "NetTestConn.h"
+#include "tests/support/TestPaths.h"
 
 #include "core/ConfigValue.h"
 #include "core/DataRoot.h"
@@ -153,9 +154,9 @@ class ChannelTest : public ::testing::Test {
 protected:
     ChannelTest()
     {
-        CreateResourceManager(TEST_SOURCE_DIR "/data/session");
+        CreateResourceManager(TestSourcePath("/data/session"));
         IdCatalog::Load("Data/id.g");
-        CreateDataRoot(TEST_SOURCE_DIR "/data/session/Data");
+        CreateDataRoot(TestSourcePath("/data/session/Data"));
         CreateGameSession(nullptr, 0);
         session = GetGameSession();
         session->SetNullScene(&scene);

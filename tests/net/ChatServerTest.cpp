@@ -17,6 +17,7 @@
 #include "net/Network.h"
 #include "tests/support/ChannelFeed.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/TestServer.h"
 
 #include <gtest/gtest.h>
@@ -113,12 +114,12 @@ class ChatServerTest : public ::testing::Test {
 protected:
     ChatServerTest()
     {
-        CreateResourceManager(GAME_SOURCE_DIR "/Asset");
+        CreateResourceManager(GameSourcePath("/Asset"));
         EXPECT_TRUE(LoadStringTable("Data/string/english.g"));
         DestroyResourceManager();
-        CreateResourceManager(TEST_SOURCE_DIR "/data/session");
+        CreateResourceManager(TestSourcePath("/data/session"));
         IdCatalog::Load("Data/id.g");
-        CreateDataRoot(TEST_SOURCE_DIR "/data/session/Data");
+        CreateDataRoot(TestSourcePath("/data/session/Data"));
         SetChatMasker(&MaskIdiot);
         gChatNow = 100000;
         SetChatClock(&ChatNow);

@@ -19,6 +19,7 @@
 #include "platform/NetSocket.h"
 #include "tests/support/ChannelFeed.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -166,12 +167,12 @@ class ChatSessionTest : public ::testing::Test {
 protected:
     ChatSessionTest()
     {
-        CreateResourceManager(GAME_SOURCE_DIR "/Asset");
+        CreateResourceManager(GameSourcePath("/Asset"));
         EXPECT_TRUE(LoadStringTable("Data/string/english.g"));
         DestroyResourceManager();
-        CreateResourceManager(TEST_SOURCE_DIR "/data/session");
+        CreateResourceManager(TestSourcePath("/data/session"));
         IdCatalog::Load("Data/id.g");
-        CreateDataRoot(TEST_SOURCE_DIR "/data/session/Data");
+        CreateDataRoot(TestSourcePath("/data/session/Data"));
         gClock = 100000;
         SetChatClock(&TestClock);
         SetChatMasker(&MaskIdiot);

@@ -14,6 +14,7 @@
 #include "game/session/SessionTimers.h"
 #include "tests/support/ChannelFeed.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -153,9 +154,9 @@ public:
 
 class GameSessionTest : public ::testing::Test {
 protected:
-    explicit GameSessionTest(const char* dataRoot = TEST_SOURCE_DIR "/data/session/Data")
+    explicit GameSessionTest(const char* dataRoot = TestSourcePath("/data/session/Data"))
     {
-        CreateResourceManager(TEST_SOURCE_DIR "/data/session");
+        CreateResourceManager(TestSourcePath("/data/session"));
         IdCatalog::Load("Data/id.g");
         CreateDataRoot(dataRoot);
         CreateGameSession(&timers, 5000);
@@ -202,7 +203,7 @@ protected:
 
 class GameSessionWithoutTablesTest : public GameSessionTest {
 protected:
-    GameSessionWithoutTablesTest() : GameSessionTest(TEST_SOURCE_DIR "/data/bare") {}
+    GameSessionWithoutTablesTest() : GameSessionTest(TestSourcePath("/data/bare")) {}
 };
 
 TEST_F(GameSessionTest, AFreshSession)
@@ -755,9 +756,9 @@ TEST_F(GameSessionTest, EachHourOfPlayAddsItsReminderAndMidnightCountsStaffDown)
 TEST(GameSessionDataTest, TheGamesOwnTablesLoad)
 {
     LogCapture log;
-    CreateResourceManager(GAME_SOURCE_DIR "/Asset");
+    CreateResourceManager(GameSourcePath("/Asset"));
     ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
-    CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
+    CreateDataRoot(GameSourcePath("/Asset/Data"));
     CreateGameSession(nullptr, 0);
     GameSession* session = GetGameSession();
     EXPECT_EQ(session->Progress().GetStateGroupCount(), 2);

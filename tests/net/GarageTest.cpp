@@ -14,6 +14,7 @@
 #include "tests/net/WireTestFixture.h"
 #include "tests/support/ChannelFeed.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/TestServer.h"
 #include <gtest/gtest.h>
 
@@ -155,7 +156,7 @@ std::string StaffDigestHex()
 
 class GarageTest : public SessionWireTest<RecordingScene> {
 protected:
-    GarageTest() : SessionWireTest(TEST_SOURCE_DIR "/data/session") {}
+    GarageTest() : SessionWireTest(TestSourcePath("/data/session")) {}
     // Some tests hold car statistics of their own.
     ~GarageTest() override { ClearCarStats(); }
 
@@ -356,7 +357,7 @@ TEST_F(GarageTest, EachRequestSendsItsMessage)
     session->BuyCar(0, 0, 0);
     EXPECT_TRUE(log.Contains("Cannot make checksum[car=0].")) << log.All();
     // A driver the catalogue names and the data does not price leaves the staff without a digest.
-    ASSERT_TRUE(IdCatalog::Load(TEST_SOURCE_DIR "/data/unpricedDriver.g"));
+    ASSERT_TRUE(IdCatalog::Load(TestSourcePath("/data/unpricedDriver.g")));
     session->HireStaff(1, &hire);
     EXPECT_TRUE(log.Contains("Cannot make checksum.")) << log.All();
     // More parts than one packet holds: refused here, the connection stays.

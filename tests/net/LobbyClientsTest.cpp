@@ -2,6 +2,7 @@
 // session, headless) against the test server, which learns its rooms from their requests. Their
 // models of one room must agree, and every change one makes reaches the others.
 
+#include "tests/support/TestPaths.h"
 #include "tests/support/TestServer.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@ namespace {
 class LobbyClient : public ScriptedProcess {
 public:
     explicit LobbyClient(std::uint16_t loginPort)
-        : ScriptedProcess({LOBBYCLIENT_PATH, "--data", TEST_SOURCE_DIR "/data/lobby", "--server",
+        : ScriptedProcess({LobbyclientPath(), "--data", TestSourcePath("/data/lobby"), "--server",
                            "127.0.0.1:" + std::to_string(loginPort)},
                           "ready")
     {
@@ -50,7 +51,7 @@ protected:
         return client;
     }
     // The sample accounts: carol and dave have cars of their own.
-    TestServer server{{"--accounts", TOOLS_ACCOUNTS}};
+    TestServer server{{"--accounts", ToolsAccounts()}};
 };
 
 TEST_F(LobbyClientsTest, ThreePlayersShareOneRoom)

@@ -15,6 +15,7 @@
 #include "render/Texture.h"
 #include "tests/support/ChannelFeed.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -120,7 +121,7 @@ RoomSlot Player(const char* name, std::uint32_t carId = 7)
 
 class LobbyRoomTest : public ::testing::Test {
 protected:
-    explicit LobbyRoomTest(const char* data = TEST_SOURCE_DIR "/data/lobby")
+    explicit LobbyRoomTest(const char* data = TestSourcePath("/data/lobby"))
     {
         const std::string root(data);
         CreateResourceManager(root.c_str());
@@ -716,7 +717,7 @@ TEST_F(LobbyRoomTest, TheRoomsSystemLinesNameThePlayer)
 // Without the display list: one line, an empty cycle, and the course stays whatever is asked.
 class LobbyRoomWithoutDisplayTest : public LobbyRoomTest {
 protected:
-    LobbyRoomWithoutDisplayTest() : LobbyRoomTest(TEST_SOURCE_DIR "/data/session") {}
+    LobbyRoomWithoutDisplayTest() : LobbyRoomTest(TestSourcePath("/data/session")) {}
 };
 
 TEST_F(LobbyRoomWithoutDisplayTest, EmptyCycleKeepsTheCourse)

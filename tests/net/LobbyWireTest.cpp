@@ -11,6 +11,7 @@
 #include "net/Network.h"
 #include "tests/net/WireTestFixture.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/TestServer.h"
 #include <gtest/gtest.h>
 
@@ -135,7 +136,7 @@ public:
 
 class LobbyWireTest : public SessionWireTest<RecordingScene> {
 protected:
-    LobbyWireTest() : SessionWireTest(TEST_SOURCE_DIR "/data/lobby") {}
+    LobbyWireTest() : SessionWireTest(TestSourcePath("/data/lobby")) {}
 };
 
 TEST_F(LobbyWireTest, LobbyAndRoomMessagesReachTheSceneDecoded)

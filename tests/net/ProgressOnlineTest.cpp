@@ -11,6 +11,7 @@
 #include "game/session/GameSession.h"
 #include "net/Network.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/TestServer.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +55,7 @@ protected:
     ProgressOnlineTest()
     {
         // The state groups: 0 the licence medals, 1 a quest line.
-        CreateResourceManager(TEST_SOURCE_DIR "/data/session");
+        CreateResourceManager(TestSourcePath("/data/session"));
         IdCatalog::Load("Data/id.g");
         StartNetwork();
         CreateGameSession(nullptr, 0);

@@ -14,6 +14,7 @@
 #include "net/RaceMessages.h"
 #include "tests/net/WireTestFixture.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/TestServer.h"
 #include <gtest/gtest.h>
 
@@ -218,7 +219,7 @@ std::string Header(std::uint32_t length, std::uint32_t type)
 
 class RaceTest : public SessionWireTest<RecordingScene> {
 protected:
-    RaceTest() : SessionWireTest(TEST_SOURCE_DIR "/data/session") {}
+    RaceTest() : SessionWireTest(TestSourcePath("/data/session")) {}
 
     // Frames for ms of real time with the injected clock standing still.
     void PumpFor(int ms)

@@ -8,6 +8,7 @@
 #include "net/ProtocolRecords.h"
 #include "game/session/SessionHelpers.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ class SessionDataTest : public ::testing::Test {
 protected:
     SessionDataTest()
     {
-        CreateResourceManager(TEST_SOURCE_DIR "/data/session");
+        CreateResourceManager(TestSourcePath("/data/session"));
         IdCatalog::Load("Data/id.g");
     }
     ~SessionDataTest() override
@@ -36,7 +37,7 @@ protected:
 TEST_F(SessionDataTest, RepairPricesComeFromTheDataOrTheBuiltInTable)
 {
     // No data root node: the built-in table.
-    CreateDataRoot(TEST_SOURCE_DIR "/data/bare");
+    CreateDataRoot(TestSourcePath("/data/bare"));
     const int defaults[] = {3000, 5000, 8000, 10000, 20000, 20000, 0, 0};
     for (int grade = 0; grade < 8; ++grade)
         EXPECT_EQ(GetRepairPrice(grade), defaults[grade]) << grade;
@@ -54,7 +55,7 @@ TEST_F(SessionDataTest, RepairPricesComeFromTheDataOrTheBuiltInTable)
     EXPECT_EQ(price.money, 0);
 
     // "reward.repairPrice": its keys by grade name, 0 for a grade without one.
-    CreateDataRoot(TEST_SOURCE_DIR "/data/session/Data");
+    CreateDataRoot(TestSourcePath("/data/session/Data"));
     EXPECT_EQ(GetRepairPrice(0), 1000);
     EXPECT_EQ(GetRepairPrice(1), 0);
     EXPECT_EQ(GetRepairPrice(2), 2500);
@@ -75,7 +76,7 @@ TEST_F(SessionDataTest, ADecalLocationBelongsToBodyOrToThePartTypeItNames)
 
 TEST(DecalLocationTest, TheGamesLocationsBelongToThePartTypesTheyName)
 {
-    CreateResourceManager(GAME_SOURCE_DIR "/Asset");
+    CreateResourceManager(GameSourcePath("/Asset"));
     ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
     const std::pair<int, const char*> cases[] = {
         {0, "body"}, {5, "bonnet"}, {8, "wing"}, {13, "mirror"}, {15, "headlight"}, {19, "roofRack"},

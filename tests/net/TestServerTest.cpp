@@ -1,6 +1,7 @@
 // The protocol test server itself, spoken to with bare sockets (nothing of net/): its command
 // answers, its seeded challenge, and its own checks of what it receives.
 
+#include "tests/support/TestPaths.h"
 #include "tests/support/TestServer.h"
 
 #include <gtest/gtest.h>
@@ -65,7 +66,7 @@ std::string ErrorOutputOfRun(const std::vector<std::string>& extra, int& status)
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0)
         return {};
-    std::vector<std::string> arguments = {TESTSERVER_PATH, "--accounts", TESTSERVER_ACCOUNTS};
+    std::vector<std::string> arguments = {TestserverPath(), "--accounts", TestserverAccounts()};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
     for (std::string& a : arguments)
@@ -75,7 +76,7 @@ std::string ErrorOutputOfRun(const std::vector<std::string>& extra, int& status)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
     pid_t child = -1;
-    const int spawned = posix_spawn(&child, TESTSERVER_PATH, &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&child, TestserverPath(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
     std::string text;

@@ -7,7 +7,7 @@
 //     class Body : public BodyBuilder<Body> { ...the test's own records... };
 //     class RaceTest : public SessionWireTest<RecordingScene> {
 //     protected:
-//         RaceTest() : SessionWireTest(TEST_SOURCE_DIR "/data/session") {}
+//         RaceTest() : SessionWireTest(TestSourcePath("/data/session")) {}
 //     };
 //     LogIn();                                     // alice, until OnLoginComplete
 //     Send(1094, Body().U8(3).U8(1).U8(2).Hex());

@@ -9,6 +9,7 @@
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"
 #include "core/ResourceManager.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -44,11 +45,11 @@ class DataReferencesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        CreateResourceManager(GAME_RUN_DIR "/Resource");
+        CreateResourceManager(GameRunPath("/Resource"));
         ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
-        root = CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
+        root = CreateDataRoot(GameRunPath("/Resource/Data"));
         ASSERT_NE(root, nullptr);
-        ASSERT_NE(root->FindChild("license"), nullptr) << "no built data in " GAME_RUN_DIR "/Resource/Data";
+        ASSERT_NE(root->FindChild("license"), nullptr) << "no built data in " << GameRunPath("/Resource/Data");
     }
     void TearDown() override
     {
@@ -218,7 +219,7 @@ TEST_F(DataReferencesTest, StaffAndAiNameCataloguedPeople)
 // checkerboard in the shop (or drops the part from its list).
 TEST_F(DataReferencesTest, EveryPictureTheShopsShowIsBuilt)
 {
-    const std::string resources = GAME_RUN_DIR "/Resource/";
+    const std::string resources = GameRunPath("/Resource/");
     std::string missing;
     int checked = 0;
     const auto needFile = [&](const std::string& file, const std::string& where) {
@@ -292,7 +293,7 @@ TEST_F(DataReferencesTest, EveryPictureTheShopsShowIsBuilt)
 // dashboards, rims). A missing one leaves a hole in the car on the stage and in the race.
 TEST_F(DataReferencesTest, EveryFileTheCarsNameIsBuilt)
 {
-    const std::string resources = GAME_RUN_DIR "/Resource/";
+    const std::string resources = GameRunPath("/Resource/");
     static const std::set<std::string> fileKeys = {"mesh", "litMesh", "brakeMesh", "discMesh", "heatedDiscMesh",
                                                    "caliperFLMesh", "hubMesh", "texture", "file", "mask", "decoration"};
     std::string missing;

@@ -14,6 +14,7 @@
 #include "car/Replay.h"
 #include "core/Quaternion.h"
 #include "tests/playthrough/GameScreens.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +83,7 @@ TEST(DrivingXvfbTest, LeftTurnsTheCarLeftAndRightRightAndTheLogStaysClean)
     if (!HasXServer())
         GTEST_SKIP() << "needs an X server (the playthrough_driving_xvfb test)";
     const fs::path run = MakeRunDirectory("driving");
-    const std::string tool = std::string("cd '") + run.string() + "' && '" + PROFILE_TOOL_PATH + "'";
+    const std::string tool = std::string("cd '") + run.string() + "' && '" + ProfileToolPath() + "'";
     ASSERT_EQ(std::system((tool + " new tester >/dev/null").c_str()), 0);
     ASSERT_EQ(std::system((tool + " give-car car.sample >/dev/null").c_str()), 0);
     {

@@ -12,6 +12,7 @@
 #include "game/PartRules.h"
 #include "game/ProfileTables.h"
 #include "tests/playthrough/GameScreens.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -198,7 +199,7 @@ TEST(PlaythroughXvfbTest, TheGarageScreensSpeakPlainlyAndTakeAKeyTap)
 
     // Between two starts the player comes by a car and saves up (the profile tool gives them, as
     // a licence and races would).
-    const std::string tool = std::string("cd '") + run.string() + "' && '" + PROFILE_TOOL_PATH + "'";
+    const std::string tool = std::string("cd '") + run.string() + "' && '" + ProfileToolPath() + "'";
     ASSERT_EQ(std::system((tool + " give-car car.sample save/player.g >/dev/null").c_str()), 0);
     ASSERT_EQ(std::system((tool + " give-money 20000 save/player.g >/dev/null").c_str()), 0);
     ASSERT_TRUE(DecalsOnTheCar(run / "save" / "player.g").empty());

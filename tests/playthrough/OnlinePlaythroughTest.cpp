@@ -14,6 +14,7 @@
 
 #include "car/Replay.h"
 #include "tests/playthrough/GameScreens.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/TestServer.h"
 
 #include <gtest/gtest.h>
@@ -134,7 +135,7 @@ fs::path MakeOnlineRunDirectory(const std::string& name, std::uint16_t loginPort
 {
     const fs::path directory = fs::absolute(name);
     fs::remove_all(directory);
-    const fs::path built = fs::path(GAME_RUN_DIR) / "Resource";
+    const fs::path built = fs::path(GameRunDir()) / "Resource";
     fs::create_directories(directory / "Resource" / "Data");
     for (const fs::directory_entry& entry : fs::directory_iterator(built))
         if (entry.path().filename() != "Data")
@@ -188,6 +189,25 @@ protected:
             server.Reports("none");
             Player::Pause(100);
         }
+    }
+
+    // Clicks there until the server reports what the click sends, a few times at most (a player
+    // clicks again when nothing comes of a click), reading the games' output meanwhile. Each wait
+    // is long enough that a click the game took is never made twice.
+    bool ClickUntil(Player& player, Point point, const std::string& report, std::initializer_list<Player*> players,
+                    int clicks = 4)
+    {
+        const TestServer::Pump read = [&] {
+            for (Player* each : players)
+                each->Count("\x01");
+        };
+        for (int click = 0; click < clicks; ++click) {
+            if (!player.Click(point))
+                return false;
+            if (!server.Await(report, read, 10000).empty())
+                return true;
+        }
+        return false;
     }
 
     // A newcomer's way from the logo to the login scene: a driver's name, the licence centre
@@ -286,12 +306,16 @@ void OnlinePlaythroughXvfbTest::MeetAndStart(Player& carol, Player& alice)
     Player::Pause(2000);
     EXPECT_TRUE(alice.Keep("05_room"));
 
-    // Alice gets ready; Carol starts.
-    ASSERT_TRUE(alice.Click(kRoomStart));
+    // Alice gets ready; Carol starts. Each click needs its window to take input: Alice's room
+    // window opens once her game has the room the server sent, and Carol's start button is
+    // enabled once her game has the server's word that Alice is ready. A loaded machine may draw
+    // either a second or more late, so each clicks again when the server saw nothing of a click.
+    ASSERT_TRUE(ClickUntil(alice, kRoomStart, "packet port=channel type=1120", {&carol, &alice})) << "Alice's ready was not sent\n"
+                                                                                 << server.All();
     Player::Pause(1500);
     EXPECT_TRUE(carol.Keep("06_room"));
-    ASSERT_TRUE(carol.Click(kRoomStart));
-    ASSERT_FALSE(server.Await("packet port=channel type=1045", 20000).empty()) << server.All();
+    ASSERT_TRUE(ClickUntil(carol, kRoomStart, "packet port=channel type=1045", {&carol, &alice})) << "Carol's start was not sent\n"
+                                                                                << server.All();
 
     ASSERT_TRUE(Until([&] {
                     const int carolRacing = carol.Count("SceneManager: scene loaded; name=racing");

@@ -20,6 +20,7 @@
 #include "game/ProfileTables.h"
 #include "net/RecordKinds.h"
 #include "tests/playthrough/GameScreens.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -346,7 +347,7 @@ TEST(PlaythroughXvfbTest, ANewPlayersCareerIsKeptAsLeft)
 
     // Between the two starts the player saves up for a second car (the profile tool adds the
     // money, as more races' winnings would).
-    const std::string tool = std::string("cd '") + run.string() + "' && '" + PROFILE_TOOL_PATH + "'";
+    const std::string tool = std::string("cd '") + run.string() + "' && '" + ProfileToolPath() + "'";
     ASSERT_EQ(std::system((tool + " give-money " + std::to_string(kSavedUp) + " save/player.g >/dev/null").c_str()), 0);
     // Started again: straight to the garage with everything as it was left; the dealer sells the
     // second car.

@@ -13,6 +13,7 @@
 #include "game/OfflineProfile.h"
 #include "game/ProfileTables.h"
 #include "tests/playthrough/GameScreens.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +88,7 @@ const StaffItem* FindStaff(const Kept& kept, std::int32_t type, std::int32_t id)
 // A new player "tester" with the sample car and money beside the first 1,000.
 void MakePlayer(const fs::path& run, int money)
 {
-    const std::string tool = std::string("cd '") + run.string() + "' && '" + PROFILE_TOOL_PATH + "'";
+    const std::string tool = std::string("cd '") + run.string() + "' && '" + ProfileToolPath() + "'";
     ASSERT_EQ(std::system((tool + " new tester >/dev/null").c_str()), 0);
     ASSERT_EQ(std::system((tool + " give-car car.sample >/dev/null").c_str()), 0);
     if (money > 0) {

@@ -5,6 +5,7 @@
 
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,7 @@ std::map<std::string, Box> RacingWindows(const DataNode* node)
 
 TEST(RaceHudLayoutTest, ThePopUpsKeepClearOfTheBoxesThatStay)
 {
-    DataNode* root = CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
+    DataNode* root = CreateDataRoot(GameRunPath("/Resource/Data"));
     ASSERT_NE(root, nullptr);
     const DataNode* ui = root->FindChild("ui");
     ASSERT_NE(ui, nullptr);

@@ -13,6 +13,7 @@
 #include "game/PartRules.h"
 #include "game/RaceRewards.h"
 #include "net/ProtocolRecords.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -35,11 +36,11 @@ class ShopOffersTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        CreateResourceManager(GAME_RUN_DIR "/Resource");
+        CreateResourceManager(GameRunPath("/Resource"));
         ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
-        root = CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
+        root = CreateDataRoot(GameRunPath("/Resource/Data"));
         ASSERT_NE(root, nullptr);
-        ASSERT_NE(root->FindChild("reward"), nullptr) << "no built data in " GAME_RUN_DIR "/Resource/Data";
+        ASSERT_NE(root->FindChild("reward"), nullptr) << "no built data in " << GameRunPath("/Resource/Data");
         ResetRefundRatios();
     }
     void TearDown() override
@@ -260,7 +261,7 @@ public:
         if (key.find("Interface/sample.tex") != std::string::npos)
             problems += "  " + owner + " shows the sample picture\n";
         const std::string file = key.substr(0, key.find(' '));
-        if (!std::filesystem::exists(std::filesystem::path(GAME_RUN_DIR "/Resource") / file))
+        if (!std::filesystem::exists(std::filesystem::path(GameRunPath("/Resource")) / file))
             problems += "  " + owner + ": no built " + file + "\n";
         const auto [it, added] = owners.emplace(key, owner);
         if (!added)
@@ -338,7 +339,7 @@ TEST_F(ShopOffersTest, EveryPartPictureOfTheShopListsIsItsOwn)
 TEST_F(ShopOffersTest, EveryStaffMemberTheAgencyShowsHasAFigureAndItsMotions)
 {
     namespace fs = std::filesystem;
-    const fs::path resource = GAME_RUN_DIR "/Resource";
+    const fs::path resource = GameRunPath("/Resource");
     std::string missing;
     for (int type = 0; type < kStaffTypeCount; ++type) {
         for (const std::string& name : Names(StaffTypeName(type))) {

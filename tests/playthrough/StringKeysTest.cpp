@@ -9,6 +9,7 @@
 
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +80,7 @@ KeyUses CollectCodeKeys()
     static const std::regex expand(R"re(\bExpandStringVariables\([^;]*?"([^"]*\$[^"]*)\")re");
     KeyUses keys;
     for (const char* folder : kCodeFolders) {
-        const fs::path root = fs::path(GAME_SOURCE_DIR) / folder;
+        const fs::path root = fs::path(GameSourceDir()) / folder;
         if (!fs::is_directory(root))
             continue;
         for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
@@ -87,7 +88,7 @@ KeyUses CollectCodeKeys()
             if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h"))
                 continue;
             const std::string text = WithoutLineComments(ReadWhole(entry.path()));
-            const std::string where = fs::relative(entry.path(), GAME_SOURCE_DIR).string();
+            const std::string where = fs::relative(entry.path(), GameSourceDir()).string();
             for (const std::regex* pattern : {&call, &family}) {
                 for (std::sregex_iterator it(text.begin(), text.end(), *pattern), end; it != end; ++it)
                     AddKey(keys, (*it)[1].str(), where);
@@ -242,12 +243,12 @@ class StringKeysTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        root = CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
+        root = CreateDataRoot(GameRunPath("/Resource/Data"));
         ASSERT_NE(root, nullptr);
         english = TableKeys(*root, "english");
         korean = TableKeys(*root, "korean");
-        ASSERT_GT(english.size(), 100u) << "no english string table in " GAME_RUN_DIR "/Resource/Data";
-        ASSERT_GT(korean.size(), 100u) << "no korean string table in " GAME_RUN_DIR "/Resource/Data";
+        ASSERT_GT(english.size(), 100u) << "no english string table in " << GameRunPath("/Resource/Data");
+        ASSERT_GT(korean.size(), 100u) << "no korean string table in " << GameRunPath("/Resource/Data");
     }
     void TearDown() override { DestroyDataRoot(); }
 
@@ -275,7 +276,7 @@ TEST_F(StringKeysTest, EveryKeyTheCodeReadsIsInBothTables)
 {
     const KeyUses keys = CollectCodeKeys();
     // The collector sees the look-ups it is meant to see.
-    ASSERT_TRUE(keys.count("str_on_load")) << "the code's look-ups were not found under " GAME_SOURCE_DIR;
+    ASSERT_TRUE(keys.count("str_on_load")) << "the code's look-ups were not found under " << GameSourceDir();
     ASSERT_TRUE(keys.count("license_test_passed"));
     EXPECT_EQ(Missing(keys), "");
 }

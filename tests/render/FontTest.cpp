@@ -2,6 +2,7 @@
 // the fallback face with Hangul and Hanja), and drawing on Mesa.
 #include "render/Font.h"
 #include "render/TextRasterizer.h"
+#include "tests/support/TestPaths.h"
 
 #include "core/DataRoot.h"
 #include "core/ResourceManager.h"
@@ -317,10 +318,10 @@ TEST_F(FontTest, FontHeldPastShutdownDrawsNothing)
 TEST_F(FontTest, EveryFontOfTheGamesDataOpens)
 {
     // The run directory's resources, fonts as the build installs them, data as written.
-    const std::string resources = std::string(TEST_BINARY_DIR) + "/../../run/Resource";
+    const std::string resources = std::string(TestBinaryDir()) + "/../../run/Resource";
     ASSERT_TRUE(fs::exists(resources + "/Font/h2gtre.ttf")) << "the resources target builds the fonts";
     CreateResourceManager(resources.c_str());
-    CreateDataRoot((std::string(GAME_SOURCE_DIR) + "/Asset/Data").c_str());
+    CreateDataRoot((std::string(GameSourceDir()) + "/Asset/Data").c_str());
     ASSERT_TRUE(InitFonts());
     EXPECT_EQ(log.Lines(), std::vector<std::string>{});
     for (const char* name : {"default", "perf_small", "perf_big", "attribute_small", "korean"}) {

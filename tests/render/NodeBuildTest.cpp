@@ -1,6 +1,7 @@
 // Nodes built from node files: the packed records, the text fixture, and the node cache.
 
 #include "render/NodeFileLoad.h"
+#include "tests/support/TestPaths.h"
 
 #include "render/Light.h"
 #include "render/MeshDrawable.h"
@@ -29,7 +30,7 @@ namespace fs = std::filesystem;
 
 std::string ReadFixture(const char* name)
 {
-    std::ifstream in(std::string(TEST_SOURCE_DIR) + "/nodes/" + name, std::ios::binary);
+    std::ifstream in(std::string(TestSourceDir()) + "/nodes/" + name, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();

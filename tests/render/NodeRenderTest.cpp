@@ -4,6 +4,7 @@
 // person to look at.
 
 #include "render/Node.h"
+#include "tests/support/TestPaths.h"
 
 #include "device/Screenshot.h"
 #include "render/Camera.h"
@@ -40,7 +41,7 @@ protected:
             {"material.test.green", "prt vertex, diffuse color ( r 0, g 1, b 0, a 1 )"},
             {"material.test.blue", "prt vertex, diffuse color ( r 0, g 0, b 1, a 1 )"},
         };
-        std::ifstream in(std::string(TEST_SOURCE_DIR) + "/nodes/sample_v3.vrt", std::ios::binary);
+        std::ifstream in(std::string(TestSourceDir()) + "/nodes/sample_v3.vrt", std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
         std::filesystem::create_directories("Resource/Test");

@@ -3,6 +3,7 @@
 
 #include "render/Program.h"
 #include "render/RenderDevice.h"
+#include "tests/support/TestPaths.h"
 
 #include "core/Error.h"
 #include "tests/render/RenderTestSupport.h"
@@ -289,7 +290,7 @@ TEST_F(ProgramCacheTest, EveryShippedProgramCompiles)
     namespace fs = std::filesystem;
     int programs = 0;
     LogCapture log;
-    for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(GAME_SOURCE_DIR) / "Asset" / "Shader")) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(GameSourceDir()) / "Asset" / "Shader")) {
         const std::string file = entry.path().filename().string();
         const std::string extension = entry.path().extension().string();
         const std::string name = "Shader/" + file;

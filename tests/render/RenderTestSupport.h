@@ -10,6 +10,7 @@
 #include "render/VertexFormat.h"
 #include "tests/support/GlTestSupport.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ inline void PrepareResourceDirectory()
     CreateResourceManager("Resource");
     namespace fs = std::filesystem;
     fs::create_directories("Resource/Test");
-    const fs::path shaders = fs::path(GAME_SOURCE_DIR) / "Asset" / "Shader";
+    const fs::path shaders = fs::path(GameSourceDir()) / "Asset" / "Shader";
     std::error_code error;
     if (fs::read_symlink("Resource/Shader", error) != shaders) {
         fs::remove_all("Resource/Shader");

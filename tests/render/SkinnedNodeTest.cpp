@@ -5,6 +5,7 @@
 // working directory) for a person to look at.
 
 #include "render/BoneAnimation.h"
+#include "tests/support/TestPaths.h"
 
 #include "device/Screenshot.h"
 #include "render/AnimationRegistry.h"
@@ -50,7 +51,7 @@ protected:
             {"material.test.green", "prt vertex, diffuse color ( r 0, g 1, b 0, a 1 )"},
         };
         namespace fs = std::filesystem;
-        const fs::path nodes = fs::path(TEST_SOURCE_DIR) / "nodes";
+        const fs::path nodes = fs::path(TestSourceDir()) / "nodes";
         fs::copy_file(nodes / "skinned_bar.vrt", "Resource/Test/skinned_bar.vrt", fs::copy_options::overwrite_existing);
         fs::copy_file(nodes / "bar_bend.vra", "Resource/Test/bar_bend.vra", fs::copy_options::overwrite_existing);
         CreateAnimationRegistry();

@@ -8,10 +8,11 @@
 
 #include "core/Log.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestPaths.h"
 
 inline std::string FixturePath(const char* name)
 {
-    return std::string(TEST_SOURCE_DIR) + "/fixtures/" + name;
+    return std::string(TestSourceDir()) + "/fixtures/" + name;
 }
 
 inline std::vector<std::uint8_t> ReadBytes(const std::string& path)

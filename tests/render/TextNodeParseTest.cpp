@@ -1,6 +1,7 @@
 // Text node files read into records: the sections of versions 0 to 3 and what is refused.
 
 #include "render/TextNodeFile.h"
+#include "tests/support/TestPaths.h"
 
 #include "core/DataNode.h"
 #include "core/Error.h"
@@ -22,7 +23,7 @@ namespace {
 
 std::string ReadFixture(const char* name)
 {
-    std::ifstream in(std::string(TEST_SOURCE_DIR) + "/nodes/" + name, std::ios::binary);
+    std::ifstream in(std::string(TestSourceDir()) + "/nodes/" + name, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();

@@ -4,6 +4,7 @@
 // that ran out of lines.
 
 #include "render/TextNodeFile.h"
+#include "tests/support/TestPaths.h"
 
 #include "core/Error.h"
 #include "core/Md5.h"
@@ -36,7 +37,7 @@ namespace {
 
 std::string ReadSource(const std::string& path)
 {
-    std::ifstream in(std::string(GAME_SOURCE_DIR) + "/" + path, std::ios::binary);
+    std::ifstream in(std::string(GameSourceDir()) + "/" + path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();

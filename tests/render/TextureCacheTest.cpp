@@ -1,6 +1,7 @@
 // The device's texture cache, its slots and built-in textures, and the engine's own textures as
 // the build makes them.
 #include "render/TextureCache.h"
+#include "tests/support/TestPaths.h"
 
 #include "tests/render/RenderTestSupport.h"
 #include "TestSupport.h"
@@ -250,7 +251,7 @@ protected:
     void SetUp() override
     {
         GlTest::SetUp();
-        CreateResourceManager((std::string(TEST_BINARY_DIR) + "/../../run/Resource").c_str());
+        CreateResourceManager((std::string(TestBinaryDir()) + "/../../run/Resource").c_str());
     }
     void TearDown() override
     {
@@ -315,7 +316,7 @@ TEST_F(EngineTexturesTest, TheHeadlightBeamLightsTheRoadAheadAndNothingOutsideIt
     ASSERT_GT(width, 16);
     ASSERT_GT(length, 16);
     // Clamped to its edges (the wrap the texture is uploaded with).
-    std::ifstream file(std::string(TEST_BINARY_DIR) + "/../../run/Resource/Effect/headLight.tex", std::ios::binary);
+    std::ifstream file(std::string(TestBinaryDir()) + "/../../run/Resource/Effect/headLight.tex", std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     ImageInfo info;
     ASSERT_TRUE(info.ParseTex(bytes.data(), bytes.size(), "Effect/headLight.tex"));

@@ -8,6 +8,7 @@
 #include "core/Text.h"
 #include "scenes/debug/DataEditorWindow.h"
 #include "tests/dataeditor/DataEditorTestSupport.h"
+#include "tests/support/TestPaths.h"
 #include "tools/dataeditor/AttributeWindowWidget.h"
 #include "tools/dataeditor/DataViews.h"
 #include "ui/ButtonWidget.h"
@@ -62,7 +63,7 @@ protected:
         // The game's own schema, as the data root holds it.
         // As the data root holds it: the file's node "type", its types as children.
         auto* type = new DataNode("type");
-        EXPECT_TRUE(type->LoadFile(GAME_SOURCE_DIR "/Asset/Data/type.g"));
+        EXPECT_TRUE(type->LoadFile(GameSourcePath("/Asset/Data/type.g")));
         type->SetName("type");
         gameSchema.AppendChild(type);
         SetSchemaRoot(&gameSchema);
@@ -71,8 +72,8 @@ protected:
         fs::remove_all("real");
         fs::create_directories("src");
         fs::create_directories("real");
-        fs::copy_file(GAME_SOURCE_DIR "/Asset/Data/course.g", "src/course.g");
-        fs::copy_file(GAME_SOURCE_DIR "/Asset/Data/sound.g", "real/sound.g");
+        fs::copy_file(GameSourcePath("/Asset/Data/course.g"), "src/course.g");
+        fs::copy_file(GameSourcePath("/Asset/Data/sound.g"), "real/sound.g");
         fs::create_symlink(fs::absolute("real/sound.g"), "src/sound.g");
         definition.ParseText(R"(dataEditorWindow
     id dataEditorWin

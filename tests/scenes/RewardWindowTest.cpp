@@ -10,6 +10,7 @@
 #include "scenes/race/RewardPodium.h"
 #include "scenes/race/RewardWindow.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestPaths.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/ClassFactory.h"
 #include "ui/GaugeWidgets.h"
@@ -63,7 +64,7 @@ std::unique_ptr<FontResources> FontsWithRewardTable()
 {
     std::filesystem::create_directories("Resource/Data/string");
     std::ofstream("Resource/Data/reward.g", std::ios::trunc) << "driverExpValue 10\n";
-    std::filesystem::copy_file(GAME_SOURCE_DIR "/Asset/Data/string/english.g", "Resource/Data/string/english.g",
+    std::filesystem::copy_file(GameSourcePath("/Asset/Data/string/english.g"), "Resource/Data/string/english.g",
                                std::filesystem::copy_options::overwrite_existing);
     return std::make_unique<FontResources>(".");
 }
@@ -78,7 +79,7 @@ protected:
         RegisterClass<RewardWindow>(classes, "rewardWindow");
         SetWidgetFactoryMap(&classes);
         hooks.SetScreen(1024, 768);
-        uiText = ReadText(GAME_SOURCE_DIR "/Asset/Data/ui.g");
+        uiText = ReadText(GameSourcePath("/Asset/Data/ui.g"));
         hooks.Load(uiText, "client");
         CreateGameSession(nullptr, 0);
         session = GetGameSession();

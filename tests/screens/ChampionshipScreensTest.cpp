@@ -4,6 +4,7 @@
 // items, the start of a race, and the layouts that are refused.
 
 #include "tests/screens/ScreensTestSupport.h"
+#include "tests/support/TestPaths.h"
 
 #include "core/IdCatalog.h"
 #include "core/Text.h"
@@ -54,7 +55,7 @@ protected:
     void SetUp() override
     {
         render_test::GlTest::SetUp();
-        const fs::path run = fs::path(GAME_RUN_DIR) / "Resource";
+        const fs::path run = fs::path(GameRunDir()) / "Resource";
         for (const auto& entry : fs::directory_iterator(run / "Data")) {
             const fs::path target = fs::path("Resource/Data") / entry.path().filename();
             if (!fs::exists(fs::symlink_status(target))) {

@@ -8,6 +8,7 @@
 #include "game/PartRules.h"
 #include "game/session/GameSession.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +18,10 @@ class GarageRulesTest : public ::testing::Test {
 protected:
     GarageRulesTest()
     {
-        CreateResourceManager(GAME_RUN_DIR "/Resource");
+        CreateResourceManager(GameRunPath("/Resource"));
         IdCatalog::Clear();
         EXPECT_TRUE(IdCatalog::Load("Data/id.g"));
-        CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
+        CreateDataRoot(GameRunPath("/Resource/Data"));
         ResetRefundRatios();
     }
     ~GarageRulesTest() override

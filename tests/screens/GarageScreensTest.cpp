@@ -16,6 +16,7 @@
 #include "render/TextureCache.h"
 #include "device/Screenshot.h"
 #include "platform/Gl.h"
+#include "tests/support/TestPaths.h"
 #include "world/Entity.h"
 #include "core/IdCatalog.h"
 #include "car/Car.h"
@@ -68,10 +69,10 @@ protected:
         // The widgets' worlds need the physics SDK.
         CreatePhysicsSdk();
         RegisterStandardMaterialClass();
-        CreateResourceManager(GAME_RUN_DIR "/Resource");
+        CreateResourceManager(GameRunPath("/Resource"));
         IdCatalog::Clear();
         ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
-        CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
+        CreateDataRoot(GameRunPath("/Resource/Data"));
         ASSERT_TRUE(LoadStringTable("Data/string/english.g"));
     }
     static void TearDownTestSuite()

@@ -4,6 +4,7 @@
 // kilometres left, the mission rules and the licence window's list, buttons and requirements.
 
 #include "tests/screens/ScreensTestSupport.h"
+#include "tests/support/TestPaths.h"
 
 #include "core/IdCatalog.h"
 #include "core/Text.h"
@@ -113,7 +114,7 @@ protected:
     {
         render_test::GlTest::SetUp();
         // The run directory's data and car files beside the fonts and texts of the scope.
-        const fs::path run = fs::path(GAME_RUN_DIR) / "Resource";
+        const fs::path run = fs::path(GameRunDir()) / "Resource";
         for (const auto& entry : fs::directory_iterator(run / "Data")) {
             const fs::path target = fs::path("Resource/Data") / entry.path().filename();
             if (!fs::exists(fs::symlink_status(target))) {

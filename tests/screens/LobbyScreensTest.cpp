@@ -6,6 +6,7 @@
 // without a server.
 
 #include "tests/screens/ScreensTestSupport.h"
+#include "tests/support/TestPaths.h"
 
 #include "core/ConfigValue.h"
 #include "core/IdCatalog.h"
@@ -129,7 +130,7 @@ protected:
         ClassFactory::Register(map, "newChannelListWindow", &CreateInstance<Widget, NewChannelListWindow>);
         ClassFactory::Register(map, "channelListWidget", &CreateInstance<Widget, ChannelListWidget>);
         // The licences' and courses' names.
-        fs::copy_file(GAME_SOURCE_DIR "/Asset/Data/id.g", "Resource/Data/id.g", fs::copy_options::overwrite_existing);
+        fs::copy_file(GameSourcePath("/Asset/Data/id.g"), "Resource/Data/id.g", fs::copy_options::overwrite_existing);
         ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
         StartNetwork();
         SetNetEvents(GetGameSession());
@@ -198,7 +199,7 @@ protected:
         return dynamic_cast<T*>(window->FindWidget(id));
     }
 
-    TestServer server{{"--accounts", TESTSERVER_ACCOUNTS}};
+    TestServer server{{"--accounts", TestserverAccounts()}};
     ForwardingScene scene;
     NewChannelListWindow* window = nullptr;
     std::uint32_t now = 1000;
@@ -958,7 +959,7 @@ TEST_F(RoomWindowTest, ChoosingAnItemTakesItsKindOutOfTheOtherSlot)
 TEST_F(RoomWindowTest, TheOwnerReadsTheRaceLengthFromTheSpinOthersFromTheLabel)
 {
     // The game's data: the race stages of lap.g.
-    CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
+    CreateDataRoot(GameRunPath("/Resource/Data"));
     session->LoadLapFactors();
     struct DataScope {
         ~DataScope() { DestroyDataRoot(); }
@@ -1161,7 +1162,7 @@ protected:
     void SetUp() override
     {
         for (const char* file : {"id.g", "course.g"})
-            fs::copy_file(fs::path(GAME_SOURCE_DIR "/tests/net/data/lobby/Data") / file, fs::path("Resource/Data") / file,
+            fs::copy_file(fs::path(GameSourcePath("/tests/net/data/lobby/Data")) / file, fs::path("Resource/Data") / file,
                           fs::copy_options::overwrite_existing);
         IdCatalog::Load("Data/id.g");
         CreateDataRoot("Resource/Data");

@@ -5,6 +5,7 @@
 // macros, and the replay page's list read from the replay files' headers.
 
 #include "tests/screens/ScreensTestSupport.h"
+#include "tests/support/TestPaths.h"
 
 #include "car/ReplayFile.h"
 #include "core/IdCatalog.h"
@@ -613,7 +614,7 @@ bool WriteRaceReplay(const char* path, int courseId, int drivers, int laps)
 
 TEST_F(OptionWindowTest, TheReplayPageDescribesEachReplayFromItsHeaderAndPlaysThePickedOne)
 {
-    fs::copy_file(GAME_SOURCE_DIR "/Asset/Data/id.g", "Resource/Data/id.g", fs::copy_options::overwrite_existing);
+    fs::copy_file(GameSourcePath("/Asset/Data/id.g"), "Resource/Data/id.g", fs::copy_options::overwrite_existing);
     IdCatalog::Clear();
     ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
     // The player without a profile keeps his replays in the offline folder.

@@ -28,6 +28,7 @@
 #include "tests/screens/ScreensTestSupport.h"
 #include "tests/screens/ShopTestFixture.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestPaths.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/ButtonWidget.h"
 #include "ui/ClassFactory.h"
@@ -506,8 +507,8 @@ protected:
                                          {{-200, 10, 200, 15}, {-200, -15, 200, -10}, {-200, -10, -190, 10}, {190, -10, 200, 10}}));
         render_test::WriteResource("Test/flatFrame.vrt", Quads("material.car.roomMirrorFrame", {{-200, 5, 200, 5}}));
         // The game's data with two mirrors of the test's own; the files from the test's folder.
-        CreateResourceManager(GAME_RUN_DIR "/Resource");
-        CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
+        CreateResourceManager(GameRunPath("/Resource"));
+        CreateDataRoot(GameRunPath("/Resource/Data"));
         InitFonts();
         CreateResourceManager("Resource");
         DataNode parsed("__none__");

@@ -14,6 +14,7 @@
 #include "screens/PreviewWidget.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestPaths.h"
 #include "world/ScenePhysics.h"
 
 #include <gtest/gtest.h>
@@ -30,10 +31,10 @@ protected:
         GlTest::SetUpTestSuite();
         CreatePhysicsSdk();
         RegisterStandardMaterialClass();
-        CreateResourceManager(GAME_RUN_DIR "/Resource");
+        CreateResourceManager(GameRunPath("/Resource"));
         IdCatalog::Clear();
         ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
-        CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
+        CreateDataRoot(GameRunPath("/Resource/Data"));
     }
     static void TearDownTestSuite()
     {

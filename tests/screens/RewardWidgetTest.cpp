@@ -3,6 +3,7 @@
 // selection swapping only the background, and the definitions' errors.
 
 #include "tests/screens/ScreensTestSupport.h"
+#include "tests/support/TestPaths.h"
 
 #include "core/IdCatalog.h"
 #include "device/GlDevice.h"
@@ -38,7 +39,7 @@ public:
         GlTestOf<GlDevice>::SetUp();
         ClassFactory::Register(map, "reward", &CreateInstance<Widget, RewardWidget>);
         ClassFactory::Register(map, "rewardList", &CreateInstance<Widget, RewardListWidget>);
-        fs::copy_file(GAME_SOURCE_DIR "/Asset/Data/id.g", "Resource/Data/id.g", fs::copy_options::overwrite_existing);
+        fs::copy_file(GameSourcePath("/Asset/Data/id.g"), "Resource/Data/id.g", fs::copy_options::overwrite_existing);
         ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
     }
     void TearDown() override

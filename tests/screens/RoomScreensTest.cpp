@@ -10,6 +10,7 @@
 #include "screens/RoomRules.h"
 #include "tests/support/ChannelFeed.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,7 @@ class NewChannelWindowTest : public ::testing::Test {
 protected:
     NewChannelWindowTest()
     {
-        const std::string root(TEST_SOURCE_DIR "/../net/data/lobby");
+        const std::string root(TestSourcePath("/../net/data/lobby"));
         CreateResourceManager(root.c_str());
         IdCatalog::Load("Data/id.g");
         CreateDataRoot((root + "/Data").c_str());

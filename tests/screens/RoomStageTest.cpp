@@ -18,6 +18,7 @@
 #include "tests/render/RenderTestSupport.h"
 #include "tests/support/ChannelFeed.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestPaths.h"
 #include "world/SceneEnv.h"
 
 #include <gtest/gtest.h>
@@ -43,10 +44,10 @@ protected:
         GlTest::SetUpTestSuite();
         CreatePhysicsSdk();
         RegisterStandardMaterialClass();
-        CreateResourceManager(GAME_RUN_DIR "/Resource");
+        CreateResourceManager(GameRunPath("/Resource"));
         IdCatalog::Clear();
         ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
-        CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
+        CreateDataRoot(GameRunPath("/Resource/Data"));
         ASSERT_TRUE(LoadStringTable("Data/string/english.g"));
     }
     static void TearDownTestSuite()
@@ -226,7 +227,7 @@ TEST_F(RoomStageTest, PointingAtASeatHighlightsAReadyCarInGrey)
 // glowing material looks down.
 TEST(RoomStageMesh, TheLampGlowsOnlyDownwards)
 {
-    std::ifstream in(GAME_SOURCE_DIR "/Asset/Stage/Garage/garage.vrt");
+    std::ifstream in(GameSourcePath("/Asset/Stage/Garage/garage.vrt"));
     ASSERT_TRUE(in) << "no garage stage";
     std::vector<std::string> raw;   // as written
     std::vector<std::string> lines; // without their comments

@@ -15,6 +15,7 @@
 #include "screens/OptionWindow.h"
 #include "tests/support/ControlsTestSupport.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestPaths.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/ClassFactory.h"
 #include "ui/WidgetClasses.h"
@@ -42,12 +43,12 @@ class ScreenScope : public controls_test::ControlsScope {
 public:
     ScreenScope()
     {
-        fs::copy_file(GAME_SOURCE_DIR "/Asset/Data/racingConfig.g", "Resource/Data/racingConfig.g",
+        fs::copy_file(GameSourcePath("/Asset/Data/racingConfig.g"), "Resource/Data/racingConfig.g",
                       fs::copy_options::overwrite_existing);
         fs::create_directories("Resource/Data/string");
-        fs::copy_file(GAME_SOURCE_DIR "/Asset/Data/string/english.g", "Resource/Data/string/english.g",
+        fs::copy_file(GameSourcePath("/Asset/Data/string/english.g"), "Resource/Data/string/english.g",
                       fs::copy_options::overwrite_existing);
-        fs::copy_file(GAME_SOURCE_DIR "/Asset/Data/macro.g", "Resource/Data/macro.g",
+        fs::copy_file(GameSourcePath("/Asset/Data/macro.g"), "Resource/Data/macro.g",
                       fs::copy_options::overwrite_existing);
         devices.push_back(&joystick);
         fonts = std::make_unique<ui_test::FontResources>(".");
@@ -59,7 +60,7 @@ public:
         ClassFactory::Register(map, "customMusicWindow", &CreateInstance<Widget, CustomMusicWindow>);
         SetWidgetFactoryMap(&map);
         hooks.SetScreen(1024, 768);
-        uiText = ReadText(GAME_SOURCE_DIR "/Asset/Data/ui.g");
+        uiText = ReadText(GameSourcePath("/Asset/Data/ui.g"));
         hooks.Load(uiText, "client");
         CreateGameSession(nullptr, 0);
         GetGameSession()->LoadChatMacros();

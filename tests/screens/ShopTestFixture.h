@@ -33,6 +33,7 @@
 #include "tests/render/RenderTestSupport.h"
 #include "tests/screens/ScreensTestSupport.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/TestServer.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/ClassFactory.h"
@@ -64,7 +65,7 @@ protected:
     static void LoadShopData(const char* extraFile = nullptr, const std::string& extraCatalogue = {})
     {
         GlTest::SetUpTestSuite();
-        CreateResourceManager(GAME_RUN_DIR "/Resource");
+        CreateResourceManager(GameRunPath("/Resource"));
         IdCatalog::Clear();
         ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
         if (extraFile) {
@@ -72,7 +73,7 @@ protected:
             std::ofstream(extraFile, std::ios::trunc) << extraCatalogue;
             ASSERT_TRUE(IdCatalog::Load((std::filesystem::current_path() / extraFile).c_str()));
         }
-        CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
+        CreateDataRoot(GameRunPath("/Resource/Data"));
         ASSERT_TRUE(LoadStringTable("Data/string/english.g"));
         InitFonts();
     }
@@ -110,7 +111,7 @@ protected:
             ClassFactory::Register(map, widgetClass.first, widgetClass.second);
         SetWidgetFactoryMap(&map);
         hooks.SetScreen(1024, 768);
-        uiText = definition ? definition : ReadText(GAME_SOURCE_DIR "/Asset/Data/ui.g");
+        uiText = definition ? definition : ReadText(GameSourcePath("/Asset/Data/ui.g"));
         hooks.Load(uiText, "client");
         CreateGameSession(nullptr, 0);
         session = GetGameSession();

@@ -17,6 +17,7 @@
 #include "render/RenderDevice.h"
 #include "render/TextureCache.h"
 #include "tests/support/RunResourcesGlTest.h"
+#include "tests/support/TestPaths.h"
 #include "world/ScenePhysics.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ protected:
         RunResourcesGlTest::SetUpTestSuite();
         IdCatalog::Clear();
         ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
-        CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
+        CreateDataRoot(GameRunPath("/Resource/Data"));
         if (!GetPhysicsSdk()) {
             ASSERT_TRUE(CreatePhysicsSdk());
         }

@@ -4,7 +4,7 @@
 // GAME_WRITE_GOLDEN set, the computed stream replaces the committed file instead (an intended
 // change of result only, explained in the commit that carries the new file).
 //
-//   EXPECT_TRUE(CheckGoldenStream(TEST_SOURCE_DIR "/fixtures/run.bin.gz", bytes));
+//   EXPECT_TRUE(CheckGoldenStream(TestSourcePath("/fixtures/run.bin.gz"), bytes));
 
 #include <gtest/gtest.h>
 #include <zlib.h>

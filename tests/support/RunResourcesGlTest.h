@@ -2,7 +2,7 @@
 // The GL fixture of the tests that read the run directory's "Resource/" for a whole suite: the
 // shared device (render_test::GlTest), the standard material class (left registered, as the
 // engine's start-up leaves it), an animation registry (the program's own when it already has one)
-// and the resource manager on GAME_RUN_DIR "/Resource". What each test needs more it starts in
+// and the resource manager on GameRunPath("/Resource"). What each test needs more it starts in
 // its own SetUp.
 //
 //     class LicenseSceneTest : public RunResourcesGlTest { void SetUp() override { GlTest::SetUp(); ... } };
@@ -11,6 +11,7 @@
 #include "render/AnimationRegistry.h"
 #include "render/MaterialCache.h"
 #include "tests/render/RenderTestSupport.h"
+#include "tests/support/TestPaths.h"
 
 class RunResourcesGlTest : public render_test::GlTest {
 protected:
@@ -21,7 +22,7 @@ protected:
         ownAnimations = GetAnimationRegistry() == nullptr;
         if (ownAnimations)
             CreateAnimationRegistry();
-        CreateResourceManager(GAME_RUN_DIR "/Resource");
+        CreateResourceManager(GameRunPath("/Resource"));
     }
     static void TearDownTestSuite()
     {

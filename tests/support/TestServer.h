@@ -20,6 +20,7 @@
 // Await takes the first report not yet taken that matches and marks it taken.
 
 #include "platform/NetSocket.h"
+#include "tests/support/TestPaths.h"
 
 #include <cerrno>
 #include <chrono>
@@ -248,8 +249,8 @@ private:
 // The protocol test server.
 class TestServer : public ScriptedProcess {
 public:
-    // Starts TESTSERVER_PATH with the accounts of TESTSERVER_ACCOUNTS (both compile
-    // definitions of the test) and extra arguments, and waits for its "ready" line.
+    // Starts TestserverPath() with the accounts of TestserverAccounts() (both named by the
+    // test program's CMakeLists.txt) and extra arguments, and waits for its "ready" line.
     explicit TestServer(const std::vector<std::string>& extraArguments = {})
         : ScriptedProcess(Arguments(extraArguments), "ready")
     {
@@ -274,7 +275,7 @@ public:
 private:
     static std::vector<std::string> Arguments(const std::vector<std::string>& extra)
     {
-        std::vector<std::string> arguments = {TESTSERVER_PATH, "--accounts", TESTSERVER_ACCOUNTS};
+        std::vector<std::string> arguments = {TestserverPath(), "--accounts", TestserverAccounts()};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         return arguments;
     }

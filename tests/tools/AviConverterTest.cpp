@@ -1,3 +1,4 @@
+#include "tests/support/TestPaths.h"
 #include "tools/AviConverter.h"
 
 #include "device/Ac3Decoder.h"
@@ -164,7 +165,7 @@ TEST(AviConverter, Ac3SourceKeepsItsFramesAndFirstFrameLength)
 {
     // Made by another muxer: OpenDML-style padding, JUNK in the stream lists, an INFO list,
     // and an audio chunk after the last video chunk.
-    const Bytes avi = ReadFile(TEST_SOURCE_DIR "/data/ac3audio.avi");
+    const Bytes avi = ReadFile(TestSourcePath("/data/ac3audio.avi"));
     ASSERT_FALSE(avi.empty());
     const Bytes movie = Convert(avi);
     ASSERT_FALSE(movie.empty());

@@ -4,6 +4,7 @@
 // its glass and lamps lie where they belong, and the lamps' texture coordinates stay inside the
 // lamps' pictures of the car's texture.
 
+#include "tests/support/TestPaths.h"
 #include "tools/cargen/CarBody.h"
 #include "tools/cargen/SampleCarAssets.h"
 #include "tools/cargen/ShapeMesh.h"
@@ -38,7 +39,7 @@ TEST(CarGenTest, TheCommittedExportsAreWhatTheGeneratorWrites)
         fs::remove_all(generated);
         fs::create_directories(generated);
         ASSERT_TRUE(WriteCarExports(car, generated.string()));
-        const fs::path committed = fs::path(GAME_SOURCE_DIR) / "Asset/Car" / car.folder;
+        const fs::path committed = fs::path(GameSourceDir()) / "Asset/Car" / car.folder;
         for (const fs::directory_entry& entry : fs::directory_iterator(generated)) {
             const fs::path name = entry.path().filename();
             ASSERT_TRUE(fs::exists(committed / name)) << name << " is generated but not committed";
@@ -56,7 +57,7 @@ TEST(CarGenTest, EachCarIsCheapToDrawAndEveryMeshFitsItsNodeFile)
     for (const CarShape& car : kCarShapes) {
         SCOPED_TRACE(car.folder);
         std::size_t drawn = 0;
-        for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(GAME_SOURCE_DIR) / "Asset/Car" / car.folder)) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(GameSourceDir()) / "Asset/Car" / car.folder)) {
             if (entry.path().extension() != ".vrt")
                 continue;
             const std::string text = ReadAll(entry.path());
@@ -141,7 +142,7 @@ TEST(CarGenTest, TheHeadLampsLensesStandClearOfThePaint)
         SCOPED_TRACE(car.folder);
         ShapeMesh body;
         BuildBody(car, body);
-        const std::string text = ReadAll(fs::path(GAME_SOURCE_DIR) / "Asset/Car" / car.folder / "headlight.vrt");
+        const std::string text = ReadAll(fs::path(GameSourceDir()) / "Asset/Car" / car.folder / "headlight.vrt");
         TextNodeRecord record;
         ASSERT_NO_THROW(ParseTextNode(record, text.data(), text.size()));
         int lens = 0, covered = 0;

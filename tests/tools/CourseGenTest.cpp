@@ -2,6 +2,7 @@
 // generator writes now (byte for byte), within the course's size limits, on a centreline that
 // closes smoothly.
 
+#include "tests/support/TestPaths.h"
 #include "tools/coursegen/ClearNoonSky.h"
 #include "tools/coursegen/CourseParts.h"
 #include "tools/coursegen/HarbourLoop.h"
@@ -67,17 +68,17 @@ TEST(CourseGenTest, TheCommittedExportsAreWhatTheGeneratorWrites)
     fs::create_directories("coursegen/sky");
     ASSERT_TRUE(WriteHarbourLoop("coursegen/course"));
     ASSERT_TRUE(WriteClearNoonSky("coursegen/sky"));
-    ExpectSameFiles("coursegen/course", fs::path(GAME_SOURCE_DIR) / "Asset/Course/HarbourLoop");
-    ExpectSameFiles("coursegen/sky", fs::path(GAME_SOURCE_DIR) / "Asset/Sky/ClearNoon");
+    ExpectSameFiles("coursegen/course", fs::path(GameSourceDir()) / "Asset/Course/HarbourLoop");
+    ExpectSameFiles("coursegen/sky", fs::path(GameSourceDir()) / "Asset/Sky/ClearNoon");
     fs::create_directories("coursegen/night");
     ASSERT_TRUE(WriteHarbourNightSky("coursegen/night"));
-    ExpectSameFiles("coursegen/night", fs::path(GAME_SOURCE_DIR) / "Asset/Sky/HarbourNight");
+    ExpectSameFiles("coursegen/night", fs::path(GameSourceDir()) / "Asset/Sky/HarbourNight");
     fs::create_directories("coursegen/pine");
     ASSERT_TRUE(WritePineValley("coursegen/pine"));
-    ExpectSameFiles("coursegen/pine", fs::path(GAME_SOURCE_DIR) / "Asset/Course/PineValley");
+    ExpectSameFiles("coursegen/pine", fs::path(GameSourceDir()) / "Asset/Course/PineValley");
     fs::create_directories("coursegen/city");
     ASSERT_TRUE(WriteNightCity("coursegen/city"));
-    ExpectSameFiles("coursegen/city", fs::path(GAME_SOURCE_DIR) / "Asset/Course/NightCity");
+    ExpectSameFiles("coursegen/city", fs::path(GameSourceDir()) / "Asset/Course/NightCity");
     EXPECT_TRUE(log.Errors().empty()) << log.All();
 }
 
@@ -86,7 +87,7 @@ TEST(CourseGenTest, TheCourseStaysSmall)
     std::uintmax_t bytes = 0;
     std::size_t triangles = 0;
     for (const char* folder : {"Asset/Course/HarbourLoop", "Asset/Sky/ClearNoon"}) {
-        for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(GAME_SOURCE_DIR) / folder)) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(GameSourceDir()) / folder)) {
             if (IsBuildScript(entry.path()))
                 continue;
             bytes += entry.file_size();
@@ -169,7 +170,7 @@ TEST(CourseGenTest, TheSecondCircuitClosesSmoothlyAndNeverRunsIntoItself)
     // Small enough to commit and to draw.
     std::uintmax_t bytes = 0;
     std::size_t triangles = 0;
-    for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(GAME_SOURCE_DIR) / "Asset/Course/PineValley")) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(GameSourceDir()) / "Asset/Course/PineValley")) {
         if (IsBuildScript(entry.path()))
             continue;
         bytes += entry.file_size();

@@ -2,6 +2,7 @@
 // rebuilds and what it leaves, the refusals with their log lines, the version file, the lock on
 // the output root, the start-up entry point and the command-line program.
 
+#include "tests/support/TestPaths.h"
 #include "tools/resourcebuild/ResourceBuild.h"
 
 #include "core/DataCheck.h"
@@ -529,7 +530,7 @@ TEST_F(StartUpBuildTest, NothingToBuildFromGoesOnWithoutBuilding)
 // The command-line program on a tree: its summary line and exit status.
 int RunProgram(const std::string& arguments, std::string& out)
 {
-    const std::string command = std::string(RESOURCE_BUILD_PATH) + " " + arguments + " 2>/dev/null";
+    const std::string command = std::string(ResourceBuildPath()) + " " + arguments + " 2>/dev/null";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)
         return -1;
@@ -577,7 +578,7 @@ TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
 {
     std::set<std::string> expected;
     std::set<std::string> copies;
-    const fs::path assets = fs::path(GAME_SOURCE_DIR) / "Asset";
+    const fs::path assets = fs::path(GameSourceDir()) / "Asset";
     for (const char* folder : {"Data", "Shader"}) {
         for (const auto& entry : fs::recursive_directory_iterator(assets / folder)) {
             const std::string name = fs::relative(entry.path(), assets).string();
@@ -624,7 +625,7 @@ TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
                                "Course/NightCity",
                                "Sky/ClearNoon", "Sky/HarbourNight", "Stage/Garage",
                                "Stage/Podium", "Stage/Staff"}) {
-        for (const auto& entry : fs::directory_iterator(fs::path(GAME_SOURCE_DIR) / "Asset" / folder)) {
+        for (const auto& entry : fs::directory_iterator(fs::path(GameSourceDir()) / "Asset" / folder)) {
             if (entry.path().extension() == ".vrt")
                 expected.insert(std::string(folder) + "/" + entry.path().stem().string() + ".nod");
             // Motions are copied as they stand.
@@ -671,7 +672,7 @@ TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
     ASSERT_GT(expected.size(), 30u);
 
     std::string out;
-    const std::string arguments = std::string(GAME_ASSET_LINK_DIR) + " " + output;
+    const std::string arguments = std::string(GameAssetLinkDir()) + " " + output;
     ASSERT_EQ(RunProgram(arguments, out), 0);
     EXPECT_EQ(out, "built " + std::to_string(expected.size()) + ", up to date 0, failed 0\n");
     std::set<std::string> built;
@@ -714,7 +715,7 @@ TEST_F(ResourceBuildTest, ABuildKilledPartWayLeavesNoDamagedOutput)
     std::string out;
     const std::string reference = (root / "reference").string();
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(RunProgram(std::string(GAME_ASSET_LINK_DIR) + " " + reference, out), 0);
+    ASSERT_EQ(RunProgram(std::string(GameAssetLinkDir()) + " " + reference, out), 0);
     const auto whole = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     // Killed early, half-way and late in what a whole build took here.
     for (const auto delay : {whole / 10, whole / 2, whole * 9 / 10}) {
@@ -726,7 +727,7 @@ TEST_F(ResourceBuildTest, ABuildKilledPartWayLeavesNoDamagedOutput)
             const int null = ::open("/dev/null", O_WRONLY);
             ::dup2(null, 1);
             ::dup2(null, 2);
-            ::execl(RESOURCE_BUILD_PATH, RESOURCE_BUILD_PATH, "--force", GAME_ASSET_LINK_DIR, output.c_str(),
+            ::execl(ResourceBuildPath(), ResourceBuildPath(), "--force", GameAssetLinkDir(), output.c_str(),
                     static_cast<char*>(nullptr));
             ::_exit(127);
         }

@@ -4,6 +4,7 @@
 #include "core/DataNode.h"
 #include "device/InputSystem.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestPaths.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/AnchorGrid.h"
 #include "ui/ClassFactory.h"
@@ -39,7 +40,7 @@ protected:
         RegisterWidgetClasses(map);
         SetWidgetFactoryMap(&map);
         hooks.SetScreen(1024, 768);
-        hooks.Load(ReadText(std::string(GAME_SOURCE_DIR) + "/Asset/Data/ui.g"), "client");
+        hooks.Load(ReadText(std::string(GameSourceDir()) + "/Asset/Data/ui.g"), "client");
         DataNode* scene = hooks.GetById("scene", "debug");
         EXPECT_NE(scene, nullptr);
         // The two navigation windows, in the order of the data (the second opens last).

@@ -3,7 +3,7 @@
 // 8 levels in a channel. When they do not match, the drawn picture is written beside the test
 // (the "actual" file) for a person to compare.
 //
-//     EXPECT_TRUE(MatchesGolden(TEST_SOURCE_DIR "/data/sample_window.png", "sample_window.actual.png",
+//     EXPECT_TRUE(MatchesGolden(TestSourcePath("/data/sample_window.png"), "sample_window.actual.png",
 //                               width, height, rgba));
 //
 // With the environment variable GAME_WRITE_GOLDEN set, the drawn picture replaces the committed

@@ -10,6 +10,7 @@
 #include "render/RenderDevice.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestPaths.h"
 #include "tests/ui/GoldenPicture.h"
 #include "tests/ui/UiGlTest.h"
 #include "tests/ui/UiTestSupport.h"
@@ -33,7 +34,7 @@ namespace {
 
 constexpr int kWidth = 256;
 constexpr int kHeight = 128;
-constexpr const char* kGolden = TEST_SOURCE_DIR "/data/list_scroll.png";
+const char* const kGolden = TestSourcePath("/data/list_scroll.png");
 constexpr const char* kActual = "list_scroll.actual.png";
 
 // Six rows of 20 (one a separator, one without an image) in a list 120 high; four bands of 30

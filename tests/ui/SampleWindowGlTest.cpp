@@ -18,6 +18,7 @@
 #include "render/Texture.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestPaths.h"
 #include "tests/ui/GoldenPicture.h"
 #include "tests/ui/UiGlTest.h"
 #include "tests/ui/UiTestSupport.h"
@@ -87,7 +88,7 @@ protected:
         // The game registers these two of the toolkit's classes itself.
         RegisterClass<PopupMenuWindow>(widgets, "popupMenuWindow");
         RegisterClass<PriceWidget>(widgets, "price");
-        hooks.Load(ReadText(std::string(GAME_SOURCE_DIR) + "/Asset/Data/ui.g"), "client");
+        hooks.Load(ReadText(std::string(GameSourceDir()) + "/Asset/Data/ui.g"), "client");
     }
 
     // A window of the debug scene loaded as the scene loads it (opened only when its "popup" says
@@ -156,7 +157,7 @@ TEST_F(SampleWindowGlTest, MatchesTheCommittedPicture)
     const std::vector<std::uint8_t> rgba = DrawSample();
     ASSERT_EQ(rgba.size(), static_cast<std::size_t>(kWidth) * kHeight * 4);
     EXPECT_TRUE(log.Errors().empty()) << log.All();
-    EXPECT_TRUE(MatchesGolden(TEST_SOURCE_DIR "/data/sample_window.png", "sample_window.actual.png", kWidth, kHeight, rgba));
+    EXPECT_TRUE(MatchesGolden(TestSourcePath("/data/sample_window.png"), "sample_window.actual.png", kWidth, kHeight, rgba));
 }
 
 TEST_F(SampleWindowGlTest, TheDisabledBoxIsCoveredAtHalfItsBackgroundColour)
@@ -185,7 +186,7 @@ protected:
     {
         ASSERT_TRUE(CreatePhysicsSdk());
         SampleWindowGlTest::SetUp();
-        ASSERT_NE(CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data"), nullptr);
+        ASSERT_NE(CreateDataRoot(GameSourcePath("/Asset/Data")), nullptr);
         RegisterWidgetAnimations(*hooks.GetAnimationManager());
     }
     void TearDown() override
@@ -219,7 +220,7 @@ TEST_F(GalleryWindowGlTest, MatchesTheCommittedPicture)
     ASSERT_EQ(rgba.size(), static_cast<std::size_t>(kGalleryWidth) * kGalleryHeight * 4);
     const std::vector<std::string> errors = log.Errors();
     EXPECT_TRUE(errors.empty()) << errors[0];
-    EXPECT_TRUE(MatchesGolden(TEST_SOURCE_DIR "/data/gallery_window.png", "gallery_window.actual.png", kGalleryWidth,
+    EXPECT_TRUE(MatchesGolden(TestSourcePath("/data/gallery_window.png"), "gallery_window.actual.png", kGalleryWidth,
                               kGalleryHeight, rgba));
 }
 

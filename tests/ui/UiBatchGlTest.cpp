@@ -12,6 +12,7 @@
 #include "render/UiBatch.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestPaths.h"
 #include "tests/ui/UiGlTest.h"
 #include "tests/ui/UiTestSupport.h"
 #include "tools/ui_textures/UiTextures.h"
@@ -191,7 +192,7 @@ protected:
         namespace fs = std::filesystem;
         std::error_code error;
         fs::create_directories("ui_batch/Resource", error);
-        fs::create_directory_symlink(fs::path(GAME_SOURCE_DIR) / "Asset/Shader", "ui_batch/Resource/Shader", error);
+        fs::create_directory_symlink(fs::path(GameSourceDir()) / "Asset/Shader", "ui_batch/Resource/Shader", error);
         device->GetDisplaySettings().useShaders = true;
         ASSERT_TRUE(device->CheckCapabilities());
         ASSERT_TRUE(device->UseShaders());

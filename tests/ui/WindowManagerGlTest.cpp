@@ -11,6 +11,7 @@
 #include "render/Texture.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestPaths.h"
 #include "tests/ui/UiGlTest.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/ButtonWidget.h"
@@ -177,7 +178,7 @@ protected:
         WindowManagerGlTest::SetUp();
         namespace fs = std::filesystem;
         std::error_code error;
-        fs::create_directory_symlink(fs::path(GAME_SOURCE_DIR) / "Asset/Shader", "glow/Resource/Shader", error);
+        fs::create_directory_symlink(fs::path(GameSourceDir()) / "Asset/Shader", "glow/Resource/Shader", error);
         device->GetDisplaySettings().useShaders = true;
         ASSERT_TRUE(device->CheckCapabilities());
         ASSERT_TRUE(device->UseShaders());
