@@ -330,7 +330,7 @@ TEST_F(GameSessionTest, PassThroughOperationsReachTheirEventsUnchanged)
         {[&] { Wire().SetChatMacrosFailed(3); }, {"OnSetChatMacrosFailed 3"}},
         {[&] { Wire().SetChatMacrosOk(); }, {"OnSetChatMacrosOk"}},
         {[&] { Wire().Profile(profile); }, {"OnRecv1143 Lee"}},
-        {[&] { Wire().BestRecords(9, 3, records); }, {"OnRecv1169 9 3 Ace"}},
+        {[&] { Wire().BestRecords(9, 2, records); }, {"OnRecv1169 9 2 Ace"}},
         {[&] { Wire().Invited(u"Park", room); }, {"OnInvited Park 44"}},
         {[&] { Wire().FollowInfo(2, u"Choi", room); }, {"OnFollowPlayerInfo 2 Choi 44"}},
         {[&] { Wire().MatchStatus(4); }, {"OnRecv1046 4"}},
