@@ -30,6 +30,10 @@ constexpr Point kDealerPaintCancel = ButtonCentre(216 + 376, 8 + 232, 216, 8, 10
 // The status bar's buttons and the options window's tabs (six tabs of 124 with 3 between, from 4).
 constexpr Point kMainMenuCommunity = ButtonCentre(16, 220, 12, 376, 160, 32);            // mainMenu.communityMenuBtn
 constexpr Point kStatusOptions = ButtonCentre(0, 728, 820, 6, 64, 28);                    // statusBar.optionBtn
+constexpr Point kStatusReplays = ButtonCentre(0, 728, 572, 6, 80, 28);                    // statusBar.garageReplaysBtn
+constexpr Point kReplayListCancel = ButtonCentre(312, 220, 210, 16, 90, 28);              // newReplayListWin.replayCancelBtn
+// Inside the replay list's first row (the list from 16, 56 of its window, 248 high, rows from its top).
+constexpr int kReplayFirstRow[4] = {312 + 24, kScreenHeight - (220 + 56 + 248) + 6, 312 + 24 + 224, kScreenHeight - (220 + 56 + 248) + 17};
 constexpr Point OptionTab(int n) { return {112 + 12 + 4 + n * 127 + 62, kScreenHeight - (56 + 70 + 520 + 13)}; }
 // The driving page's cells: a row every 28 from the top one, the first binding 150 from the left.
 constexpr Point kHornFirstBinding = {112 + 12 + 150 + 55, 137 + 9 * 28};                   // newControlOptionWin, "horn"
@@ -203,10 +207,27 @@ TEST(PlaythroughXvfbTest, TheGarageScreensSpeakPlainlyAndTakeAKeyTap)
     ASSERT_EQ(std::system((tool + " give-car car.sample save/player.g >/dev/null").c_str()), 0);
     ASSERT_EQ(std::system((tool + " give-money 20000 save/player.g >/dev/null").c_str()), 0);
     ASSERT_TRUE(DecalsOnTheCar(run / "save" / "player.g").empty());
+    // Two replays kept in the player's folder (the list reads names only).
+    fs::create_directories(run / "save" / "visitor");
+    for (const char* name : {"Harbour sprint.qvr", "Pine valley dusk.qvr"})
+        std::ofstream(run / "save" / "visitor" / name) << "x";
     Player again(run, "shots_decal");
     ASSERT_TRUE(again.Game().WaitForLine("Client: first frame drawn; scene=logo", kStartTimeout));
     ASSERT_TRUE(again.SkipLogo(false)) << "a second start does not reach the garage";
     Player::Pause(3000);
+
+    // The status bar's replays: the player's two, the first picked and readable on its bar.
+    ASSERT_TRUE(again.Click(kStatusReplays));
+    Player::Pause(1500);
+    EXPECT_TRUE(again.Keep("09_replays"));
+    const auto dark = [](int r, int g, int b) { return r < 100 && g < 100 && b < 100; };
+    const auto light = [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; };
+    EXPECT_TRUE(again.Find(kReplayFirstRow[0], kReplayFirstRow[1], kReplayFirstRow[2], kReplayFirstRow[3], light, 200))
+        << "the first replay is not picked";
+    EXPECT_TRUE(again.Find(kReplayFirstRow[0], kReplayFirstRow[1], kReplayFirstRow[2], kReplayFirstRow[3], dark, 20))
+        << "the picked replay's name does not show on its bar";
+    ASSERT_TRUE(again.Click(kReplayListCancel));
+    Player::Pause(800);
 
     // The tuning shop's decals: one chosen, the car shows its empty places; a click on one puts
     // the decal there, and buying it fits it to the car.
