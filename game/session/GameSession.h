@@ -48,7 +48,7 @@
 #include <vector>
 
 class Course;
-class NetAddress;
+struct NetAddress;
 class SessionTimers;
 class Texture;
 
