@@ -9,6 +9,7 @@
 #include "net/ClientChannelConn.h"
 #include "game/session/GameSession.h"
 #include "net/Network.h"
+#include "net/RecordKinds.h"
 #include "tests/net/WireTestFixture.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestPaths.h"
@@ -279,7 +280,7 @@ TEST_F(LobbyWireTest, TheServersRoomsPageTheListAndRefuseJoinsByTheirRules)
     ASSERT_TRUE(server.Command("room private=abc"));
     ASSERT_TRUE(server.Command("room limit=1 bots=0"));
     ASSERT_TRUE(server.Command("room licence=2-3"));
-    ASSERT_TRUE(server.Command("room bots=0,1"));
+    ASSERT_TRUE(server.Command("room bots=0,1 time=1"));
     struct Case {
         std::uint32_t room;
         const char16_t* password;
@@ -307,6 +308,7 @@ TEST_F(LobbyWireTest, TheServersRoomsPageTheListAndRefuseJoinsByTheirRules)
     ASSERT_TRUE(SendJoinChannel(14, u"", 2, CarSummary()));
     ASSERT_TRUE(PumpUntil([&] { return scene.Has("OnJoinChannelResult 1 14 2"); })) << scene.All();
     EXPECT_EQ(session->GetOwnerSlot(), 0);
+    EXPECT_EQ(session->Room().GetRoomValue(), kRoomValueNight) << "the room races at night";
     EXPECT_EQ(session->GetRoomSlots()[2].gridOrder, 0);
     EXPECT_EQ(session->GetRoomSlots()[0].gridOrder, 2);
     EXPECT_EQ(session->GetRoomSlots()[1].gridOrder, 1);

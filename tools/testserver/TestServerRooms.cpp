@@ -619,6 +619,7 @@ void TestServer::RegisterRoomCommands()
     };
     // room [title=T] [mode=M] [limit=L] [course=C] [licence=MIN-MAX] [rating=R] [private=PWD]
     //      [flags=abcdw] [bots=S,...] [botcar=C] [botready=0|1] [owner=guest] [grade=MIN-MAX]
+    //      [time=0|1] (the room's time of day: 1 races at night)
     commands["room"] = [this](const Arguments& args, const std::vector<std::string>&) -> std::string {
         Room made;
         made.id = nextRoomId++;
@@ -645,7 +646,8 @@ void TestServer::RegisterRoomCommands()
         made.laps = 1;
         if (!number("mode", made.gameMode) || !number("limit", made.playerLimit) || !number("course", made.course) ||
             !number("rating", made.ownerRating) || !range("licence", made.licenceMin, made.licenceMax) ||
-            !range("grade", made.gradeMin, made.gradeMax) || made.playerLimit > kDriverSeats)
+            !range("grade", made.gradeMin, made.gradeMax) || !number("time", made.value) ||
+            made.playerLimit > kDriverSeats || made.value > 1)
             return "bad number";
         if (args.count("private")) {
             made.privateRoom = true;
