@@ -220,7 +220,8 @@
 //   create accept|refuse   whether P_CREATE_CHANNEL makes a room (refuse: result 0).
 //   room [title=T] [mode=M] [limit=L] [course=C] [licence=MIN-MAX] [grade=MIN-MAX] [rating=R]
 //        [private=PWD] [flags=abcdw] [bots=S,...] [botcar=C] [botready=0|1] [owner=guest] [time=0|1]
-//                          a room nobody created (time=1: its races run at night) (flags A-D and wide range; bots: taken seats
+//                          a room nobody created (time=1: its races run at night; flags A-D
+//                          and wide range; bots: taken seats
 //                          without a client, in car C (1 unless given), ready with botready=1
 //                          (they never report loaded), the first of
 //                          them the owner unless owner=guest, which leaves the room to the first
