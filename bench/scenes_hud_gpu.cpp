@@ -170,7 +170,7 @@ void BM_MiniMapGpu(benchmark::State& state)
         windows.OpenWindow(window);
         auto* map = dynamic_cast<MiniMapWidget*>(windows.FindWidget("miniMapWidget"));
         map->SetCourse(*shared->course);
-        if (!map->HasMap())
+        if (map->GetMapBounds() == BoundingBox::Empty())
             state.SkipWithError("the course has no mini-map mesh");
         for (int slot = 0; slot < kRacers; ++slot)
             map->SetMarker(slot, slot);

@@ -90,11 +90,6 @@ void SetCarReflection(Car* car, Texture* cube)
         body->SetEnvironmentTexture(cube);
 }
 
-Node* GetCarRootNode(const Car* car)
-{
-    return car ? car->GetRootNode() : nullptr;
-}
-
 bool ReadCarDrift(const Car* car, float& total, float& current)
 {
     if (!car || !car->GetDriftCounter())

@@ -35,8 +35,6 @@ bool ReadCarGauges(const Car* car, RaceSimGauges& out);
 void ThrowHeadlights(SceneEnv* env, Car* car);
 // The reflection texture of the car's body (null: none).
 void SetCarReflection(Car* car, Texture* cube);
-// The node the car is drawn from (its own root), or null.
-Node* GetCarRootNode(const Car* car);
 // The car's drift record: the banked total and the current drift (above 0 while one runs, 0 once
 // it ended well, -1 when it failed); false (outputs untouched) without a drift counter.
 bool ReadCarDrift(const Car* car, float& total, float& current);

@@ -121,11 +121,6 @@ void MiniMapWidget::SetCourse(const Course& course)
     UpdateZoom();
 }
 
-bool MiniMapWidget::HasMap() const
-{
-    return mapNode != nullptr;
-}
-
 BoundingBox MiniMapWidget::GetMapBounds() const
 {
     if (!mapNode)

@@ -67,7 +67,6 @@ public:
     void SetupView(Camera& camera) const;
     // The drawable a slot's marker uses (tests); null when the data lacks it.
     WidgetDrawable* GetMarkerDrawable(int slot) const;
-    bool HasMap() const;
 
 private:
     void UpdateZoom();

@@ -557,7 +557,8 @@ TEST_F(RaceSceneOfflineTest, TheViewedCarsPaintMirrorsItsCubeMap)
         for (int i = 0; i < 3; ++i)   // every face of the moving map rendered at least once
             Step();
         Car* car = race->GetRace().GetCar(session->GetMySlot());
-        Node* node = GetCarRootNode(car);
+        ASSERT_NE(car, nullptr);
+        Node* node = car->GetRootNode();
         ASSERT_NE(node, nullptr);
         const std::int32_t* v = gRenderDevice->GetViewport();
         const int w = v[2] - v[0], h = v[1] - v[3];

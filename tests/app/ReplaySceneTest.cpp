@@ -6,6 +6,7 @@
 // game's.
 
 #include "app/Registry.h"
+#include "car/Car.h"
 #include "core/ConfigValue.h"
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
@@ -817,7 +818,9 @@ TEST_F(ReplaySceneTest, TheCourseIsReflectedAtEveryReflectionLevelAndGivenUpAfte
         EXPECT_EQ(scene->GetReflection() != nullptr, level != 0);
         // The cars left out of the picture are drawn again.
         for (int u = 0; u < scene->Player().GetUserCount(); ++u) {
-            Node* root = GetCarRootNode(scene->Player().GetCar(u));
+            const Car* car = scene->Player().GetCar(u);
+            ASSERT_NE(car, nullptr);
+            Node* root = car->GetRootNode();
             ASSERT_NE(root, nullptr);
             EXPECT_TRUE(root->IsVisible()) << "user " << u;
         }
