@@ -3,6 +3,7 @@
 #include "car/CarDataNames.h"
 #include "car/CarGrade.h"
 #include "core/DataNode.h"
+#include "core/DataRoot.h"
 #include "core/IdCatalog.h"
 #include "core/Log.h"
 #include "core/StringTable.h"
@@ -23,20 +24,28 @@
 #include "screens/garage/NewPartSelectionWindow.h"
 #include "screens/lists/NewListWindow.h"
 #include "screens/staff/DriverWindow.h"
+#include "screens/staff/NewAgencyShopWindow.h"
 #include "ui/ActionTable.h"
 #include "ui/CardWidget.h"
 #include "ui/GaugeWidgets.h"
 #include "ui/LabelWidget.h"
+#include "ui/WidgetData.h"
+#include "ui/WidgetDrawable.h"
 #include "ui/WindowManager.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 
 // How far one row of garage slots moves the shutter without a step in the data, UI units.
 constexpr float kDefaultShutterStep = 40.0f;
+// The player's own driver, who comes with the garage and never leaves it.
+constexpr int kOwnDriverId = 1;
+// A contract's races when the staff data give no period.
+constexpr int kDefaultStaffPeriod = 7;
 
 DataNode* ParseAction(const char* text)
 {
@@ -200,16 +209,74 @@ void NewGarageWindow::ShowCar(std::uint32_t itemId)
     }
     garageDescWin->SetVisible(true);
     shownItemId = itemId;
-    // The car layout of the description panel.
-    carTitleWin->SetVisible(true);
-    staffTitleWin->SetVisible(false);
-    carEdt->SetVisible(true);
-    carPowerLabel->SetVisible(true);
-    carMassLabel->SetVisible(true);
-    hpLabel->SetVisible(true);
-    kgLabel->SetVisible(true);
+    ShowTitleLayout(false);
+}
+
+void NewGarageWindow::ShowTitleLayout(bool staff)
+{
+    carTitleWin->SetVisible(!staff);
+    staffTitleWin->SetVisible(staff);
+    carEdt->SetVisible(!staff);
+    carPowerLabel->SetVisible(!staff);
+    carMassLabel->SetVisible(!staff);
+    hpLabel->SetVisible(!staff);
+    kgLabel->SetVisible(!staff);
     iconLabel->SetVisible(false);
     descLabel->SetVisible(false);
+}
+
+void NewGarageWindow::ShowStaffDetail(int staffId)
+{
+    detailPartWin->SetVisible(false);
+    NewPartSelectionWindow* panel = Panel(newPartSelectionWin);
+    GameSession* session = GetGameSession();
+    if (!panel || !session)
+        return;
+    const int type = panel->staffType;
+    if (staffId != -1)
+        panel->selection = staffId;
+    const int id = panel->selection;
+    const StaffItem* member = session->FindStaff(type, id);
+    if (!member) {
+        LogError("Cannot find staff in my staffs: staffType=%d staffId=%d", type, id);
+        return;
+    }
+    const char* typeName = StaffTypeName(type);
+    const char* name = typeName ? IdCatalog::NameOf(typeName, id) : nullptr;
+    if (!name) {
+        LogError("Cannot find staff string; staffType=%d staffId=%d", type, id);
+        return;
+    }
+    DataNode* root = GetDataRoot();
+    const DataNode* node = root ? root->FindPathf("staff.%s", name) : nullptr;
+    if (!node) {
+        LogError("Cannot find staff data; staff.%s", name);
+        return;
+    }
+    staffNameLabel->SetText(member->name);
+    const std::string picture = std::string("image ref ") + typeName + "StaffImg";
+    DataNode look("__none__");
+    if (look.ParseBuffer(picture.c_str(), picture.size())) {
+        if (WidgetDrawable* drawable = CreateDrawable(&look)) {
+            staffIconLabel->SetBackground(drawable);
+            drawable->Release();
+        }
+    }
+    staffStatLabel->SetText(NewAgencyShopWindow::StaffSkillText(type, node->FindChild("skills")));
+    if (member->permanence) {
+        staffExpirationLabel->SetVisible(false);
+    } else {
+        staffExpirationLabel->SetVisible(true);
+        if (member->expirations <= 0) {
+            staffExpirationLabel->SetText(LookupString("str_expired"));
+        } else {
+            char16_t text[128];
+            SafeSwprintfArgs(text, 128, LookupString("str_staff_remaining"), {member->expirations});
+            staffExpirationLabel->SetText(text);
+        }
+    }
+    ShowTitleLayout(true);
+    ShowButtons(!manageMode);
 }
 
 void NewGarageWindow::UpdateCarInfo()
@@ -255,10 +322,18 @@ void NewGarageWindow::ShowButtons(bool garageMode)
     confirmBuySlotsBtn->SetVisible(garageMode);
     returnCarBtn->SetVisible(!garageMode);
     confirmRepairCar->SetVisible(!garageMode);
-    usePartBtn->SetVisible(!garageMode);
-    useStaffBtn->SetVisible(false);
-    confirmFireStaffBtn->SetVisible(false);
-    renewStaffBtn->SetVisible(false);
+    const NewPartSelectionWindow* panel = Panel(newPartSelectionWin);
+    const bool managing = !garageMode && panel;
+    const bool staff = managing && panel->category == NewPartSelectionWindow::kStaffCategory;
+    // A global part is used up in races, not fitted: nothing to change.
+    usePartBtn->SetVisible(managing && !staff && !IsGlobalPartType(panel->category));
+    const bool driver = staff && panel->staffType == kStaffDriver;
+    useStaffBtn->SetVisible(driver);
+    // Only a chosen member can go or stay on; the own driver always stays.
+    const bool member = staff && panel->staffType >= 0 && panel->staffType < kStaffTypeCount &&
+                        (!driver || panel->selection != kOwnDriverId);
+    confirmFireStaffBtn->SetVisible(member);
+    renewStaffBtn->SetVisible(member);
 }
 
 void NewGarageWindow::UpdateGarageSlotLabel()
@@ -347,6 +422,10 @@ bool NewGarageWindow::HandleAction(Widget* source, DataNode* action)
         {"clickDecal", &Self::DoClickDecal},
         {"removeDecal", &Self::DoRemoveDecal},
         {"openInfoWin", &Self::DoOpenInfoWin},
+        {"confirmFireStaff", &Self::DoConfirmFireStaff},
+        {"fireStaff", &Self::DoFireStaff},
+        {"confirmRenewStaff", &Self::DoConfirmRenewStaff},
+        {"renewStaff", &Self::DoRenewStaff},
     };
     return kActions.Run(*this, source, action);
 }
@@ -447,13 +526,13 @@ bool NewGarageWindow::DoPointAtPart(Widget*, DataNode* action)
     NewPartSelectionWindow* panel = Panel(newPartSelectionWin);
     if (!panel)
         return false;
-    const int category = panel->category;
-    usePartBtn->SetVisible(manageMode && category != NewPartSelectionWindow::kStaffCategory &&
-                           !IsGlobalPartType(category));
-    useStaffBtn->SetVisible(false);
     const DataNode* arg1 = action->FirstChild();
     if (std::strcmp(action->Name(), "setPart") == 0 && arg1)
         panel->selection = static_cast<int>(std::strtol(arg1->Name(), nullptr, 10));
+    // Back from a staff member: the car's title and figures again.
+    if (staffTitleWin->IsVisible())
+        ShowTitleLayout(false);
+    ShowButtons(!manageMode);
     return true;
 }
 
@@ -462,14 +541,14 @@ bool NewGarageWindow::DoPointAtStaff(Widget*, DataNode* action)
     NewPartSelectionWindow* panel = Panel(newPartSelectionWin);
     if (!panel)
         return false;
-    usePartBtn->SetVisible(false);
-    useStaffBtn->SetVisible(manageMode);
     const DataNode* arg1 = action->FirstChild();
     if (std::strcmp(action->Name(), "setStaff") == 0 && arg1) {
         int staffId = 0;
         DecodeStaffItemId(static_cast<int>(std::strtol(arg1->Name(), nullptr, 10)), panel->staffType, staffId);
         panel->selection = staffId;
     }
+    ShowStaffDetail(-1);
+    ShowButtons(!manageMode);
     return true;
 }
 
@@ -713,15 +792,131 @@ void NewGarageWindow::OnRenewStaffResult(int result, int, const IdPair*)
         host->HideWaitResponse();
     if (WindowManager* manager = Windows())
         manager->CloseTopModal();
-    constexpr int kRenewed = 7;
-    if (result == kRenewed) {
-        Message("str_renew_success", 0);
-        if (host)
-            host->UpdateMoneyDisplay();
-    } else {
+    if (result != GarageModel::kStaffRenewed) {
         Message("str_renew_failure", 0);
-        LogInfo("Failed to renew the period of employment");
+        LogError("Failed to renew the period of employment");
+        return;
     }
+    Message("str_renew_success", 0);
+    ShowStaffDetail(-1);
+    if (NewPartSelectionWindow* panel = Panel(newPartSelectionWin))
+        panel->Refresh(false, false);
+    if (host)
+        host->UpdateMoneyDisplay();
+}
+
+const StaffItem* NewGarageWindow::ChosenStaff() const
+{
+    const NewPartSelectionWindow* panel = Panel(newPartSelectionWin);
+    GameSession* session = GetGameSession();
+    if (!panel || !session)
+        return nullptr;
+    const StaffItem* member = session->FindStaff(panel->staffType, panel->selection);
+    if (!member)
+        LogError("Cannot get staff information in my staffs[type=%d, id=%d].", panel->staffType, panel->selection);
+    return member;
+}
+
+bool NewGarageWindow::DoConfirmFireStaff(Widget*, DataNode*)
+{
+    const StaffItem* member = ChosenStaff();
+    if (!member)
+        return true;
+    if (member->permanence) {
+        Message("str_cannot_fire_one_driver", 1);
+        return true;
+    }
+    OpenConfirm(LookupString("str_confirm_fire"), Price{}, "fireStaff");
+    return true;
+}
+
+bool NewGarageWindow::DoFireStaff(Widget*, DataNode*)
+{
+    if (WindowManager* manager = Windows())
+        manager->CloseTopModal();
+    const StaffItem* chosen = ChosenStaff();
+    GameSession* session = GetGameSession();
+    if (!chosen || !session)
+        return true;
+    if (chosen->permanence) {
+        LogError("Cannot fire staff[type=%d, id=%d]", chosen->staffType, chosen->staffId);
+        return true;
+    }
+    const StaffItem member = *chosen;   // the session's list changes under the pointer
+    session->FireStaff(member);
+    // The garage never stands without a driver: the own one takes a dismissed driver's seat.
+    if (member.staffType == kStaffDriver && member.isInstalled)
+        session->InstallStaff(kStaffDriver, session->GetDefaultDriverId());
+    if (preview)
+        preview->ShowStaff("garage");
+    if (NewPartSelectionWindow* panel = Panel(newPartSelectionWin))
+        panel->Refresh(false, false);
+    return true;
+}
+
+// The renewal's period: the member's data ("period", 7 without one); false, logged, without data.
+static bool RenewalPeriod(const StaffItem& member, int& period)
+{
+    const char* typeName = StaffTypeName(member.staffType);
+    const char* name = typeName ? IdCatalog::NameOf(typeName, member.staffId) : nullptr;
+    DataNode* root = GetDataRoot();
+    const DataNode* node = name && root ? root->FindPathf("staff.%s", name) : nullptr;
+    if (!node) {
+        LogError("Cannot find staff.%s", name ? name : "");
+        return false;
+    }
+    period = node->GetInt("period", kDefaultStaffPeriod);
+    return true;
+}
+
+bool NewGarageWindow::DoConfirmRenewStaff(Widget*, DataNode*)
+{
+    const StaffItem* member = ChosenStaff();
+    GameSession* session = GetGameSession();
+    if (!member || !session)
+        return true;
+    if (member->permanence) {
+        LogError("Cannot renew staff[type=%d, id=%d]", member->staffType, member->staffId);
+        return true;
+    }
+    Price price;
+    GetStaffPrice(member->staffType, member->staffId, price);
+    int period = 0;
+    if (!RenewalPeriod(*member, period)) {
+        Message("str_invalid_data", 1);
+        return true;
+    }
+    // Asked before the server is: a renewal the money cannot pay would only be refused.
+    if (price.money > session->GetMoney() || price.cash > session->GetCash()) {
+        Message("str_insufficient_funds", 0);
+        return true;
+    }
+    char16_t text[260];
+    SafeSwprintfArgs(text, 260, LookupString("str_confirm_renew_staff_fmt"), {period});
+    OpenConfirm(text, price, "renewStaff");
+    return true;
+}
+
+bool NewGarageWindow::DoRenewStaff(Widget*, DataNode*)
+{
+    const StaffItem* member = ChosenStaff();
+    GameSession* session = GetGameSession();
+    if (!member || !session)
+        return true;
+    if (member->permanence) {
+        LogError("Cannot renew staff[type=%d, id=%d]", member->staffType, member->staffId);
+        return true;
+    }
+    int period = 0;
+    if (!RenewalPeriod(*member, period))
+        return true;
+    const IdPair entry{static_cast<std::uint32_t>(member->itemId), static_cast<std::uint32_t>(period)};
+    // The wait first: offline the answer (and its message) comes inside the request. The
+    // confirmation stays open until the answer closes it.
+    if (host)
+        host->ShowWaitResponse(5000);
+    session->RenewStaff(1, &entry);
+    return true;
 }
 
 bool NewGarageWindow::DoOpenInfoWin(Widget*, DataNode*)

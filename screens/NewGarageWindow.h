@@ -10,11 +10,15 @@
 //     confirmBuySlots / buySlots  one more garage extension (3 cars)
 //     confirmRepairCar            repair the shown car's damage (the scene's "repairCar" asks)
 //     openInfoWin                 the shown car's details, or the chosen hired staff member's
+//     confirmFireStaff / fireStaff      dismiss the chosen hired member (never the own driver)
+//     confirmRenewStaff / renewStaff    renew the chosen member's contract for its period, at
+//                                       the member's price (the answer: OnRenewStaffResult)
 //
 // Local checks refuse with a message before anything is asked of the session; a slot purchase
 // and a repair wait for the server's answer (OnBuySlotResult, the scene's repair result). The
-// part selection and staff management of the window's management mode belong to the part
-// selection panel ("newPartSelectionWin"): "manageCar" brings it out for the shown car.
+// part and staff lists of the window's management mode belong to the part selection panel
+// ("newPartSelectionWin"): "manageCar" brings it out for the shown car, and the member it
+// points at ("setStaff") is shown in the description panel with its contract.
 // Main thread only.
 
 #include "ui/WindowWidget.h"
@@ -31,6 +35,7 @@ class MyCarListWindow;
 class NewPartSelectionWindow;
 class PreviewWidget;
 struct IdPair;
+struct StaffItem;
 
 class NewGarageWindow : public WindowWidget {
 public:
@@ -49,6 +54,7 @@ public:
     void UpdateCarInfo();
     // The answer to a slot purchase: 0 bought.
     void OnBuySlotResult(int result, int count);
+    // The answer to a renewal: 7 renewed (the money and the contract already the session's).
     void OnRenewStaffResult(int result, int count, const IdPair* entries);
 
     std::uint32_t GetShownItemId() const { return shownItemId; }
@@ -60,7 +66,16 @@ private:
     void ShowFigures(std::uint32_t itemId);
     void OpenConfirm(const char16_t* text, const Price& price, const char* action);
     void UpdateConfirmPrice();
+    // Garage mode: the car's buttons. Managing: the part or staff buttons by the panel's
+    // category and chosen member (the own driver, staff id 1, is neither fired nor renewed).
     void ShowButtons(bool garageMode);
+    // The chosen hired member in the description panel (-1: the panel's choice); data gaps are
+    // logged and leave the panel as it was.
+    void ShowStaffDetail(int staffId);
+    // The description panel's title: the car's (with its figures) or the staff member's.
+    void ShowTitleLayout(bool staff);
+    // The panel's chosen hired member, or null (logged with the action's own line).
+    const StaffItem* ChosenStaff() const;
     void UpdateGarageSlotLabel();
     void ResetShutter();
     void OpenShutterRows(int rows);
@@ -100,6 +115,10 @@ private:
     // "openInfoWin": the shown car's information, or in the staff category the chosen hired
     // member's ("staffInfoWin").
     bool DoOpenInfoWin(Widget* source, DataNode* action);
+    bool DoConfirmFireStaff(Widget* source, DataNode* action);
+    bool DoFireStaff(Widget* source, DataNode* action);
+    bool DoConfirmRenewStaff(Widget* source, DataNode* action);
+    bool DoRenewStaff(Widget* source, DataNode* action);
 
     float previewBounds[4] = {};
     GarageHost* host = nullptr;
@@ -140,9 +159,9 @@ private:
     Widget* carTitleWin = nullptr;
     Widget* staffTitleWin = nullptr;
     Widget* staffIconLabel = nullptr;
-    Widget* staffNameLabel = nullptr;
-    Widget* staffStatLabel = nullptr;
-    Widget* staffExpirationLabel = nullptr;
+    LabelWidget* staffNameLabel = nullptr;
+    LabelWidget* staffStatLabel = nullptr;
+    LabelWidget* staffExpirationLabel = nullptr;
     WindowWidget* staffInfoWin = nullptr;         // the staff card (or a plain window)
     WindowWidget* detailPartWin = nullptr;
     Widget* detailDesc = nullptr;

@@ -1457,22 +1457,24 @@ client
                         id carClassCard
                         bounds ( x 384, y 8, width 40, height 16 )
                         cardDef ( L1 cardL1, L2 cardL2, L3 cardL3, L4 cardL4, L5 cardL5, F cardF )
-                    # The shown car's details; among the hired staff, the chosen member's.
-                    button
-                        id garageInfoBtn
-                        bounds ( x 432, y 3, width 84, height 26 )
-                        buttonDef ( normal btnN, over btnO, pushed btnP )
-                        font default_small
-                        text "${str_staff_info}"
-                        action ( openInfoWin )
+                # The chosen hired member: the face, name and what is left of the contract over
+                # the skills, in the place of the car's title and figures.
                 window
                     id staffTitleWin
-                    bounds ( x 8, y 176, width 520, height 32 )
+                    bounds ( x 8, y 140, width 520, height 68 )
                     invisible
-                    label ( id staffIconLabel, bounds ( x 8, y 4, width 24, height 24 ) )
-                    label ( id staffNameLabel, bounds ( x 40, y 4, width 200, height 24 ) )
-                    label ( id staffStatLabel, bounds ( x 248, y 4, width 160, height 24 ) )
-                    label ( id staffExpirationLabel, bounds ( x 416, y 4, width 96, height 24 ) )
+                    label ( id staffIconLabel, bounds ( x 8, y 38, width 24, height 24 ) )
+                    label ( id staffNameLabel, bounds ( x 40, y 38, width 240, height 24 ) )
+                    label ( id staffExpirationLabel, bounds ( x 288, y 38, width 132, height 24 ), align right )
+                    label ( id staffStatLabel, bounds ( x 8, y 6, width 504, height 24 ), font default_small )
+                # The shown car's details; among the hired staff, the chosen member's.
+                button
+                    id garageInfoBtn
+                    bounds ( x 440, y 179, width 84, height 26 )
+                    buttonDef ( normal btnN, over btnO, pushed btnP )
+                    font default_small
+                    text "${str_staff_info}"
+                    action ( openInfoWin )
                 label ( id iconLabel, bounds ( x 8, y 136, width 32, height 32 ), invisible )
                 label ( id descLabel, bounds ( x 48, y 144, width 300, height 20 ), invisible )
                 label ( id carPowerLabel, bounds ( x 16, y 144, width 60, height 24 ), align right )
@@ -1548,23 +1550,24 @@ client
                     text "${str_use_part}"
                     invisible
                     action ( confirmChangePart )
+                # Parts or staff: never both, so they share the first place.
                 button
                     id useStaffBtn
-                    bounds ( x 142, y 12, width 120, height 32 )
+                    bounds ( x 16, y 12, width 120, height 32 )
                     buttonDef ( normal btnN, over btnO, pushed btnP )
                     text "${str_use_staff}"
                     invisible
                     action ( confirmSelectStaff )
                 button
                     id confirmFireStaffBtn
-                    bounds ( x 268, y 12, width 120, height 32 )
+                    bounds ( x 142, y 12, width 120, height 32 )
                     buttonDef ( normal btnN, over btnO, pushed btnP )
                     text "${str_fire_staff}"
                     invisible
                     action ( confirmFireStaff )
                 button
                     id renewStaffBtn
-                    bounds ( x 394, y 12, width 120, height 32 )
+                    bounds ( x 268, y 12, width 120, height 32 )
                     buttonDef ( normal btnN, over btnO, pushed btnP )
                     text "${str_renew_staff}"
                     invisible

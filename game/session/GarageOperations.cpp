@@ -883,16 +883,19 @@ void GarageModel::OnRenewStaffResult(std::uint8_t code, int count, const IdPair*
 {
     if (code == kRenewed) {
         for (int n = 0; n < count; ++n) {
-            for (StaffItem& member : staff) {
-                if (static_cast<std::uint32_t>(member.itemId) != entries[n].first)
-                    continue;
-                Price price;
-                GetStaffPrice(member.staffType, member.staffId, price);
-                SpendMoney(price.money);
-                SpendCash(price.cash);
-                member.expirations = static_cast<std::int32_t>(entries[n].second);
-                break;
+            auto member = std::find_if(staff.begin(), staff.end(), [&](const StaffItem& s) {
+                return static_cast<std::uint32_t>(s.itemId) == entries[n].first;
+            });
+            // A member fired while the answer travelled is neither paid for nor brought back.
+            if (member == staff.end()) {
+                LogError("GameSession: renewal for a staff member no longer hired; itemId=%u", entries[n].first);
+                continue;
             }
+            Price price;
+            GetStaffPrice(member->staffType, member->staffId, price);
+            SpendMoney(price.money);
+            SpendCash(price.cash);
+            member->expirations = static_cast<std::int32_t>(std::min<std::uint32_t>(entries[n].second, 0x7FFFFFFF));
         }
         Link().KeepChange();
     }

@@ -11,6 +11,7 @@
 #include "net/RecordKinds.h"
 #include "course/Course.h"
 #include "game/LicenseRewards.h"
+#include "game/PartRules.h"
 #include "game/session/CommunityModel.h"
 #include "game/session/CommunityText.h"
 #include "game/session/GameSession.h"
@@ -20,6 +21,7 @@
 #include "game/session/SessionListeners.h"
 #include "game/session/WideCopy.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -91,9 +93,33 @@ public:
         garage.OnHireStaffResult(0, count, hired.data());
     }
 
+    // As the server does: the period is added to what is left of each contract, and a renewal
+    // the player cannot pay for in full is refused whole.
     void RenewStaff(GarageModel& garage, int count, const IdPair* entries) const override
     {
-        garage.OnRenewStaffResult(GarageModel::kStaffRenewed, count, entries);
+        std::vector<IdPair> renewed(entries, entries + std::max(count, 0));
+        std::int64_t money = 0;
+        std::int64_t cash = 0;
+        for (IdPair& entry : renewed) {
+            for (const StaffItem& member : garage.GetStaffList()) {
+                if (static_cast<std::uint32_t>(member.itemId) != entry.first)
+                    continue;
+                Price price;
+                GetStaffPrice(member.staffType, member.staffId, price);
+                money += price.money;
+                cash += price.cash;
+                entry.second += static_cast<std::uint32_t>(std::max(member.expirations, 0));
+                break;
+            }
+        }
+        if (money > garage.GetMoney() || cash > garage.GetCash()) {
+            LogInfo("OfflineGarage: renewal refused; money=%lld cash=%lld price=%lld/%lld",
+                    static_cast<long long>(garage.GetMoney()), static_cast<long long>(garage.GetCash()),
+                    static_cast<long long>(money), static_cast<long long>(cash));
+            garage.OnRenewStaffResult(0, 0, nullptr);
+            return;
+        }
+        garage.OnRenewStaffResult(GarageModel::kStaffRenewed, count, renewed.data());
     }
 
     void RemoveStaff(const StaffItem&) const override {}

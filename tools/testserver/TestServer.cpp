@@ -69,6 +69,7 @@ bool TestServer::Start()
             LoadGarage(account, node->FindChild("garage"));
             accounts.push_back(account);
         }
+        LoadStaffPrices(&doc);
     }
 
     // Each port that cannot be opened is named (the socket layer's log line before this one has

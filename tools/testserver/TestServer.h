@@ -162,12 +162,18 @@
 // pages and P_STAFF_LIST. Answers, with item ids from 10,000 up: P_BUY_CAR -> P_BUY_CAR_RESULT
 // (the car, and its paint when one is given), P_PRESENT_CAR -> P_PRESENT_RESULT, P_ITEM_LIST_REQUEST
 // -> P_ITEM_LIST, P_BUY_PARTS -> P_BUY_PARTS_RESULT, P_BUY_GARAGE_SLOT -> P_GARAGE_RESULT,
-// P_REPAIR_CAR -> P_REPAIR_RESULT, P_HIRE_STAFF -> P_HIRE_STAFF_RESULT, P_RENEW_STAFF ->
-// P_RENEW_STAFF_RESULT (7). Reports add digest= car= paint= flag= (1061), to= digest= car= (1063),
-// car= digest= count= (1074), slots= (1076), item= class= (1078), digest= count= (1081), count=
-// (1085); the other garage requests are reported with their bodies.
+// P_REPAIR_CAR -> P_REPAIR_RESULT, P_HIRE_STAFF -> P_HIRE_STAFF_RESULT (the hired kept by the
+// account). P_RENEW_STAFF -> P_RENEW_STAFF_RESULT: 7 with each member's days after the period
+// was added, the price of every member (the accounts file's top-level "staffPrice" nodes: type,
+// id, money) taken from the account's money; 1 and no entries when a member is not the
+// account's, has no price, or the money does not reach. P_REMOVE_STAFF takes the member (and
+// its driver record) from the account. Reports add digest= car= paint= flag= (1061), to= digest=
+// car= (1063), car= digest= count= (1074), slots= (1076), item= class= (1078), digest= count=
+// (1081), count= result= money= (1085), item= removed=yes|no (1083); the other garage requests
+// are reported with their bodies.
 //   garage result=R        the next purchase (car, present, parts, slot, repair, hire) is
 //                          answered with result R and changes nothing.
+//   staffprice type=T id=I money=M     what renewing staff member (T, I) costs.
 //   ownedparts [conn=N] [page=P] [last=0|1] [count=C] [type=T] [id=I] [car=C] [parent=P] [flag=F]
 //              [item=I]    sends P_OWNED_PARTS with C parts (items I, I+1...; count may exceed the
 //                          client's limit).
@@ -290,8 +296,7 @@ private:
         int carCount = 0;
         std::vector<std::uint8_t> cars;
         std::vector<std::vector<std::uint8_t>> parts;
-        int staffCount = 0;
-        std::vector<std::uint8_t> staff;
+        std::vector<std::vector<std::uint8_t>> staff;   // one record each
         int driverCount = 0;
         std::vector<std::uint8_t> drivers;
         int itemCount = 0;
@@ -472,6 +477,10 @@ private:
     bool OnGarageMessage(Stream& stream, std::uint16_t type, const std::uint8_t* body, std::uint32_t length,
                          std::string& facts, bool& bodyOk, bool& handled);
     void LoadGarage(Account& account, const DataNode* node);
+    void LoadStaffPrices(const DataNode* doc);
+    // P_RENEW_STAFF and P_REMOVE_STAFF of the stream's account.
+    bool RenewStaff(Stream& stream, const std::uint8_t* body, std::uint32_t length, std::string& facts);
+    bool RemoveStaff(Stream& stream, const std::uint8_t* body, std::uint32_t length, std::string& facts);
     void SendGarage(Stream& stream);
     std::uint8_t TakeGarageResult();
     NetAddress SeatAddress(const Stream& stream) const;
@@ -607,6 +616,9 @@ private:
     // The garage part.
     std::uint32_t nextItemId = 10000;
     std::uint8_t garageResult = 0;   // the next purchase's result
+    // What renewing a contract costs, by staff type * 256 + staff id ("staffPrice" nodes of the
+    // accounts file, "staffprice" commands).
+    std::map<std::uint32_t, std::uint32_t> staffPrices;
 
     // The progress part (TestServerProgress.cpp).
     struct ScriptedRewards {

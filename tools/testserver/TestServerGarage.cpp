@@ -7,12 +7,16 @@
 #include "core/DataNode.h"
 #include "core/Text.h"
 
+#include <algorithm>
+
 namespace {
 
 using namespace testserver;
 
 constexpr std::uint32_t kOwnedPartSize = 17;
 constexpr std::uint32_t kStaffFixedSize = 10;
+// A driver's record: item id, level, experience, seven skills.
+constexpr std::size_t kDriverSize = 16;
 // The owned parts of a garage go in pages of this many at most.
 constexpr std::size_t kPartsPage = 170;
 
@@ -87,10 +91,11 @@ void TestServer::LoadGarage(Account& account, const DataNode* node)
         garage.parts.push_back(record);
     }
     for (DataNode* member : node->FindAll("staff[]")) {
-        PutStaff(garage.staff, Utf8ToUtf16(member->GetString("name", "")), Int(member, "type"), Int(member, "id"),
+        std::vector<std::uint8_t> record;
+        PutStaff(record, Utf8ToUtf16(member->GetString("name", "")), Int(member, "type"), Int(member, "id"),
                  Int(member, "itemId"), Int(member, "days"), member->GetBool("installed", false),
                  member->GetBool("permanent", false));
-        ++garage.staffCount;
+        garage.staff.push_back(record);
     }
     for (DataNode* driver : node->FindAll("driver[]")) {
         static const char* const kSkills[] = {"strength", "concentration", "stamina", "condition",
@@ -132,8 +137,9 @@ void TestServer::SendGarage(Stream& stream)
         QueuePacket(stream, kOwnedParts, body);
     }
     std::vector<std::uint8_t> staff;
-    staff.push_back(static_cast<std::uint8_t>(garage.staffCount));
-    staff.insert(staff.end(), garage.staff.begin(), garage.staff.end());
+    staff.push_back(static_cast<std::uint8_t>(garage.staff.size()));
+    for (const std::vector<std::uint8_t>& record : garage.staff)
+        staff.insert(staff.end(), record.begin(), record.end());
     staff.push_back(static_cast<std::uint8_t>(garage.driverCount));
     staff.insert(staff.end(), garage.drivers.begin(), garage.drivers.end());
     QueuePacket(stream, kStaffList, staff);
@@ -274,6 +280,8 @@ bool TestServer::OnGarageMessage(Stream& stream, std::uint16_t type, const std::
             if (answer[0] == 0) {
                 answer.insert(answer.end(), record.begin(), record.end());
                 ++answer[1];
+                if (garage)
+                    garage->staff.push_back(record);
             }
             at += size;
         }
@@ -283,19 +291,115 @@ bool TestServer::OnGarageMessage(Stream& stream, std::uint16_t type, const std::
         QueuePacket(stream, kHireStaffResult, answer);
         return true;
     }
-    case kRenewStaff: {
-        if (length < 2 || !need(length == 2 + 8u * GetU16(body)))
-            return false;
-        facts += " count=" + std::to_string(GetU16(body));
-        std::vector<std::uint8_t> answer{7};
-        answer.insert(answer.end(), body, body + length);
-        QueuePacket(stream, kRenewStaffResult, answer);
-        return true;
-    }
+    case kRenewStaff:
+        return need(length >= 2 && length == 2 + 8u * GetU16(body)) && RenewStaff(stream, body, length, facts);
+    case kRemoveStaff:
+        return need(StaffRecordSize(body, length, 0) == length && length > 0) && RemoveStaff(stream, body, length, facts);
     default:
         handled = false;
         return true;
     }
+}
+
+void TestServer::LoadStaffPrices(const DataNode* doc)
+{
+    for (DataNode* price : doc->FindAll("staffPrice[]"))
+        staffPrices[Int(price, "type") * 256 + Int(price, "id")] = Int(price, "money");
+}
+
+namespace {
+
+// Where the fixed fields of a staff record start: type, id, item id, days, installed, permanent.
+std::size_t StaffFixedAt(const std::vector<std::uint8_t>& record)
+{
+    return record.size() - kStaffFixedSize;
+}
+
+std::uint32_t StaffItemId(const std::vector<std::uint8_t>& record)
+{
+    return GetU32(record.data() + StaffFixedAt(record) + 2);
+}
+
+std::vector<std::uint8_t>* FindStaffRecord(std::vector<std::vector<std::uint8_t>>& staff, std::uint32_t itemId)
+{
+    for (std::vector<std::uint8_t>& record : staff)
+        if (StaffItemId(record) == itemId)
+            return &record;
+    return nullptr;
+}
+
+}  // namespace
+
+bool TestServer::RenewStaff(Stream& stream, const std::uint8_t* body, std::uint32_t, std::string& facts)
+{
+    const std::uint32_t count = GetU16(body);
+    Account* account = stream.channelAccount;
+    const std::uint8_t scripted = TakeGarageResult();
+    std::uint8_t result = scripted == 0 ? 7 : scripted;
+    // Every member must be the account's and priced, and the money must pay for them all.
+    std::vector<std::vector<std::uint8_t>*> members;
+    std::uint64_t price = 0;
+    for (std::uint32_t n = 0; result == 7 && n < count; ++n) {
+        std::vector<std::uint8_t>* found = account ? FindStaffRecord(account->garage.staff, GetU32(body + 2 + 8 * n)) : nullptr;
+        const auto priced = found ? staffPrices.find((*found)[StaffFixedAt(*found)] * 256u + (*found)[StaffFixedAt(*found) + 1])
+                                  : staffPrices.end();
+        if (priced == staffPrices.end()) {
+            result = 1;
+            break;
+        }
+        members.push_back(found);
+        price += priced->second;
+    }
+    if (result == 7 && (!account || price > account->money))
+        result = 1;
+    std::vector<std::uint8_t> answer{result};
+    if (result == 7) {
+        account->money -= static_cast<std::uint32_t>(price);
+        PutU16(answer, count);
+        for (std::uint32_t n = 0; n < count; ++n) {
+            std::vector<std::uint8_t>& record = *members[n];
+            const std::size_t daysAt = StaffFixedAt(record) + 6;
+            const std::uint64_t days =
+                std::min<std::uint64_t>(GetU16(record.data() + daysAt) + std::uint64_t{GetU32(body + 6 + 8 * n)}, 0xFFFF);
+            record[daysAt] = static_cast<std::uint8_t>(days);
+            record[daysAt + 1] = static_cast<std::uint8_t>(days >> 8);
+            PutU32(answer, StaffItemId(record));
+            PutU32(answer, static_cast<std::uint32_t>(days));
+        }
+    } else {
+        PutU16(answer, 0);
+    }
+    facts += " count=" + std::to_string(count) + " result=" + std::to_string(result) +
+             " money=" + std::to_string(account ? account->money : 0);
+    QueuePacket(stream, kRenewStaffResult, answer);
+    return true;
+}
+
+bool TestServer::RemoveStaff(Stream& stream, const std::uint8_t* body, std::uint32_t length, std::string& facts)
+{
+    const std::uint32_t itemId = StaffItemId(std::vector<std::uint8_t>(body, body + length));
+    bool removed = false;
+    if (Account* account = stream.channelAccount) {
+        std::vector<std::vector<std::uint8_t>>& staff = account->garage.staff;
+        const std::size_t before = staff.size();
+        staff.erase(std::remove_if(staff.begin(), staff.end(),
+                                   [&](const std::vector<std::uint8_t>& record) { return StaffItemId(record) == itemId; }),
+                    staff.end());
+        removed = staff.size() != before;
+        // A driver's record goes with him.
+        std::vector<std::uint8_t>& drivers = account->garage.drivers;
+        for (std::size_t at = 0; at + kDriverSize <= drivers.size();) {
+            if (GetU32(drivers.data() + at) == itemId) {
+                drivers.erase(drivers.begin() + static_cast<std::ptrdiff_t>(at),
+                              drivers.begin() + static_cast<std::ptrdiff_t>(at + kDriverSize));
+                --account->garage.driverCount;
+            } else {
+                at += kDriverSize;
+            }
+        }
+    }
+    facts += " item=" + std::to_string(itemId) + " removed=" + (removed ? "yes" : "no");
+    return true;
 }
 
 void TestServer::RegisterGarageCommands()
@@ -313,6 +417,14 @@ void TestServer::RegisterGarageCommands()
         if (!args.count("result") || !number(args, "result", &result, 0) || result > 255)
             return "result=R needed";
         garageResult = static_cast<std::uint8_t>(result);
+        return "";
+    };
+    commands["staffprice"] = [this, number](const Arguments& args, const std::vector<std::string>&) -> std::string {
+        std::uint32_t type, id, money;
+        if (!args.count("money") || !number(args, "type", &type, 0) || !number(args, "id", &id, 0) ||
+            !number(args, "money", &money, 0) || type > 255 || id > 255)
+            return "type=T id=I money=M needed";
+        staffPrices[type * 256 + id] = money;
         return "";
     };
     commands["ownedparts"] = [this, number](const Arguments& args, const std::vector<std::string>&) -> std::string {

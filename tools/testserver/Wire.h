@@ -42,6 +42,7 @@ enum : std::uint16_t {
     kRepairResult = 1079,
     kHireStaff = 1081,
     kHireStaffResult = 1082,
+    kRemoveStaff = 1083,
     kRenewStaff = 1085,
     kRenewStaffResult = 1086,
     kSeatPart = 1151,

@@ -148,3 +148,12 @@ account
     player
         name Mallory
         licenseLevel 1
+# What renewing a contract costs, by staff type (0 race queen, 1 driver, 2 engineer) and id, as
+# the game's staff data prices each member.
+staffPrice ( type 0, id 1, money 1500 )
+staffPrice ( type 0, id 2, money 5500 )
+staffPrice ( type 1, id 1, money 5000 )
+staffPrice ( type 1, id 2, money 9000 )
+staffPrice ( type 1, id 3, money 0 )
+staffPrice ( type 2, id 1, money 6000 )
+staffPrice ( type 2, id 2, money 3500 )
