@@ -13,6 +13,7 @@
 #include "core/StringTable.h"
 #include "core/Text.h"
 #include "screens/garage/NewPartSelectionWindow.h"
+#include "screens/lists/NewListWindow.h"
 #include "device/Audio.h"
 #include "engine/SceneManager.h"
 #include "game/CarStats.h"
@@ -621,6 +622,218 @@ TEST_F(GarageWindowSceneTest, DetailsShowTheCarOrTheChosenHiredStaffMember)
     EXPECT_EQ(text("driverName"), u"Speedy");
     EXPECT_EQ(text("driverLevel"), u"3");
     EXPECT_EQ(text("driverStrength"), u"9");
+}
+
+// The garage's hired staff: the own driver (permanent), a hired driver who races and a race queen.
+class GarageStaffSceneTest : public GarageWindowSceneTest {
+protected:
+    static constexpr std::int32_t kOwnDriverItem = 30;
+    static constexpr std::int32_t kHiredDriverItem = 31;
+    static constexpr std::int32_t kQueenItem = 32;
+
+    void SetUp() override
+    {
+        const auto member = [](const char16_t* name, int type, int id, int item, int races, bool installed,
+                               bool permanent) {
+            StaffItem staff;
+            SafeWcscpy(staff.name, kStaffNameSize, name);
+            staff.staffType = type;
+            staff.staffId = id;
+            staff.itemId = item;
+            staff.expirations = races;
+            staff.isInstalled = installed ? 1 : 0;
+            staff.permanence = permanent ? 1 : 0;
+            return staff;
+        };
+        DriverInfo own;
+        own.driverId = kOwnDriverItem;
+        DriverInfo hired;
+        hired.driverId = kHiredDriverItem;
+        session->SetStaffAndDrivers({member(u"Kenji", kStaffDriver, 1, kOwnDriverItem, 0, false, true),
+                                     member(u"Lena", kStaffDriver, 2, kHiredDriverItem, 3, true, false),
+                                     member(u"Mina", kStaffRaceQueen, 1, kQueenItem, 2, false, false)},
+                                    {own, hired});
+        session->Offline().Start();
+        session->AddOwnedCar(OwnedCar{kSampleCar, 5, 0, 0}, false);
+        SetMoney(20000);
+        garage = Show();
+        ASSERT_NE(garage, nullptr);
+        EXPECT_TRUE(Act(garage, "modeless newGarageWin"));
+        EXPECT_TRUE(WindowAct("selectCar 5 101"));
+        EXPECT_TRUE(WindowAct("manageCar"));
+        panel = Find<NewPartSelectionWindow>("newPartSelectionWin");
+        ASSERT_NE(panel, nullptr);
+    }
+
+    void SetMoney(std::int64_t money)
+    {
+        PlayerInfo info;
+        info.money = static_cast<std::uint32_t>(money);
+        ChannelFeed(*session).PlayerInfo(info);
+    }
+    // The staff list points at a member, as its selected row does.
+    void Choose(int type, int id)
+    {
+        panel->category = NewPartSelectionWindow::kStaffCategory;
+        EXPECT_TRUE(WindowAct(("setStaff " + std::to_string(EncodeStaffItemId(type, id))).c_str()));
+    }
+    // The garage window's own widgets (the agency and the shops have some of the same names).
+    Widget* Own(const char* id) { return Find<NewGarageWindow>("newGarageWin")->FindWidget(id); }
+    bool Shown(const char* id) { return Own(id)->IsShown(); }
+    std::u16string Text(const char* id)
+    {
+        auto* label = dynamic_cast<LabelWidget*>(Own(id));
+        return label ? label->GetText() : u"<none>";
+    }
+    bool ConfirmOpen()
+    {
+        Windows()->Draw();
+        return Windows()->IsModalOpen(dynamic_cast<WindowWidget*>(Own("confirmBuyWin")));
+    }
+    void CloseModals()
+    {
+        while (Windows()->HasModal())
+            Windows()->CloseTopModal();
+    }
+
+    NewGarageScene* garage = nullptr;
+    NewPartSelectionWindow* panel = nullptr;
+};
+
+// Parts show the part button, staff the staff buttons; the own driver can only be chosen to race.
+TEST_F(GarageStaffSceneTest, TheManagementButtonsFollowTheCategoryAndTheChosenMember)
+{
+    const struct {
+        const char* what;
+        int category;   // a part type, or -1 for the staff with (type, id)
+        int type, id;
+        bool usePart, useStaff, fire, renew;
+    } cases[] = {
+        {"a fitted part", 14, 0, 0, true, false, false, false},
+        {"a booster (used up in races)", 36, 0, 0, false, false, false, false},
+        {"the own driver", -1, kStaffDriver, 1, false, true, false, false},
+        {"a hired driver", -1, kStaffDriver, 2, false, true, true, true},
+        {"a race queen", -1, kStaffRaceQueen, 1, false, false, true, true},
+    };
+    auto* details = Find<WindowWidget>("garageDescWin");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.category >= 0) {
+            panel->category = c.category;
+            panel->staffType = NewPartSelectionWindow::kNoStaff;
+            EXPECT_TRUE(WindowAct("setPart 1"));
+        } else {
+            Choose(c.type, c.id);
+        }
+        EXPECT_EQ(Shown("usePartBtn"), c.usePart);
+        EXPECT_EQ(Shown("useStaffBtn"), c.useStaff);
+        EXPECT_EQ(Shown("confirmFireStaffBtn"), c.fire);
+        EXPECT_EQ(Shown("renewStaffBtn"), c.renew);
+        EXPECT_TRUE(Shown("returnCarBtn"));
+        EXPECT_TRUE(Shown("confirmRepairCar"));
+        EXPECT_FALSE(Shown("manageCarBtn"));
+        // Each button and text stands apart from the others.
+        EXPECT_EQ(layout_check::Overlaps(layout_check::ShownControls(details)), "");
+        // A member takes the place of the car's title and figures; a part gives it back.
+        EXPECT_EQ(Shown("staffTitleWin"), c.category < 0);
+        EXPECT_EQ(Shown("carTitleWin"), c.category >= 0);
+    }
+    // Back in the garage: the car's buttons alone.
+    EXPECT_TRUE(WindowAct("returnCar"));
+    for (const char* id : {"usePartBtn", "useStaffBtn", "confirmFireStaffBtn", "renewStaffBtn", "returnCarBtn"})
+        EXPECT_FALSE(Shown(id)) << id;
+    EXPECT_TRUE(Shown("manageCarBtn"));
+}
+
+TEST_F(GarageStaffSceneTest, TheChosenMemberShowsNameSkillsAndTheRacesLeft)
+{
+    Choose(kStaffDriver, 2);
+    EXPECT_EQ(Text("staffNameLabel"), u"Lena");
+    EXPECT_EQ(Text("staffExpirationLabel"), u"3 races left");
+    EXPECT_NE(Text("staffStatLabel").find(u"Stamina"), std::u16string::npos) << Utf16ToUtf8(Text("staffStatLabel"));
+    // The own driver has no contract to run out.
+    Choose(kStaffDriver, 1);
+    EXPECT_EQ(Text("staffNameLabel"), u"Kenji");
+    EXPECT_FALSE(Shown("staffExpirationLabel"));
+    // A member the session does not list leaves the panel as it was.
+    Choose(kStaffDriver, 3);
+    EXPECT_EQ(Text("staffNameLabel"), u"Kenji");
+    EXPECT_TRUE(log.Has("Cannot find staff in my staffs: staffType=1 staffId=3")) << log.All();
+}
+
+// Renewing offline: the confirmation names the period and the price, OK pays it and adds the
+// period to the races left; without the money it is refused before anything is asked.
+TEST_F(GarageStaffSceneTest, ARenewalPaysThePriceAndAddsThePeriod)
+{
+    Choose(kStaffDriver, 2);   // driver2: 9,000 for 7 races (Data/staff.g)
+    EXPECT_TRUE(WindowAct("confirmRenewStaff"));
+    ASSERT_TRUE(ConfirmOpen());
+    EXPECT_EQ(Text("confirmMsgLabel"), u"Renew the contract for 7 more races?");
+    EXPECT_EQ(Text("confirmMoneyLabel"), u"9,000");
+    Own("confirmOkayBtn")->FireAction();
+    EXPECT_FALSE(ConfirmOpen());
+    EXPECT_EQ(Message(), u"The contract is renewed.");
+    EXPECT_EQ(session->GetMoney(), 11000);
+    EXPECT_EQ(session->FindStaff(kStaffDriver, 2)->expirations, 3 + 7);
+    EXPECT_EQ(Text("staffExpirationLabel"), u"10 races left");
+    EXPECT_EQ(session->GetInstalledDriverId(), 2) << "the renewed driver keeps his seat";
+    CloseModals();
+
+    // 11,000 left: a second renewal is refused here, and one sent anyway is refused by the
+    // answer; the money stays and never goes below nothing.
+    SetMoney(5000);
+    EXPECT_TRUE(WindowAct("confirmRenewStaff"));
+    EXPECT_FALSE(ConfirmOpen());
+    EXPECT_EQ(Message(), u"You do not have enough money.");
+    CloseModals();
+    EXPECT_TRUE(WindowAct("renewStaff"));
+    EXPECT_EQ(Message(), u"The contract could not be renewed.");
+    EXPECT_EQ(session->GetMoney(), 5000);
+    EXPECT_EQ(session->FindStaff(kStaffDriver, 2)->expirations, 10);
+    EXPECT_TRUE(log.Has("Failed to renew the period of employment")) << log.All();
+    CloseModals();
+
+    // The own driver is never renewed.
+    Choose(kStaffDriver, 1);
+    EXPECT_TRUE(WindowAct("renewStaff"));
+    EXPECT_TRUE(log.Has("Cannot renew staff[type=1, id=1]")) << log.All();
+    EXPECT_EQ(session->GetMoney(), 5000);
+}
+
+// Dismissing: the member goes; a racing driver's seat goes to the own driver, who can never be
+// dismissed himself.
+TEST_F(GarageStaffSceneTest, ADismissedDriversSeatGoesToTheOwnDriver)
+{
+    Choose(kStaffRaceQueen, 1);
+    EXPECT_TRUE(WindowAct("confirmFireStaff"));
+    ASSERT_TRUE(ConfirmOpen());
+    EXPECT_EQ(Text("confirmMsgLabel"), LookupString("str_confirm_fire"));
+    Own("confirmOkayBtn")->FireAction();
+    EXPECT_FALSE(ConfirmOpen());
+    EXPECT_EQ(session->FindStaff(kStaffRaceQueen, 1), nullptr);
+    EXPECT_EQ(session->GetInstalledDriverId(), 2) << "a race queen's going leaves the driver";
+
+    Choose(kStaffDriver, 2);
+    EXPECT_TRUE(WindowAct("confirmFireStaff"));
+    Own("confirmOkayBtn")->FireAction();
+    EXPECT_EQ(session->FindStaff(kStaffDriver, 2), nullptr);
+    EXPECT_EQ(session->GetStaffAttributes(kHiredDriverItem), nullptr);
+    EXPECT_EQ(session->GetInstalledDriverId(), 1);
+    // The list now points at the own driver: no dismissal offered.
+    EXPECT_FALSE(Shown("confirmFireStaffBtn"));
+
+    Choose(kStaffDriver, 1);
+    EXPECT_TRUE(WindowAct("confirmFireStaff"));
+    EXPECT_EQ(Message(true), u"Your own driver stays with the garage and cannot be dismissed.");
+    EXPECT_FALSE(ConfirmOpen());
+    CloseModals();
+    EXPECT_TRUE(WindowAct("fireStaff"));
+    EXPECT_TRUE(log.Has("Cannot fire staff[type=1, id=1]")) << log.All();
+    EXPECT_NE(session->FindStaff(kStaffDriver, 1), nullptr);
+    // A member no longer hired is nobody to dismiss.
+    Choose(kStaffRaceQueen, 1);
+    EXPECT_TRUE(WindowAct("fireStaff"));
+    EXPECT_TRUE(log.Has("Cannot get staff information in my staffs[type=0, id=1].")) << log.All();
 }
 
 TEST_F(GarageWindowSceneTest, ADecalSlotOutsideTheLocationsIsRefused)
