@@ -177,13 +177,14 @@ TEST_F(GarageServerTest, AlicesGarageArrivesAndEachAnswerChangesIt)
     ASSERT_NE(session->GetStaffAttributes(hired->itemId), nullptr);
     EXPECT_EQ(session->GetStaffAttributes(hired->itemId)->strength, 14);
 
-    // A renewal of the race queen: her price for the period is paid.
+    // A renewal of the race queen (30 races left): her price for the period is paid, and the
+    // server adds the period to what was left.
     const std::int64_t money = session->GetMoney();
     const IdPair renewal{111, 45};
     session->RenewStaff(1, &renewal);
     ASSERT_TRUE(PumpUntil([&] { return events.renewals.size() == 1; }));
     EXPECT_EQ(events.renewals[0], 7001);
-    EXPECT_EQ(session->FindStaff(0, 1)->expirations, 45);
+    EXPECT_EQ(session->FindStaff(0, 1)->expirations, 30 + 45);
     Price queen;
     GetStaffPrice(0, 1, queen);
     ASSERT_GT(queen.money, 0);
@@ -196,6 +197,92 @@ TEST_F(GarageServerTest, AlicesGarageArrivesAndEachAnswerChangesIt)
     EXPECT_EQ(events.carResults[1], 3);
     EXPECT_EQ(session->GetOwnedCarCount(), 2);
     ASSERT_NE(GetChannelConnection(), nullptr) << log.All();
+}
+
+// The contracts at the server: a renewal is priced by the server against the account's money and
+// lengthens the contract by its period; a member the account does not have, or cannot pay for,
+// is refused whole. A dismissed member is gone from the account at the next login, a member
+// hired and renewed online is kept with the days the renewal gave.
+TEST_F(GarageServerTest, ContractsAreRenewedAtTheServersPriceAndDismissalsLeaveTheAccount)
+{
+    ASSERT_TRUE(server.IsRunning());
+    StartNetwork();
+    SetNetEvents(session);
+    const auto logIn = [&] {
+        events.loggedIn = false;
+        events.partsChanged = 0;
+        return ConnectLoginServer(server.LoginAddress(), "alice", "wonderland") != nullptr &&
+               PumpUntil([&] { return events.loggedIn && events.partsChanged == 1; });
+    };
+    ASSERT_TRUE(logIn()) << log.All() << server.All();
+    ASSERT_EQ(session->GetMoney(), 100000);
+    Price queen;
+    GetStaffPrice(0, 1, queen);
+    ASSERT_EQ(queen.money, 1500);   // the game's price; the sample accounts price her the same
+
+    const IdPair fiveRaces{111, 5};
+    session->RenewStaff(1, &fiveRaces);
+    EXPECT_FALSE(server.Await("packet port=channel type=1085 count=1 result=7 money=98500", pump).empty())
+        << server.All();
+    ASSERT_TRUE(PumpUntil([&] { return events.renewals.size() == 1; }));
+    EXPECT_EQ(events.renewals[0], 7001);
+    EXPECT_EQ(session->FindStaff(0, 1)->expirations, 35);
+    EXPECT_EQ(session->GetMoney(), 98500);
+
+    const struct {
+        const char* what;
+        IdPair entry;
+        const char* command;
+    } refused[] = {
+        {"a member never hired", {999, 5}, nullptr},
+        {"more than the money", {111, 5}, "staffprice type=0 id=1 money=1000000"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.what);
+        if (r.command) {
+            ASSERT_TRUE(server.Command(r.command));
+        }
+        const std::size_t answers = events.renewals.size();
+        session->RenewStaff(1, &r.entry);
+        EXPECT_FALSE(server.Await("packet port=channel type=1085 count=1 result=1 money=98500", pump).empty())
+            << server.All();
+        ASSERT_TRUE(PumpUntil([&] { return events.renewals.size() == answers + 1; }));
+        EXPECT_EQ(events.renewals.back(), 1000);
+        EXPECT_EQ(session->FindStaff(0, 1)->expirations, 35);
+        EXPECT_EQ(session->GetMoney(), 98500);
+    }
+
+    // A driver hired online is the account's: his renewal is taken.
+    StaffItem driver2;
+    driver2.staffType = 1;
+    driver2.staffId = 2;
+    driver2.expirations = 7;
+    session->HireStaff(1, &driver2);
+    ASSERT_TRUE(PumpUntil([&] { return events.hires.size() == 1; }));
+    const StaffItem* hired = session->FindStaff(1, 2);
+    ASSERT_NE(hired, nullptr);
+    const IdPair sevenRaces{static_cast<std::uint32_t>(hired->itemId), 7};
+    session->RenewStaff(1, &sevenRaces);
+    ASSERT_TRUE(PumpUntil([&] { return events.renewals.size() == 4; }));
+    EXPECT_EQ(events.renewals.back(), 7001);
+    EXPECT_EQ(session->FindStaff(1, 2)->expirations, 14);
+
+    // The race queen dismissed: the server takes her from the account.
+    session->FireStaff(*session->FindStaff(0, 1));
+    EXPECT_FALSE(server.Await("packet port=channel type=1083 item=111 removed=yes", pump).empty()) << server.All();
+    EXPECT_EQ(session->FindStaff(0, 1), nullptr);
+
+    // Logged in again with the list emptied here: what arrives is the account's.
+    DestroyNetwork();
+    session->SetStaffAndDrivers({}, {});
+    StartNetwork();
+    SetNetEvents(session);
+    ASSERT_TRUE(logIn()) << log.All() << server.All();
+    ASSERT_TRUE(PumpUntil([&] { return !session->GetStaffList().empty(); })) << log.All();
+    EXPECT_EQ(session->GetStaffList().size(), 2u);
+    EXPECT_EQ(session->FindStaff(0, 1), nullptr);
+    ASSERT_NE(session->FindStaff(1, 2), nullptr);
+    EXPECT_EQ(session->FindStaff(1, 2)->expirations, 14);
 }
 
 }  // namespace
