@@ -1,0 +1,156 @@
+// A hired driver's contract, played as a player plays it under Xvfb: the driver hired in the
+// agency, then in the garage's management panel among the hired staff his contract renewed (the
+// confirmation's OK) and at last he is dismissed. The saved profile follows each step: the price
+// paid, the period added to the races left, and after the dismissal the player's own driver racing
+// again.
+
+#include "core/DataNode.h"
+#include "game/OfflineProfile.h"
+#include "game/ProfileTables.h"
+#include "tests/playthrough/GameScreens.h"
+#include "tests/support/TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace playthrough;
+
+namespace {
+
+// The agency, from Asset/Data/ui.g: driver2's row below the own driver, the hire button and OK.
+constexpr Point kAgencySecondDriver = {348, 263};                                   // agencyListWin, driver2's row
+constexpr Point kAgencyHire = ButtonCentre(216 + 248, 8 + 8, 154, 12, 130, 32);     // staffDescWin.hireStaffBtn
+constexpr Point kAgencyHireOk = ButtonCentre(216 + 200, 8 + 280, 100, 16, 90, 28);  // confirmHireStaffWin's OK
+// The garage's car window: managing the car opens the panel on the hired staff.
+constexpr Point kGarageManageCar = ButtonCentre(216 + 8, 8 + 8, 16, 12, 120, 32);      // garageDescWin.manageCarBtn
+constexpr Point kGarageFire = ButtonCentre(216 + 8, 8 + 8, 142, 12, 120, 32);          // garageDescWin.confirmFireStaffBtn
+constexpr Point kGarageRenew = ButtonCentre(216 + 8, 8 + 8, 268, 12, 120, 32);         // garageDescWin.renewStaffBtn
+constexpr Point kGarageConfirmOk = ButtonCentre(216 + 200, 8 + 300, 100, 16, 90, 28);  // confirmBuyWin.confirmOkayBtn
+// The hired staff list (myPartListWin's cells, 176 x 164 from 24, 4 of the list window at 4, 36 of
+// the panel at 8, 232 of the garage window): two cells one over the other.
+constexpr Point kStaffFirstCell = {216 + 8 + 4 + 24 + 44, kScreenHeight - (8 + 232 + 36 + 4 + 164 - 41)};
+constexpr Point kStaffSecondCell = {kStaffFirstCell.x, kStaffFirstCell.y + 82};
+
+// driver2 of Asset/Data/id.g: 9,000 for a contract of 7 races (staff.g).
+constexpr std::int32_t kDriverType = 1;
+constexpr std::int32_t kHiredDriverId = 2;
+constexpr std::int32_t kContractRaces = 7;
+constexpr std::uint32_t kDriverPrice = 9000;
+
+struct Kept {
+    bool read = false;
+    std::uint32_t money = 0;
+    std::vector<StaffItem> staff;
+};
+
+Kept ReadKept(const fs::path& path)
+{
+    Kept kept;
+    DataNode tree("player");
+    DataTextReport report;
+    if (!tree.LoadFile(path.c_str(), &report) || report.damaged)
+        return kept;
+    ProfileData data;
+    ProfileTables tables;
+    OfflineProfile::ReadTree(tree, data, tables);
+    kept.read = true;
+    kept.money = data.info.money;
+    kept.staff = data.staff;
+    return kept;
+}
+
+const StaffItem* FindStaff(const Kept& kept, std::int32_t type, std::int32_t id)
+{
+    for (const StaffItem& member : kept.staff)
+        if (member.staffType == type && member.staffId == id)
+            return &member;
+    return nullptr;
+}
+
+TEST(StaffContractsXvfbTest, AHiredDriverIsRenewedThenDismissedAndTheOwnDriverRacesAgain)
+{
+    if (!HasXServer())
+        GTEST_SKIP() << "needs an X server (the playthrough_staff_xvfb test)";
+    const fs::path run = MakeRunDirectory("staff");
+    {
+        // A new player with the sample car and savings for a hire and a renewal.
+        const std::string tool = std::string("cd '") + run.string() + "' && '" + ProfileToolPath() + "'";
+        ASSERT_EQ(std::system((tool + " new tester >/dev/null").c_str()), 0);
+        ASSERT_EQ(std::system((tool + " give-car car.sample >/dev/null").c_str()), 0);
+        ASSERT_EQ(std::system((tool + " give-money 18000 >/dev/null").c_str()), 0);
+    }
+    const fs::path profile = run / "save" / "player.g";
+    Player player(run, "shots");
+    GameProcess& game = player.Game();
+    ASSERT_TRUE(game.WaitForLine("Client: first frame drawn; scene=logo", kStartTimeout)) << "the game did not start";
+    ASSERT_TRUE(player.SkipLogo(false)) << "no garage with the profile";
+    Player::Pause(1500);
+
+    // The agency: driver2 hired.
+    ASSERT_TRUE(player.Click(kMainMenuAgency));
+    Player::Pause(2000);
+    ASSERT_TRUE(player.Click(kAgencySecondDriver));
+    Player::Pause(1500);
+    ASSERT_TRUE(player.Click(kAgencyHire));
+    Player::Pause(500);
+    ASSERT_TRUE(player.Click(kAgencyHireOk));
+    Player::Pause(1000);
+    ASSERT_TRUE(player.Click(kInformOk));
+    Player::Pause(500);
+    const Kept hired = ReadKept(profile);
+    ASSERT_TRUE(hired.read);
+    const StaffItem* driver = FindStaff(hired, kDriverType, kHiredDriverId);
+    ASSERT_NE(driver, nullptr) << "the driver was not hired";
+    ASSERT_EQ(driver->expirations, kContractRaces);
+
+    // The garage, managing the car: the hired staff, the hired driver chosen.
+    ASSERT_TRUE(player.Click(kMainMenuGarage));
+    Player::Pause(2000);
+    ASSERT_TRUE(player.Click(kGarageManageCar));
+    Player::Pause(2000);
+    EXPECT_TRUE(player.Keep("01_hired_staff"));
+    ASSERT_TRUE(player.Click(kStaffSecondCell));
+    Player::Pause(1000);
+    EXPECT_TRUE(player.Keep("02_second_cell"));
+    ASSERT_TRUE(player.Click(kStaffFirstCell));
+    Player::Pause(1000);
+    EXPECT_TRUE(player.Keep("02_first_cell"));
+
+    // Renewed: the confirmation's OK pays his price and adds his period.
+    ASSERT_TRUE(player.Click(kGarageRenew));
+    Player::Pause(1000);
+    EXPECT_TRUE(player.Keep("03_renew_confirmation"));
+    ASSERT_TRUE(player.Click(kGarageConfirmOk));
+    Player::Pause(1000);
+    EXPECT_TRUE(player.Keep("04_renewed"));
+    ASSERT_TRUE(player.Click(kInformOk));
+    Player::Pause(1000);
+    EXPECT_TRUE(player.Keep("05_renewed_driver"));
+    const Kept renewed = ReadKept(profile);
+    ASSERT_TRUE(renewed.read);
+    driver = FindStaff(renewed, kDriverType, kHiredDriverId);
+    ASSERT_NE(driver, nullptr) << "the renewal lost the driver";
+    EXPECT_EQ(driver->expirations, 2 * kContractRaces) << "the period was not added";
+    EXPECT_EQ(driver->isInstalled, 1) << "the renewed driver no longer races";
+    EXPECT_EQ(renewed.money, hired.money - kDriverPrice);
+
+    // Dismissed: he leaves the profile and the own driver races again, nothing refunded.
+    ASSERT_TRUE(player.Click(kGarageFire));
+    Player::Pause(1000);
+    EXPECT_TRUE(player.Keep("06_fire_confirmation"));
+    ASSERT_TRUE(player.Click(kGarageConfirmOk));
+    Player::Pause(1500);
+    EXPECT_TRUE(player.Keep("07_dismissed"));
+    const Kept dismissed = ReadKept(profile);
+    ASSERT_TRUE(dismissed.read);
+    EXPECT_EQ(FindStaff(dismissed, kDriverType, kHiredDriverId), nullptr) << "the dismissed driver stayed";
+    const StaffItem* own = FindStaff(dismissed, kDriverType, 1);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->isInstalled, 1) << "nobody races after the dismissal";
+    EXPECT_EQ(dismissed.money, renewed.money);
+}
+
+}  // namespace
