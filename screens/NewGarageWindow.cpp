@@ -854,38 +854,42 @@ bool NewGarageWindow::DoFireStaff(Widget*, DataNode*)
     return true;
 }
 
-// The renewal's period: the member's data ("period", 7 without one); false, logged, without data.
-static bool RenewalPeriod(const StaffItem& member, int& period)
+// The chosen member a renewal is for, and its period from the member's data ("period", 7 without
+// one; -1, logged, without data). Null, logged, for nobody or the own driver.
+const StaffItem* NewGarageWindow::ChosenForRenewal(int& period) const
 {
-    const char* typeName = StaffTypeName(member.staffType);
-    const char* name = typeName ? IdCatalog::NameOf(typeName, member.staffId) : nullptr;
+    period = -1;
+    const StaffItem* member = ChosenStaff();
+    if (!member)
+        return nullptr;
+    if (member->permanence) {
+        LogError("Cannot renew staff[type=%d, id=%d]", member->staffType, member->staffId);
+        return nullptr;
+    }
+    const char* typeName = StaffTypeName(member->staffType);
+    const char* name = typeName ? IdCatalog::NameOf(typeName, member->staffId) : nullptr;
     DataNode* root = GetDataRoot();
     const DataNode* node = name && root ? root->FindPathf("staff.%s", name) : nullptr;
-    if (!node) {
+    if (node)
+        period = node->GetInt("period", kDefaultStaffPeriod);
+    else
         LogError("Cannot find staff.%s", name ? name : "");
-        return false;
-    }
-    period = node->GetInt("period", kDefaultStaffPeriod);
-    return true;
+    return member;
 }
 
 bool NewGarageWindow::DoConfirmRenewStaff(Widget*, DataNode*)
 {
-    const StaffItem* member = ChosenStaff();
+    int period = 0;
+    const StaffItem* member = ChosenForRenewal(period);
     GameSession* session = GetGameSession();
     if (!member || !session)
         return true;
-    if (member->permanence) {
-        LogError("Cannot renew staff[type=%d, id=%d]", member->staffType, member->staffId);
+    if (period < 0) {
+        Message("str_invalid_data", 1);
         return true;
     }
     Price price;
     GetStaffPrice(member->staffType, member->staffId, price);
-    int period = 0;
-    if (!RenewalPeriod(*member, period)) {
-        Message("str_invalid_data", 1);
-        return true;
-    }
     // Asked before the server is: a renewal the money cannot pay would only be refused.
     if (price.money > session->GetMoney() || price.cash > session->GetCash()) {
         Message("str_insufficient_funds", 0);
@@ -899,16 +903,10 @@ bool NewGarageWindow::DoConfirmRenewStaff(Widget*, DataNode*)
 
 bool NewGarageWindow::DoRenewStaff(Widget*, DataNode*)
 {
-    const StaffItem* member = ChosenStaff();
-    GameSession* session = GetGameSession();
-    if (!member || !session)
-        return true;
-    if (member->permanence) {
-        LogError("Cannot renew staff[type=%d, id=%d]", member->staffType, member->staffId);
-        return true;
-    }
     int period = 0;
-    if (!RenewalPeriod(*member, period))
+    const StaffItem* member = ChosenForRenewal(period);
+    GameSession* session = GetGameSession();
+    if (!member || !session || period < 0)
         return true;
     const IdPair entry{static_cast<std::uint32_t>(member->itemId), static_cast<std::uint32_t>(period)};
     // The wait first: offline the answer (and its message) comes inside the request. The

@@ -76,6 +76,9 @@ private:
     void ShowTitleLayout(bool staff);
     // The panel's chosen hired member, or null (logged with the action's own line).
     const StaffItem* ChosenStaff() const;
+    // The chosen member a renewal is for (null, logged, for nobody or the own driver) and its
+    // period (-1, logged, when the staff data lack the member).
+    const StaffItem* ChosenForRenewal(int& period) const;
     void UpdateGarageSlotLabel();
     void ResetShutter();
     void OpenShutterRows(int rows);

@@ -34,6 +34,13 @@ constexpr Point kStartGridClose = ButtonCentre(216 + 112, 8 + 136, 228, 16, 120,
 constexpr Point kRaceMenuExit = ButtonCentre(362, 224, 50, 90, 200, 32);               // raceMenuWin.raceMenuExit
 constexpr Point kResultsContinue = ButtonCentre(192, 134 + 8, 508, 10, 116, 30);       // resultsWin.continueBtn
 constexpr Point kRewardContinue = ButtonCentre(16, 130, 852, 8, 124, 28);              // rewardWin.rewardContinueBtn
+// The staff agency: driver2's row (below the race queens and the own driver), hiring and its OK.
+constexpr Point kAgencySecondDriver = {348, 263};                                      // agencyListWin, driver2's row
+constexpr Point kAgencyHire = ButtonCentre(216 + 248, 8 + 8, 154, 12, 130, 32);        // staffDescWin.hireStaffBtn
+constexpr Point kAgencyHireOk = ButtonCentre(216 + 200, 8 + 280, 100, 16, 90, 28);     // confirmHireStaffWin's OK
+// The garage's car window: managing the car, and its confirmation's OK.
+constexpr Point kGarageManageCar = ButtonCentre(216 + 8, 8 + 8, 16, 12, 120, 32);      // garageDescWin.manageCarBtn
+constexpr Point kGarageConfirmOk = ButtonCentre(216 + 200, 8 + 300, 100, 16, 90, 28);  // confirmBuyWin.confirmOkayBtn
 
 // A first start: past the logo, the driver's name typed into the name window, in the licence
 // centre.

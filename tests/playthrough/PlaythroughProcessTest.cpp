@@ -55,8 +55,6 @@ constexpr Point kShopFirstPart = {216 + 8 + 24 + 41, kScreenHeight - (8 + 8 + 4 
 // queens' header, its hire button and the dialog's OK), and a paint from the tuning shop's
 // dress-up page (its paint type, the list's first paint).
 constexpr Point kAgencyFirstQueen = {348, 135};                                    // agencyListWin, first row
-constexpr Point kAgencyHire = ButtonCentre(216 + 248, 8 + 8, 154, 12, 130, 32);   // staffDescWin.hireStaffBtn
-constexpr Point kAgencyHireOk = ButtonCentre(216 + 200, 8 + 280, 100, 16, 90, 28); // confirmHireStaffWin's OK
 constexpr Point kShopDressUp = ButtonCentre(216, 8, 8, 680, 128, 26);            // newPartShopWin.dressUpPartBtn
 constexpr Point kShopPaints = ButtonCentre(216 + 8, 8 + 192, 232, 4, 72, 24);      // dressUpPartWin.paintTypeBtn
 constexpr Point kShopSecondPaint = {kShopFirstPart.x, kShopFirstPart.y + 83};      // newPaintListWin, below the first

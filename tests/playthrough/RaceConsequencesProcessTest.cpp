@@ -13,6 +13,7 @@
 #include "game/OfflineProfile.h"
 #include "game/ProfileTables.h"
 #include "tests/playthrough/GameScreens.h"
+#include "tests/playthrough/SavedProfile.h"
 #include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -27,18 +28,11 @@ namespace {
 
 // The buttons, from Asset/Data/ui.g.
 constexpr Point kJackpotOk = {512, 517};                                          // the jackpot notice's OK
-// The agency's list: the race queens' header and two rows, the drivers' header, the player's own
-// driver (hired already) and below it the first driver for hire.
-constexpr Point kAgencySecondDriver = {348, 263};                                 // agencyListWin, driver2's row
-constexpr Point kAgencyHire = ButtonCentre(216 + 248, 8 + 8, 154, 12, 130, 32);   // staffDescWin.hireStaffBtn
-constexpr Point kAgencyHireOk = ButtonCentre(216 + 200, 8 + 280, 100, 16, 90, 28); // confirmHireStaffWin's OK
 // The room's difficulty spin (normalRaceSettingsWin.difficultySpin): its arrows step down and up.
 constexpr Point kDifficultyDown = {216 + 16 + 76 + 12, kScreenHeight - (8 + 60 + 204 + 12)};
 constexpr Point kDifficultyUp = {216 + 16 + 76 + 82, kScreenHeight - (8 + 60 + 204 + 12)};
-// The garage's car window: manage the car, then its repair button and the confirmation's OK.
-constexpr Point kGarageManageCar = ButtonCentre(216 + 8, 8 + 8, 16, 12, 120, 32);    // garageDescWin.manageCarBtn
+// The garage's car window: its repair button.
 constexpr Point kGarageRepair = ButtonCentre(216 + 8, 8 + 8, 394, 12, 120, 32);      // garageDescWin.confirmRepairCar
-constexpr Point kGarageConfirmOk = ButtonCentre(216 + 200, 8 + 300, 100, 16, 90, 28); // confirmBuyWin.confirmOkayBtn
 // The price of repairing a whole car (100 % damage) by car class, from Asset/Data/reward.g.
 struct RepairPrice {
     const char* carClass;
@@ -50,51 +44,6 @@ constexpr RepairPrice kRepairPrices[] = {{"L1", 3000}, {"L2", 5000}, {"L3", 8000
 constexpr std::int32_t kHiredDriverId = 2;
 constexpr std::int32_t kHiredDriverRaces = 7;
 constexpr std::int32_t kStaffDriverType = 1;
-
-// What the test reads back from the profile.
-struct Kept {
-    bool read = false;
-    std::uint32_t money = 0;
-    std::vector<std::uint32_t> carWear;   // each car's wear word (high: damage %, low: km used)
-    std::vector<StaffItem> staff;
-};
-
-Kept ReadKept(const fs::path& path)
-{
-    Kept kept;
-    DataNode tree("player");
-    DataTextReport report;
-    if (!tree.LoadFile(path.c_str(), &report) || report.damaged)
-        return kept;
-    ProfileData data;
-    ProfileTables tables;
-    OfflineProfile::ReadTree(tree, data, tables);
-    kept.read = true;
-    kept.money = data.info.money;
-    for (const OwnedCar& car : data.cars)
-        kept.carWear.push_back(car.flag);
-    kept.staff = data.staff;
-    return kept;
-}
-
-const StaffItem* FindStaff(const Kept& kept, std::int32_t type, std::int32_t id)
-{
-    for (const StaffItem& member : kept.staff)
-        if (member.staffType == type && member.staffId == id)
-            return &member;
-    return nullptr;
-}
-
-// A new player "tester" with the sample car and money beside the first 1,000.
-void MakePlayer(const fs::path& run, int money)
-{
-    const std::string tool = std::string("cd '") + run.string() + "' && '" + ProfileToolPath() + "'";
-    ASSERT_EQ(std::system((tool + " new tester >/dev/null").c_str()), 0);
-    ASSERT_EQ(std::system((tool + " give-car car.sample >/dev/null").c_str()), 0);
-    if (money > 0) {
-        ASSERT_EQ(std::system((tool + " give-money " + std::to_string(money) + " >/dev/null").c_str()), 0);
-    }
-}
 
 // The number after "key=" in a line, or fallback.
 long long Field(const std::string& line, const std::string& key, long long fallback = 0)

@@ -4,31 +4,22 @@
 // paid, the period added to the races left, and after the dismissal the player's own driver racing
 // again.
 
-#include "core/DataNode.h"
-#include "game/OfflineProfile.h"
-#include "game/ProfileTables.h"
 #include "tests/playthrough/GameScreens.h"
+#include "tests/playthrough/SavedProfile.h"
 #include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <string>
-#include <vector>
+#include <cstdint>
 
 using namespace playthrough;
 
 namespace {
 
-// The agency, from Asset/Data/ui.g: driver2's row below the own driver, the hire button and OK.
-constexpr Point kAgencySecondDriver = {348, 263};                                   // agencyListWin, driver2's row
-constexpr Point kAgencyHire = ButtonCentre(216 + 248, 8 + 8, 154, 12, 130, 32);     // staffDescWin.hireStaffBtn
-constexpr Point kAgencyHireOk = ButtonCentre(216 + 200, 8 + 280, 100, 16, 90, 28);  // confirmHireStaffWin's OK
-// The garage's car window: managing the car opens the panel on the hired staff.
-constexpr Point kGarageManageCar = ButtonCentre(216 + 8, 8 + 8, 16, 12, 120, 32);      // garageDescWin.manageCarBtn
+// The garage's car window, managing the car (its panel opens on the hired staff): dismissal and
+// renewal.
 constexpr Point kGarageFire = ButtonCentre(216 + 8, 8 + 8, 142, 12, 120, 32);          // garageDescWin.confirmFireStaffBtn
 constexpr Point kGarageRenew = ButtonCentre(216 + 8, 8 + 8, 268, 12, 120, 32);         // garageDescWin.renewStaffBtn
-constexpr Point kGarageConfirmOk = ButtonCentre(216 + 200, 8 + 300, 100, 16, 90, 28);  // confirmBuyWin.confirmOkayBtn
 // The hired staff list (myPartListWin's cells, 176 x 164 from 24, 4 of the list window at 4, 36 of
 // the panel at 8, 232 of the garage window): two cells one over the other.
 constexpr Point kStaffFirstCell = {216 + 8 + 4 + 24 + 44, kScreenHeight - (8 + 232 + 36 + 4 + 164 - 41)};
@@ -40,48 +31,15 @@ constexpr std::int32_t kHiredDriverId = 2;
 constexpr std::int32_t kContractRaces = 7;
 constexpr std::uint32_t kDriverPrice = 9000;
 
-struct Kept {
-    bool read = false;
-    std::uint32_t money = 0;
-    std::vector<StaffItem> staff;
-};
-
-Kept ReadKept(const fs::path& path)
-{
-    Kept kept;
-    DataNode tree("player");
-    DataTextReport report;
-    if (!tree.LoadFile(path.c_str(), &report) || report.damaged)
-        return kept;
-    ProfileData data;
-    ProfileTables tables;
-    OfflineProfile::ReadTree(tree, data, tables);
-    kept.read = true;
-    kept.money = data.info.money;
-    kept.staff = data.staff;
-    return kept;
-}
-
-const StaffItem* FindStaff(const Kept& kept, std::int32_t type, std::int32_t id)
-{
-    for (const StaffItem& member : kept.staff)
-        if (member.staffType == type && member.staffId == id)
-            return &member;
-    return nullptr;
-}
-
 TEST(StaffContractsXvfbTest, AHiredDriverIsRenewedThenDismissedAndTheOwnDriverRacesAgain)
 {
     if (!HasXServer())
         GTEST_SKIP() << "needs an X server (the playthrough_staff_xvfb test)";
     const fs::path run = MakeRunDirectory("staff");
-    {
-        // A new player with the sample car and savings for a hire and a renewal.
-        const std::string tool = std::string("cd '") + run.string() + "' && '" + ProfileToolPath() + "'";
-        ASSERT_EQ(std::system((tool + " new tester >/dev/null").c_str()), 0);
-        ASSERT_EQ(std::system((tool + " give-car car.sample >/dev/null").c_str()), 0);
-        ASSERT_EQ(std::system((tool + " give-money 18000 >/dev/null").c_str()), 0);
-    }
+    // A new player with the sample car and savings for a hire and a renewal.
+    MakePlayer(run, 18000);
+    if (HasFatalFailure())
+        return;
     const fs::path profile = run / "save" / "player.g";
     Player player(run, "shots");
     GameProcess& game = player.Game();
