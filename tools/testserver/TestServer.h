@@ -171,8 +171,8 @@
 // car= (1063), car= digest= count= (1074), slots= (1076), item= class= (1078), digest= count=
 // (1081), count= result= money= (1085), item= removed=yes|no (1083); the other garage requests
 // are reported with their bodies.
-//   garage result=R        the next purchase (car, present, parts, slot, repair, hire) is
-//                          answered with result R and changes nothing.
+//   garage result=R        the next purchase (car, present, parts, slot, repair, hire, renewal)
+//                          is answered with result R and changes nothing.
 //   staffprice type=T id=I money=M     what renewing staff member (T, I) costs.
 //   ownedparts [conn=N] [page=P] [last=0|1] [count=C] [type=T] [id=I] [car=C] [parent=P] [flag=F]
 //              [item=I]    sends P_OWNED_PARTS with C parts (items I, I+1...; count may exceed the
