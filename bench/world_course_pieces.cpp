@@ -16,6 +16,11 @@
 //     LP_NUM_THREADS=0 bench_world_course_pieces --benchmark_repetitions=5
 //
 // Also per call: "triangles_ours" and "triangles_reference", what the two sent to the GL.
+//
+// BM_GroundDrawnLast: the same round of the race's view ahead, the core in squares both times:
+// the grass drawn after the road and kerbs it lies under (its "drawOrder" in the data; ours)
+// against the grass drawn first (reference), which is where the materials' addresses alone put
+// it in some runs: then every road pixel is shaded twice.
 
 #include "bench/support/GameResources.h"
 #include "bench/Paired.h"
@@ -37,6 +42,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <vector>
@@ -204,6 +210,41 @@ void BM_CoursePieces(benchmark::State& state)
     state.counters["triangles_reference"] = double(reference);
 }
 BENCHMARK(BM_CoursePieces)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The materials of node's meshes named name.
+std::vector<Material*> MaterialsNamed(Node& node, const char* name)
+{
+    std::vector<Material*> found;
+    for (int i = 0; i < node.GetMeshCount(); ++i) {
+        Material* material = node.GetMesh(i)->GetMaterial();
+        if (material && material->GetName() == name &&
+            std::find(found.begin(), found.end(), material) == found.end())
+            found.push_back(material);
+    }
+    return found;
+}
+
+void BM_GroundDrawnLast(benchmark::State& state)
+{
+    Shared* shared = Prepare();
+    const std::vector<Material*> grass =
+        shared ? MaterialsNamed(*shared->pieces, "material.course.grass") : std::vector<Material*>();
+    if (grass.empty()) {
+        state.SkipWithError("no GL device, course core or grass");
+        return;
+    }
+    const int dataOrder = grass.front()->GetDrawOrder();
+    auto setOrder = [&](int order) {
+        for (Material* material : grass)
+            material->SetDrawOrder(order);
+    };
+    RunPaired(
+        state, [&] { setOrder(dataOrder); DrawRound(*shared, *shared->pieces, false); },
+        [&] { setOrder(-1); DrawRound(*shared, *shared->pieces, false); });
+    setOrder(dataOrder);
+    state.counters["grass_order"] = double(dataOrder);
+}
+BENCHMARK(BM_GroundDrawnLast)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace
 

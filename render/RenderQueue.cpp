@@ -74,20 +74,24 @@ void SortByDepth(RenderQueueEntry* entries, int count, std::vector<std::uint64_t
     RadixSortAndReorder(entries, keys, kIndexBits + 32, spare, scratch);
 }
 
-// Entries sharing programs, then materials, become neighbours, nearer first within a material.
+// Entries sharing programs, then materials, become neighbours, nearer first within a material;
+// the materials' draw orders come before all that (an entry without a material has order 0).
 // An entry without program pair sorts as a pair of no programs, so that the order stays one
-// strict weak order whatever mix of entries a layer holds. The groups (program pair and
-// material) are ranked first; an entry's key is its group's rank, then its nearness.
+// strict weak order whatever mix of entries a layer holds. The groups (draw order, program pair
+// and material) are ranked first; an entry's key is its group's rank, then its nearness.
 void SortByMaterial(RenderQueueEntry* entries, int count, std::vector<std::uint64_t>& keys,
                     std::vector<std::uint64_t>& spare, std::vector<RenderQueueEntry>& scratch)
 {
     struct Group {
+        int order;
         const void* vertex;
         const void* fragment;
         const void* material;
         bool operator<(const Group& o) const
         {
             const std::less<const void*> before;
+            if (order != o.order)
+                return order < o.order;
             if (vertex != o.vertex)
                 return before(vertex, o.vertex);
             if (fragment != o.fragment)
@@ -97,8 +101,8 @@ void SortByMaterial(RenderQueueEntry* entries, int count, std::vector<std::uint6
         bool operator==(const Group&) const = default;
     };
     auto groupOf = [](const RenderQueueEntry& e) {
-        return Group{e.programKey ? e.programKey->vertex : nullptr, e.programKey ? e.programKey->fragment : nullptr,
-                     e.material};
+        return Group{e.material ? e.material->GetDrawOrder() : 0, e.programKey ? e.programKey->vertex : nullptr,
+                     e.programKey ? e.programKey->fragment : nullptr, e.material};
     };
 
     // The distinct groups, through a small open-addressed table on the material pointer.

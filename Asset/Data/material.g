@@ -4,6 +4,8 @@
 # or are drawn in squares of so many metres ("piece"), which each view culls one by one: the
 # ground that runs round a whole course is then drawn only where the view (the room mirror's
 # narrow one above all) faces it, while the cars still drive on it as one collision mesh.
+# "drawOrder" (0 unless given) places a material's draws among the others of its layer: lower
+# first.
 track
     # The markers of the course objects: gates (finish for checkpoints, pit for pit-lane gates),
     # sound locators and sound trigger lines.
@@ -63,10 +65,13 @@ course
         piece 80
         surface concrete
         diffuse ( color ( r 0.92, g 0.92, b 0.9 ) )
+    # The ground under the whole course, the road and kerbs laid over it: drawn after them, so
+    # that its hidden part fails the depth test and is never shaded.
     grass
         class standard
         collidable
         piece 80
+        drawOrder 1
         surface grass
         diffuse ( color ( r 0.26, g 0.5, b 0.2 ) )
     barrier

@@ -11,6 +11,7 @@
 #include "render/Light.h"
 #include "render/MeshDrawable.h"
 #include "render/Program.h"
+#include "render/RenderQueue.h"
 #include "render/StandardMaterial.h"
 #include "world/PhysicsActor.h"
 
@@ -190,6 +191,35 @@ TEST_F(HarbourLoopTest, AFrameFromCameraOneShowsSkyRoadAndFog)
     const int fog[3] = {184, 204, 224};
     for (int c = 0; c < 3; ++c)
         EXPECT_LE(std::abs(int(far[c]) - fog[c]), 30) << "channel " << c << " is " << int(far[c]);
+}
+
+// The grass runs under the whole course, 4 cm below the road: drawn first it would be shaded
+// under every road pixel and then covered. From the grid, looking down the road, the opaque
+// layer draws every road and kerb square before the first grass square, whatever the materials'
+// addresses.
+TEST_F(HarbourLoopTest, TheGrassIsDrawnAfterTheRoadAndKerbsOverIt)
+{
+    const Locator& grid = FindLocator("Grid01");
+    auto* camera = new Camera(grid.transform.GetTranslation() + Vector3(0, 0, 1.5f), grid.transform.GetColumn(1),
+                              Vector3(0, 0, 1), Matrix4::Perspective(kPi / 4.0f, 4.0f / 3.0f, 0.1f, kFarDistance));
+    env->Submit(*camera);
+    RenderQueue& queue = env->GetRenderQueue();
+    gl.MatrixMode(GL_MODELVIEW);
+    queue.Flush(RenderQueue::kOpaque, RenderQueue::kSortMaterial);
+    camera->Release();
+    const RenderQueueEntry* entries = queue.GetEntries(RenderQueue::kOpaque);
+    int firstGrass = -1, lastCovering = -1, roads = 0;
+    for (int i = 0; i < queue.GetCount(RenderQueue::kOpaque); ++i) {
+        const std::string name = entries[i].material ? entries[i].material->GetName() : std::string();
+        if (name == "material.course.grass" && firstGrass < 0)
+            firstGrass = i;
+        if (name == "material.course.road" || name.rfind("material.course.kerb", 0) == 0)
+            lastCovering = i;
+        roads += name == "material.course.road";
+    }
+    ASSERT_GT(roads, 0) << "no road in view";
+    ASSERT_GE(firstGrass, 0) << "no grass in view";
+    EXPECT_LT(lastCovering, firstGrass);
 }
 
 TEST_F(HarbourLoopTest, AtTheLowestDetailTheDomeReadsNoTexture)
