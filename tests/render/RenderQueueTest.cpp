@@ -227,6 +227,35 @@ TEST_F(RenderQueueGlTest, ModeOneGroupsByProgramsThenMaterialNearestFirst)
         m->Release();
 }
 
+// Two surfaces that meet in depth show whichever is drawn first: the order must come from what
+// the materials and programs are, not where the allocator put them, or a frame changes from one
+// run to the next. Names at addresses in the opposite order: programs by their file names, then
+// materials by theirs.
+TEST_F(RenderQueueGlTest, ModeOneRanksProgramsAndMaterialsByNameNotAddress)
+{
+    ShaderProgram programs[2] = {{"Shader/Z.vfp", 1}, {"Shader/A.vfp", 2}};  // "A" at the higher address
+    const ProgramPair late{&programs[0], &programs[0]}, early{&programs[1], &programs[1]};
+    TestMaterial* made[4] = {new TestMaterial, new TestMaterial, new TestMaterial, new TestMaterial};
+    std::sort(made, made + 4, std::less<TestMaterial*>());
+    const char* names[4] = {"material.d", "material.c", "material.b", "material.a"};
+    for (int i = 0; i < 4; ++i) {
+        made[i]->SetName(names[i]);
+        made[i]->UsePrograms(i < 2 ? early : late);
+    }
+    RenderQueue queue;
+    std::vector<int> drawn;
+    std::vector<std::unique_ptr<RecordingDrawable>> drawables;
+    for (int i = 0; i < 4; ++i) {
+        drawables.push_back(std::make_unique<RecordingDrawable>(i, &drawn));
+        queue.Add(RenderQueue::kOpaque, drawables.back().get(), kIdentity, made[i], -1.0f);
+    }
+    queue.Flush(RenderQueue::kOpaque, RenderQueue::kSortMaterial);
+    // The "A" programs' materials c and d first, each pair by name.
+    EXPECT_EQ(drawn, (std::vector<int>{1, 0, 3, 2}));
+    for (TestMaterial* m : made)
+        m->Release();
+}
+
 // Ground laid under the road takes a higher draw order: whatever its address, its programs or
 // its nearness, every entry of a lower order is drawn first, so what covers the ground is in the
 // depth buffer before the ground's hidden pixels are shaded. Within an order the grouping holds.
