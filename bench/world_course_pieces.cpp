@@ -18,9 +18,10 @@
 // Also per call: "triangles_ours" and "triangles_reference", what the two sent to the GL.
 //
 // BM_GroundDrawnLast: the same round of the race's view ahead, the core in squares both times:
-// the grass drawn after the road and kerbs it lies under (its "drawOrder" in the data; ours)
-// against the grass drawn first (reference), which is where the materials' addresses alone put
-// it in some runs: then every road pixel is shaded twice.
+// the materials' draw orders as the data gives them (the road and kerbs after the walls and
+// boards standing on them, the grass after the road; ours) against every material at order 0
+// (reference: by programs and names alone, which puts the grass before the road, so that every
+// road pixel is shaded twice). Counter: "ground_materials", those the data draws late.
 
 #include "bench/support/GameResources.h"
 #include "bench/Paired.h"
@@ -211,14 +212,13 @@ void BM_CoursePieces(benchmark::State& state)
 }
 BENCHMARK(BM_CoursePieces)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-// The materials of node's meshes named name.
-std::vector<Material*> MaterialsNamed(Node& node, const char* name)
+// The distinct materials of node's meshes.
+std::vector<Material*> MaterialsOf(Node& node)
 {
     std::vector<Material*> found;
     for (int i = 0; i < node.GetMeshCount(); ++i) {
         Material* material = node.GetMesh(i)->GetMaterial();
-        if (material && material->GetName() == name &&
-            std::find(found.begin(), found.end(), material) == found.end())
+        if (material && std::find(found.begin(), found.end(), material) == found.end())
             found.push_back(material);
     }
     return found;
@@ -227,22 +227,26 @@ std::vector<Material*> MaterialsNamed(Node& node, const char* name)
 void BM_GroundDrawnLast(benchmark::State& state)
 {
     Shared* shared = Prepare();
-    const std::vector<Material*> grass =
-        shared ? MaterialsNamed(*shared->pieces, "material.course.grass") : std::vector<Material*>();
-    if (grass.empty()) {
-        state.SkipWithError("no GL device, course core or grass");
+    const std::vector<Material*> materials = shared ? MaterialsOf(*shared->pieces) : std::vector<Material*>();
+    std::vector<int> dataOrders;
+    int ground = 0;
+    for (Material* material : materials) {
+        dataOrders.push_back(material->GetDrawOrder());
+        ground += material->GetDrawOrder() > 0;
+    }
+    if (ground == 0) {
+        state.SkipWithError("no GL device, course core or ground drawn last");
         return;
     }
-    const int dataOrder = grass.front()->GetDrawOrder();
-    auto setOrder = [&](int order) {
-        for (Material* material : grass)
-            material->SetDrawOrder(order);
+    auto setOrders = [&](bool fromData) {
+        for (std::size_t i = 0; i < materials.size(); ++i)
+            materials[i]->SetDrawOrder(fromData ? dataOrders[i] : 0);
     };
     RunPaired(
-        state, [&] { setOrder(dataOrder); DrawRound(*shared, *shared->pieces, false); },
-        [&] { setOrder(-1); DrawRound(*shared, *shared->pieces, false); });
-    setOrder(dataOrder);
-    state.counters["grass_order"] = double(dataOrder);
+        state, [&] { setOrders(true); DrawRound(*shared, *shared->pieces, false); },
+        [&] { setOrders(false); DrawRound(*shared, *shared->pieces, false); });
+    setOrders(true);
+    state.counters["ground_materials"] = double(ground);
 }
 BENCHMARK(BM_GroundDrawnLast)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 

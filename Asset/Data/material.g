@@ -46,32 +46,36 @@ track
         prt vertex
         diffuse ( color ( r 0.05, g 0.05, b 0.05, a 0.45 ) )
 course
-    # Driving surfaces: what the cars touch.
+    # Driving surfaces: what the cars touch. The ground is drawn after what stands on it (cars,
+    # walls, stands) and the grass after the road and kerbs laid over it, so that the hidden part
+    # of each fails the depth test and is never shaded.
     road
         class standard
         collidable
         piece 80
+        drawOrder 1
         surface road
         diffuse ( color ( r 0.34, g 0.34, b 0.36 ) )
     kerbRed
         class standard
         collidable
         piece 80
+        drawOrder 1
         surface concrete
         diffuse ( color ( r 0.78, g 0.12, b 0.1 ) )
     kerbWhite
         class standard
         collidable
         piece 80
+        drawOrder 1
         surface concrete
         diffuse ( color ( r 0.92, g 0.92, b 0.9 ) )
-    # The ground under the whole course, the road and kerbs laid over it: drawn after them, so
-    # that its hidden part fails the depth test and is never shaded.
+    # The ground under the whole course.
     grass
         class standard
         collidable
         piece 80
-        drawOrder 1
+        drawOrder 2
         surface grass
         diffuse ( color ( r 0.26, g 0.5, b 0.2 ) )
     barrier
@@ -84,6 +88,7 @@ course
         class standard
         collidable
         piece 80
+        drawOrder 1
         surface concrete
         diffuse ( color ( r 0.5, g 0.5, b 0.52 ) )
     # Scenery: drawn, never touched.

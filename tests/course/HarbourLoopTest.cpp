@@ -193,11 +193,11 @@ TEST_F(HarbourLoopTest, AFrameFromCameraOneShowsSkyRoadAndFog)
         EXPECT_LE(std::abs(int(far[c]) - fog[c]), 30) << "channel " << c << " is " << int(far[c]);
 }
 
-// The grass runs under the whole course, 4 cm below the road: drawn first it would be shaded
-// under every road pixel and then covered. From the grid, looking down the road, the opaque
-// layer draws every road and kerb square before the first grass square, whatever the materials'
-// addresses.
-TEST_F(HarbourLoopTest, TheGrassIsDrawnAfterTheRoadAndKerbsOverIt)
+// The grass runs under the whole course, 4 cm below the road; the road runs under the cars,
+// walls and stands. Drawn first, the ground would be shaded under all of them and then covered.
+// From the grid, looking down the road, the opaque layer draws what stands on the ground first,
+// then every road and kerb square, then the grass, whatever the materials' addresses.
+TEST_F(HarbourLoopTest, TheGroundIsDrawnAfterWhatStandsOnItAndTheGrassLast)
 {
     const Locator& grid = FindLocator("Grid01");
     auto* camera = new Camera(grid.transform.GetTranslation() + Vector3(0, 0, 1.5f), grid.transform.GetColumn(1),
@@ -208,18 +208,21 @@ TEST_F(HarbourLoopTest, TheGrassIsDrawnAfterTheRoadAndKerbsOverIt)
     queue.Flush(RenderQueue::kOpaque, RenderQueue::kSortMaterial);
     camera->Release();
     const RenderQueueEntry* entries = queue.GetEntries(RenderQueue::kOpaque);
-    int firstGrass = -1, lastCovering = -1, roads = 0;
+    // 0 standing (walls, boards, stands), 1 road and kerbs, 2 grass: never decreasing.
+    int previous = 0;
+    int seen[3] = {};
     for (int i = 0; i < queue.GetCount(RenderQueue::kOpaque); ++i) {
         const std::string name = entries[i].material ? entries[i].material->GetName() : std::string();
-        if (name == "material.course.grass" && firstGrass < 0)
-            firstGrass = i;
-        if (name == "material.course.road" || name.rfind("material.course.kerb", 0) == 0)
-            lastCovering = i;
-        roads += name == "material.course.road";
+        const int kind = name == "material.course.grass"                                            ? 2
+                         : name == "material.course.road" || name.rfind("material.course.kerb", 0) == 0 ? 1
+                                                                                                       : 0;
+        EXPECT_GE(kind, previous) << name << " drawn after ground, entry " << i;
+        previous = std::max(previous, kind);
+        ++seen[kind];
     }
-    ASSERT_GT(roads, 0) << "no road in view";
-    ASSERT_GE(firstGrass, 0) << "no grass in view";
-    EXPECT_LT(lastCovering, firstGrass);
+    EXPECT_GT(seen[0], 0) << "nothing standing in view";
+    EXPECT_GT(seen[1], 0) << "no road in view";
+    EXPECT_GT(seen[2], 0) << "no grass in view";
 }
 
 TEST_F(HarbourLoopTest, AtTheLowestDetailTheDomeReadsNoTexture)
