@@ -32,9 +32,10 @@
 // two sets of cars or courses timed by the same program, run after run.
 //
 // BM_GroundOrder/<n>: the defaults' frame (case 9) paired in one process (bench/Paired.h): the
-// course's materials with the draw orders the data gives them (ours: the road and kerbs after
-// the cars and walls standing on them, the grass after the road) against, for n = 0, the road
-// and kerbs at order 0 among the cars and walls (the grass still after them) and, for n = 1,
+// course's materials with the draw orders the data gives them (ours: the walls, road and kerbs
+// after the cars, stands and boards standing on them, the grass after the road) against, for
+// n = 0, the walls, road and kerbs at order 0 among the cars (the grass still after them) and,
+// for n = 1,
 // every material at order 0 (by programs and names alone: the grass before the road). Run with
 // LP_NUM_THREADS=0 the shading is on the timed thread, so the CPU ratio holds all of the work.
 //

@@ -78,10 +78,13 @@ course
         drawOrder 2
         surface grass
         diffuse ( color ( r 0.26, g 0.5, b 0.2 ) )
+    # The walls: after the boards and band on their faces, which stand off them by 2 cm, so that
+    # far away, where the depth buffer no longer tells the two apart, the boards still show.
     barrier
         class standard
         collidable
         piece 80
+        drawOrder 1
         surface concrete
         diffuse ( color ( r 0.8, g 0.8, b 0.78 ) )
     pitLane
