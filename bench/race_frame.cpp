@@ -31,6 +31,14 @@
 // RACE_FRAME_RUN_DIR=<run directory> reads another build's "Resource/" instead of this build's:
 // two sets of cars or courses timed by the same program, run after run.
 //
+// BM_GroundOrder/<n>: the defaults' frame (case 9) paired in one process (bench/Paired.h): the
+// course's materials with the draw orders the data gives them (ours: the walls, road and kerbs
+// after the cars, stands and boards standing on them, the grass after the road) against, for
+// n = 0, the walls, road and kerbs at order 0 among the cars (the grass still after them) and,
+// for n = 1,
+// every material at order 0 (by programs and names alone: the grass before the road). Run with
+// LP_NUM_THREADS=0 the shading is on the timed thread, so the CPU ratio holds all of the work.
+//
 // BM_CarParticles: 8 cars' full pools (32,000 particles) stepped by 16 ms and built into their
 // sprite groups under a view matrix: the particles' share of the looks, on the CPU alone.
 
@@ -39,6 +47,7 @@
 #include "tests/support/TestPaths.h"
 
 #include "bench/AllocationCount.h"
+#include "bench/Paired.h"
 #include "bench/support/GameResources.h"
 #include "car/Car.h"
 #include "car/looks/CarParticles.h"
@@ -59,7 +68,9 @@
 #include "render/AnimationRegistry.h"
 #include "render/Camera.h"
 #include "render/Light.h"
+#include "render/Material.h"
 #include "render/MaterialCache.h"
+#include "render/MeshDrawable.h"
 #include "render/Node.h"
 #include "render/RenderDevice.h"
 #include "render/TextureCache.h"
@@ -373,6 +384,46 @@ void BM_RaceFrame(benchmark::State& state)
 }
 BENCHMARK(BM_RaceFrame)->DenseRange(kCourseAndCars, kFeatureCount - 1)->Unit(benchmark::kMillisecond)->MinTime(2.0)
     ->UseRealTime();
+
+// The distinct materials of node's subtree.
+void CollectMaterials(Node& node, std::vector<Material*>& found)
+{
+    for (int i = 0; i < node.GetMeshCount(); ++i) {
+        Material* material = node.GetMesh(i)->GetMaterial();
+        if (material && std::find(found.begin(), found.end(), material) == found.end())
+            found.push_back(material);
+    }
+    for (int i = 0; i < node.GetChildCount(); ++i)
+        if (Node* child = node.GetChild(i))
+            CollectMaterials(*child, found);
+}
+
+void BM_GroundOrder(benchmark::State& state)
+{
+    Shared* shared = Prepare();
+    RaceView view;
+    if (!shared || !view.Start(*shared) || !view.Configure(kDefaults, *shared)) {
+        state.SkipWithError("no GL device, course or race");
+        return;
+    }
+    std::vector<Material*> materials;
+    if (Entity* course = view.race->GetTrack()->GetCourseEntity(); course && course->GetSceneNode())
+        CollectMaterials(*course->GetSceneNode(), materials);
+    std::vector<int> dataOrders;
+    for (Material* material : materials)
+        dataOrders.push_back(material->GetDrawOrder());
+    const bool allZero = state.range(0) == 1;
+    auto setOrders = [&](bool fromData) {
+        for (std::size_t i = 0; i < materials.size(); ++i)
+            materials[i]->SetDrawOrder(fromData || (!allZero && dataOrders[i] != 1) ? dataOrders[i] : 0);
+    };
+    double looksMs = 0.0;
+    view.Frame(looksMs);
+    RunPaired(
+        state, [&] { setOrders(true); view.Frame(looksMs); }, [&] { setOrders(false); view.Frame(looksMs); });
+    setOrders(true);
+}
+BENCHMARK(BM_GroundOrder)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(4.0);
 
 void BM_CarParticles(benchmark::State& state)
 {

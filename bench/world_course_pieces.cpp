@@ -16,6 +16,12 @@
 //     LP_NUM_THREADS=0 bench_world_course_pieces --benchmark_repetitions=5
 //
 // Also per call: "triangles_ours" and "triangles_reference", what the two sent to the GL.
+//
+// BM_GroundDrawnLast: the same round of the race's view ahead, the core in squares both times:
+// the materials' draw orders as the data gives them (the road and kerbs after the walls and
+// boards standing on them, the grass after the road; ours) against every material at order 0
+// (reference: by programs and names alone, which puts the grass before the road, so that every
+// road pixel is shaded twice). Counter: "ground_materials", those the data draws late.
 
 #include "bench/support/GameResources.h"
 #include "bench/Paired.h"
@@ -37,6 +43,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <vector>
@@ -204,6 +211,44 @@ void BM_CoursePieces(benchmark::State& state)
     state.counters["triangles_reference"] = double(reference);
 }
 BENCHMARK(BM_CoursePieces)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The distinct materials of node's meshes.
+std::vector<Material*> MaterialsOf(Node& node)
+{
+    std::vector<Material*> found;
+    for (int i = 0; i < node.GetMeshCount(); ++i) {
+        Material* material = node.GetMesh(i)->GetMaterial();
+        if (material && std::find(found.begin(), found.end(), material) == found.end())
+            found.push_back(material);
+    }
+    return found;
+}
+
+void BM_GroundDrawnLast(benchmark::State& state)
+{
+    Shared* shared = Prepare();
+    const std::vector<Material*> materials = shared ? MaterialsOf(*shared->pieces) : std::vector<Material*>();
+    std::vector<int> dataOrders;
+    int ground = 0;
+    for (Material* material : materials) {
+        dataOrders.push_back(material->GetDrawOrder());
+        ground += material->GetDrawOrder() > 0;
+    }
+    if (ground == 0) {
+        state.SkipWithError("no GL device, course core or ground drawn last");
+        return;
+    }
+    auto setOrders = [&](bool fromData) {
+        for (std::size_t i = 0; i < materials.size(); ++i)
+            materials[i]->SetDrawOrder(fromData ? dataOrders[i] : 0);
+    };
+    RunPaired(
+        state, [&] { setOrders(true); DrawRound(*shared, *shared->pieces, false); },
+        [&] { setOrders(false); DrawRound(*shared, *shared->pieces, false); });
+    setOrders(true);
+    state.counters["ground_materials"] = double(ground);
+}
+BENCHMARK(BM_GroundDrawnLast)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace
 

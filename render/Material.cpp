@@ -78,6 +78,7 @@ void Material::Load(const DataNode* node)
         LogError("Material: unknown layer '%s' in %s; drawn as opaque", layerName, name.c_str());
         layer = RenderQueue::kOpaque;
     }
+    drawOrder = node->GetInt("drawOrder", 0);
 }
 
 Color Material::GetDiffuseColor() const
@@ -131,6 +132,7 @@ void Material::CopyFrom(const Material& other)
 {
     name = other.name;
     layer = other.layer;
+    drawOrder = other.drawOrder;
     surface = other.surface;
     collidable = other.collidable;
     alpha = other.alpha;

@@ -77,7 +77,7 @@ public:
     Material(const Material&) = delete;
     Material& operator=(const Material&) = delete;
 
-    // Reads the name (the node's dotted path), "surface", "collidable" and "layer".
+    // Reads the name (the node's dotted path), "surface", "collidable", "layer" and "drawOrder".
     virtual void Load(const DataNode* node);
     // Sets the GL state of a draw with params (may be null) for vertices of layout (may be null);
     // false when nothing is to be drawn.
@@ -125,6 +125,12 @@ public:
     void ClearColorOverride() { colorOverride = false; }
     bool HasColorOverride() const { return colorOverride; }
     const Color& GetOverrideColor(int i) const { return overrideColors[i == 0 ? 0 : 1]; }
+    // Where the material's draws fall among the others of a layer sorted by material: lower
+    // orders first (0 unless the data says otherwise). Ground that lies under other surfaces
+    // takes a higher order, so that what covers it is drawn first and its hidden pixels fail the
+    // depth test before they are shaded.
+    int GetDrawOrder() const { return drawOrder; }
+    void SetDrawOrder(int value) { drawOrder = value; }
     int GetSurface() const { return surface; }
     bool IsCollidable() const { return collidable; }
     // The program pair, or null with shader programs off.
@@ -136,12 +142,14 @@ public:
     void SetGlow(float value) { glow = value; }
 
 protected:
-    // Name, layer, surface, collidable, alpha, glow and a new record of the same program pair.
+    // Name, layer, draw order, surface, collidable, alpha, glow and a new record of the same
+    // program pair.
     void CopyFrom(const Material& other);
     void SetProgram(ProgramPair* pair);  // takes ownership
 
     std::string name;                     // dotted data path it was loaded from
     int layer = 0;                        // render queue layer
+    int drawOrder = 0;                    // within the layer's material sort, lower first
     int surface = kSurfaceUnknown;
     bool collidable = false;
     std::unique_ptr<ProgramPair> program; // the pair's record, owned; the programs are the cache's

@@ -74,31 +74,54 @@ void SortByDepth(RenderQueueEntry* entries, int count, std::vector<std::uint64_t
     RadixSortAndReorder(entries, keys, kIndexBits + 32, spare, scratch);
 }
 
-// Entries sharing programs, then materials, become neighbours, nearer first within a material.
-// An entry without program pair sorts as a pair of no programs, so that the order stays one
-// strict weak order whatever mix of entries a layer holds. The groups (program pair and
-// material) are ranked first; an entry's key is its group's rank, then its nearness.
+// -1, 0 or 1 as a's name sorts before, with or after b's; none sorts before any, and two of one
+// name by their addresses.
+template <class T, class Name>
+int CompareNamed(const T* a, const T* b, Name name)
+{
+    if (a == b)
+        return 0;
+    if (!a || !b)
+        return a ? 1 : -1;
+    const int byName = name(*a).compare(name(*b));
+    if (byName != 0)
+        return byName < 0 ? -1 : 1;
+    return std::less<const T*>()(a, b) ? -1 : 1;
+}
+
+// Entries sharing programs, then materials, become neighbours, nearer first within a material;
+// the materials' draw orders come before all that (an entry without a material has order 0).
+// Programs and materials are ranked by their names, so that a frame is drawn in the same order
+// in every run (surfaces that meet in depth show the same one); programs or materials of one
+// name are told apart by their addresses. An entry without program pair sorts as a pair of no
+// programs, so that the order stays one strict weak order whatever mix of entries a layer
+// holds. The groups (draw order, program pair and material) are ranked first; an entry's key is
+// its group's rank, then its nearness.
 void SortByMaterial(RenderQueueEntry* entries, int count, std::vector<std::uint64_t>& keys,
                     std::vector<std::uint64_t>& spare, std::vector<RenderQueueEntry>& scratch)
 {
     struct Group {
-        const void* vertex;
-        const void* fragment;
-        const void* material;
+        int order;
+        const ShaderProgram* vertex;
+        const ShaderProgram* fragment;
+        const Material* material;
         bool operator<(const Group& o) const
         {
-            const std::less<const void*> before;
-            if (vertex != o.vertex)
-                return before(vertex, o.vertex);
-            if (fragment != o.fragment)
-                return before(fragment, o.fragment);
-            return before(material, o.material);
+            if (order != o.order)
+                return order < o.order;
+            auto programName = [](const ShaderProgram& p) -> const std::string& { return p.fileName; };
+            if (const int c = CompareNamed(vertex, o.vertex, programName))
+                return c < 0;
+            if (const int c = CompareNamed(fragment, o.fragment, programName))
+                return c < 0;
+            auto materialName = [](const Material& m) -> const std::string& { return m.GetName(); };
+            return CompareNamed(material, o.material, materialName) < 0;
         }
         bool operator==(const Group&) const = default;
     };
     auto groupOf = [](const RenderQueueEntry& e) {
-        return Group{e.programKey ? e.programKey->vertex : nullptr, e.programKey ? e.programKey->fragment : nullptr,
-                     e.material};
+        return Group{e.material ? e.material->GetDrawOrder() : 0, e.programKey ? e.programKey->vertex : nullptr,
+                     e.programKey ? e.programKey->fragment : nullptr, e.material};
     };
 
     // The distinct groups, through a small open-addressed table on the material pointer.

@@ -62,7 +62,7 @@ public:
     };
     enum SortMode {
         kSortNone = 0,      // order of addition
-        kSortMaterial = 1,  // by program pair, then material, nearer first
+        kSortMaterial = 1,  // by the material's draw order, program pair, material, nearer first
         kSortDepth = 2,     // farthest first
     };
 

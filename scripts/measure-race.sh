@@ -168,7 +168,9 @@ race() {
   click 108 476                                 # mainMenu.quickRaceBtn
   wait_line "Created channel; chanId=1" 60 "$log"
   sleep 1
-  for _ in $(seq "$steps"); do click 706 226; done               # rightCourseSelectBtn
+  # newChannelWin (x 216, y 8) .rightCourseSelectBtn (x 468, y 560, 36 x 28): its centre, y
+  # counted from the window's top.
+  for _ in $(seq "$steps"); do click 702 186; done
   for _ in $(seq 11); do click 330 452; done    # numAIsSpin's left arrow: one opponent
   for _ in $(seq $((cars - 2))); do click 388 452; done           # its right arrow
   click 796 726                                 # newChannelWin.startBtn

@@ -4,6 +4,8 @@
 # or are drawn in squares of so many metres ("piece"), which each view culls one by one: the
 # ground that runs round a whole course is then drawn only where the view (the room mirror's
 # narrow one above all) faces it, while the cars still drive on it as one collision mesh.
+# "drawOrder" (0 unless given) places a material's draws among the others of its layer: lower
+# first.
 track
     # The markers of the course objects: gates (finish for checkpoints, pit for pit-lane gates),
     # sound locators and sound trigger lines.
@@ -44,41 +46,52 @@ track
         prt vertex
         diffuse ( color ( r 0.05, g 0.05, b 0.05, a 0.45 ) )
 course
-    # Driving surfaces: what the cars touch.
+    # Driving surfaces: what the cars touch. The ground is drawn after what stands on it (cars,
+    # walls, stands) and the grass after the road and kerbs laid over it, so that the hidden part
+    # of each fails the depth test and is never shaded.
     road
         class standard
         collidable
         piece 80
+        drawOrder 1
         surface road
         diffuse ( color ( r 0.34, g 0.34, b 0.36 ) )
     kerbRed
         class standard
         collidable
         piece 80
+        drawOrder 1
         surface concrete
         diffuse ( color ( r 0.78, g 0.12, b 0.1 ) )
     kerbWhite
         class standard
         collidable
         piece 80
+        drawOrder 1
         surface concrete
         diffuse ( color ( r 0.92, g 0.92, b 0.9 ) )
+    # The ground under the whole course.
     grass
         class standard
         collidable
         piece 80
+        drawOrder 2
         surface grass
         diffuse ( color ( r 0.26, g 0.5, b 0.2 ) )
+    # The walls: after the boards and band on their faces, which stand off them by 2 cm, so that
+    # far away, where the depth buffer no longer tells the two apart, the boards still show.
     barrier
         class standard
         collidable
         piece 80
+        drawOrder 1
         surface concrete
         diffuse ( color ( r 0.8, g 0.8, b 0.78 ) )
     pitLane
         class standard
         collidable
         piece 80
+        drawOrder 1
         surface concrete
         diffuse ( color ( r 0.5, g 0.5, b 0.52 ) )
     # Scenery: drawn, never touched.

@@ -11,6 +11,7 @@
 #include "render/Light.h"
 #include "render/MeshDrawable.h"
 #include "render/Program.h"
+#include "render/RenderQueue.h"
 #include "render/StandardMaterial.h"
 #include "world/PhysicsActor.h"
 
@@ -190,6 +191,42 @@ TEST_F(HarbourLoopTest, AFrameFromCameraOneShowsSkyRoadAndFog)
     const int fog[3] = {184, 204, 224};
     for (int c = 0; c < 3; ++c)
         EXPECT_LE(std::abs(int(far[c]) - fog[c]), 30) << "channel " << c << " is " << int(far[c]);
+}
+
+// The grass runs under the whole course, 4 cm below the road; the road runs under the cars
+// and stands. Drawn first, the ground would be shaded under all of them and then covered. The
+// boards stand 2 cm off the walls: far away, where the depth buffer ties them, the one drawn
+// first shows. From the grid, looking down the road, the opaque layer draws the boards and what
+// stands on the ground first, then every wall, road and kerb square, then the grass, whatever
+// the materials' addresses.
+TEST_F(HarbourLoopTest, TheGroundIsDrawnAfterWhatStandsOnItAndTheGrassLast)
+{
+    const Locator& grid = FindLocator("Grid01");
+    auto* camera = new Camera(grid.transform.GetTranslation() + Vector3(0, 0, 1.5f), grid.transform.GetColumn(1),
+                              Vector3(0, 0, 1), Matrix4::Perspective(kPi / 4.0f, 4.0f / 3.0f, 0.1f, kFarDistance));
+    env->Submit(*camera);
+    RenderQueue& queue = env->GetRenderQueue();
+    gl.MatrixMode(GL_MODELVIEW);
+    queue.Flush(RenderQueue::kOpaque, RenderQueue::kSortMaterial);
+    camera->Release();
+    const RenderQueueEntry* entries = queue.GetEntries(RenderQueue::kOpaque);
+    // 0 boards and what stands on the ground, 1 walls, road and kerbs, 2 grass: never decreasing.
+    int previous = 0;
+    int seen[3] = {};
+    for (int i = 0; i < queue.GetCount(RenderQueue::kOpaque); ++i) {
+        const std::string name = entries[i].material ? entries[i].material->GetName() : std::string();
+        const int kind = name == "material.course.grass"                                            ? 2
+                         : name == "material.course.road" || name == "material.course.barrier" ||
+                                   name.rfind("material.course.kerb", 0) == 0
+                             ? 1
+                             : 0;
+        EXPECT_GE(kind, previous) << name << " drawn after ground, entry " << i;
+        previous = std::max(previous, kind);
+        ++seen[kind];
+    }
+    EXPECT_GT(seen[0], 0) << "no boards in view";
+    EXPECT_GT(seen[1], 0) << "no road in view";
+    EXPECT_GT(seen[2], 0) << "no grass in view";
 }
 
 TEST_F(HarbourLoopTest, AtTheLowestDetailTheDomeReadsNoTexture)

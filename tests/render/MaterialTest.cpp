@@ -113,6 +113,7 @@ TEST_F(MaterialGlTest, AMaterialWithoutKeysIsOpaqueLitAndFlat)
     MaterialHandle material = LoadMaterial("");
     EXPECT_EQ(material->GetName(), "material");
     EXPECT_EQ(material->GetLayer(), RenderQueue::kOpaque);
+    EXPECT_EQ(material->GetDrawOrder(), 0);
     EXPECT_EQ(material->GetSurface(), kSurfaceUnknown);
     EXPECT_FALSE(material->IsCollidable());
     EXPECT_EQ(material->GetShininess(), 30.0f);
@@ -125,12 +126,13 @@ TEST_F(MaterialGlTest, AMaterialWithoutKeysIsOpaqueLitAndFlat)
     EXPECT_EQ(material->GetLightPassProgram(), nullptr);
 }
 
-TEST_F(MaterialGlTest, BaseKeysSetSurfaceLayerAndCollision)
+TEST_F(MaterialGlTest, BaseKeysSetSurfaceLayerDrawOrderAndCollision)
 {
-    MaterialHandle material = LoadMaterial("surface Gravel, collidable, layer AlphaTest");
+    MaterialHandle material = LoadMaterial("surface Gravel, collidable, layer AlphaTest, drawOrder 2");
     EXPECT_EQ(material->GetSurface(), kSurfaceGravel);
     EXPECT_TRUE(material->IsCollidable());
     EXPECT_EQ(material->GetLayer(), RenderQueue::kAlphaTest);
+    EXPECT_EQ(material->GetDrawOrder(), 2);
 
     LogCapture log;
     MaterialHandle odd = LoadMaterial("surface lava, layer sky");
@@ -139,8 +141,8 @@ TEST_F(MaterialGlTest, BaseKeysSetSurfaceLayerAndCollision)
     EXPECT_EQ(log.Errors(), std::vector<std::string>{"Material: unknown layer 'sky' in material; drawn as opaque"});
 }
 
-// The layer a car's look copies move their materials to, and the override colours of a tint:
-// both go over to clones; a layer outside the queue's is ignored.
+// The layer a car's look copies move their materials to, the draw order and the override
+// colours of a tint: all go over to clones; a layer outside the queue's is ignored.
 TEST_F(MaterialGlTest, LayerAndOverrideColoursAreSetAndCloned)
 {
     MaterialHandle material = LoadMaterial("");
@@ -154,8 +156,10 @@ TEST_F(MaterialGlTest, LayerAndOverrideColoursAreSetAndCloned)
     material->SetColorOverride(Color(1.0f, 0.2f, 0.2f, 1.0f), Color(0.0f, 0.0f, 1.0f, 0.5f));
     EXPECT_TRUE(material->HasColorOverride());
 
+    material->SetDrawOrder(1);
     MaterialHandle copy(static_cast<StandardMaterial*>(material->Clone()));
     EXPECT_EQ(copy->GetLayer(), 9);
+    EXPECT_EQ(copy->GetDrawOrder(), 1);
     ASSERT_TRUE(copy->HasColorOverride());
     EXPECT_EQ(copy->GetOverrideColor(0).g, 0.2f);
     EXPECT_EQ(copy->GetOverrideColor(1).b, 1.0f);

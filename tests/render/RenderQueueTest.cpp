@@ -227,6 +227,78 @@ TEST_F(RenderQueueGlTest, ModeOneGroupsByProgramsThenMaterialNearestFirst)
         m->Release();
 }
 
+// Two surfaces that meet in depth show whichever is drawn first: the order must come from what
+// the materials and programs are, not where the allocator put them, or a frame changes from one
+// run to the next. Names at addresses in the opposite order: programs by their file names, then
+// materials by theirs.
+TEST_F(RenderQueueGlTest, ModeOneRanksProgramsAndMaterialsByNameNotAddress)
+{
+    ShaderProgram programs[2] = {{"Shader/Z.vfp", 1}, {"Shader/A.vfp", 2}};  // "A" at the higher address
+    const ProgramPair late{&programs[0], &programs[0]}, early{&programs[1], &programs[1]};
+    TestMaterial* made[4] = {new TestMaterial, new TestMaterial, new TestMaterial, new TestMaterial};
+    std::sort(made, made + 4, std::less<TestMaterial*>());
+    const char* names[4] = {"material.d", "material.c", "material.b", "material.a"};
+    for (int i = 0; i < 4; ++i) {
+        made[i]->SetName(names[i]);
+        made[i]->UsePrograms(i < 2 ? early : late);
+    }
+    RenderQueue queue;
+    std::vector<int> drawn;
+    std::vector<std::unique_ptr<RecordingDrawable>> drawables;
+    for (int i = 0; i < 4; ++i) {
+        drawables.push_back(std::make_unique<RecordingDrawable>(i, &drawn));
+        queue.Add(RenderQueue::kOpaque, drawables.back().get(), kIdentity, made[i], -1.0f);
+    }
+    queue.Flush(RenderQueue::kOpaque, RenderQueue::kSortMaterial);
+    // The "A" programs' materials c and d first, each pair by name.
+    EXPECT_EQ(drawn, (std::vector<int>{1, 0, 3, 2}));
+    for (TestMaterial* m : made)
+        m->Release();
+}
+
+// Ground laid under the road takes a higher draw order: whatever its address, its programs or
+// its nearness, every entry of a lower order is drawn first, so what covers the ground is in the
+// depth buffer before the ground's hidden pixels are shaded. Within an order the grouping holds.
+TEST_F(RenderQueueGlTest, ModeOneDrawsLowerDrawOrdersFirst)
+{
+    ShaderProgram programs[2] = {{"first", 1}, {"second", 2}};
+    const ProgramPair firstPair{&programs[0], &programs[0]}, secondPair{&programs[1], &programs[1]};
+    TestMaterial* made[3] = {new TestMaterial, new TestMaterial, new TestMaterial};
+    std::sort(made, made + 3, std::less<TestMaterial*>());
+    // The ground at the lowest address with the first programs: before the order, it sorted first.
+    TestMaterial* ground = made[0];
+    TestMaterial* road = made[1];
+    TestMaterial* kerb = made[2];
+    ground->UsePrograms(firstPair);
+    road->UsePrograms(secondPair);
+    ground->SetDrawOrder(1);
+    TestMaterial* const materials[3] = {ground, road, kerb};
+
+    std::mt19937 random(11);
+    std::vector<int> drawn;
+    RecordingDrawable recorder(0, &drawn);
+    RenderQueue queue;
+    for (int round = 0; round < 100; ++round) {
+        queue.Reset();
+        const int count = 2 + static_cast<int>(random() % 40);
+        for (int i = 0; i < count; ++i)
+            queue.Add(RenderQueue::kOpaque, &recorder, kIdentity, materials[random() % 3], -static_cast<float>(random() % 500));
+        queue.Flush(RenderQueue::kOpaque, RenderQueue::kSortMaterial);
+        const RenderQueueEntry* entries = queue.GetEntries(RenderQueue::kOpaque);
+        bool groundSeen = false;
+        for (int i = 0; i < count; ++i) {
+            const bool isGround = entries[i].material == ground;
+            ASSERT_FALSE(groundSeen && !isGround) << "round " << round << ": drawn after the ground, entry " << i;
+            groundSeen = groundSeen || isGround;
+            if (i > 0 && entries[i].material == entries[i - 1].material) {
+                EXPECT_GE(entries[i - 1].depth, entries[i].depth) << "round " << round;
+            }
+        }
+    }
+    for (TestMaterial* m : made)
+        m->Release();
+}
+
 TEST_F(RenderQueueGlTest, EntriesWithAndWithoutProgramsSortIntoOneRunPerMaterial)
 {
     // Three materials whose addresses and program pairs disagree: keyed ones at the lowest and
