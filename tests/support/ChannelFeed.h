@@ -12,6 +12,7 @@
 //
 // Records the client only reads are written here in the decoders' layout.
 
+#include "car/CarSnapshot.h"
 #include "core/PacketBuffer.h"
 #include "net/ClientChannelConn.h"
 #include "net/CommunityMessages.h"
@@ -247,6 +248,14 @@ public:
         return Records(P_BEST_RECORDS, value, nullptr, count, records);
     }
     bool BeginRaceShort(std::uint32_t start) { return Words(P_BEGIN_RACE_SHORT, {start}); }
+    // Another seat's car state as the server relays it.
+    bool CarState(int seat, const CarSnapshot& state)
+    {
+        return Send(P_CAR_STATE, [&](PacketBuffer& b) {
+            b.WriteUint8(static_cast<std::uint8_t>(seat));
+            WriteCarState(state, b);
+        });
+    }
     bool LapUpdate(int seat, int lap, std::uint32_t time)
     {
         return Send(P_LAP_UPDATE, [&](PacketBuffer& b) {
