@@ -18,6 +18,7 @@
 #include "net/Connection.h"
 #include "net/Network.h"
 #include "platform/NetSocket.h"
+#include "tests/support/ChannelFeed.h"
 
 #include <chrono>
 #include <cstdint>
@@ -138,19 +139,11 @@ private:
             return serverEnd && serverEnd->Recv(sink, sizeof sink) > 0;
         });
     }
-    // One plain frame: the length, the sequence and the type, then the body.
     bool Send(std::uint16_t type, const std::vector<std::uint8_t>& body)
     {
         if (!serverEnd)
             return false;
-        const std::uint32_t length = Connection::kHeaderSize + static_cast<std::uint32_t>(body.size());
-        std::vector<std::uint8_t> frame = {
-            static_cast<std::uint8_t>(length),         static_cast<std::uint8_t>(length >> 8),
-            static_cast<std::uint8_t>(sequence),       static_cast<std::uint8_t>(sequence >> 8),
-            static_cast<std::uint8_t>(sequence >> 16), static_cast<std::uint8_t>(sequence >> 24),
-            static_cast<std::uint8_t>(type),           static_cast<std::uint8_t>(type >> 8)};
-        ++sequence;
-        frame.insert(frame.end(), body.begin(), body.end());
+        const std::vector<std::uint8_t> frame = ChannelFeed::Frame(type, sequence++, body);
         return serverEnd->Send(frame.data(), static_cast<int>(frame.size())) == static_cast<int>(frame.size());
     }
 
