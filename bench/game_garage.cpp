@@ -146,9 +146,11 @@ void LastOwnedPartsPageOf45Cars(benchmark::State& state)
     FillGarage(session);
     const std::vector<OwnedPart> parts = session.GetOwnedParts();
     const int firstPage = static_cast<int>(parts.size()) - kMaxOwnedPartsPage;
+    // The pages reach the session as the channel connection's dispatch hands them on.
+    NetEvents& wire = session;
     for (auto _ : state) {
-        session.OnOwnedParts(1, false, firstPage, parts.data());
-        session.OnOwnedParts(2, true, kMaxOwnedPartsPage, parts.data() + firstPage);
+        wire.OnOwnedParts(1, false, firstPage, parts.data());
+        wire.OnOwnedParts(2, true, kMaxOwnedPartsPage, parts.data() + firstPage);
     }
     if (!FindOwnedCarStat(kCars))
         state.SkipWithError("no statistics were built");

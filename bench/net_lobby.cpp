@@ -96,10 +96,12 @@ void HundredReadyToggles(benchmark::State& state)
 {
     NoIcons icons;
     GameSession* session = MakeRoom(icons);
+    // The toggles reach the session as the channel connection's dispatch hands them on.
+    NetEvents& wire = *session;
     const long drawnBefore = icons.drawn;
     for (auto _ : state) {
         for (int n = 0; n < 100; ++n)
-            session->OnSeatReady(1 + n % 11, n & 1);
+            wire.OnSeatReady(1 + n % 11, n & 1);
     }
     if (icons.drawn != drawnBefore)
         state.SkipWithError("a ready toggle drew an icon");

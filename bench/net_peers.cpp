@@ -126,7 +126,8 @@ struct Room {
 
         ChannelInfo info;
         info.roomId = 7;
-        session->OnJoinChannelResult(1, info, 0, 0, 0);
+        // As the channel connection's dispatch hands the join on.
+        static_cast<NetEvents&>(*session).OnJoinChannelResult(1, info, 0, 0, 0);
         for (int seat = 1; seat <= kPeers; ++seat) {
             RoomSlot slot;
             slot.state = kSlotTakenQuiet;

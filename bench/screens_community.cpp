@@ -132,7 +132,8 @@ void RefreshFriends(benchmark::State& state)
         return;
     }
     const std::vector<CommunityMember> friends = bench.Members(50, 0);
-    GetGameSession()->OnCommunityList(0, 50, friends.data());
+    // As the channel connection's dispatch hands the list on.
+    static_cast<NetEvents&>(*GetGameSession()).OnCommunityList(0, 50, friends.data());
     bench.community->SetTab("friends");
     for (auto _ : state)
         bench.community->RefreshList(0);
@@ -147,7 +148,7 @@ void FillMembers(benchmark::State& state)
         return;
     }
     const std::vector<CommunityMember> members = bench.Members(50, 0);
-    GetGameSession()->OnCommunityList(2, 50, members.data());
+    static_cast<NetEvents&>(*GetGameSession()).OnCommunityList(2, 50, members.data());
     GetGameSession()->Community().SetClub(u"Racers", 6);
     bench.community->SetTab("club");
     for (auto _ : state)

@@ -113,13 +113,15 @@ void ChannelPageArrives(benchmark::State& state)
         return;
     }
     const std::vector<ChannelInfo> pages[2] = {LobbyBench::Page(0), LobbyBench::Page(3)};
-    GetGameSession()->OnChannelList(1, 0, 1, 8, pages[0].data());
+    // The pages reach the session as the channel connection's dispatch hands them on.
+    NetEvents& wire = *GetGameSession();
+    wire.OnChannelList(1, 0, 1, 8, pages[0].data());
     grid->Reset();
     grid->SelectItem(2);
     int turn = 0;
     for (auto _ : state) {
         turn ^= 1;
-        GetGameSession()->OnChannelList(1, 0, 1, 8, pages[turn].data());
+        wire.OnChannelList(1, 0, 1, 8, pages[turn].data());
         grid->RefreshById();
     }
     state.counters["selected"] = grid->GetSelectedIndex();
@@ -134,10 +136,12 @@ void RoomReadyToggle(benchmark::State& state)
         return;
     }
     GameSession* session = GetGameSession();
+    // The room's messages reach the session as the channel connection's dispatch hands them on.
+    NetEvents& wire = *session;
     ChannelInfo info;
     info.roomId = 5;
     info.playerLimit = 12;
-    session->OnJoinChannelResult(1, info, 0, 0, 0);
+    wire.OnJoinChannelResult(1, info, 0, 0, 0);
     for (int seat = 0; seat < 12; ++seat) {
         RoomSlot slot;
         slot.state = kSlotTaken;
@@ -150,7 +154,7 @@ void RoomReadyToggle(benchmark::State& state)
     int ready = 0;
     for (auto _ : state) {
         ready ^= 1;
-        session->OnSeatReady(5, ready);
+        wire.OnSeatReady(5, ready);
         bench.room->Refresh();
     }
 }

@@ -61,12 +61,14 @@ public:
         return GetChannelConnection() != nullptr;
     }
 
-    // Ends whatever is left and has the session forget its requests for the next input.
+    // The server ends its side, so the facade reports the connection lost and the session forgets
+    // its requests for the next input; then whatever is left ends.
     void Close()
     {
+        serverEnd.reset();
+        for (int n = 0; n < 8 && GetChannelConnection(); ++n)
+            UpdateNetwork(now += 500);
         DestroyNetwork();
-        if (GameSession* session = GetGameSession())
-            session->OnChannelServerClosed(false);
     }
 
 private:

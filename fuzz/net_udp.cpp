@@ -64,7 +64,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     gStranger = Socket::OpenDatagram(&local);
     ChannelInfo room;
     room.roomId = 7;
-    session->OnJoinChannelResult(1, room, 0, 0, 0);
+    // The room joined, as the channel connection's dispatch hands the join on.
+    static_cast<NetEvents&>(*session).OnJoinChannelResult(1, room, 0, 0, 0);
     RoomSlot slot;
     slot.state = kSlotTakenQuiet;
     slot.address = 0x7F000001u;

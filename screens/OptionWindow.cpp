@@ -12,6 +12,7 @@
 #include "game/session/OfflineModel.h"
 #include "game/session/SessionModels.h"
 #include "game/session/ConnectionListener.h"
+#include "ui/ActionTable.h"
 #include "ui/CheckWidget.h"
 #include "ui/EditWidget.h"
 #include "ui/LabelWidget.h"
@@ -151,49 +152,73 @@ bool OptionWindow::HandleAction(Widget* source, DataNode* action)
         }
         return false;
     }
-    const char* name = action->Name();
-    if (std::strcmp(name, "applyOptions") == 0) {
-        ApplyOptions();
-        inputBackup.reset();
-        SendMacros();
-        int error = 0;
-        if (!SaveConfigFile(kConfigFileName, &error))
-            LogError("OptionWindow: settings not saved; file=%s error=%d", kConfigFileName, error);
-        if (!SaveInputConfig(&error))
-            LogError("OptionWindow: bindings not saved; file=%s error=%d", kInputBindingsFile, error);
-        return true;
-    }
-    if (std::strcmp(name, "resetOptions") == 0) {
-        ResetOptions();
-        return true;
-    }
-    if (std::strcmp(name, "commitResize") == 0) {
-        CommitResize();
-        return true;
-    }
-    if (std::strcmp(name, "cancelResize") == 0) {
-        RevertResize();
-        return true;
-    }
-    if (std::strcmp(name, "nextEdit") == 0) {
-        for (int i = 0; i < kMacroCount; ++i) {
-            if (source != macroEdits[i])
-                continue;
-            EditWidget* next = macroEdits[(i + 1) % kMacroCount];
-            next->SetState(kStatePushed);
-            if (WindowManager* manager = GetUiWindowManager())
-                manager->SetActiveAnchor(next, nullptr);
-            return true;
-        }
-        return false;
-    }
-    if (std::strcmp(name, "delete") == 0)
-        return DeleteBinding(source);
-    if (std::strcmp(name, "watchOptReplay") == 0) {
-        WatchSelectedReplay();
+    static const ActionTable<OptionWindow> kActions = {
+        {"applyOptions", &OptionWindow::DoApplyOptions},
+        {"resetOptions", &OptionWindow::DoResetOptions},
+        {"commitResize", &OptionWindow::DoCommitResize},
+        {"cancelResize", &OptionWindow::DoCancelResize},
+        {"nextEdit", &OptionWindow::DoNextEdit},
+        {"delete", &OptionWindow::DoDeleteBinding},
+        {"watchOptReplay", &OptionWindow::DoWatchReplay},
+    };
+    return kActions.Run(*this, source, action);
+}
+
+bool OptionWindow::DoApplyOptions(Widget*, DataNode*)
+{
+    ApplyOptions();
+    inputBackup.reset();
+    SendMacros();
+    int error = 0;
+    if (!SaveConfigFile(kConfigFileName, &error))
+        LogError("OptionWindow: settings not saved; file=%s error=%d", kConfigFileName, error);
+    if (!SaveInputConfig(&error))
+        LogError("OptionWindow: bindings not saved; file=%s error=%d", kInputBindingsFile, error);
+    return true;
+}
+
+bool OptionWindow::DoResetOptions(Widget*, DataNode*)
+{
+    ResetOptions();
+    return true;
+}
+
+bool OptionWindow::DoCommitResize(Widget*, DataNode*)
+{
+    CommitResize();
+    return true;
+}
+
+bool OptionWindow::DoCancelResize(Widget*, DataNode*)
+{
+    RevertResize();
+    return true;
+}
+
+// Enter in a macro edit moves on to the next one, round to the first.
+bool OptionWindow::DoNextEdit(Widget* source, DataNode*)
+{
+    for (int i = 0; i < kMacroCount; ++i) {
+        if (source != macroEdits[i])
+            continue;
+        EditWidget* next = macroEdits[(i + 1) % kMacroCount];
+        next->SetState(kStatePushed);
+        if (WindowManager* manager = GetUiWindowManager())
+            manager->SetActiveAnchor(next, nullptr);
         return true;
     }
     return false;
+}
+
+bool OptionWindow::DoDeleteBinding(Widget* source, DataNode*)
+{
+    return DeleteBinding(source);
+}
+
+bool OptionWindow::DoWatchReplay(Widget*, DataNode*)
+{
+    WatchSelectedReplay();
+    return true;
 }
 
 // ---- Chat macros ----

@@ -91,6 +91,15 @@ public:
     Widget* FindBindingCell(const char* action, int column) const;
 
 private:
+    // The action words' handlers.
+    bool DoApplyOptions(Widget* source, DataNode* action);
+    bool DoResetOptions(Widget* source, DataNode* action);
+    bool DoCommitResize(Widget* source, DataNode* action);
+    bool DoCancelResize(Widget* source, DataNode* action);
+    bool DoNextEdit(Widget* source, DataNode* action);
+    bool DoDeleteBinding(Widget* source, DataNode* action);
+    bool DoWatchReplay(Widget* source, DataNode* action);
+
     // ---- Options (OptionSettings.cpp) ----
     void RequireOptionWidgets();
     void LoadOptionWidgets();

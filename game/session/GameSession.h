@@ -100,35 +100,6 @@ public:
     // (OnSlot105, OnSlot106).
     const SessionListeners& Listeners() const { return listeners; }
 
-    // Connection events, each passed on unchanged to the listener -------------------------------
-    void OnConnected() override;
-    void OnConnectFailed() override;
-    // The listener's OnServerLost when no logout was sent.
-    void OnLoginServerClosed(bool logoutSent) override;
-    // Leaves the room and releases a race waiting for best runs (OnRestartRace) first; then Quit
-    // after a logout, else OnServerLost.
-    void OnChannelServerClosed(bool logoutSent) override;
-    void OnLoginChallenge(std::uint8_t status) override;
-    void OnPasswordResult(std::uint8_t result) override;
-    // The UDP set-up has ended.
-    void OnNetworkReady() override;
-    // The room, its seats and the own seat, for the racing peers.
-    RoomPeers GetRoomPeers() const override;
-
-    // Race messages -------------------------------------------------------------------------------
-    // Another seat's car state, by UDP or through the server. Applied only when its time stamp is
-    // newer than the last one applied for that seat (duplicates and late ones are dropped and
-    // counted); the mark starts afresh when the seat is taken anew and when a race begins. The
-    // own seat and the observer seats have no car to feed: logged and dropped.
-    void OnCarState(int seat, const CarSnapshot& state) override;
-
-    // The room as the server describes it: a join copies the room's settings and seats the player;
-    // a course id beyond the table is ignored (the course stays); mode 3 of a joining player only
-    // fills the seat, other modes put a player in state 2 at the front of the grid (mode 0 moves
-    // the others back one place). Each ends in the listener's event.
-    void OnJoinChannelResult(std::uint8_t result, const ChannelInfo& room, int ownerSeat, int ownSeat,
-                             int value) override;
-
     // The lobby and the race room (RoomModel) ---------------------------------------------------------
     // Lobby: the location (0 the garage lobby, 1 the race-room lobby; a change adds the chat line
     // "str_join_lobby_msg"), the channel list, the lobby's players.
@@ -136,8 +107,6 @@ public:
     void RequestChannelList(std::uint8_t gameMode, std::uint16_t page);
     // Offline: eight made-up players.
     void RequestLobbyPlayers(std::uint16_t location);
-    void OnChannelList(std::uint32_t gameMode, std::uint32_t page, std::uint32_t pageCount, int count,
-                       const ChannelInfo* entries) override;
     const ChannelInfo* FindChannel(std::uint32_t id) const { return room.FindChannel(id); }
     // A room of the channel list (unknown ids and passwords over 5 characters are refused, logged).
     void JoinChannel(std::uint32_t id, const char16_t* password, std::uint8_t value);
@@ -151,7 +120,6 @@ public:
     // The player's own seat record (state 2, ready, the selected car, the installed driver, the
     // rates from the statistics, the driving aids); a zeroed seat without a selected car.
     RoomSlot MakeChSlot(int gridOrder) const;
-    void OnSeatReady(int seat, int ready) override;
     void ReportLatency();
     void SendReady(bool ready);
     int GetPlayerCount() const { return room.GetPlayerCount(); }
@@ -432,12 +400,6 @@ public:
     }
     void MailAction(int action, std::uint32_t mailId) { community.MailAction(action, mailId); }
     void RequestPlayerProfile(const char16_t* name) { community.RequestPlayerProfile(name); }
-    // Channel packets 1034, 1037, 1035, 1025/1027, 1029, 1031, 1033, 1038, 1040, 1042, 1043, 1162
-    // and 1143.
-    void OnCommunityList(int kind, int count, const CommunityMember* members) override
-    {
-        community.OnCommunityList(kind, count, members);
-    }
     bool HasClub() const { return community.HasClub(); }
     const char16_t* GetClubName() const { return community.GetClubName(); }
     std::uint32_t GetClubGrade() const { return community.GetClubGrade(); }
@@ -478,11 +440,6 @@ public:
     }
 
     // The garage (GarageModel): cars, the selection, parts, items -------------------------------------
-    void OnOwnedParts(int page, bool lastPage, int count, const OwnedPart* parts) override
-    {
-        garage.OnOwnedParts(page, lastPage, count, parts);
-    }
-
     // Requests (online one message, offline answered here).
     void AddOwnedCar(const OwnedCar& car, bool computeStats) { garage.AddOwnedCar(car, computeStats); }
     bool RemoveOwnedCar(std::uint32_t itemId) { return garage.RemoveOwnedCar(itemId); }
@@ -592,8 +549,49 @@ public:
     void SetAiCarLimit(int n) { offline.SetAiCarLimit(n); }
 
 private:
-    // What the server tells the session: reached only through the channel connection's
-    // dispatch, which knows the session as NetEvents.
+    // What the network tells the session: the connections' reports through the network facade,
+    // the login server's packets through the login connection, the rest through the channel
+    // connection's dispatch (a car state also by UDP). Each knows the session as NetEvents.
+
+    // Connection events, each passed on unchanged to the listener.
+    void OnConnected() override;
+    void OnConnectFailed() override;
+    // The listener's OnServerLost when no logout was sent.
+    void OnLoginServerClosed(bool logoutSent) override;
+    // Leaves the room and releases a race waiting for best runs (OnRestartRace) first; then Quit
+    // after a logout, else OnServerLost.
+    void OnChannelServerClosed(bool logoutSent) override;
+    void OnLoginChallenge(std::uint8_t status) override;
+    void OnPasswordResult(std::uint8_t result) override;
+    // The UDP set-up has ended.
+    void OnNetworkReady() override;
+    // The room, its seats and the own seat, for the racing peers.
+    RoomPeers GetRoomPeers() const override;
+
+    // Another seat's car state, by UDP or through the server. Applied only when its time stamp is
+    // newer than the last one applied for that seat (duplicates and late ones are dropped and
+    // counted); the mark starts afresh when the seat is taken anew and when a race begins. The
+    // own seat and the observer seats have no car to feed: logged and dropped.
+    void OnCarState(int seat, const CarSnapshot& state) override;
+    // The room as the server describes it: a join copies the room's settings and seats the player;
+    // a course id beyond the table is ignored (the course stays); mode 3 of a joining player only
+    // fills the seat, other modes put a player in state 2 at the front of the grid (mode 0 moves
+    // the others back one place). Each ends in the listener's event.
+    void OnJoinChannelResult(std::uint8_t result, const ChannelInfo& room, int ownerSeat, int ownSeat,
+                             int value) override;
+    void OnChannelList(std::uint32_t gameMode, std::uint32_t page, std::uint32_t pageCount, int count,
+                       const ChannelInfo* entries) override;
+    void OnSeatReady(int seat, int ready) override;
+    // Channel packets 1034, 1037, 1035, 1025/1027, 1029, 1031, 1033, 1038, 1040, 1042, 1043, 1162
+    // and 1143.
+    void OnCommunityList(int kind, int count, const CommunityMember* members) override
+    {
+        community.OnCommunityList(kind, count, members);
+    }
+    void OnOwnedParts(int page, bool lastPage, int count, const OwnedPart* parts) override
+    {
+        garage.OnOwnedParts(page, lastPage, count, parts);
+    }
 
     void OnChannelLoginResult(std::uint8_t result) override;
     void OnNewPlayer() override;

@@ -226,8 +226,8 @@ bool RacingScene::BuildRace()
     LoadCarWear();
     SetupHeadlights();
     recording = !tempReplayPath.empty();
-    SetLabel("lapWin", "lapLabel", u"1");
-    SetLabel("lapWin", "lapCountLabel", Printf(u"/ %d", {lapCount}));
+    SetLabel(labels.lap, u"1");
+    SetLabel(labels.lapCount, Printf(u"/ %d", {lapCount}));
     OpenWindow("lapWin");
     return true;
 }
@@ -364,7 +364,7 @@ void RacingScene::ReportReady()
 
 void RacingScene::OnCountdownStart(int seconds)
 {
-    SetLabel("raceReadyWin", "timeToStartLabel", Printf(u"%d", {seconds}));
+    SetLabel(labels.timeToStart, Printf(u"%d", {seconds}));
     OpenWindow("raceReadyWin");
     PlayCustomMusic(true);
     OnCountdownHud();
@@ -379,7 +379,7 @@ void RacingScene::OnCountdownTick(int left)
     if (left == 1)
         if (CourseTrack* track = race->GetTrack())
             track->SetSignal(1);
-    SetLabel("raceReadyWin", "timeToStartLabel", Printf(u"%d", {left}));
+    SetLabel(labels.timeToStart, Printf(u"%d", {left}));
     Sound::PlayOnce("sound.countdown");
 }
 
@@ -695,7 +695,7 @@ void RacingScene::OnStartLoading()
 
 void RacingScene::OnLapLabel(int lap)
 {
-    SetLabel("lapWin", "lapLabel", Printf(u"%d", {lap}));
+    SetLabel(labels.lap, Printf(u"%d", {lap}));
 }
 
 void RacingScene::OnFinalLap()
@@ -735,7 +735,7 @@ void RacingScene::OnTimeAttackResult(std::int32_t lapMs, bool newRecord)
         hud->ShowLastLap(lapMs);
     if (!newRecord)
         return;
-    SetLabel("taNewRecordWin", "taNewTimeLabel", LapText(lapMs));
+    SetLabel(labels.newRecordTime, LapText(lapMs));
     ShowFor("taNewRecordWin", 4000);
     if (WindowWidget* win = windowManager ? windowManager->FindWindow("taNewRecordWin") : nullptr) {
         AnimationManager* uiAnimations = GetUiAnimationManager();
@@ -771,9 +771,9 @@ void RacingScene::OnGap(const char* key, float seconds)
     const std::string name(key);
     const bool follower = name == "ahead_back";
     const char* window = follower ? "followerTimeWin" : "leaderTimeWin";
-    const char* label = follower ? "followerTimeText" : name.rfind("behind_leader", 0) == 0 ? "leaderTimeText" : "foreTimeText";
+    LabelWidget* label = follower ? labels.followerGap : name.rfind("behind_leader", 0) == 0 ? labels.leaderGap : labels.foreGap;
     const char16_t* format = LookupString(key);
-    SetLabel(window, label, Printf(format ? format : u"%.3f", {double(seconds)}));
+    SetLabel(label, Printf(format ? format : u"%.3f", {double(seconds)}));
     ShowFor(window, 4000);
 }
 
@@ -805,42 +805,36 @@ std::u16string RacingScene::SeatName(int slot) const
 void RacingScene::RefreshBestLaps()
 {
     const BestLapBoard& board = race->Progress().GetBestLaps();
-    char label[32];
     for (int place = 0; place < 3; ++place) {
         const bool empty = board.times[place] == 0;
-        std::snprintf(label, sizeof label, "bestLapTime%d", place + 1);
-        SetLabel("bestLapTimeWin", label, empty ? std::u16string() : LapText(board.times[place]));
-        std::snprintf(label, sizeof label, "bestLapName%d", place + 1);
-        SetLabel("bestLapTimeWin", label, empty ? std::u16string() : SeatName(board.slots[place]));
+        SetLabel(labels.bestLapTime[place], empty ? std::u16string() : LapText(board.times[place]));
+        SetLabel(labels.bestLapName[place], empty ? std::u16string() : SeatName(board.slots[place]));
     }
     const bool none = board.ownBest == 0;
-    SetLabel("bestLapTimeWin", "bestLapTimeMe", none ? std::u16string() : LapText(board.ownBest));
-    SetLabel("bestLapTimeWin", "bestLapNameMe", none ? std::u16string() : SeatName(viewSlot));
+    SetLabel(labels.bestLapTimeMe, none ? std::u16string() : LapText(board.ownBest));
+    SetLabel(labels.bestLapNameMe, none ? std::u16string() : SeatName(viewSlot));
 }
 
 void RacingScene::RefreshRecordsBoard()
 {
-    char label[32];
     for (int i = 0; i < kRaceSimRecordPlaces; ++i) {
         std::u16string name;
         std::int32_t ms = 0;
         const bool listed = race->GetRecord(i, name, ms);
-        std::snprintf(label, sizeof label, "bname%d", i);
-        SetLabel("bestRecordsWin", label, listed ? name : std::u16string());
-        std::snprintf(label, sizeof label, "brecord%d", i);
-        SetLabel("bestRecordsWin", label, listed ? LapText(ms) : std::u16string());
+        SetLabel(labels.recordName[i], listed ? name : std::u16string());
+        SetLabel(labels.recordTime[i], listed ? LapText(ms) : std::u16string());
     }
     // Without a record of the server's, the player's own best is the lap his ghost drives.
     std::int32_t mine = race->GetMyRecord();
     if (mine <= 0)
         mine = race->GetGhostLapMs();
-    SetLabel("bestRecordsWin", "bmyrecord", mine > 0 ? LapText(mine) : std::u16string());
+    SetLabel(labels.myRecord, mine > 0 ? LapText(mine) : std::u16string());
 }
 
 void RacingScene::OnTeamScore(int other, int own, bool open)
 {
-    SetLabel("teamPointWin", "otherTeamLabel", Printf(u"%d", {other}));
-    SetLabel("teamPointWin", "ownTeamLabel", Printf(u"%d", {own}));
+    SetLabel(labels.otherTeam, Printf(u"%d", {other}));
+    SetLabel(labels.ownTeam, Printf(u"%d", {own}));
     if (open)
         OpenWindow("teamPointWin");
 }
@@ -859,7 +853,7 @@ void RacingScene::OnLocalDamage(float lost)
     LogInfo("RacingScene: the car is damaged; lost=%.2f cost=%d", double(lost), int(cost.money));
     if (cost.money == 0)
         return;
-    SetLabel("damageCostWin", "damageCostLabel", Printf(u"- %d", {cost.money}));
+    SetLabel(labels.damageCost, Printf(u"- %d", {cost.money}));
     ShowFor("damageCostWin", kDamageCostShownMs);
 }
 
@@ -903,12 +897,61 @@ void RacingScene::FindWindows()
     assistTotalLabel = FindInWindow<LabelWidget>("debug2Win", "assistTotalLabel");
     assistList = FindInWindow<ListWidget>("debug2Win", "assistList");
     netStatsList = FindInWindow<ListWidget>("debug3Win", "debugList");
+
+    labels = Labels();
+    labels.lap = FindLabel("lapWin", "lapLabel");
+    labels.lapCount = FindLabel("lapWin", "lapCountLabel");
+    labels.timeToStart = FindLabel("raceReadyWin", "timeToStartLabel");
+    labels.newRecordTime = FindLabel("taNewRecordWin", "taNewTimeLabel");
+    labels.followerGap = FindLabel("followerTimeWin", "followerTimeText");
+    labels.leaderGap = FindLabel("leaderTimeWin", "leaderTimeText");
+    labels.foreGap = FindLabel("leaderTimeWin", "foreTimeText");
+    char id[32];
+    for (int place = 0; place < 3; ++place) {
+        std::snprintf(id, sizeof id, "bestLapTime%d", place + 1);
+        labels.bestLapTime[place] = FindLabel("bestLapTimeWin", id);
+        std::snprintf(id, sizeof id, "bestLapName%d", place + 1);
+        labels.bestLapName[place] = FindLabel("bestLapTimeWin", id);
+        std::snprintf(id, sizeof id, "bestDistanceName%d", place + 1);
+        labels.bestJumpName[place] = FindLabel("bestDistanceWin", id);
+        std::snprintf(id, sizeof id, "bestDistance%d", place + 1);
+        labels.bestJump[place] = FindLabel("bestDistanceWin", id);
+    }
+    labels.bestLapTimeMe = FindLabel("bestLapTimeWin", "bestLapTimeMe");
+    labels.bestLapNameMe = FindLabel("bestLapTimeWin", "bestLapNameMe");
+    for (int i = 0; i < kRaceSimRecordPlaces; ++i) {
+        std::snprintf(id, sizeof id, "bname%d", i);
+        labels.recordName[i] = FindLabel("bestRecordsWin", id);
+        std::snprintf(id, sizeof id, "brecord%d", i);
+        labels.recordTime[i] = FindLabel("bestRecordsWin", id);
+    }
+    labels.myRecord = FindLabel("bestRecordsWin", "bmyrecord");
+    labels.otherTeam = FindLabel("teamPointWin", "otherTeamLabel");
+    labels.ownTeam = FindLabel("teamPointWin", "ownTeamLabel");
+    labels.damageCost = FindLabel("damageCostWin", "damageCostLabel");
+    labels.clampMethod = FindLabel("debug2Win", "clampMethod");
+    labels.collisionShape = FindLabel("debug2Win", "collisionShape");
+    labels.watchedName = FindLabel("observerWin", "playerNameStatic");
+    labels.refuelCost = FindLabel("emergencyRefuelWin", "emergencyRefuelCost");
+    labels.replayName = FindLabel("raceMenuWin", "menuSaveFileName");
+    labels.jumpTime = FindLabel("jumpTimeWin", "jumpTime");
+    labels.jumpName = FindLabel("jumpResultWin", "jumpNameLabel");
+    labels.jumpDistance = FindLabel("jumpResultWin", "jumpDistanceLabel");
+    labels.ownJump = FindLabel("bestDistanceWin", "bestPlayerDistance");
 }
 
-void RacingScene::SetLabel(const char* window, const char* label, const std::u16string& text)
+LabelWidget* RacingScene::FindLabel(const char* window, const char* id) const
 {
-    if (auto* widget = FindInWindow<LabelWidget>(window, label))
-        widget->SetText(text);
+    LabelWidget* label = FindInWindow<LabelWidget>(window, id);
+    if (!label)
+        LogWarning("RacingScene: no label to write to; window=%s id=%s", window, id);
+    return label;
+}
+
+void RacingScene::SetLabel(LabelWidget* label, const std::u16string& text)
+{
+    if (label)
+        label->SetText(text);
 }
 
 void RacingScene::OpenWindow(const char* name)

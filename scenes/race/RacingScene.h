@@ -231,10 +231,13 @@ private:
     // The window manager hides the pointer while the player only drives; it gives it back
     // wherever a click is wanted (a racer's, never a watcher's: he picks racers to follow).
     void UpdateCursorControl();
-    void SetLabel(const char* window, const char* label, const std::u16string& text);
+    // Writes through a label found at load; a missing one (logged at load) takes nothing.
+    static void SetLabel(LabelWidget* label, const std::u16string& text);
     // The widget of that id in the named window, of class T; null when either is missing.
     template <class T>
     T* FindInWindow(const char* window, const char* id) const;
+    // The same for a label the race writes to: a missing one is logged here, once.
+    LabelWidget* FindLabel(const char* window, const char* id) const;
     // The windows the race writes to again and again, found once at load.
     void FindWindows();
     // "bestLapTimeWin": every place's time and name, and the viewed racer's own best.
@@ -401,6 +404,37 @@ private:
     LabelWidget* assistTotalLabel = nullptr;   // "debug2Win" "assistTotalLabel"
     ListWidget* assistList = nullptr;          // "debug2Win" "assistList"
     ListWidget* netStatsList = nullptr;        // "debug3Win" "debugList"
+    // The labels the race writes to, found at load; null without them.
+    struct Labels {
+        LabelWidget* lap = nullptr;                                // "lapWin" "lapLabel"
+        LabelWidget* lapCount = nullptr;                           // "lapWin" "lapCountLabel"
+        LabelWidget* timeToStart = nullptr;                        // "raceReadyWin" "timeToStartLabel"
+        LabelWidget* newRecordTime = nullptr;                      // "taNewRecordWin" "taNewTimeLabel"
+        LabelWidget* followerGap = nullptr;                        // "followerTimeWin" "followerTimeText"
+        LabelWidget* leaderGap = nullptr;                          // "leaderTimeWin" "leaderTimeText"
+        LabelWidget* foreGap = nullptr;                            // "leaderTimeWin" "foreTimeText"
+        LabelWidget* bestLapTime[3] = {};                          // "bestLapTimeWin" "bestLapTime1".."3"
+        LabelWidget* bestLapName[3] = {};                          // "bestLapTimeWin" "bestLapName1".."3"
+        LabelWidget* bestLapTimeMe = nullptr;                      // "bestLapTimeWin" "bestLapTimeMe"
+        LabelWidget* bestLapNameMe = nullptr;                      // "bestLapTimeWin" "bestLapNameMe"
+        LabelWidget* recordName[kRaceSimRecordPlaces] = {};        // "bestRecordsWin" "bname0".."
+        LabelWidget* recordTime[kRaceSimRecordPlaces] = {};        // "bestRecordsWin" "brecord0"..
+        LabelWidget* myRecord = nullptr;                           // "bestRecordsWin" "bmyrecord"
+        LabelWidget* otherTeam = nullptr;                          // "teamPointWin" "otherTeamLabel"
+        LabelWidget* ownTeam = nullptr;                            // "teamPointWin" "ownTeamLabel"
+        LabelWidget* damageCost = nullptr;                         // "damageCostWin" "damageCostLabel"
+        LabelWidget* clampMethod = nullptr;                        // "debug2Win" "clampMethod"
+        LabelWidget* collisionShape = nullptr;                     // "debug2Win" "collisionShape"
+        LabelWidget* watchedName = nullptr;                        // "observerWin" "playerNameStatic"
+        LabelWidget* refuelCost = nullptr;                         // "emergencyRefuelWin" "emergencyRefuelCost"
+        LabelWidget* replayName = nullptr;                         // "raceMenuWin" "menuSaveFileName"
+        LabelWidget* jumpTime = nullptr;                           // "jumpTimeWin" "jumpTime"
+        LabelWidget* jumpName = nullptr;                           // "jumpResultWin" "jumpNameLabel"
+        LabelWidget* jumpDistance = nullptr;                       // "jumpResultWin" "jumpDistanceLabel"
+        LabelWidget* bestJumpName[3] = {};                         // "bestDistanceWin" "bestDistanceName1".."3"
+        LabelWidget* bestJump[3] = {};                             // "bestDistanceWin" "bestDistance1".."3"
+        LabelWidget* ownJump = nullptr;                            // "bestDistanceWin" "bestPlayerDistance"
+    } labels;
     std::unique_ptr<RaceHud> hud;
     bool menuOpen = false;
     Refuel refuel;                       // the emergency refuel the player paid for

@@ -42,8 +42,8 @@ std::string Utf16ToAscii(const char16_t* text)
 
 void RacingScene::SetupDebugWindows()
 {
-    SetLabel("debug2Win", "clampMethod", Ascii(std::string("Clamp ") + GetOption(kOptionClampMethod)));
-    SetLabel("debug2Win", "collisionShape", Ascii(std::string("Shape ") + GetOption(kOptionCollisionShape)));
+    SetLabel(labels.clampMethod, Ascii(std::string("Clamp ") + GetOption(kOptionClampMethod)));
+    SetLabel(labels.collisionShape, Ascii(std::string("Shape ") + GetOption(kOptionCollisionShape)));
     // Built and hidden until the developer asks for them.
     for (const char* name : kDebugWindows) {
         OpenWindow(name);

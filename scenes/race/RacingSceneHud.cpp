@@ -147,7 +147,7 @@ void RacingScene::SetViewSlot(int slot)
         hud->SetViewSlot(slot);
     const GameSession* session = GetGameSession();
     if (session && slot >= 0 && slot < kRoomSlotCount)
-        SetLabel("observerWin", "playerNameStatic", session->GetRoomSlots()[slot].name);
+        SetLabel(labels.watchedName, session->GetRoomSlots()[slot].name);
 }
 
 void RacingScene::OnCountdownHud()
@@ -229,7 +229,7 @@ void RacingScene::UpdateRefuelOffer()
         button->SetVisible(true);
     if (Widget* hint = window->FindWidget("emergencyRefuelText"))
         hint->SetVisible(false);
-    SetLabel("emergencyRefuelWin", "emergencyRefuelCost", Utf8ToUtf16(std::to_string(kRefuelFee)));
+    SetLabel(labels.refuelCost, Utf8ToUtf16(std::to_string(kRefuelFee)));
     // The button wants the pointer.
     EnableUiInput(true);
 }
@@ -524,7 +524,7 @@ void RacingScene::ToggleRaceMenu(bool show)
         char dated[260];
         session->MakeReplayFileName(dated, sizeof dated);
         datedReplayPath = dated;
-        SetLabel("raceMenuWin", "menuSaveFileName", ReplayTitle(datedReplayPath));
+        SetLabel(labels.replayName, ReplayTitle(datedReplayPath));
     }
     // Racing again is the offline game's: online the server would never begin that race.
     if (WindowWidget* window = windowManager->FindWindow(menu))

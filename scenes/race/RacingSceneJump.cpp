@@ -65,7 +65,7 @@ void RacingScene::UpdateJumps(int frameMs)
         const std::int32_t left = race->GetJumpTimeLeft();
         char text[16];
         std::snprintf(text, sizeof text, "%d.%d", left / 1000, (left % 1000) / 100);
-        SetLabel("jumpTimeWin", "jumpTime", Ascii(text));
+        SetLabel(labels.jumpTime, Ascii(text));
         // The turn passes on the first 100 ms boundary after the result.
         if (race->Jumps().IsResultReceived() && race->GetSimulatedTime() % 100 < frameMs + 1)
             flow.BeginJumpTurnOver();
@@ -109,7 +109,7 @@ void RacingScene::OnJumpResult(const JumpResult& result)
     outcome.distance = result.distance;
     if (!race->ApplyJumpResult(outcome))
         return;
-    SetLabel("jumpResultWin", "jumpNameLabel", RacerName(outcome.slot));
+    SetLabel(labels.jumpName, RacerName(outcome.slot));
     std::u16string distance;
     if (outcome.expired) {
         distance = Text("str_jump_expired");
@@ -120,7 +120,7 @@ void RacingScene::OnJumpResult(const JumpResult& result)
         std::snprintf(text, sizeof text, "%.3f meters", double(outcome.distance));
         distance = Ascii(text);
     }
-    SetLabel("jumpResultWin", "jumpDistanceLabel", distance);
+    SetLabel(labels.jumpDistance, distance);
     OpenWindow("jumpResultWin");
     UpdateJumpRanking();
 }
@@ -136,25 +136,22 @@ void RacingScene::UpdateJumpRanking()
         const Jumper& jumper = jumps.Jumpers()[std::size_t(index)];
         if (jumper.distance <= 0.0f)
             break;
-        char key[32];
         char text[32];
         std::snprintf(text, sizeof text, "%7.3f", double(jumper.distance));
-        std::snprintf(key, sizeof key, "bestDistanceName%d", shown + 1);
-        SetLabel("bestDistanceWin", key, RacerName(jumper.slot));
-        std::snprintf(key, sizeof key, "bestDistance%d", shown + 1);
-        SetLabel("bestDistanceWin", key, Ascii(text));
+        SetLabel(labels.bestJumpName[shown], RacerName(jumper.slot));
+        SetLabel(labels.bestJump[shown], Ascii(text));
         ++shown;
     }
     // The viewed racer's own result.
     if (const Jumper* own = jumps.Find(viewSlot)) {
         if (own->expired) {
-            SetLabel("bestDistanceWin", "bestPlayerDistance", Text("str_jump_expired"));
+            SetLabel(labels.ownJump, Text("str_jump_expired"));
         } else if (own->collision) {
-            SetLabel("bestDistanceWin", "bestPlayerDistance", Text("str_jump_collision"));
+            SetLabel(labels.ownJump, Text("str_jump_collision"));
         } else if (own->distance != 0.0f && own->hasResult) {
             char text[32];
             std::snprintf(text, sizeof text, "%7.3f", double(own->distance));
-            SetLabel("bestDistanceWin", "bestPlayerDistance", Ascii(text));
+            SetLabel(labels.ownJump, Ascii(text));
         }
     }
 }

@@ -16,6 +16,7 @@
 #include "screens/garage/GarageWindowText.h"
 #include "screens/staff/AgencyListWindow.h"
 #include "screens/staff/DriverWindow.h"
+#include "ui/ActionTable.h"
 #include "ui/AnchorGrid.h"
 #include "ui/EditWidget.h"
 #include "ui/LabelWidget.h"
@@ -280,41 +281,55 @@ void NewAgencyShopWindow::OnHireResult(int result)
 
 bool NewAgencyShopWindow::HandleAction(Widget* source, DataNode* action)
 {
-    if (!action)
-        return WindowWidget::HandleAction(source, action);
+    static const ActionTable<NewAgencyShopWindow> kActions = {
+        {"selectStaff", &NewAgencyShopWindow::DoSelectStaff},
+        {"focusStaff", &NewAgencyShopWindow::DoSelectStaff},
+        {"openStaffInfoWin", &NewAgencyShopWindow::DoOpenStaffInfo},
+        {"hireStaff", &NewAgencyShopWindow::DoConfirmHire},
+        {"doHireStaff", &NewAgencyShopWindow::DoHire},
+    };
+    return kActions.Run(*this, source, action) || WindowWidget::HandleAction(source, action);
+}
+
+bool NewAgencyShopWindow::DoSelectStaff(Widget*, DataNode* action)
+{
     std::string word, a1, a2, a3;
     SplitActionArgs(action, word, a1, a2, a3);
-    if (word == "selectStaff" || word == "focusStaff") {
-        // Both numbers whole, or the pick is no pick: "3x" is not staff 3.
-        int type = 0, id = 0;
-        if (ParseActionNumber(a1.c_str(), type) && ParseActionNumber(a2.c_str(), id))
-            ShowStaff(type, id);
-        else
-            LogError("NewAgencyShopWindow: %s refused, not two numbers; args=%s %s", word.c_str(), a1.c_str(), a2.c_str());
-        return true;
+    // Both numbers whole, or the pick is no pick: "3x" is not staff 3.
+    int type = 0, id = 0;
+    if (ParseActionNumber(a1.c_str(), type) && ParseActionNumber(a2.c_str(), id))
+        ShowStaff(type, id);
+    else
+        LogError("NewAgencyShopWindow: %s refused, not two numbers; args=%s %s", word.c_str(), a1.c_str(), a2.c_str());
+    return true;
+}
+
+bool NewAgencyShopWindow::DoOpenStaffInfo(Widget*, DataNode*)
+{
+    if (staffId >= 1) {
+        staffInfoWin->ShowAgencyStaff(staffType, staffId);
+        if (WindowManager* windows = Windows())
+            windows->OpenModal(staffInfoWin);
     }
-    if (word == "openStaffInfoWin") {
-        if (staffId >= 1) {
-            staffInfoWin->ShowAgencyStaff(staffType, staffId);
-            if (WindowManager* windows = Windows())
-                windows->OpenModal(staffInfoWin);
+    return true;
+}
+
+bool NewAgencyShopWindow::DoConfirmHire(Widget*, DataNode*)
+{
+    ConfirmHire();
+    return true;
+}
+
+// A driver needs a name of 1 to 16 characters before the hire goes out.
+bool NewAgencyShopWindow::DoHire(Widget*, DataNode*)
+{
+    if (staffType == kStaffDriver) {
+        const std::size_t length = WcsLength(needNameEdit->GetText());
+        if (length < 1 || length > static_cast<std::size_t>(kMaxDriverName)) {
+            Message("str_need_drivername");
+            return true;
         }
-        return true;
     }
-    if (word == "hireStaff") {
-        ConfirmHire();
-        return true;
-    }
-    if (word == "doHireStaff") {
-        if (staffType == kStaffDriver) {
-            const std::size_t length = WcsLength(needNameEdit->GetText());
-            if (length < 1 || length > static_cast<std::size_t>(kMaxDriverName)) {
-                Message("str_need_drivername");
-                return true;
-            }
-        }
-        Hire();
-        return true;
-    }
-    return WindowWidget::HandleAction(source, action);
+    Hire();
+    return true;
 }

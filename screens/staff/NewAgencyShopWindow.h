@@ -52,6 +52,12 @@ public:
     AgencyListWindow* GetList() const { return agencyListWin; }
 
 private:
+    // The action words' handlers.
+    bool DoSelectStaff(Widget* source, DataNode* action);
+    bool DoOpenStaffInfo(Widget* source, DataNode* action);
+    bool DoConfirmHire(Widget* source, DataNode* action);
+    bool DoHire(Widget* source, DataNode* action);
+
     void FillShopItems() override { RefreshStaffList(); }
     void ConfirmHire();
     void Hire();

@@ -14,6 +14,7 @@
 #include "game/session/SessionTimers.h"
 #include "tests/support/ChannelFeed.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/LoginFeed.h"
 #include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -273,19 +274,19 @@ TEST_F(GameSessionTest, TheListenerFallsBackToTheNullSceneOnlyWhenItLeaves)
     session->SetNullScene(&nullScene);
     EXPECT_EQ(session->GetListener(), &nullScene);
     session->SetListener(&garage);
-    session->OnConnected();
+    ASSERT_TRUE(LoginFeed(*session).Connect());
     EXPECT_EQ(garage.Take(), std::vector<std::string>{"OnConnected"});
     // Another scene going away changes nothing.
     session->RemoveListener(&other);
     EXPECT_EQ(session->GetListener(), &garage);
     session->RemoveListener(&garage);
     EXPECT_EQ(session->GetListener(), &nullScene);
-    session->OnConnectFailed();
+    ASSERT_TRUE(LoginFeed::ConnectRefused(*session));
     EXPECT_EQ(nullScene.Take(), std::vector<std::string>{"OnConnectFailed"});
     // Without the null scene nobody listens and the events go nowhere.
     session->RemoveListener(&nullScene);
     EXPECT_EQ(session->GetListener(), nullptr);
-    session->OnConnected();
+    ASSERT_TRUE(LoginFeed(*session).Connect());
     EXPECT_TRUE(nullScene.Take().empty());
 }
 
@@ -316,14 +317,7 @@ TEST_F(GameSessionTest, PassThroughOperationsReachTheirEventsUnchanged)
         std::vector<std::string> events;
     };
     const std::vector<Case> cases = {
-        {[&] { session->OnConnected(); }, {"OnConnected"}},
-        {[&] { session->OnConnectFailed(); }, {"OnConnectFailed"}},
-        {[&] { session->OnLoginServerClosed(false); }, {"OnServerLost room=0"}},
-        {[&] { session->OnLoginServerClosed(true); }, {}},
-        {[&] { session->OnLoginChallenge(7); }, {"OnLoginChallengeResult 7"}},
-        {[&] { session->OnPasswordResult(2); }, {"OnPasswordResult 2"}},
         {[&] { Wire().ChannelLoginResult(1); }, {"OnChannelLoginResult 1"}},
-        {[&] { session->OnNetworkReady(); }, {"OnLoginComplete"}},
         {[&] { Wire().NewPlayer(); }, {"OnNewPlayer"}},
         {[&] { Wire().CreatePlayerResult(u"Refused", false); }, {"OnCreatePlayerResult Refused 0 player="}},
         {[&] { Wire().CreatePlayerResult(u"Kim", true); }, {"OnCreatePlayerResult Kim 1 player=Kim"}},
@@ -353,6 +347,39 @@ TEST_F(GameSessionTest, PassThroughOperationsReachTheirEventsUnchanged)
     }
 }
 
+// The connections' own reports and the login server's packets, each as the facade hands it on.
+TEST_F(GameSessionTest, TheConnectionsReportsReachTheSceneUnchanged)
+{
+    RecordingScene scene;
+    session->SetListener(&scene);
+    {
+        LoginFeed login(*session);
+        ASSERT_TRUE(login.Connect());
+        EXPECT_EQ(scene.Take(), std::vector<std::string>{"OnConnected"});
+        ASSERT_TRUE(login.Challenge(1));
+        EXPECT_EQ(scene.Take(), std::vector<std::string>{"OnLoginChallengeResult 1"});
+        ASSERT_TRUE(login.PasswordResult(2));
+        EXPECT_EQ(scene.Take(), std::vector<std::string>{"OnPasswordResult 2"});
+        // The refused password logged out: the server's close is expected and nobody hears it.
+        ASSERT_TRUE(login.Close());
+        EXPECT_TRUE(scene.Take().empty());
+    }
+    {
+        LoginFeed login(*session);
+        ASSERT_TRUE(login.Connect());
+        scene.Take();
+        ASSERT_TRUE(login.Challenge(7));
+        EXPECT_EQ(scene.Take(), (std::vector<std::string>{"OnLoginChallengeResult 7", "OnServerLost room=0"}));
+    }
+    ASSERT_TRUE(LoginFeed::ConnectRefused(*session));
+    EXPECT_EQ(scene.Take(), std::vector<std::string>{"OnConnectFailed"});
+    {
+        LoginFeed login(*session);
+        NotifyUdpSetupDone();
+        EXPECT_EQ(scene.Take(), std::vector<std::string>{"OnLoginComplete"});
+    }
+}
+
 TEST_F(GameSessionTest, ALostChannelServerLeavesTheRoomBeforeTheSceneHears)
 {
     RecordingScene scene;
@@ -360,12 +387,23 @@ TEST_F(GameSessionTest, ALostChannelServerLeavesTheRoomBeforeTheSceneHears)
     JoinRoom(1, 1);
     scene.Take();
     ASSERT_TRUE(session->Room().IsInRoom());
-    session->OnChannelServerClosed(false);
-    EXPECT_EQ(scene.Take(), std::vector<std::string>{"OnServerLost room=0"});
+    {
+        LoginFeed channel(*session);
+        ASSERT_TRUE(channel.ConnectChannel());
+        EXPECT_EQ(scene.Take(), std::vector<std::string>{"OnConnected"});
+        ASSERT_TRUE(channel.Close());
+        EXPECT_EQ(scene.Take(), std::vector<std::string>{"OnServerLost room=0"});
+    }
     JoinRoom(1, 1);
     scene.Take();
-    session->OnChannelServerClosed(true);
-    EXPECT_EQ(scene.Take(), std::vector<std::string>{"Quit room=0"});
+    {
+        LoginFeed channel(*session);
+        ASSERT_TRUE(channel.ConnectChannel());
+        scene.Take();
+        LogoutAll();
+        ASSERT_TRUE(channel.Close());
+        EXPECT_EQ(scene.Take(), std::vector<std::string>{"Quit room=0"});
+    }
 }
 
 TEST_F(GameSessionTest, LapCounts)
@@ -842,7 +880,7 @@ TEST_F(GameSessionTest, CarStatesMoveACarOnlyWhenNewerUntilTheSeatOrTheRaceStart
         {kState, 5, 40, true},           // a new race
         {kState, 0, 9000, false},        // the own seat
         {kState, 12, 9000, false},       // an observer seat
-        {kState, 14, 9000, false},       // no such seat
+        {kState, 14, 9000, false},       // no such seat: the decoder refuses it
     };
     for (const Step& step : steps) {
         const std::size_t before = scene.delivered.size();
@@ -853,7 +891,7 @@ TEST_F(GameSessionTest, CarStatesMoveACarOnlyWhenNewerUntilTheSeatOrTheRaceStart
         else {
             CarSnapshot state{};
             state.stamp = step.stamp;
-            session->OnCarState(step.seat, state);
+            Wire().CarState(step.seat, state);
         }
         SCOPED_TRACE(std::to_string(step.seat) + ":" + std::to_string(step.stamp));
         EXPECT_EQ(scene.delivered.size() - before, step.delivered ? 1u : 0u);

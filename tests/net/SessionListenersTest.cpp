@@ -7,6 +7,7 @@
 #include "game/session/SessionListeners.h"
 #include "tests/support/ChannelFeed.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/LoginFeed.h"
 
 #include <gtest/gtest.h>
 
@@ -98,7 +99,7 @@ protected:
     // One operation of every domain, in a fixed order.
     void TellEveryDomain()
     {
-        session.OnConnected();               // connection
+        LoginFeed(session).Connect();        // connection
         ChannelFeed(session).NewPlayer();               // garage
         ChannelFeed(session).TeamCount(2);       // room
         ChannelFeed(session).EndRace();                 // race

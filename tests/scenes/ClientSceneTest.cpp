@@ -15,6 +15,7 @@
 #include "tests/support/ChannelFeed.h"
 #include "tests/support/ControlsTestSupport.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/LoginFeed.h"
 #include "ui/AnchorGrid.h"
 #include "ui/ClassFactory.h"
 #include "ui/EditWidget.h"
@@ -108,6 +109,14 @@ protected:
         ShutdownFonts();
     }
 
+    // The login server goes away unasked, as the facade reports it.
+    void LoseLoginServer()
+    {
+        LoginFeed login(*session);
+        ASSERT_TRUE(login.Connect());
+        ASSERT_TRUE(login.Close());
+    }
+
     LogCapture log;
     std::unique_ptr<SceneManager> managerOwner = std::make_unique<SceneManager>();
     SceneManager& manager = *managerOwner;
@@ -144,7 +153,7 @@ TEST_F(ClientSceneTest, ASceneThatAddsADomainHearsItBesideTheConnection)
     EXPECT_EQ(scene->days, 1);
     // Race events find no race listener in it and go nowhere; the connection domain is the base's.
     ChannelFeed(*session).EndRace();
-    session->OnLoginServerClosed(false);
+    LoseLoginServer();
     EXPECT_EQ(manager.GetPendingScene(), "login");
     scene->Release();
     // Gone, the scene hears nothing more: the null scene does not count days.
@@ -180,7 +189,7 @@ TEST_F(ClientSceneTest, ALostServerGoesBackToTheLoginOrQuitsOrDisconnects)
         gQuits = 0;
         if (c.exitRequested)
             session->RequestExit();
-        session->OnLoginServerClosed(false);
+        LoseLoginServer();
         EXPECT_EQ(sceneManager.GetPendingScene(), c.scene);
         EXPECT_EQ(gQuits, c.quits);
         EXPECT_EQ(scene->disconnects, c.disconnects);
@@ -193,7 +202,13 @@ TEST_F(ClientSceneTest, QuitPostsTheQuitMessageAndOfflineExitEndsInIt)
 {
     auto* scene = new LogoScene();
     scene->BecomeListener();
-    session->OnChannelServerClosed(true);
+    {
+        // The channel server closes after the logout it was sent.
+        LoginFeed channel(*session);
+        ASSERT_TRUE(channel.ConnectChannel());
+        LogoutAll();
+        ASSERT_TRUE(channel.Close());
+    }
     EXPECT_EQ(gQuits, 1);
     scene->Release();
 

@@ -283,6 +283,44 @@ TEST_F(OptionWindowTest, ADisplayChangeCountsDownAndIsRevertedWithoutAnAnswer)
     window->Hide();
 }
 
+TEST_F(OptionWindowTest, CancellingADisplayChangeRevertsItAtOnce)
+{
+    SetOption(kOptionWindowWidth, 1024);
+    SetOption(kOptionWindowHeight, 768);
+    SetOption(kOptionDisplayFrequency, 60);
+    window->Show();
+    Spin("resolutionOptionSpin")->SetSelection(0);
+    Act("applyOptions");
+    ASSERT_TRUE(Pending("newConfirmResizeWin"));
+    EXPECT_TRUE(Act("cancelResize"));
+    EXPECT_EQ(window->GetConfirmCountdown(), -1);
+    EXPECT_FALSE(Pending("newConfirmResizeWin"));
+    int width = 0, height = 0;
+    ClientSize(width, height);
+    EXPECT_EQ(width, 1024);
+    EXPECT_EQ(height, 768);
+    EXPECT_EQ(GetOption(kOptionWindowWidth), 1024);
+    window->Hide();
+}
+
+// The words the window answers take the action; a word it does not know, or one whose source is
+// not its own (a delete off any binding cell, the next edit off any macro), travels on.
+TEST_F(OptionWindowTest, TheWindowTakesItsOwnWordsAndLetsTheRestTravelOn)
+{
+    window->Show();
+    struct Case {
+        const char* word;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"resetOptions", true}, {"commitResize", true}, {"cancelResize", true}, {"watchOptReplay", true},
+        {"delete", false},      {"nextEdit", false},    {"closeModal", false},  {"applyOption", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Act(c.word, Check("useMouseChk")), c.taken) << c.word;
+    window->Hide();
+}
+
 TEST_F(OptionWindowTest, KeepingTheModeStoresItAndARestartOptionAsksAfterwards)
 {
     SetOption(kOptionWindowWidth, 1024);

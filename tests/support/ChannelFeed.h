@@ -12,6 +12,7 @@
 //
 // Records the client only reads are written here in the decoders' layout.
 
+#include "car/CarSnapshot.h"
 #include "core/PacketBuffer.h"
 #include "net/ClientChannelConn.h"
 #include "net/CommunityMessages.h"
@@ -52,23 +53,30 @@ public:
         PacketBuffer body(Connection::kMaxPacketSize);
         if (write)
             write(body);
-        const std::uint32_t size = body.UnreadSize();
-        const std::uint32_t length = Connection::kHeaderSize + size;
-        std::vector<std::uint8_t> frame = {
-            static_cast<std::uint8_t>(length),         static_cast<std::uint8_t>(length >> 8),
-            static_cast<std::uint8_t>(sequence),       static_cast<std::uint8_t>(sequence >> 8),
-            static_cast<std::uint8_t>(sequence >> 16), static_cast<std::uint8_t>(sequence >> 24),
-            static_cast<std::uint8_t>(type),           static_cast<std::uint8_t>(type >> 8)};
-        ++sequence;
-        frame.resize(Connection::kHeaderSize + size);
-        if (size > 0)
-            body.ReadBytes(frame.data() + Connection::kHeaderSize, size);
+        std::vector<std::uint8_t> bytes(body.UnreadSize());
+        if (!bytes.empty())
+            body.ReadBytes(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        const std::vector<std::uint8_t> frame = Frame(type, sequence++, bytes);
         serverEnd->Send(frame.data(), static_cast<int>(frame.size()));
         connection->Update(++now);
         std::uint8_t sink[4096];
         while (serverEnd && serverEnd->Recv(sink, sizeof sink) > 0) {
         }
         return connection != nullptr;
+    }
+
+    // A plain frame as a server sends it: the length, the sequence and the type, then the body.
+    static std::vector<std::uint8_t> Frame(std::uint16_t type, std::uint32_t sequence,
+                                           const std::vector<std::uint8_t>& body)
+    {
+        const std::uint32_t length = Connection::kHeaderSize + static_cast<std::uint32_t>(body.size());
+        std::vector<std::uint8_t> frame = {
+            static_cast<std::uint8_t>(length),         static_cast<std::uint8_t>(length >> 8),
+            static_cast<std::uint8_t>(sequence),       static_cast<std::uint8_t>(sequence >> 8),
+            static_cast<std::uint8_t>(sequence >> 16), static_cast<std::uint8_t>(sequence >> 24),
+            static_cast<std::uint8_t>(type),           static_cast<std::uint8_t>(type >> 8)};
+        frame.insert(frame.end(), body.begin(), body.end());
+        return frame;
     }
 
     // --- The room's seats -------------------------------------------------------------------------
@@ -247,6 +255,14 @@ public:
         return Records(P_BEST_RECORDS, value, nullptr, count, records);
     }
     bool BeginRaceShort(std::uint32_t start) { return Words(P_BEGIN_RACE_SHORT, {start}); }
+    // Another seat's car state as the server relays it.
+    bool CarState(int seat, const CarSnapshot& state)
+    {
+        return Send(P_CAR_STATE, [&](PacketBuffer& b) {
+            b.WriteUint8(static_cast<std::uint8_t>(seat));
+            WriteCarState(state, b);
+        });
+    }
     bool LapUpdate(int seat, int lap, std::uint32_t time)
     {
         return Send(P_LAP_UPDATE, [&](PacketBuffer& b) {
