@@ -3,8 +3,8 @@
 // own camera with twelve racers' markers, on Mesa under SDL's offscreen driver (or the display
 // SDL_VIDEODRIVER names).
 //
-// BM_MiniMapGpu: one mini-map draw with twelve cars, inside the interface's batch as the window
-// manager draws it. Counters: gpu_us (GL_TIME_ELAPSED around the draw, read back after each draw,
+// BM_MiniMapGpu: one mini-map draw with twelve cars on a ring round the followed one, all in
+// view, inside the interface's batch at the widget's place as the window manager draws it. Counters: gpu_us (GL_TIME_ELAPSED around the draw, read back after each draw,
 // when the driver has GL_ARB_timer_query), finish_us (the same draw's CPU time from the call to
 // the end of glFinish, always), timer_query (1 when gpu_us comes from the timer), and per draw
 // gl_calls (every GL call the interface's code makes), draws (glDrawArrays and glBegin) and
@@ -182,15 +182,29 @@ void BM_MiniMapGpu(benchmark::State& state)
         long quads = 0;
         int frame = 0;
         TakeUiBatchCounts();
+        // The others on a ring round the followed car at its middle, well inside what the
+        // closest zoom shows (four tenths of the map's half size), each heading its own way.
+        const BoundingBox bounds = map->GetMapBounds();
+        const Vector3 middle = bounds.Center();
+        const float ring = 0.4f * 0.5f * std::min(bounds.max.x - bounds.min.x, bounds.max.y - bounds.min.y) * 0.6f;
         for (auto _ : state) {
             ++frame;
-            for (int slot = 0; slot < kRacers; ++slot)
-                map->SetMarkerPose(slot, Vector3(float(slot * 5 + frame % 10), float(slot * 3), 0.0f),
-                                   Vector3(0.0f, 1.0f, 0.0f));
+            for (int slot = 0; slot < kRacers; ++slot) {
+                const float angle = float(slot) * 0.5236f + float(frame % 10) * 0.01f;
+                const Vector3 place =
+                    slot == 0 ? middle : middle + Vector3(ring * std::cos(angle), ring * std::sin(angle), 0.0f);
+                map->SetMarkerPose(slot, place, Vector3(std::cos(angle * 3.0f), std::sin(angle * 3.0f), 0.0f));
+            }
             recorder.ResetCount();
             timer.Time([&] {
                 BeginUiBatch();
+                // At the widget's place on the screen, as its window draws it: its clip is there.
+                float x = 0.0f, y = 0.0f;
+                map->LocalToScreen(x, y);
+                gl.PushMatrix();
+                gl.Translatef(x, y, 0.0f);
                 map->DrawContent();
+                gl.PopMatrix();
                 EndUiBatch();
             });
             calls += recorder.CallCount();

@@ -10,6 +10,7 @@
 #include "render/Node.h"
 #include "render/NodeFileLoad.h"
 #include "render/RenderDevice.h"
+#include "render/RenderQueue.h"
 #include "ui/UiDrawing.h"
 #include "world/Entity.h"
 #include "world/SceneEnv.h"
@@ -20,6 +21,9 @@ namespace {
 
 constexpr float kFarPerRange = 300.0f;
 constexpr float kFarBase = 100.0f;
+// Meshes whose bounding sphere spans less than a pixel across in the glass are left out: the
+// far cars' wheel nuts, lamps and badges cost a draw each and leave at most a pixel's tint.
+constexpr float kSmallestPixelRadius = 0.5f;
 
 void Release(Node*& node)
 {
@@ -179,8 +183,12 @@ void RoomMirror::Layout(int viewportWidth, int viewportHeight, float screenWidth
         enabled = false;
         return;
     }
+    const Matrix4 projection = MirrorProjection(rect, GetOption(kOptionRoomMirrorRange));
     if (camera)
-        camera->SetProjection(MirrorProjection(rect, GetOption(kOptionRoomMirrorRange)));
+        camera->SetProjection(projection);
+    if (env)
+        env->GetRenderQueue().SetSmallestRadiusPerDepth(
+            RenderQueue::SmallestRadiusPerDepth(projection.m[5], rect[3] - rect[1], kSmallestPixelRadius));
 }
 
 void RoomMirror::ShowCars()

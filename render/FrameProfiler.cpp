@@ -151,22 +151,52 @@ const FrameAverage* FrameProfiler::TakeAverage()
     return &average;
 }
 
+int FrameProfiler::SumEntry(int index)
+{
+    const ProfileEntry& entry = recording[index];
+    // The parent is the nearest entry before it that is less deep.
+    int parent = -1;
+    for (int j = index - 1; j >= 0; --j) {
+        if (recording[j].depth < entry.depth) {
+            parent = entryRows[j];
+            break;
+        }
+    }
+    const int rows = static_cast<int>(rowSums.size());
+    for (int r = 0; r < rows; ++r) {
+        RowSum& row = rowSums[static_cast<std::size_t>(r)];
+        if (row.name == entry.name && row.depth == entry.depth && row.parent == parent) {
+            row.totalMs += entry.value;
+            return r;
+        }
+    }
+    if (rows >= kMaxEntries)
+        return -1;
+    // A new row goes after its parent's rows so far, so the list reads as the tree it is.
+    int at = rows;
+    if (parent >= 0) {
+        at = parent + 1;
+        while (at < rows && rowSums[static_cast<std::size_t>(at)].depth > rowSums[static_cast<std::size_t>(parent)].depth)
+            ++at;
+    }
+    rowSums.insert(rowSums.begin() + at, RowSum{entry.name, entry.depth, parent, entry.value});
+    for (RowSum& row : rowSums)
+        if (row.parent >= at)
+            ++row.parent;
+    for (int j = 0; j < index; ++j)
+        if (entryRows[j] >= at)
+            ++entryRows[j];
+    return at;
+}
+
 void FrameProfiler::AccumulateFrame()
 {
     if (averaging) {
         const std::uint64_t now = ReadNow();
         frameTimes.push_back(TicksToMs(static_cast<std::int64_t>(now - frameStart)));
         frameStart = now;
-        for (int i = 0; i < count; ++i) {
-            const ProfileEntry& entry = recording[i];
-            auto sum = std::find_if(rowSums.begin(), rowSums.end(), [&entry](const RowSum& row) {
-                return row.name == entry.name && row.depth == entry.depth;
-            });
-            if (sum != rowSums.end())
-                sum->totalMs += entry.value;
-            else if (rowSums.size() < static_cast<std::size_t>(kMaxEntries))
-                rowSums.push_back({entry.name, entry.depth, entry.value});
-        }
+        for (int i = 0; i < count; ++i)
+            entryRows[i] = SumEntry(i);
         if (--framesLeft <= 0) {
             averaging = false;
             const double frames = static_cast<double>(frameTimes.size());

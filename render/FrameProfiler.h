@@ -125,6 +125,8 @@ public:
 private:
     // At EndFrame: the run's clock and row sums take the frame just finished.
     void AccumulateFrame();
+    // Adds the recorded entry to its row (made when new) and gives the row's index, -1 when full.
+    int SumEntry(int index);
 
     bool enabled = false;
     Font* smallFont = nullptr;    // "perf_small", one reference; for screens up to 400 wide
@@ -139,16 +141,20 @@ private:
     std::uint64_t tickRate = 0;         // ticks per second of readTicks; 0: the device's
 
     // The averaged run. The tables are sized when the run is asked for, never while recording.
+    // A row is a section under one parent row: the same name at the same depth under another
+    // parent (the world pass of the mirror and of the mini-map) is a row of its own.
     struct RowSum {
         const char* name;
         int depth;
+        int parent;   // index in rowSums, -1 at the top
         double totalMs;
     };
     int framesAsked = 0;                // a run to start at the next EndFrame
     bool averaging = false;             // a run is recording
     int framesLeft = 0;                 // frames still to take into the run
     std::uint64_t frameStart = 0;       // ticks at the EndFrame that began the current frame
-    std::vector<RowSum> rowSums;        // at most kMaxEntries, in first-seen order
+    std::vector<RowSum> rowSums;        // at most kMaxEntries, each under its parent, siblings in first-seen order
+    int entryRows[kMaxEntries] = {};    // the row of each entry of the frame being summed
     std::vector<double> frameTimes;     // milliseconds of each frame of the run
     FrameAverage average;
     bool averageReady = false;

@@ -422,6 +422,8 @@ void Node::Submit(RenderQueue& queue, const Matrix4& parentWorld)
         const Sphere sphere{world.TransformPoint(c), mesh->GetSphereRadius()};
         if (frustum && frustum->TestSphere(sphere) == kFrustumOutside)
             continue;
+        if (!queue.IsLargeEnough(sphere.radius, depth))
+            continue;
         queue.Add(material->GetLayer(), drawable, world.m, material, depth);
     }
     for (Node* child : children)

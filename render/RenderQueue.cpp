@@ -191,6 +191,14 @@ void RenderQueue::SetCamera(Camera* newCamera)
     camera = newCamera;
 }
 
+float RenderQueue::SmallestRadiusPerDepth(float projectionYScale, int viewportHeight, float pixelRadius)
+{
+    if (!(projectionYScale > 0.0f) || viewportHeight <= 0 || !(pixelRadius > 0.0f))
+        return 0.0f;
+    // A point at depth d and height h lands h * yScale / d of the half height from the centre.
+    return pixelRadius * 2.0f / (projectionYScale * float(viewportHeight));
+}
+
 void RenderQueue::Reset()
 {
     for (List& list : lists)

@@ -74,6 +74,19 @@ public:
     // Holds camera (may be null) and releases the one held before.
     void SetCamera(Camera* camera);
     Camera* GetCamera() const { return camera.Get(); }
+    // Small-feature culling: a mesh whose bounding sphere is smaller than ratio times its distance
+    // in front of the eye is not queued (0, the default, queues every size). A view that knows
+    // its pixels sets the ratio that one pixel's width gives (SmallestRadiusPerDepth).
+    void SetSmallestRadiusPerDepth(float ratio) { smallestRadiusPerDepth = ratio > 0.0f ? ratio : 0.0f; }
+    float GetSmallestRadiusPerDepth() const { return smallestRadiusPerDepth; }
+    // The ratio for a perspective projection's y scale (the element m[5]) and a viewport height
+    // in pixels: a sphere of that radius over its depth spans pixelRadius pixels.
+    static float SmallestRadiusPerDepth(float projectionYScale, int viewportHeight, float pixelRadius);
+    // Whether a sphere of radius at the eye-space depth (negative in front) is queued.
+    bool IsLargeEnough(float radius, float depth) const
+    {
+        return smallestRadiusPerDepth <= 0.0f || radius >= smallestRadiusPerDepth * -depth;
+    }
     // Empties every list and ends marking mode.
     void Reset();
     // Marking mode: Add marks queued entries instead of appending.
@@ -105,6 +118,7 @@ private:
     };
 
     RefPtr<Camera> camera;
+    float smallestRadiusPerDepth = 0.0f;
     List lists[kLayerCount];
     std::vector<RenderQueueEntry> scratch;  // the sorts' copy of a list
     std::vector<std::uint64_t> sortKeys;    // the sorts' keys and their second buffer

@@ -5,6 +5,7 @@
 #include "render/VertexFormat.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -45,6 +46,8 @@ struct Batch {
     std::vector<UiVertex> laidOut;    // the vertices run by run, for drawing
     std::vector<Run> runs;
     float modelview[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    bool clipOn = false;       // the quads that follow are cut to clip
+    float clip[4] = {};        // x0, y0, x1, y1 in the quads' units
     UiBatchCounts counts;
 };
 
@@ -102,6 +105,11 @@ void DrawRuns()
     if (batch.runs.empty())
         return;
     LayOutRuns(batch);
+    // The quads were cut to their clips as they came, each to its own (or to none): the scissor
+    // the caller keeps for its own drawing, the latest clip, must not cut them again.
+    const bool scissorOff = batch.clipOn;
+    if (scissorOff)
+        gl.Disable(GL_SCISSOR_TEST);
     // Mesh drawing may have left arrays on (pointing into its buffers) and its buffer bound:
     // the quads are read from client memory with only their own three arrays.
     VertexFormat::DisableArrays();
@@ -168,9 +176,65 @@ void DrawRuns()
     gl.DisableClientState(GL_COLOR_ARRAY);
     gl.DisableClientState(GL_VERTEX_ARRAY);
     gl.PopMatrix();
+    if (scissorOff)
+        gl.Enable(GL_SCISSOR_TEST);
     batch.vertices.clear();
     batch.quadRuns.clear();
     batch.runs.clear();
+}
+
+// Cuts the quad (four corners, their texture coordinates when textured) to the box {x0, y0, x1,
+// y1}. Only a quad whose corners form a rectangle along the axes, with texture coordinates that
+// follow it evenly (as a rectangle's do), can be cut here and still colour each pixel it keeps as
+// the scissor would: false for any other. empty is set when nothing of the quad is left.
+bool CutQuad(UiVertex corners[4], bool textured, const float box[4], bool& empty)
+{
+    empty = false;
+    float x0 = corners[0].x, x1 = corners[0].x, y0 = corners[0].y, y1 = corners[0].y;
+    for (int i = 1; i < 4; ++i) {
+        x0 = std::min(x0, corners[i].x);
+        x1 = std::max(x1, corners[i].x);
+        y0 = std::min(y0, corners[i].y);
+        y1 = std::max(y1, corners[i].y);
+    }
+    if (x0 >= box[0] && x1 <= box[2] && y0 >= box[1] && y1 <= box[3])
+        return true;   // wholly inside: as it is
+    if (x1 <= box[0] || x0 >= box[2] || y1 <= box[1] || y0 >= box[3] || !(x1 > x0) || !(y1 > y0)) {
+        empty = true;
+        return true;
+    }
+    // The corner at each of the rectangle's four places: (x0, y0), (x1, y0), (x0, y1), (x1, y1).
+    const UiVertex* at[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        const bool left = corners[i].x == x0, right = corners[i].x == x1;
+        const bool bottom = corners[i].y == y0, top = corners[i].y == y1;
+        if (!(left || right) || !(bottom || top))
+            return false;
+        const int place = (right ? 1 : 0) + (top ? 2 : 0);
+        if (at[place])
+            return false;
+        at[place] = &corners[i];
+    }
+    // Texture coordinates even over the rectangle: the two diagonals share their middle.
+    constexpr float kEven = 1e-5f;
+    if (textured && (std::fabs(at[0]->u + at[3]->u - at[1]->u - at[2]->u) > kEven ||
+                     std::fabs(at[0]->v + at[3]->v - at[1]->v - at[2]->v) > kEven))
+        return false;
+    const float du[2] = {at[1]->u - at[0]->u, at[2]->u - at[0]->u};
+    const float dv[2] = {at[1]->v - at[0]->v, at[2]->v - at[0]->v};
+    const float u0 = at[0]->u, v0 = at[0]->v;
+    for (int i = 0; i < 4; ++i) {
+        UiVertex& corner = corners[i];
+        corner.x = std::clamp(corner.x, box[0], box[2]);
+        corner.y = std::clamp(corner.y, box[1], box[3]);
+        if (textured) {
+            const float s = (corner.x - x0) / (x1 - x0);
+            const float t = (corner.y - y0) / (y1 - y0);
+            corner.u = u0 + s * du[0] + t * du[1];
+            corner.v = v0 + s * dv[0] + t * dv[1];
+        }
+    }
+    return true;
 }
 
 // One quad at once with glBegin, in the declared state.
@@ -250,22 +314,37 @@ bool AddUiBatchQuad(const float xy[8], const float* uv, const float rgba[4], con
     if (batch.vertices.size() + 4 > kMaxVertices)
         DrawRuns();
     const bool textured = batch.textureUnits > 0;
-    float box[4] = {1e30f, 1e30f, -1e30f, -1e30f};
+    UiVertex corners[4];
     for (int i = 0; i < 4; ++i) {
         const float x = xy[i * 2], y = xy[i * 2 + 1];
-        UiVertex vertex;
+        UiVertex& vertex = corners[i];
         vertex.x = m[0] * x + m[4] * y + m[12];
         vertex.y = m[1] * x + m[5] * y + m[13];
-        box[0] = std::min(box[0], vertex.x);
-        box[1] = std::min(box[1], vertex.y);
-        box[2] = std::max(box[2], vertex.x);
-        box[3] = std::max(box[3], vertex.y);
         vertex.u = textured ? uv[i * 2] : 0.0f;
         vertex.v = textured ? uv[i * 2 + 1] : 0.0f;
         vertex.r = rgba[0];
         vertex.g = rgba[1];
         vertex.b = rgba[2];
         vertex.a = rgba[3];
+    }
+    if (batch.clipOn) {
+        bool empty = false;
+        if (!CutQuad(corners, textured, batch.clip, empty)) {
+            // A turned or unevenly textured quad: drawn now, under the caller's scissor.
+            DrawRuns();
+            ApplyState(batch.textureUnits, batch.texture);
+            DrawQuadNow(xy, uv, rgba);
+            return true;
+        }
+        if (empty)
+            return true;
+    }
+    float box[4] = {1e30f, 1e30f, -1e30f, -1e30f};
+    for (const UiVertex& vertex : corners) {
+        box[0] = std::min(box[0], vertex.x);
+        box[1] = std::min(box[1], vertex.y);
+        box[2] = std::max(box[2], vertex.x);
+        box[3] = std::max(box[3], vertex.y);
         batch.vertices.push_back(vertex);
     }
     // The latest run of the state, unless a later run reaches over the quad.
@@ -293,6 +372,25 @@ bool AddUiBatchQuad(const float xy[8], const float* uv, const float rgba[4], con
     batch.quadRuns.push_back(target);
     ++batch.counts.quads;
     return true;
+}
+
+void SetUiBatchClip(const float* box)
+{
+    Batch& batch = gBatch;
+    batch.clipOn = box != nullptr;
+    if (box)
+        std::copy(box, box + 4, batch.clip);
+}
+
+UiBatchClipPause::UiBatchClipPause() : on(gBatch.clipOn)
+{
+    std::copy(gBatch.clip, gBatch.clip + 4, box);
+    gBatch.clipOn = false;
+}
+
+UiBatchClipPause::~UiBatchClipPause()
+{
+    SetUiBatchClip(on ? box : nullptr);
 }
 
 UiBatchCounts TakeUiBatchCounts()

@@ -52,6 +52,28 @@ const float* GetUiBatchModelview();
 // that leaves the plane (depth or projection in it) is drawn on its own at once.
 bool AddUiBatchQuad(const float xy[8], const float* uv, const float rgba[4], const float* modelview);
 
+// The clip of the quads that follow: the box {x0, y0, x1, y1} in the quads' units (after their
+// modelview) that the caller's scissor test, on while a box is set, keeps to; null: none. A
+// change of clip needs no flush: each quad is cut to its box as it is added and the runs are
+// drawn with the scissor test off (and on again after). A quad that cannot be cut exactly (turned,
+// or textured unevenly) is drawn at once under the scissor. Outside a batch it changes nothing
+// but what the next batch starts with.
+void SetUiBatchClip(const float* box);
+
+// Code that sets a scissor or a render target of its own for the quads it adds holds one of
+// these meanwhile: the batch's clip is set aside and back when it ends.
+class UiBatchClipPause {
+public:
+    UiBatchClipPause();
+    ~UiBatchClipPause();
+    UiBatchClipPause(const UiBatchClipPause&) = delete;
+    UiBatchClipPause& operator=(const UiBatchClipPause&) = delete;
+
+private:
+    bool on;
+    float box[4];
+};
+
 // Statistics of the batch since it was last asked (tests and benchmarks): the quads gathered and
 // the draws that drew them.
 struct UiBatchCounts {

@@ -85,8 +85,10 @@ bool RenderGlow(Glowable& widget, bool large)
     const float width = static_cast<float>(pixelWidth) * device.GetUiScaleX();
     const float height = static_cast<float>(pixelHeight) * device.GetUiScaleY();
 
-    // The interface's quads so far belong to the screen, not to the targets.
+    // The interface's quads so far belong to the screen, not to the targets; the window's clip
+    // is in the screen's pixels too.
     FlushUiBatch();
+    const UiBatchClipPause screenClip;
     gl.PushAttrib(GL_VIEWPORT_BIT | GL_SCISSOR_BIT | GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT);
     gl.MatrixMode(GL_PROJECTION);
     gl.PushMatrix();

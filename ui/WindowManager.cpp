@@ -508,6 +508,7 @@ void WindowManager::Draw()
             tooltip->Draw();
         DrawWindow(overlay);
         EndUiBatch();
+        SetUiBatchClip(nullptr);
         gl.PopAttrib();
         // The attributes brought back the texture units' switches as they were before the
         // windows; the device's record of them is made to agree, whatever the last quads used.
@@ -548,7 +549,10 @@ void WindowManager::SetScissor(const Rect& r) const
     const int y0 = ToPixel(r.min.y, sy);
     const int x1 = ToPixel(r.max.x, sx);
     const int y1 = ToPixel(r.max.y, sy);
-    FlushUiBatch();  // the quads gathered so far were clipped by the scissor they were drawn in
+    // The batch cuts its quads to the same whole pixels itself, so the quads gathered under the
+    // clip before need no flush.
+    const float box[4] = {float(x0) * sx, float(y0) * sy, float(x1) * sx, float(y1) * sy};
+    SetUiBatchClip(box);
     gl.Scissor(x0, y0, x1 - x0, y1 - y0);
 }
 
@@ -568,10 +572,8 @@ bool WindowManager::PushClipRect(const Rect& r)
     const int height = ToPixel(clip.max.y, sy) - ToPixel(clip.min.y, sy);
     if (width < 0 || height < 0)
         return false;
-    if (clipStack.empty()) {
-        FlushUiBatch();
+    if (clipStack.empty())
         gl.Enable(GL_SCISSOR_TEST);
-    }
     SetScissor(clip);
     clipStack.push_back(clip);
     return true;
@@ -583,7 +585,7 @@ void WindowManager::PopClipRect()
         return;
     clipStack.pop_back();
     if (clipStack.empty()) {
-        FlushUiBatch();
+        SetUiBatchClip(nullptr);
         gl.Disable(GL_SCISSOR_TEST);
     } else
         SetScissor(clipStack.back());

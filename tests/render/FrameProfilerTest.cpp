@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 namespace {
@@ -194,6 +195,50 @@ TEST_F(FrameProfilerTest, AveragedRunSumsRowsByNameOverWholeFrames)
     EXPECT_STREQ(average->rows[2].name, "contacts");
     EXPECT_NEAR(average->rows[2].msPerFrame, 6.0, 1e-6);
     EXPECT_EQ(profiler.TakeAverage(), nullptr) << "a run is handed out once";
+}
+
+TEST_F(FrameProfilerTest, AveragedRowsOfOneNameUnderTwoParentsStayApartUnderEach)
+{
+    // The world pass of the mini-map (inside the windows) and of the mirror (after them): the
+    // rows must not merge into one that reads as the first parent's.
+    const char* const kWindows = "windows";
+    const char* const kMap = "map";
+    const char* const kOver = "over";
+    const char* const kMirror = "mirror";
+    const char* const kPass = "pass";
+    profiler.StartAveraging(2);
+    profiler.EndFrame(1024, 768);
+    for (int frame = 0; frame < 2; ++frame) {
+        profiler.Begin(kWindows);
+        profiler.Begin(kMap);
+        Span(kPass, 1);
+        profiler.End();
+        profiler.End();
+        profiler.Begin(kOver);
+        profiler.Begin(kMirror);
+        Span(kPass, 4);
+        if (frame == 1)
+            Span(kB, 2);   // first seen in the second frame: still under the mirror
+        profiler.End();
+        profiler.End();
+        profiler.EndFrame(1024, 768);
+    }
+    const FrameAverage* average = profiler.TakeAverage();
+    ASSERT_NE(average, nullptr);
+    const struct {
+        const char* name;
+        int depth;
+        double ms;
+    } expected[] = {
+        {kWindows, 0, 1.0}, {kMap, 1, 1.0}, {kPass, 2, 1.0},
+        {kOver, 0, 5.0},    {kMirror, 1, 5.0}, {kPass, 2, 4.0}, {kB, 2, 1.0},
+    };
+    ASSERT_EQ(average->rows.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(average->rows[i].name, expected[i].name) << i;
+        EXPECT_EQ(average->rows[i].depth, expected[i].depth) << i;
+        EXPECT_NEAR(average->rows[i].msPerFrame, expected[i].ms, 1e-6) << i;
+    }
 }
 
 TEST_F(FrameProfilerTest, AveragedRunGivesThe95thPercentileFrame)

@@ -3,6 +3,7 @@
 
 #include "render/Node.h"
 
+#include "core/MathUtil.h"
 #include "render/Camera.h"
 #include "render/Light.h"
 #include "render/MeshDrawable.h"
@@ -341,6 +342,55 @@ TEST_F(NodeTest, SubmissionCullsAgainstTheCameraAndSkipsHiddenSubtrees)
     queue.Reset();
     root.Submit(queue, camera->GetViewMatrix());
     EXPECT_EQ(queue.GetCount(layer), 3);
+    camera->Release();
+}
+
+TEST_F(NodeTest, ASmallestSizeLeavesOutMeshesSmallerThanAPixelAtTheirDepth)
+{
+    // 90 degrees vertical over 100 pixels: at depth d one pixel is d / 50 units high.
+    auto* camera = new Camera(Vector3(0, 0, 0), Vector3(0, 0, -1), Vector3(0, 1, 0),
+                              Matrix4::Perspective(kPi / 2.0f, 1.0f, 0.1f, 100000.0f));
+    RenderQueue queue;
+    queue.SetCamera(camera);
+    const float radius = cube->GetSphereRadius();
+    ASSERT_GT(radius, 0.0f);
+    const float ratio = RenderQueue::SmallestRadiusPerDepth(camera->GetProjection().m[5], 100, 0.5f);
+    EXPECT_NEAR(ratio, 0.01f, 1e-6f);  // half a pixel: a hundredth of the depth
+    Node root;
+    Node* mesh = new Node;
+    mesh->AddMesh(cube, material);
+    root.AddChild(mesh);
+    mesh->Release();
+    const int layer = material->GetLayer();
+    struct Case {
+        float ratio;
+        float depth;  // in radii of the mesh
+        int queued;
+    };
+    const Case cases[] = {
+        {0.0f, 5000.0f, 1},   // no smallest size: every size is drawn
+        {ratio, 50.0f, 1},    // a whole pixel across
+        {ratio, 99.0f, 1},    // just above half a pixel's radius
+        {ratio, 101.0f, 0},   // just below
+        {ratio, 5000.0f, 0},
+    };
+    for (const Case& c : cases) {
+        queue.SetSmallestRadiusPerDepth(c.ratio);
+        mesh->SetPosition(Vector3(0, 0, -c.depth * radius));
+        queue.Reset();
+        root.Submit(queue, camera->GetViewMatrix());
+        EXPECT_EQ(queue.GetCount(layer), c.queued) << "depth " << c.depth << " radii, ratio " << c.ratio;
+    }
+    // A mesh round the eye is never too small, however small the ratio makes it.
+    queue.SetSmallestRadiusPerDepth(1.0f);
+    mesh->SetPosition(Vector3(0, 0, 0.5f * radius));
+    queue.Reset();
+    root.Submit(queue, camera->GetViewMatrix());
+    EXPECT_EQ(queue.GetCount(layer), 1);
+    // Nonsense projections and sizes switch the culling off.
+    EXPECT_EQ(RenderQueue::SmallestRadiusPerDepth(0.0f, 100, 0.5f), 0.0f);
+    EXPECT_EQ(RenderQueue::SmallestRadiusPerDepth(1.0f, 0, 0.5f), 0.0f);
+    EXPECT_EQ(RenderQueue::SmallestRadiusPerDepth(1.0f, 100, -1.0f), 0.0f);
     camera->Release();
 }
 

@@ -717,9 +717,11 @@ TEST_F(HudWindowsTest, TwelveMarkersApartTakeOneDrawForTheirCircles)
     ASSERT_NE(map, nullptr);
     for (int slot = 0; slot < 12; ++slot) {
         map->SetMarker(slot, slot);
-        // A ring of cars 14 m from the followed one, each heading its own way.
+        // A ring of cars round the followed one, each heading its own way, all inside the map
+        // (without a course the map's projection is the identity: 0.7 m is 70 units from the
+        // middle of the 200-unit widget).
         const float angle = float(slot) * 0.5236f;
-        const Vector3 place = slot == 0 ? Vector3() : Vector3(14.0f * std::cos(angle), 14.0f * std::sin(angle), 0.0f);
+        const Vector3 place = slot == 0 ? Vector3() : Vector3(0.7f * std::cos(angle), 0.7f * std::sin(angle), 0.0f);
         map->SetMarkerPose(slot, place, Vector3(std::cos(angle * 3.0f), std::sin(angle * 3.0f), 0.0f));
     }
     map->SetSelectedSlot(0);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 using namespace ui_test;
@@ -175,6 +176,120 @@ TEST_F(UiBatchTest, OnlyTheOutermostBatchDrawsAndNothingIsGatheredOutsideOne)
     EXPECT_EQ(recorder.Count("DrawArrays"), 1);
     EndUiBatch();  // one too many: nothing happens
     EXPECT_FALSE(IsUiBatching());
+}
+
+TEST_F(UiBatchTest, QuadsAreCutToTheirClipAsTheyComeAndDrawnTogetherWithTheScissorOff)
+{
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    // A quad 0..4 x 0..2 with its texture running 0..1 along x and 1..0 up y.
+    struct Case {
+        const char* what;
+        float clip[4];
+        std::vector<float> xy;  // empty: nothing drawn
+        std::vector<float> uv;
+    };
+    const Case cases[] = {
+        {"inside", {-1, -1, 10, 10}, {0, 0, 4, 0, 4, 2, 0, 2}, {0, 1, 1, 1, 1, 0, 0, 0}},
+        {"right half", {2, -1, 10, 10}, {2, 0, 4, 0, 4, 2, 2, 2}, {0.5f, 1, 1, 1, 1, 0, 0.5f, 0}},
+        {"lower half, left quarter", {-5, -5, 1, 1}, {0, 0, 1, 0, 1, 1, 0, 1}, {0, 1, 0.25f, 1, 0.25f, 0.5f, 0, 0.5f}},
+        {"outside", {5, 0, 9, 9}, {}, {}},
+        {"touching only", {4, 0, 9, 9}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        GlRecorder recorder;
+        BeginUiBatch();
+        SetUiBatchClip(c.clip);
+        ASSERT_TRUE(SetUiBatchState(1, 7));
+        EXPECT_TRUE(AddUiBatchQuad(kCorners, kCoordinates, kRed, identity)) << c.what;
+        SetUiBatchClip(nullptr);
+        EndUiBatch();
+        const auto quads = recorder.Primitives();
+        if (c.xy.empty()) {
+            EXPECT_TRUE(quads.empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(quads.size(), 1u) << c.what;
+        EXPECT_EQ(quads[0].xy, c.xy) << c.what;
+        ASSERT_EQ(quads[0].uv.size(), c.uv.size()) << c.what;
+        for (std::size_t i = 0; i < c.uv.size(); ++i)
+            EXPECT_NEAR(quads[0].uv[i], c.uv[i], 1e-6f) << c.what << " " << i;
+    }
+
+    // Two clips one after the other need no flush between them: one draw, with the caller's
+    // scissor (on for the latest clip) off around it and on again after.
+    GlRecorder recorder;
+    BeginUiBatch();
+    const float left[4] = {0, 0, 2, 2};
+    const float right[4] = {2, 0, 4, 2};
+    SetUiBatchClip(left);
+    SetUiBatchState(0, 0);
+    AddUiBatchQuad(kCorners, nullptr, kRed, identity);
+    SetUiBatchClip(right);
+    SetUiBatchState(0, 0);
+    AddUiBatchQuad(kCorners, nullptr, kGreen, identity);
+    EXPECT_EQ(recorder.Count("DrawArrays"), 0);
+    EndUiBatch();
+    EXPECT_EQ(recorder.Count("DrawArrays"), 1);
+    const auto scissorSwitches = [&recorder] {
+        std::vector<std::string> switches;
+        for (const GlCall& call : recorder.Calls())
+            if ((call.name == std::string("Enable") || call.name == std::string("Disable")) && call.args[0] == GL_SCISSOR_TEST)
+                switches.push_back(call.name);
+        return switches;
+    };
+    EXPECT_EQ(scissorSwitches(), (std::vector<std::string>{"Disable", "Enable"}));
+    const auto quads = recorder.Primitives();
+    ASSERT_EQ(quads.size(), 2u);
+    EXPECT_EQ(quads[0].xy, (std::vector<float>{0, 0, 2, 0, 2, 2, 0, 2}));
+    EXPECT_EQ(quads[1].xy, (std::vector<float>{2, 0, 4, 0, 4, 2, 2, 2}));
+    SetUiBatchClip(nullptr);
+
+    // A turned quad reaching out of its clip cannot be cut here: it is drawn at once, after what
+    // was gathered, under the scissor; one wholly inside joins the batch whatever its turn.
+    GlRecorder turned;
+    const float quarterTurn[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 10, 20, 0, 1};
+    const float diamond[8] = {1, 0, 2, 1, 1, 2, 0, 1};
+    const float wide[4] = {-100, -100, 100, 100};
+    const float narrow[4] = {0, 0, 1, 1};
+    BeginUiBatch();
+    SetUiBatchClip(wide);
+    SetUiBatchState(0, 0);
+    AddUiBatchQuad(kCorners, nullptr, kRed, quarterTurn);
+    AddUiBatchQuad(diamond, nullptr, kRed, identity);
+    EXPECT_EQ(turned.Count("Begin"), 0);
+    SetUiBatchClip(narrow);
+    AddUiBatchQuad(diamond, nullptr, kGreen, identity);
+    EXPECT_EQ(turned.Count("DrawArrays"), 1);  // the two before it, first
+    EXPECT_EQ(turned.Primitives().size(), 3u);  // and this one at once
+    SetUiBatchClip(nullptr);
+    EndUiBatch();
+    const auto drawn = turned.Primitives();
+    ASSERT_EQ(drawn.size(), 3u);
+    EXPECT_EQ(drawn[2].xy, std::vector<float>(diamond, diamond + 8));
+    EXPECT_EQ(drawn[2].color, std::vector<float>(kGreen, kGreen + 4));
+}
+
+TEST_F(UiBatchTest, APauseSetsTheClipAsideUntilItEnds)
+{
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float clip[4] = {0, 0, 1, 1};
+    GlRecorder recorder;
+    BeginUiBatch();
+    SetUiBatchClip(clip);
+    {
+        const UiBatchClipPause pause;
+        SetUiBatchState(0, 0);
+        AddUiBatchQuad(kCorners, nullptr, kRed, identity);  // a render target's own quad: whole
+        FlushUiBatch();
+    }
+    SetUiBatchState(0, 0);
+    AddUiBatchQuad(kCorners, nullptr, kGreen, identity);  // the window's again: cut
+    SetUiBatchClip(nullptr);
+    EndUiBatch();
+    const auto quads = recorder.Primitives();
+    ASSERT_EQ(quads.size(), 2u);
+    EXPECT_EQ(quads[0].xy, std::vector<float>(kCorners, kCorners + 8));
+    EXPECT_EQ(quads[1].xy, (std::vector<float>{0, 0, 1, 0, 1, 1, 0, 1}));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "render/Animation.h"
 #include "render/AnimationManager.h"
 #include "render/Texture.h"
+#include "render/UiBatch.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestPaths.h"
@@ -168,6 +169,36 @@ TEST_F(WindowManagerGlTest, AClippedChildLeavesNoPixelOutsideItsScissorBox)
     EXPECT_EQ(inside, 40 * 30);
     EXPECT_EQ(outside, 0);
     EXPECT_EQ(hooks.GetWindowManager()->GetClipDepth(), 0);
+}
+
+TEST_F(WindowManagerGlTest, SiblingsClippedEachToItsOwnBoxShareOneDrawAndStayInTheirBoxes)
+{
+    // Two clipped children side by side and a third over both, unclipped: the clips change
+    // twice, yet the batch needs no flush, and each red quad stays in its own box.
+    DataNode* root = hooks.Load("window ( id w, popup modeless, bounds ( x 0, y 0, width 128, height 64 ) )\n");
+    WindowWidget* window = Load(root->FirstChild());
+    auto* left = new ClippedWidget();
+    auto* right = new ClippedWidget();
+    window->AddChild(left, false);
+    window->AddChild(right, false);
+    left->SetBounds(0, 0, 50, 40);
+    right->SetBounds(60, 10, 110, 50);
+    hooks.GetWindowManager()->Draw();
+    TakeUiBatchCounts();
+    const std::vector<std::uint8_t> rgba = Draw();
+    EXPECT_EQ(TakeUiBatchCounts().draws, 1);
+    ASSERT_EQ(rgba.size(), static_cast<std::size_t>(kWidth) * kHeight * 4);
+    // The boxes: (10, 10) to (40, 30) and (70, 20) to (100, 40).
+    int inside = 0, outside = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const bool red = Pixel(rgba, x, y)[0] > 128;
+            const bool inBox = (x >= 10 && x < 40 && y >= 10 && y < 30) || (x >= 70 && x < 100 && y >= 20 && y < 40);
+            (inBox ? inside : outside) += red;
+        }
+    }
+    EXPECT_EQ(inside, 2 * 30 * 20);
+    EXPECT_EQ(outside, 0);
 }
 
 // The glow on the real targets, with the engine's glow program.
