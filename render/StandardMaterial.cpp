@@ -304,6 +304,13 @@ void StandardMaterial::Load(const DataNode* node)
     SafeSnprintf(file, sizeof file, "Shader/%s%s.vfp", programName.c_str(), suffix.c_str());
     programFile = file;
     SetProgram(gRenderDevice ? gRenderDevice->LoadProgramPair(file, file) : nullptr);
+    if (courseLit) {
+        // The courses' lightmaps are white by day: their surfaces then draw as plain lit ones,
+        // at a plain surface's cost.
+        const std::string plain = programName.substr(0, programName.size() - 2);
+        SafeSnprintf(file, sizeof file, "Shader/%s%s.vfp", plain.c_str(), suffix.c_str());
+        dayProgram.reset(gRenderDevice ? gRenderDevice->LoadProgramPair(file, file) : nullptr);
+    }
     if (lightPassName) {
         SafeSnprintf(file, sizeof file, "Shader/%s%s.vfp", lightPassName, lightPassSuffix.c_str());
         lightPassFile = file;
@@ -395,6 +402,7 @@ Material* StandardMaterial::Clone() const
         copy->stages[i] = stages[i]->Clone();
     copy->lightmap = lightmap;
     copy->courseLit = courseLit;
+    copy->dayProgram.reset(dayProgram ? new ProgramPair(*dayProgram) : nullptr);
     copy->lightPassProgram.reset(lightPassProgram ? new ProgramPair(*lightPassProgram) : nullptr);
     copy->programFile = programFile;
     copy->lightPassFile = lightPassFile;
@@ -426,6 +434,7 @@ bool StandardMaterial::Apply(MaterialParams* params, const VertexFormat* layout)
         return false;
     const bool shaders = device->UseShaders();
     const int pass = device->GetPassMode();
+    const bool byDay = courseLit && dayProgram && !device->IsNight();
 
     if (pass == RenderDevice::kPassDepthOnly) {
         if (layout)
@@ -530,8 +539,8 @@ bool StandardMaterial::Apply(MaterialParams* params, const VertexFormat* layout)
         // The lightmap of the course drawn now: the material is kept from the race that loaded
         // it to the next, on another course or at another time of day. The beam's pass reads
         // its projector where the lightmap would lie.
-        const Texture* courseLight = lightmap.Get();
-        if (courseLit) {
+        const Texture* courseLight = byDay ? nullptr : lightmap.Get();
+        if (courseLit && !byDay) {
             // Without any lightmap the program reads white: a surface drawn away from a course.
             courseLight = device->GetLightmap() ? device->GetLightmap()
                           : courseLight         ? courseLight
@@ -563,6 +572,8 @@ bool StandardMaterial::Apply(MaterialParams* params, const VertexFormat* layout)
     device->FinishTextureStages();
     if (layout)
         layout->BindArrays(device->GetStageTexCoordSets());
-    device->UseProgram(pass == RenderDevice::kPassHeadlight ? lightPassProgram.get() : program.get());
+    device->UseProgram(pass == RenderDevice::kPassHeadlight ? lightPassProgram.get()
+                       : byDay                              ? dayProgram.get()
+                                                            : program.get());
     return true;
 }
