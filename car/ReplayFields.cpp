@@ -191,6 +191,7 @@ constexpr FieldSpec kFields[kReplayFieldCount] = {
     /* 102 */ Field(1, kChunkCar, kByteInt, CAR(eventCode)),
     /* 103 */ Field(4, kChunkCar, kFloat, CAR(driftPoints)),
     /* 104 */ Field(4, kChunkCar, kFloat, CAR(bankedDriftPoints)),
+    /* 105 */ Field(1, kChunkInfo, kByteInt, INFO(timeOfDay)),
 };
 
 #undef INFO

@@ -49,7 +49,10 @@ enum ReplayChunkKind : int {
 constexpr char kReplayHeaderText[] = "RAViru replay file";
 constexpr int kReplayHeaderSize = 24;        // 20 bytes of text, the version at 20
 constexpr int kReplayWriteVersion = 5;
-constexpr int kReplayFieldCount = 105;       // field ids 0..104
+constexpr int kReplayFieldCount = 106;       // field ids 0..105
+// The info field of the time of day: written only by races at night (a day race's file has the
+// layout it always had), read as 0 from a file without it.
+constexpr int kReplayTimeOfDayField = 105;
 constexpr int kMaxLayoutFields = 255;        // fields of one chunk layout
 constexpr int kMaxFieldRepeat = 1024;
 constexpr int kReplaySlotCount = 32;         // slots 0..31 of the frame mask
@@ -73,7 +76,9 @@ struct ReplayInfo {
     bool dualMode;
     bool reverseRoute;
     bool singleCar;               // one car per frame (time attacks, ghosts)
-    std::int32_t reserved;
+    // The room's time of day the race ran at: 1 at night, 0 by day (and in every file written
+    // before it was kept here).
+    std::int32_t timeOfDay;
     std::int32_t carCount;        // cars of the race
 };
 

@@ -10,6 +10,7 @@
 #include "course/CourseTrack.h"
 #include "render/AnimationRegistry.h"
 #include "render/Material.h"
+#include "render/RenderDevice.h"
 
 #include <cstring>
 
@@ -89,6 +90,15 @@ void Course::Load(const DataNode* node)
 
     const char* luminance = node->GetString("luminanceMap", "");
     luminanceMap = *luminance ? InFolder(folder, luminance) : std::string();
+    // The ground the lightmap covers, seen from above (world metres).
+    luminanceArea[0] = node->GetFloat("luminanceArea.left", -3000.0f);
+    luminanceArea[1] = node->GetFloat("luminanceArea.bottom", -3000.0f);
+    luminanceArea[2] = node->GetFloat("luminanceArea.right", 3000.0f);
+    luminanceArea[3] = node->GetFloat("luminanceArea.top", 3000.0f);
+    if (!(luminanceArea[2] > luminanceArea[0]) || !(luminanceArea[3] > luminanceArea[1])) {
+        LogError("Course %s: the luminance map's area is empty", name.c_str());
+        luminanceMap.clear();
+    }
     mergeLess = InFolder(folder, "Merge_less.nod");
 
     if (const DataNode* map = node->FindChild("miniMap")) {
@@ -244,6 +254,15 @@ CourseTrack* Course::CreateTrack(SceneEnv* env, bool reverse, bool withFog, Anim
     auto* track = new CourseTrack();
     track->Build(env, *this, dualMode, reverse, animationManager);
     return track;
+}
+
+void ApplyLuminanceMap(const Course& course)
+{
+    if (!*course.GetLuminanceMap() || !gRenderDevice || !gRenderDevice->GetWindow())
+        return;
+    gRenderDevice->SetLightmap(course.GetLuminanceMap());
+    const float* area = course.GetLuminanceArea();
+    gRenderDevice->SetLightmapArea(area[0], area[1], area[2], area[3]);
 }
 
 Course* CreateCourse(const char* path, bool night)

@@ -94,6 +94,8 @@ public:
     const char* GetFolder() const { return folder.c_str(); }
     const char* GetIcon() const { return icon.c_str(); }
     const char* GetLuminanceMap() const { return luminanceMap.c_str(); }
+    // The luminance map's ground: left, bottom, right, top (world x and y).
+    const float* GetLuminanceArea() const { return luminanceArea; }
     const char* GetMergeLessPath() const { return mergeLess.c_str(); }
     const char* GetSkyName() const { return skyName.c_str(); }
     const char* GetSkyBox() const { return skyBox.c_str(); }
@@ -146,6 +148,7 @@ private:
     std::string icon;                         // folder + "/" + "icon"
     std::string skyBox;                       // stored as given
     std::string luminanceMap;                 // folder + "/" + "luminanceMap", or empty
+    float luminanceArea[4] = {-3000.0f, -3000.0f, 3000.0f, 3000.0f};
     std::string mergeLess;                    // folder + "/Merge_less.nod"
     bool night = false;                       // the time of day the course is loaded for
     std::string skyName;                      // "sky.day" or "sky.night"
@@ -166,6 +169,11 @@ private:
 // The course at the dotted path of the data root, loaded for night or day; null when the path
 // is not there.
 Course* CreateCourse(const char* path, bool night = false);
+
+// Hands the course's luminance map (by night its night variant, when the device's night flag is
+// set) and the ground it covers to the render device; nothing for a course without one or
+// without a window to draw in.
+void ApplyLuminanceMap(const Course& course);
 
 // Every course name of the ID catalog in id order, and the first of them loaded.
 class CourseList {

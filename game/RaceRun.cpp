@@ -110,6 +110,7 @@ bool RaceRun::Start(RaceRunSetup setup)
     attack = TimeAttack();
     recordLap = 0;
     jumpMode = setup.jumpMode;
+    timeOfDay = setup.timeOfDay;
     jumpGate = setup.jumpGate;
     localJumps.clear();
     jumpTimeLeft = setup.jumpExpireMs;
@@ -782,6 +783,8 @@ bool RaceRun::StartRecording(const std::string& path, int courseId, const std::v
     info.carCount = int(users.size());
     // A jump contest's frames hold the one car on the course (the replay plays it as a contest).
     info.singleCar = jumpMode;
+    // The replay plays at the time of day the race ran at.
+    info.timeOfDay = timeOfDay;
     // A course raced both ways round: the replay follows each car on its own side's gates, which
     // it tells by the seat; the recorder's own side is the reverse route.
     if (progress.IsDualMode() && !jumpMode) {
@@ -795,7 +798,15 @@ bool RaceRun::StartRecording(const std::string& path, int courseId, const std::v
                 LogWarning("RaceRun: the replay will put a car on the other side; slot=%d", racer.slot);
         }
     }
-    replay->WriteHeader();
+    if (timeOfDay != 0) {
+        // A night race's replay names its time of day in one more info field.
+        ReplayLayouts layouts = *BuiltInReplayLayouts(kReplayWriteVersion);
+        layouts[kChunkInfo].fields.push_back(ReplayFieldDescriptor(kReplayTimeOfDayField));
+        ComputeChunkSizes(layouts);
+        replay->WriteHeader(&layouts);
+    } else {
+        replay->WriteHeader();
+    }
     replay->WriteInfo(info);
     for (const ReplayUser& user : users)
         replay->WriteUser(user);
@@ -900,7 +911,27 @@ bool RaceRun::ToggleLocalLights()
     if (!simulator)
         return false;
     simulator->ToggleLights();
+    LogInfo("RaceRun: the player's lights %s", simulator->GetPresentation().lightsOn ? "on" : "off");
     return true;
+}
+
+int RaceRun::SwitchOnComputerLights()
+{
+    int switched = 0;
+    const int own = localSlot < 0 ? -1 : world.IndexOfSlot(localSlot);
+    for (int i = 0; i < world.GetCarCount(); ++i) {
+        if (i == own)
+            continue;  // the player switches his own
+        Car* car = world.GetCar(i);
+        ClientSimulator* simulator = car ? car->GetSimulator() : nullptr;
+        if (!simulator || !dynamic_cast<AiController*>(world.GetController(i)))
+            continue;
+        if (!simulator->GetPresentation().lightsOn) {
+            simulator->ToggleLights();
+            ++switched;
+        }
+    }
+    return switched;
 }
 
 void RaceRun::SetTurbo(bool down)

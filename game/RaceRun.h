@@ -75,6 +75,7 @@ struct RaceRunSetup {
     int jumpGate = 0;
     std::int32_t jumpExpireMs = 8000;
     bool jumpMeasuresEveryone = false;   // offline: this client reports every jumper's result
+    std::int32_t timeOfDay = 0;          // the room's: 1 at night (the replay keeps it)
 };
 
 class RaceRun : public RaceStepHooks, public RaceProgressEvents, private RaceModeEvents {
@@ -184,6 +185,9 @@ public:
     const PitDisplay& GetPitDisplay() const { return pitDisplay; }
     // The "light" action: the local car's lights on or off; false without a local car.
     bool ToggleLocalLights();
+    // Every computer driver's lights on (their drivers do not set out in the dark); the other
+    // players' cars keep the lights their own games send. The number of cars switched on.
+    int SwitchOnComputerLights();
     int GetBoosterRefillRate() const { return boosterRate; }
     // The local car's assists of the last frame, for the debug window.
     const AssistReadout& GetAssistReadout() const { return assistReadout; }
@@ -291,6 +295,7 @@ private:
     ReplayUser localUser{};
     bool timeAttack = false;
     bool jumpMode = false;
+    std::int32_t timeOfDay = 0;
     int jumpGate = 0;
     JumpContest jumps;
     std::vector<JumpOutcome> localJumps;                      // measured, not yet taken

@@ -89,6 +89,7 @@ public:
     }
     PitDisplay GetPitDisplay() const override { return run.GetPitDisplay(); }
     bool ToggleLocalLights() override { return run.ToggleLocalLights(); }
+    int SwitchOnComputerLights() override { return run.SwitchOnComputerLights(); }
     void CycleGhostMode() override;
     int GetGhostMode() const override { return run.Attack().GetGhostMode(); }
     bool GetGhostPose(Vector3& position) const override;
@@ -217,6 +218,7 @@ bool RaceRunSim::Start(const RaceSimSetup& setup)
     runSetup.timeAttack = setup.timeAttack;
     runSetup.boostersAllowed = setup.boostersAllowed;
     runSetup.jumpMode = setup.jumpMode;
+    runSetup.timeOfDay = setup.timeOfDay;
     runSetup.jumpStartGate = setup.jumpStartGate;
     runSetup.jumpGate = setup.jumpGate;
     runSetup.jumpExpireMs = setup.jumpExpireMs;

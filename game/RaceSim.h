@@ -92,6 +92,8 @@ struct RaceSimSetup {
     int jumpGate = 0;
     std::int32_t jumpExpireMs = 8000;
     bool jumpMeasuresEveryone = false;   // offline: every jumper's result is this client's to report
+    // The room's time of day (1 at night), written into the replay so that it plays at night too.
+    std::int32_t timeOfDay = 0;
 };
 
 // What the head-up display reads of a racer's car each frame (its drawn state).
@@ -199,6 +201,8 @@ public:
     virtual PitDisplay GetPitDisplay() const { return {}; }
     // The "light" action: the local car's lights on or off; false without a local car.
     virtual bool ToggleLocalLights() { return false; }
+    // At night: every computer driver's lights on; how many were switched.
+    virtual int SwitchOnComputerLights() { return 0; }
 
     // --- Time attack (nothing outside one) ---
     // "cycleGhostCar": the next ghost (none, the player's best, the car's best).

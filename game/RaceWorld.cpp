@@ -104,6 +104,8 @@ bool RaceWorld::Start(const RaceCourse& course, std::vector<RacerSetup> racers)
     env->SetPhysicsStep(kRaceStepMs);
     bool ok = true;
     if (course.course) {
+        if (course.env)
+            ApplyLuminanceMap(*course.course);
         track = course.course->CreateTrack(env, course.reverse, course.fogFarDistance > 0.0f, course.animations);
         ok = track != nullptr;
         if (track)

@@ -20,6 +20,8 @@
 #include "render/AnimationManager.h"
 #include "render/Camera.h"
 #include "render/Node.h"
+#include "render/RenderDevice.h"
+#include "net/RecordKinds.h"
 #include "render/RaceCamera.h"
 #include "world/Entity.h"
 #include "world/SceneEnv.h"
@@ -156,7 +158,11 @@ bool ReplayPlayer::BuildWorld(SceneEnv* env)
 {
     const ReplayData& replay = st->replay;
     const char* courseName = IdCatalog::NameOf("course", replay.info.courseId);
-    st->course.reset(courseName ? CreateCourse(courseName) : nullptr);
+    // The race's time of day picks the course's sky, fog, light and lightmaps, as it did there.
+    const bool night = replay.info.timeOfDay == kRoomValueNight;
+    if (gRenderDevice)
+        gRenderDevice->SetNight(night);
+    st->course.reset(courseName ? CreateCourse(courseName, night) : nullptr);
     if (!st->course) {
         LogError("invalid replay file: the course could not be made; courseId=%d", replay.info.courseId);
         return false;
@@ -455,6 +461,11 @@ CourseTrack* ReplayPlayer::GetTrack() const
 const Course* ReplayPlayer::GetCourse() const
 {
     return st->course.get();
+}
+
+bool ReplayPlayer::IsNight() const
+{
+    return st->course && st->course->IsNight();
 }
 
 bool ReplayPlayer::GetUserGauges(int user, RaceSimGauges& out) const

@@ -110,6 +110,8 @@ public:
     bool HasToy(int user) const;
     // The recorded course (null before loading).
     const Course* GetCourse() const;
+    // The race ran at night: the course is loaded with its night sky, fog, light and lightmaps.
+    bool IsNight() const;
     // Where the user's car is this frame and which way it points; false while it is absent.
     bool GetUserPose(int user, Vector3& position, Vector3& forward) const;
     // The dials' readings of the user's car as drawn this frame, with its drift score and the

@@ -136,6 +136,16 @@ public:
     // The lightmap of path, in night mode its night variant ("N_" before the file name) when
     // there is one; not held by the device.
     Texture* LoadLightmapTexture(const char* path);
+    // Where the course lightmap lies on the ground, seen from above: the world x of its left
+    // and right edges, the world y of its bottom and top edges.
+    void SetLightmapArea(float left, float bottom, float right, float top)
+    {
+        lightmapArea[0] = left;
+        lightmapArea[1] = bottom;
+        lightmapArea[2] = right;
+        lightmapArea[3] = top;
+    }
+    const float* GetLightmapArea() const { return lightmapArea; }
 
     // The slots themselves; each setter holds a reference of its own and releases the texture
     // held before (null empties the slot).
@@ -218,6 +228,7 @@ private:
     ResourceCache<Node> nodeCache;
     RefPtr<Texture> environmentCubeMap;
     RefPtr<Texture> lightmap;
+    float lightmapArea[4] = {-3000.0f, -3000.0f, 3000.0f, 3000.0f};
     RefPtr<Texture> headlightTexture;
     RefPtr<Texture> whiteTextureObject;
     RefPtr<Texture> lineGradationTexture;

@@ -286,16 +286,16 @@ void StandardMaterial::Load(const DataNode* node)
         programName = "Sky";
     if (node->FindChild("luminance")) {
         programName += "_L";
+        courseLit = true;
         if (gRenderDevice)
             lightmap = gRenderDevice->GetLightmap();
     }
-    // The courses light their roads, kerbs and verges like any other lit surface rather than
-    // from baked lightmaps, so a plain lit surface takes the headlights too: the pass draws its
-    // diffuse colour or texture under the beam, which needs nothing else of the material.
+    // A plain lit surface takes the headlights, under the course's lightmap or not: the pass
+    // draws its diffuse colour or texture under the beam, which needs nothing else of the
+    // material.
     const bool plainDiffuse = surfaceSuffix == "_DC" || surfaceSuffix == "_DT" || surfaceSuffix == "_DTC";
     std::string lightPassSuffix = suffix;
-    if (!lightPassName && lit && plainDiffuse && !vertexColors && reflection < 0.0f &&
-        !node->FindChild("luminance")) {
+    if (!lightPassName && lit && plainDiffuse && !vertexColors && reflection < 0.0f) {
         lightPassName = "Dynamic";
         lightPassSuffix = surfaceSuffix;
     }
@@ -304,6 +304,13 @@ void StandardMaterial::Load(const DataNode* node)
     SafeSnprintf(file, sizeof file, "Shader/%s%s.vfp", programName.c_str(), suffix.c_str());
     programFile = file;
     SetProgram(gRenderDevice ? gRenderDevice->LoadProgramPair(file, file) : nullptr);
+    if (courseLit) {
+        // The courses' lightmaps are white by day: their surfaces then draw as plain lit ones,
+        // at a plain surface's cost.
+        const std::string plain = programName.substr(0, programName.size() - 2);
+        SafeSnprintf(file, sizeof file, "Shader/%s%s.vfp", plain.c_str(), suffix.c_str());
+        dayProgram.reset(gRenderDevice ? gRenderDevice->LoadProgramPair(file, file) : nullptr);
+    }
     if (lightPassName) {
         SafeSnprintf(file, sizeof file, "Shader/%s%s.vfp", lightPassName, lightPassSuffix.c_str());
         lightPassFile = file;
@@ -394,6 +401,8 @@ Material* StandardMaterial::Clone() const
     for (int i = 0; i < stageCount; ++i)
         copy->stages[i] = stages[i]->Clone();
     copy->lightmap = lightmap;
+    copy->courseLit = courseLit;
+    copy->dayProgram.reset(dayProgram ? new ProgramPair(*dayProgram) : nullptr);
     copy->lightPassProgram.reset(lightPassProgram ? new ProgramPair(*lightPassProgram) : nullptr);
     copy->programFile = programFile;
     copy->lightPassFile = lightPassFile;
@@ -425,6 +434,7 @@ bool StandardMaterial::Apply(MaterialParams* params, const VertexFormat* layout)
         return false;
     const bool shaders = device->UseShaders();
     const int pass = device->GetPassMode();
+    const bool byDay = courseLit && dayProgram && !device->IsNight();
 
     if (pass == RenderDevice::kPassDepthOnly) {
         if (layout)
@@ -526,8 +536,18 @@ bool StandardMaterial::Apply(MaterialParams* params, const VertexFormat* layout)
             const Texture* cube = params && params->environment ? params->environment.Get() : device->GetEnvironmentCubeMap();
             BindStage(*device, GL_TEXTURE_CUBE_MAP, cube, -1);
         }
-        if (lightmap)
-            BindStage(*device, GL_TEXTURE_2D, lightmap.Get(), -1);
+        // The lightmap of the course drawn now: the material is kept from the race that loaded
+        // it to the next, on another course or at another time of day. The beam's pass reads
+        // its projector where the lightmap would lie.
+        const Texture* courseLight = byDay ? nullptr : lightmap.Get();
+        if (courseLit && !byDay) {
+            // Without any lightmap the program reads white: a surface drawn away from a course.
+            courseLight = device->GetLightmap() ? device->GetLightmap()
+                          : courseLight         ? courseLight
+                                                : device->GetWhiteTextureObject();
+        }
+        if (courseLight && pass != RenderDevice::kPassHeadlight)
+            BindStage(*device, GL_TEXTURE_2D, courseLight, -1);
     }
 
     if (params) {
@@ -552,6 +572,8 @@ bool StandardMaterial::Apply(MaterialParams* params, const VertexFormat* layout)
     device->FinishTextureStages();
     if (layout)
         layout->BindArrays(device->GetStageTexCoordSets());
-    device->UseProgram(pass == RenderDevice::kPassHeadlight ? lightPassProgram.get() : program.get());
+    device->UseProgram(pass == RenderDevice::kPassHeadlight ? lightPassProgram.get()
+                       : byDay                              ? dayProgram.get()
+                                                            : program.get());
     return true;
 }

@@ -122,7 +122,9 @@ private:
     int colorCount = 0;
     float shininess = 0.0f;
     float reflection = -1.0f;              // negative: no cube reflection
-    RefPtr<Texture> lightmap;              // the course lightmap ("luminance")
+    RefPtr<Texture> lightmap;              // the course lightmap ("luminance") when loaded
+    bool courseLit = false;                // "luminance": drawn under the course's lightmap
+    std::unique_ptr<ProgramPair> dayProgram;  // "luminance" by day: the program without the lightmap
     bool planarReflection = false;
     std::unique_ptr<ProgramPair> lightPassProgram;
     int diffuseColor = -1, diffuseStage = -1;

@@ -27,6 +27,7 @@ constexpr float kShadowDarkening = 0.6f;
 constexpr GLuint kShadowTextureRows = 5;      // 5-8: eye space to the shadow camera's texture space
 constexpr GLuint kReflectionTextureRows = 13; // 13-16: eye space to the mirrored view's screen texture
 constexpr GLuint kEyeToWorldRows = 17;        // 17-19: the eye-to-world rotation
+constexpr GLuint kLightmapRows = 24;          // 24-27: eye space to the course lightmap's texture space
 
 bool UseShaders() { return gRenderDevice && gRenderDevice->UseShaders(); }
 
@@ -61,6 +62,15 @@ void LoadProgramParameters(Camera& camera, Camera& shadowCamera)
     Matrix4 rotation = view.Transposed();
     rotation.m[3] = rotation.m[7] = rotation.m[11] = 0.0f;  // w = 0: directions only
     LoadVertexRows(kEyeToWorldRows, rotation, 3);
+    // The course lightmap lies flat over its area of the ground: x and y to [0, 1], z ignored.
+    const float* area = gRenderDevice->GetLightmapArea();
+    Matrix4 ground;
+    ground.At(0, 0) = 1.0f / (area[2] - area[0]);
+    ground.At(0, 3) = -area[0] / (area[2] - area[0]);
+    ground.At(1, 1) = 1.0f / (area[3] - area[1]);
+    ground.At(1, 3) = -area[1] / (area[3] - area[1]);
+    ground.At(2, 2) = 0.0f;
+    LoadVertexRows(kLightmapRows, ground * eyeToWorld, 4);
 }
 
 void PushMatrices()

@@ -11,6 +11,14 @@ harbourLoop
     skyBox harbourSky
     maxLaps 3
     permitted ( L1, L2, L3, L4, L5, F )
+    # The light on the ground seen from above, drawn by coursegen: white by day; by night
+    # ("N_light.tex") the floodlights of the stands, the pits and the bends.
+    luminanceMap light.tex
+    luminanceArea
+        left -400
+        bottom -400
+        right 400
+        top 400
     sky
         day clearNoon
         night harbourNight
@@ -86,8 +94,17 @@ pineValley
     skyBox harbourSky
     maxLaps 3
     permitted ( L1, L2, L3, L4, L5, F )
+    # The light on the ground seen from above, drawn by coursegen: white by day; by night
+    # ("N_light.tex") the stand's floodlights over the main straight and the pit lane.
+    luminanceMap light.tex
+    luminanceArea
+        left -320
+        bottom -160
+        right 240
+        top 400
     sky
         day clearNoon
+        night harbourNight
     fog
         day
             start 0.04
@@ -97,6 +114,14 @@ pineValley
                 r 0.62
                 g 0.70
                 b 0.64
+        night
+            start 0.02
+            end 0.6
+            density 1.0
+            color
+                r 0.05
+                g 0.06
+                b 0.1
     pitStop
         mesh PitStop.nod
     drift
@@ -152,8 +177,17 @@ nightCity
     maxLaps 3
     dualMode
     permitted ( L1, L2, L3, L4, L5, F )
+    # The light on the ground seen from above, drawn by coursegen: white by day; by night
+    # ("N_light.tex") the street lamps and the start gantries.
+    luminanceMap light.tex
+    luminanceArea
+        left -350
+        bottom -160
+        right 350
+        top 540
     sky
         day clearNoon
+        night harbourNight
     fog
         day
             start 0.03
@@ -163,6 +197,14 @@ nightCity
                 r 0.30
                 g 0.32
                 b 0.40
+        night
+            start 0.02
+            end 0.6
+            density 1.0
+            color
+                r 0.05
+                g 0.06
+                b 0.1
     drift
     surface ( road, concrete )
     miniMap

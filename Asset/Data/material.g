@@ -46,11 +46,14 @@ track
         prt vertex
         diffuse ( color ( r 0.05, g 0.05, b 0.05, a 0.45 ) )
 course
+    # Every lit surface of a course lies under the course's luminance map ("luminance"): white by
+    # day, by night the lamps' pools of light on dark ground.
     # Driving surfaces: what the cars touch. The ground is drawn after what stands on it (cars,
     # walls, stands) and the grass after the road and kerbs laid over it, so that the hidden part
     # of each fails the depth test and is never shaded.
     road
         class standard
+        luminance
         collidable
         piece 80
         drawOrder 1
@@ -58,6 +61,7 @@ course
         diffuse ( color ( r 0.34, g 0.34, b 0.36 ) )
     kerbRed
         class standard
+        luminance
         collidable
         piece 80
         drawOrder 1
@@ -65,6 +69,7 @@ course
         diffuse ( color ( r 0.78, g 0.12, b 0.1 ) )
     kerbWhite
         class standard
+        luminance
         collidable
         piece 80
         drawOrder 1
@@ -73,6 +78,7 @@ course
     # The ground under the whole course.
     grass
         class standard
+        luminance
         collidable
         piece 80
         drawOrder 2
@@ -82,6 +88,7 @@ course
     # far away, where the depth buffer no longer tells the two apart, the boards still show.
     barrier
         class standard
+        luminance
         collidable
         piece 80
         drawOrder 1
@@ -89,6 +96,7 @@ course
         diffuse ( color ( r 0.8, g 0.8, b 0.78 ) )
     pitLane
         class standard
+        luminance
         collidable
         piece 80
         drawOrder 1
@@ -97,35 +105,45 @@ course
     # Scenery: drawn, never touched.
     startLine
         class standard
+        luminance
         layer decal
         diffuse ( color ( r 0.95, g 0.95, b 0.95 ) )
     building
         class standard
+        luminance
         diffuse ( color ( r 0.72, g 0.66, b 0.58 ) )
     roof
         class standard
+        luminance
         diffuse ( color ( r 0.42, g 0.45, b 0.5 ) )
     grandstand
         class standard
+        luminance
         diffuse ( color ( r 0.6, g 0.62, b 0.66 ) )
     crowdA
         class standard
+        luminance
         diffuse ( color ( r 0.7, g 0.3, b 0.25 ) )
     crowdB
         class standard
+        luminance
         diffuse ( color ( r 0.25, g 0.35, b 0.65 ) )
     farGround
         class standard
+        luminance
         diffuse ( color ( r 0.4, g 0.48, b 0.3 ) )
     water
         class standard
+        luminance
         surface water
         diffuse ( color ( r 0.12, g 0.3, b 0.45 ) )
     crane
         class standard
+        luminance
         diffuse ( color ( r 0.85, g 0.55, b 0.1 ) )
     gantry
         class standard
+        luminance
         diffuse ( color ( r 0.42, g 0.43, b 0.46 ) )
         specular ( color ( r 0.4, g 0.4, b 0.4 ) )
         shininess 30
@@ -134,42 +152,54 @@ course
     # gantry's chequered banner and the start lights' board.
     boards
         class standard
+        luminance
         piece 80
         diffuse ( texture ( map Course/Common/boards.tex ) )
     barrierStripe
         class standard
+        luminance
         piece 80
         diffuse ( texture ( map Course/Common/stripes.tex ) )
     seatA
         class standard
+        luminance
         diffuse ( color ( r 0.16, g 0.3, b 0.62 ) )
     seatB
         class standard
+        luminance
         diffuse ( color ( r 0.78, g 0.8, b 0.84 ) )
     crowd
         class standard
+        luminance
         diffuse ( texture ( map Course/Common/crowd.tex ) )
     gantryBanner
         class standard
+        luminance
         diffuse ( texture ( map Course/Common/chequer.tex ) )
     lampHousing
         class standard
+        luminance
         diffuse ( color ( r 0.05, g 0.05, b 0.06 ) )
     pitStop
         class standard
+        luminance
         diffuse ( color ( r 1.0, g 0.8, b 0.1 ) )
     # The licence tests' objects: traffic cones and the stopping box painted on the road.
     cone
         class standard
+        luminance
         diffuse ( color ( r 1.0, g 0.42, b 0.05 ) )
     coneBand
         class standard
+        luminance
         diffuse ( color ( r 0.95, g 0.95, b 0.95 ) )
     coneFoot
         class standard
+        luminance
         diffuse ( color ( r 0.12, g 0.12, b 0.12 ) )
     stopBox
         class standard
+        luminance
         layer decal
         diffuse ( color ( r 1.0, g 0.86, b 0.2 ) )
     # The start lights glow whatever the sun does.
@@ -192,6 +222,7 @@ course
     # The pines round the second circuit.
     pine
         class standard
+        luminance
         diffuse ( color ( r 0.12, g 0.3, b 0.14 ) )
 sky
     clearNoon

@@ -41,6 +41,8 @@ Course
         field ( name folder, type string, optional )
         field ( name icon, type textureFile, optional )
         field ( name skyBox, type string, optional )
+        field ( name luminanceMap, label "luminance map", type textureFile, optional )
+        field ( name luminanceArea, label "luminance map's ground", type LuminanceArea, optional )
         field ( name maxLaps, label "laps", type lapCount, optional, default 1, ui ( slider ) )
         field ( name permitted, label "licence grades", type data, optional )
         field ( name sky, type DayNightSky, optional, ui ( inline ) )
@@ -50,6 +52,12 @@ Course
         field ( name surface, label "drift surfaces", type data, optional )
         field ( name miniMap, type data, optional )
         field ( name openingCamera, type data, optional, hidden )
+LuminanceArea
+    struct
+        field ( name left, type number )
+        field ( name bottom, type number )
+        field ( name right, type number )
+        field ( name top, type number )
 DayNightSky
     struct
         field ( name day, label "sky.day", type skyName, optional )

@@ -131,6 +131,8 @@ void RacingScene::SetupHeadlights()
         gRenderDevice->SetHeadlightTexture("Effect/headLight.tex");
     // Nobody sets out in the dark without them.
     race->ToggleLocalLights();
+    const int computers = race->SwitchOnComputerLights();
+    LogInfo("RacingScene: a night race; the lights of the player and %d computer drivers are on", computers);
     UpdateHeadlights();
 }
 

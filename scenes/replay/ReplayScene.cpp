@@ -219,7 +219,12 @@ ReplayScene::~ReplayScene()
     if (toyEntity && env)
         env->RemoveEntity(toyEntity);
     toyEntity = nullptr;
+    if (env)
+        env->SetShadowCamera(nullptr);
     player.Unload();
+    // The garage and the next race choose their own time of day.
+    if (gRenderDevice)
+        gRenderDevice->SetNight(false);
     if (--gVolumeHolders == 0)
         SetOption(kOptionEffectVolume, gPlayerVolume);
 }
@@ -432,9 +437,16 @@ bool ReplayScene::LoadReplay(const std::string& path)
     ReleaseEnvironmentMaps();
     toyCar = nullptr;
     mirrorUser = -1;
+    // The beam of the last replay's car goes with its car.
+    if (env)
+        env->SetShadowCamera(nullptr);
     LapTimer timer;
     if (!player.Load(path, env, GetFarClipDistance()))
         return false;
+    if (player.IsNight() && gRenderDevice) {
+        gRenderDevice->SetHeadlightTexture("Effect/headLight.tex");
+        LogInfo("ReplayScene: the race ran at night; the cars' lights as recorded");
+    }
     const std::uint32_t playerMs = timer.Lap();
     player.SetPaused(paused);
     SetUpEnvironmentMaps();
@@ -599,6 +611,9 @@ void ReplayScene::Update(std::uint32_t now)
         player.UpdateCamera(mainCamera.Get(), frameMs, cameraMode);
     }
     UpdateReflection();
+    // At night the followed car throws its beam while its recorded lights are on.
+    if (player.IsNight())
+        ThrowHeadlights(env, player.IsUserShown(player.GetFollowedUser()) ? player.GetCar(player.GetFollowedUser()) : nullptr);
     UpdateMirrorCamera();
     UpdateToyDisplay();
     UpdateDisplay();

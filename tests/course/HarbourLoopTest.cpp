@@ -229,6 +229,82 @@ TEST_F(HarbourLoopTest, TheGroundIsDrawnAfterWhatStandsOnItAndTheGrassLast)
     EXPECT_GT(seen[2], 0) << "no grass in view";
 }
 
+// The course by day and at night, seen from 40 m straight above two points of the ground: the
+// back straight by the harbour, where no lamp stands, and the middle of the pit lane under the
+// pit building's lights. By day both are in the sun. At night the back straight is a fraction of
+// its daylight, while the pit lane keeps a warm pool of light several times brighter than the
+// dark road. The night's materials are the day's, kept in the cache: they take the lightmap of
+// the course drawn now. A picture of each view is written ("harbour_<time>_<where>.png").
+TEST_F(HarbourLoopTest, AtNightTheGroundIsDarkAwayFromTheLampsAndLitUnderThem)
+{
+    const std::int32_t* viewport = device->GetViewport();
+    const int width = viewport[2] - viewport[0];
+    const int height = viewport[1] - viewport[3];
+    struct Point {
+        const char* where;
+        Vector3 ground;
+    };
+    const Point points[] = {{"backStraight", Vector3(0.0f, 100.0f, 0.0f)}, {"pitLane", Vector3(-48.0f, -78.0f, 0.0f)}};
+    // The mean red, green and blue round the middle of the view down onto the point.
+    const auto seen = [&](const Point& point, const char* time) {
+        auto* camera = new Camera(point.ground + Vector3(0.0f, 0.0f, 40.0f), Vector3(0.0f, 0.0f, -1.0f),
+                                  Vector3(0.0f, 1.0f, 0.0f),
+                                  Matrix4::Perspective(kPi / 4.0f, float(width) / float(height), 0.1f, 1000.0f));
+        env->SetLight(track->GetLight());
+        gl.Viewport(0, 0, width, height);
+        gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        gl.DepthMask(GL_TRUE);
+        gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        gl.Enable(GL_DEPTH_TEST);
+        gl.Enable(GL_CULL_FACE);
+        gl.DepthFunc(GL_LEQUAL);
+        const GLfloat ambient[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        gl.LightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+        env->Submit(*camera);
+        env->Draw(*camera, viewport);
+        camera->Release();
+        std::vector<std::uint8_t> rgba;
+        EXPECT_TRUE(ReadFramebufferRgba(0, 0, width, height, rgba));
+        const std::string file = std::string("harbour_") + time + "_" + point.where + ".png";
+        EXPECT_TRUE(WriteRgbaPngFile(file.c_str(), width, height, rgba.data()));
+        std::vector<int> mean(3, 0);
+        for (int y = height / 2 - 4; y <= height / 2 + 4; ++y)
+            for (int x = width / 2 - 4; x <= width / 2 + 4; ++x)
+                for (int c = 0; c < 3; ++c)
+                    mean[std::size_t(c)] += rgba[std::size_t(4 * (y * width + x) + c)];
+        for (int& m : mean)
+            m /= 81;
+        return mean;
+    };
+    const auto sum = [](const std::vector<int>& rgb) { return rgb[0] + rgb[1] + rgb[2]; };
+
+    std::vector<int> day[2], night[2];
+    for (const bool atNight : {false, true}) {
+        SCOPED_TRACE(atNight ? "night" : "day");
+        track.reset();
+        device->SetNight(atNight);
+        course.reset(CreateCourse("course.harbourLoop", atNight));
+        ASSERT_NE(course, nullptr);
+        EXPECT_STREQ(course->GetLuminanceMap(), "Course/HarbourLoop/light.tex");
+        ApplyLuminanceMap(*course);
+        track.reset(course->CreateTrack(env, false, false, &animations));
+        ASSERT_NE(track, nullptr);
+        for (int i = 0; i < 2; ++i)
+            (atNight ? night : day)[i] = seen(points[i], atNight ? "night" : "day");
+    }
+    device->SetNight(false);
+    device->SetLightmapTexture(nullptr);
+    EXPECT_EQ(log.All().find("Cannot find night lightmap"), std::string::npos) << log.All();
+
+    for (int i = 0; i < 2; ++i)
+        EXPECT_GT(sum(day[i]), 200) << points[i].where << " by day";
+    EXPECT_LT(sum(night[0]) * 5, sum(day[0])) << "the back straight: " << sum(night[0]) << " at night";
+    EXPECT_GT(sum(night[1]), sum(night[0]) * 3) << "under the pit lights " << sum(night[1]) << ", away "
+                                                << sum(night[0]);
+    EXPECT_LT(sum(night[1]), sum(day[1])) << "a lamp is no sun";
+    EXPECT_GT(night[1][0], night[1][2] + 5) << "the lamps' light is warm";
+}
+
 TEST_F(HarbourLoopTest, AtTheLowestDetailTheDomeReadsNoTexture)
 {
     // The fixture's track is at detail 2: its dome takes the cube map per pixel.

@@ -24,6 +24,7 @@
 #include "world/PhysicsActor.h"
 
 #include "car/Replay.h"
+#include "game/ReplayPlayer.h"
 #include "car/ReferenceLine.h"
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
@@ -184,6 +185,61 @@ TEST_F(RaceSimTest, ARaceRecordsTenFramesASecondWithEveryRacersStateAndLap)
     EXPECT_TRUE(ExtractLapLine(one, 1, line));
     EXPECT_GT(line.size(), 20u);
     RemoveFile(path.c_str());
+}
+
+// A race at night: the computer drivers' lights come on (once: switching again finds them on),
+// the player's stay his to switch; the recording names its time of day, and every recorded
+// state of the computers' cars has its lights on. A race by day records none of that, in the
+// info layout every replay has always had.
+TEST_F(RaceSimTest, AtNightTheComputersDriveWithTheirLightsOnAndTheReplayKeepsTheNight)
+{
+    for (const bool night : {false, true}) {
+        SCOPED_TRACE(night ? "night" : "day");
+        const std::string path = night ? "race_night.qvr" : "race_day.qvr";
+        std::unique_ptr<RaceSim> race = RaceSim::Create();
+        RaceSimSetup setup = Setup(path);
+        setup.timeOfDay = night ? 1 : 0;
+        ASSERT_TRUE(race->Start(setup));
+        if (night) {
+            EXPECT_EQ(race->SwitchOnComputerLights(), 2);
+            EXPECT_EQ(race->SwitchOnComputerLights(), 0);
+        }
+        race->SetRaceStart(5000);
+        for (int t = 0; t < 8000; t += 20)
+            race->Simulate(20);
+        ASSERT_TRUE(race->StopRecording());
+
+        ReplayData replay;
+        ReplayLayouts layouts;
+        replay.layoutsOut = &layouts;
+        ASSERT_TRUE(ReadReplay(replay, path.c_str()));
+        EXPECT_EQ(replay.info.timeOfDay, night ? 1 : 0);
+        const std::vector<std::uint32_t>& builtIn = (*BuiltInReplayLayouts(5))[kChunkInfo].fields;
+        if (night) {
+            ASSERT_EQ(layouts[kChunkInfo].fields.size(), builtIn.size() + 1);
+            EXPECT_EQ(layouts[kChunkInfo].fields.back(), ReplayFieldDescriptor(kReplayTimeOfDayField));
+        } else {
+            EXPECT_EQ(layouts[kChunkInfo].fields, builtIn);
+        }
+        // Played back, the replay loads the course for its time of day.
+        {
+            ReplayPlayer player;
+            ASSERT_TRUE(player.Load(path, nullptr));
+            EXPECT_EQ(player.IsNight(), night);
+            EXPECT_EQ(gRenderDevice->IsNight(), night);
+            gRenderDevice->SetNight(false);
+        }
+        ASSERT_EQ(replay.users.size(), 3u);
+        const std::size_t frames = replay.states.size() / 3;
+        ASSERT_GT(frames, 50u);
+        for (std::size_t car = 0; car < 3; ++car) {
+            std::size_t lit = 0;
+            for (std::size_t frame = 0; frame < frames; ++frame)
+                lit += (replay.states[frame * 3 + car].flags & kRecordLightsOn) != 0;
+            EXPECT_EQ(lit, night && car != 0 ? frames : 0u) << "car " << car;
+        }
+        RemoveFile(path.c_str());
+    }
 }
 
 // The laps each racer completes, and the local player's laps answered as the session does.

@@ -35,6 +35,8 @@ using namespace playthrough;
 
 namespace {
 
+constexpr unsigned long kKeyLights = 0x6c;   // "l", the "light" action's key
+
 // The buttons, from Asset/Data/ui.g.
 constexpr Point kLicenseToGarage = ButtonCentre(212, 150, 310, 20, 120, 28);      // licenseSelectWin.licenseGarageBtn
 constexpr Point kMainMenuOnline = ButtonCentre(16, 220, 12, 136, 160, 32);        // mainMenu.onlineRaceBtn
@@ -602,6 +604,88 @@ TEST_F(OnlinePlaythroughXvfbTest, TheOwnerSendsOffARacerStillLoadingAfterHalfAMi
 
 // The same race with the UDP server named as port 0: the cars' states go through the channel
 // server, and each game relays its own.
+// The server keeps a room whose races run at night (its time of day 1). Carol joins it first and
+// owns it, Alice joins; Alice gets ready, Carol starts. Both games race at night with every
+// car's lights on and find the course's night lightmap. Alice's light key ("l") switches her
+// lamps and their beam off and on again. Carol leaves from the race menu; her game's last replay
+// holds the night and the lights as they were. The pictures (lights on and off, the car ahead
+// seen from behind, racing in the dark) are kept for a person to look at.
+TEST_F(OnlinePlaythroughXvfbTest, ARoomAtNightRacesWithTheLightsOn)
+{
+    if (!HasXServer())
+        GTEST_SKIP() << "needs an X server (the playthrough_online_night_xvfb test)";
+    ASSERT_TRUE(server.IsRunning());
+    ExtraXServer second;
+    ASSERT_FALSE(second.Display().empty()) << "no second X server (Xvfb)";
+    const fs::path carolRun = MakeOnlineRunDirectory("online_night_carol", server.LoginPort());
+    Player carol(carolRun, "shots");
+    Player alice(MakeOnlineRunDirectory("online_night_alice", server.LoginPort()), "shots", second.Display());
+    BothLogIn(carol, alice);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(server.Command("room title=Night course=1 time=1 owner=guest"));
+    for (Player* player : {&carol, &alice}) {
+        ASSERT_TRUE(player->Click(kMainMenuOnline));
+        Wait(2500, {&carol, &alice});
+        EXPECT_TRUE(player->Keep("04_channel_list"));
+        ASSERT_TRUE(player->Click(kFirstRoomRow));
+        ASSERT_TRUE(player->Click(kJoinRoom));
+        ASSERT_FALSE(server.Await(player == &carol ? "room id=1 by=carol" : "room id=1 by=alice", [&] {
+                      carol.Count("\x01");
+                      alice.Count("\x01");
+                  }, 20000).empty())
+            << server.All();
+        Wait(2000, {&carol, &alice});
+    }
+    EXPECT_TRUE(alice.Keep("05_night_room"));
+    ASSERT_TRUE(ClickUntil(alice, kRoomStart, "packet port=channel type=1120", {&carol, &alice}))
+        << "Alice's ready was not sent\n" << server.All();
+    Wait(1500, {&carol, &alice});
+    ASSERT_TRUE(ClickUntil(carol, kRoomStart, "packet port=channel type=1045", {&carol, &alice}))
+        << "Carol's start was not sent\n" << server.All();
+    ASSERT_TRUE(Until([&] { return carol.Count("SceneManager: scene loaded; name=racing") > 0 &&
+                                   alice.Count("SceneManager: scene loaded; name=racing") > 0; },
+                      kSceneTimeout))
+        << "the race did not load on both\n" << server.All();
+    for (Player* player : {&carol, &alice}) {
+        EXPECT_EQ(player->Count("RacingScene: a night race; the lights of the player and 0 computer drivers are on"), 1);
+        EXPECT_EQ(player->Count("RaceRun: the player's lights on"), 1);
+        EXPECT_EQ(player->Count("Cannot find night lightmap"), 0) << "the course's night lightmap";
+    }
+
+    // On the grid after the opening tour, in the countdown: Alice's car stands ahead of Carol's.
+    // Alice's light key switches her lamps and their beam off, and on again.
+    Wait(5500, {&carol, &alice});
+    EXPECT_TRUE(alice.Keep("06_night_lights_on"));
+    EXPECT_TRUE(carol.Keep("06_night_car_ahead"));
+    ASSERT_TRUE(alice.Key(kKeyLights));
+    ASSERT_TRUE(Until([&] { return carol.Count("\x01") >= 0 && alice.Count("RaceRun: the player's lights off") > 0; },
+                      std::chrono::seconds(5)));
+    Wait(500, {&carol, &alice});
+    EXPECT_TRUE(alice.Keep("07_night_lights_off"));
+    EXPECT_TRUE(carol.Keep("07_night_car_ahead_lights_off"));
+    ASSERT_TRUE(alice.Key(kKeyLights));
+    ASSERT_TRUE(Until([&] { return carol.Count("\x01") >= 0 && alice.Count("RaceRun: the player's lights on") > 1; },
+                      std::chrono::seconds(5)));
+
+    // Racing: Carol's car ahead at night, then out through the race menu.
+    Wait(10000, {&carol, &alice});
+    EXPECT_TRUE(alice.Keep("08_night_racing"));
+    ASSERT_TRUE(carol.Key(kKeyEscape));
+    Wait(1000, {&carol, &alice});
+    ASSERT_TRUE(carol.Click(kRaceMenuExit));
+    ASSERT_TRUE(carol.WaitForScene("newGarage", 3)) << "the race menu's leave does not lead to the garage";
+    ReplayData replay;
+    ASSERT_TRUE(ReadLastReplay(carolRun, replay));
+    EXPECT_EQ(replay.info.timeOfDay, 1) << "the replay of a night race";
+    std::size_t lights = 0;
+    for (const CarStateRecord& state : replay.states)
+        lights += (state.flags & kRecordLightsOn) != 0;
+    EXPECT_GT(lights, replay.states.size() / 2) << "the cars' lights as they were recorded";
+    EXPECT_EQ(carol.Faults(), "");
+    EXPECT_EQ(alice.Faults(), "");
+}
+
 // Carol leaves a race from the race menu: the server hears it at once, Alice's game takes her car
 // and its rank row away and races on to its results, and Carol's list shows her in no room.
 TEST_F(OnlinePlaythroughXvfbTest, LeavingFromTheRaceMenuLeavesTheRoom)

@@ -202,7 +202,10 @@ TEST_F(MaterialGlTest, TheContentNamesTheProgramFile)
         {"diffuse texture map a, specular color ( r 1 ), emissive color ( g 1 )", "Shader/Flat_DT_SC_EC.vfp", "", false},
         {"emissive ( texture ( map sky, type cube ) )", "Shader/Sky_ET.vfp", "", false},
         {"planarReflect .5, diffuse color ( r 1, g 1, b 1, a 1 )", "Shader/PlanarReflection_DC.vfp", "", true},
-        {"luminance, diffuse texture map a", "Shader/Flat_L_DT.vfp", "", true},
+        // Under the course's lightmap a plain surface still takes the headlights.
+        {"luminance, diffuse texture map a", "Shader/Flat_L_DT.vfp", "Shader/Dynamic_DT.vfp", true},
+        {"luminance, diffuse color ( r 0.3 )", "Shader/Flat_L_DC.vfp", "Shader/Dynamic_DC.vfp", true},
+        {"luminance, diffuse color ( r 1 ), specular color ( g 1 )", "Shader/Flat_L_DC_SC.vfp", "", true},
         {"reflect 0.1, planarReflect 0.2, luminance", "Shader/PlanarReflection_L.vfp", "", true},
         {"planarReflect 0.2, emissive ( texture ( map s, type cube ) )", "Shader/Sky_ET.vfp", "", false},
         // A component without children adds nothing; one with only unknown children its letters.

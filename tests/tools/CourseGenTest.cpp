@@ -9,6 +9,7 @@
 #include "tools/coursegen/NightCity.h"
 #include "tools/coursegen/PineValley.h"
 
+#include "render/Image.h"
 #include "render/TextNodeFile.h"
 #include "tests/support/LogCapture.h"
 
@@ -316,6 +317,49 @@ TEST(CourseGenTest, TheStartGantrySpansTheRoadWithTheLightsBoardTowardsTheGrid)
         EXPECT_NEAR(p.z, 6.8f, 0.5f);
     }
     EXPECT_FALSE(TrianglesOf(out, kGantryBanner).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The night's luminance map: the ground away from every lamp keeps the night's dim base light;
+// under a lamp it is bright and warm (more red than blue), fading to the base at the pool's
+// edge; pools side by side add up, never past full light. The day's map is white. The pictures
+// run row 0 along the area's bottom edge, column 0 along its left: a pool in the lower left
+// quarter lights the lower left texels, not their mirror images.
+TEST(CourseGenTest, TheNightsLuminanceMapIsDarkAwayFromTheLampsAndWarmUnderThem)
+{
+    const std::vector<course_parts::LightPool> pools = {{-50.0f, -50.0f, 20.0f, 1.0f}, {-50.0f, -50.0f, 20.0f, 1.0f}};
+    float away[3], under[3], edge[3];
+    course_parts::NightLightAt(pools, 50.0f, 50.0f, away);
+    course_parts::NightLightAt(pools, -50.0f, -50.0f, under);
+    course_parts::NightLightAt(pools, -50.0f, -30.0f, edge);   // at the pools' rim
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_LT(away[c], 0.3f) << c;
+        EXPECT_GT(under[c], 0.8f) << c;
+        EXPECT_FLOAT_EQ(edge[c], away[c]) << c;
+    }
+    EXPECT_GT(under[2], under[0]) << "warm: more red (third) than blue (first)";
+
+    const fs::path folder = fs::absolute("luminance_maps");
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    LogCapture log;
+    ASSERT_TRUE(course_parts::DrawLuminanceMaps(folder.string(), {-100.0f, -100.0f, 100.0f, 100.0f},
+                                                {{-50.0f, -50.0f, 20.0f, 1.0f}}, 64));
+    Image day, night;
+    day.LoadPng((folder / "light.png").c_str());
+    night.LoadPng((folder / "N_light.png").c_str());
+    ASSERT_EQ(night.GetLevelWidth(0), 64);
+    const std::uint8_t* white = day.GetLevelData(0);
+    EXPECT_TRUE(std::all_of(white, white + day.GetLevelWidth(0) * day.GetLevelHeight(0) * 3, [](std::uint8_t v) { return v == 255; }));
+    // World (-50, -50) lies at column 16, row 16; its mirror images at row 48 or column 48.
+    const auto texel = [&](int column, int row) { return night.GetLevelData(0) + 3 * (row * 64 + column); };
+    EXPECT_GT(texel(16, 16)[2], 200);
+    for (const std::uint8_t* mirrored : {texel(16, 48), texel(48, 16), texel(48, 48)})
+        EXPECT_LT(mirrored[2], 80);
+    EXPECT_TRUE(log.Errors().empty()) << log.All();
 }
 
 }  // namespace

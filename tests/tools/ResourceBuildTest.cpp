@@ -646,6 +646,10 @@ TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
     expected.insert("Course/PineValley/icon.tex");
     expected.insert("Course/NightCity/icon.tex");
     expected.insert("Course/HarbourLoop/Snapshot.tex");
+    // The circuits' luminance maps, by day and by night.
+    for (const char* course : {"HarbourLoop", "PineValley", "NightCity"})
+        for (const char* map : {"light", "N_light"})
+            expected.insert(std::string("Course/") + course + "/" + map + ".tex");
     // The trackside's pictures every course wears.
     for (const char* picture : {"crowd", "chequer", "stripes", "boards"})
         expected.insert(std::string("Course/Common/") + picture + ".tex");

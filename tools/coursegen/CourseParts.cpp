@@ -596,4 +596,63 @@ bool SaveCourseFiles(const std::string& folder, const CourseExports& exports)
     return written;
 }
 
+// ---- Luminance maps ----
+
+namespace {
+
+// The ground away from every lamp: starlight and the town's glow, a fifth of the night's light.
+constexpr float kNightGround[3] = {0.24f, 0.2f, 0.18f};   // blue, green, red
+// The sodium lamps' warm light.
+constexpr float kLampColour[3] = {0.62f, 0.86f, 1.0f};    // blue, green, red
+
+std::uint8_t Texel(float value)
+{
+    return static_cast<std::uint8_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
+}
+
+}  // namespace
+
+void NightLightAt(const std::vector<LightPool>& pools, float x, float y, float bgr[3])
+{
+    for (int c = 0; c < 3; ++c)
+        bgr[c] = kNightGround[c];
+    for (const LightPool& pool : pools) {
+        const float dx = x - pool.x;
+        const float dy = y - pool.y;
+        const float t = 1.0f - (dx * dx + dy * dy) / (pool.radius * pool.radius);
+        if (t <= 0.0f)
+            continue;
+        // Bright under the lamp, fading smoothly to nothing at the pool's edge.
+        const float light = pool.strength * t * t;
+        for (int c = 0; c < 3; ++c)
+            bgr[c] += light * kLampColour[c];
+    }
+}
+
+bool DrawLuminanceMaps(const std::string& folder, const LuminanceArea& area, const std::vector<LightPool>& pools,
+                       int size)
+{
+    constexpr int kDaySize = 4;
+    Image day;
+    day.Init(kDaySize, kDaySize, 1, 1, IF_RGB);
+    std::fill(day.GetLevelData(0), day.GetLevelData(0) + kDaySize * kDaySize * 3, std::uint8_t(255));
+    bool written = day.SavePng((folder + "/light.png").c_str());
+
+    Image night;
+    night.Init(size, size, 1, 1, IF_RGB);
+    std::uint8_t* texels = night.GetLevelData(0);
+    for (int row = 0; row < size; ++row) {
+        const float y = area.bottom + (area.top - area.bottom) * (float(row) + 0.5f) / float(size);
+        for (int column = 0; column < size; ++column) {
+            const float x = area.left + (area.right - area.left) * (float(column) + 0.5f) / float(size);
+            float bgr[3];
+            NightLightAt(pools, x, y, bgr);
+            std::uint8_t* texel = texels + 3 * (row * size + column);
+            for (int c = 0; c < 3; ++c)
+                texel[c] = Texel(bgr[c]);
+        }
+    }
+    return night.SavePng((folder + "/N_light.png").c_str()) && written;
+}
+
 }  // namespace course_parts

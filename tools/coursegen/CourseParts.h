@@ -228,4 +228,25 @@ struct CourseExports {
 // written.
 bool SaveCourseFiles(const std::string& folder, const CourseExports& exports);
 
+// Where a lamp lights the ground: its centre (world x, y), the radius of its pool (m) and how
+// bright the pool's middle is (1: the whole light of the night).
+struct LightPool {
+    float x, y;
+    float radius;
+    float strength;
+};
+// The ground a course's luminance maps cover (world x and y), as "luminanceArea" in course.g.
+struct LuminanceArea {
+    float left, bottom, right, top;
+};
+// The course's luminance maps as PNG pictures in folder, the sources of "light.tex" and
+// "N_light.tex": by day "light.png", white (the sun lights the course evenly); by night
+// "N_light.png", size x size texels over area: dark ground with warm pools of light under the
+// lamps. Row 0 lies along the area's bottom edge, column 0 along its left edge.
+bool DrawLuminanceMaps(const std::string& folder, const LuminanceArea& area, const std::vector<LightPool>& pools,
+                       int size = 512);
+// The night's light at world (x, y) on the ground, 0..1 in each of blue, green and red, as
+// DrawLuminanceMaps paints it.
+void NightLightAt(const std::vector<LightPool>& pools, float x, float y, float bgr[3]);
+
 }  // namespace course_parts

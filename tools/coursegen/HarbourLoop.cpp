@@ -303,6 +303,37 @@ bool WriteHarbourLoop(const std::string& folder)
                                     .objects = {{"Cone.vrt", &TrafficCone}, {"StopBox.vrt", &StopBox}}});
 }
 
+namespace harbour_loop {
+
+// The lamps of the night: the grandstand's floodlights along the main straight, the pit
+// building's lights over the pit lane, the start gantry's, and the light towers' floods on the
+// bends; the back straight by the harbour stays dark.
+std::vector<course_parts::LightPool> NightLamps()
+{
+    std::vector<course_parts::LightPool> pools;
+    for (float x = -140.0f; x <= 141.0f; x += 40.0f)
+        pools.push_back({x, -104.0f, 24.0f, 0.85f});
+    for (float x = -100.0f; x <= 31.0f; x += 26.0f)
+        pools.push_back({x, kPitLaneY, 16.0f, 1.0f});
+    Vector3 line, direction;
+    CentreAt(kStartLine, &line, &direction);
+    pools.push_back({line.x, line.y, 18.0f, 0.7f});
+    constexpr float kDegrees = float(kPiD / 180.0);
+    for (float degrees : {-60.0f, -20.0f, 20.0f, 60.0f}) {
+        const float a = degrees * kDegrees;
+        pools.push_back({150.0f + kRadius * std::cos(a), kRadius * std::sin(a), 26.0f, 0.8f});
+        pools.push_back({-150.0f - kRadius * std::cos(a), kRadius * std::sin(a), 26.0f, 0.8f});
+    }
+    return pools;
+}
+
+}  // namespace harbour_loop
+
+bool DrawHarbourLoopLuminance(const std::string& folder)
+{
+    return course_parts::DrawLuminanceMaps(folder, kHarbourLightArea, harbour_loop::NightLamps());
+}
+
 bool DrawHarbourLoopIcon(const std::string& path)
 {
     using namespace harbour_loop;

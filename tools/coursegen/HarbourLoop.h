@@ -16,8 +16,10 @@
 // Everything is computed from the constants below, so the exports are the same on every run.
 
 #include "core/Vector.h"
+#include "tools/coursegen/CourseParts.h"
 
 #include <string>
+#include <vector>
 
 namespace harbour_loop {
 
@@ -31,14 +33,21 @@ constexpr float kStartLine = 250.0f;     // m along the centreline from the main
 float Perimeter();
 // The centreline point and the driving direction at distance s from the main straight's start.
 void CentreAt(float s, Vector3* position, Vector3* direction);
+// Where the lamps light the ground at night.
+std::vector<course_parts::LightPool> NightLamps();
 
 }  // namespace harbour_loop
+
+// The ground the course's luminance maps cover ("luminanceArea" of course.harbourLoop).
+constexpr course_parts::LuminanceArea kHarbourLightArea{-400.0f, -400.0f, 400.0f, 400.0f};
 
 // Writes every export of the course into folder; false (logged) when a file cannot be written.
 bool WriteHarbourLoop(const std::string& folder);
 // Draws the course's icon (the oval seen from above) as a PNG picture, the source of the
 // texture "icon.tex" ("Asset/Course/HarbourLoop/resource.g").
 bool DrawHarbourLoopIcon(const std::string& path);
+// Draws the course's luminance maps into folder ("light.png", "N_light.png").
+bool DrawHarbourLoopLuminance(const std::string& folder);
 // The course's snapshot for the licence centre (a 256 x 128 picture: sky over the harbour, the
 // loop drawn across the water), written as PNG to path ("Course/HarbourLoop/Snapshot.png").
 bool DrawHarbourLoopSnapshot(const std::string& path);

@@ -275,6 +275,24 @@ bool WriteNightCity(const std::string& folder)
                                                   .mergeLess = &MergeLess, .miniMap = &MiniMap, .signal = &Signal});
 }
 
+bool DrawNightCityLuminance(const std::string& folder)
+{
+    using namespace night_city;
+    constexpr float kLampSpacing = 30.0f;   // m along the centreline
+    constexpr float kLampOffset = 7.0f;     // m beside it, alternately left and right
+    std::vector<course_parts::LightPool> pools;
+    int lamp = 0;
+    for (float s = 0.0f; s < Perimeter(); s += kLampSpacing, ++lamp) {
+        Vector3 position, direction;
+        CentreAt(s, &position, &direction);
+        const float side = lamp % 2 == 0 ? kLampOffset : -kLampOffset;
+        pools.push_back({position.x - direction.y * side, position.y + direction.x * side, 19.0f, 0.9f});
+    }
+    pools.push_back({0.0f, 0.0f, 20.0f, 0.7f});
+    pools.push_back({0.0f, kNorthStreetY, 20.0f, 0.7f});
+    return course_parts::DrawLuminanceMaps(folder, kNightCityLightArea, pools);
+}
+
 bool DrawNightCityIcon(const std::string& path)
 {
     using namespace night_city;

@@ -19,8 +19,10 @@
 // Everything is computed from the constants below, so the exports are the same on every run.
 
 #include "core/Vector.h"
+#include "tools/coursegen/CourseParts.h"
 
 #include <string>
+#include <vector>
 
 namespace night_city {
 
@@ -42,3 +44,8 @@ bool WriteNightCity(const std::string& folder);
 // Draws the course's icon (the lap seen from above) as a PNG picture, the source of the texture
 // "icon.tex" ("Asset/Course/NightCity/resource.g").
 bool DrawNightCityIcon(const std::string& path);
+// The ground the course's luminance maps cover ("luminanceArea" of course.nightCity).
+constexpr course_parts::LuminanceArea kNightCityLightArea{-350.0f, -160.0f, 350.0f, 540.0f};
+// Draws the course's luminance maps into folder ("light.png", "N_light.png"): at night the street
+// lamps, one every 30 m on alternate sides of the street, and the start gantries.
+bool DrawNightCityLuminance(const std::string& folder);

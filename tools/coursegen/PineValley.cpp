@@ -304,6 +304,18 @@ bool WritePineValley(const std::string& folder)
                                     .signal = &Signal, .pitStop = &PitCrewFrame});
 }
 
+bool DrawPineValleyLuminance(const std::string& folder)
+{
+    using namespace pine_valley;
+    std::vector<course_parts::LightPool> pools;
+    for (float x = -170.0f; x <= 71.0f; x += 40.0f)
+        pools.push_back({x, -3.0f, 22.0f, 0.85f});
+    for (float x = -140.0f; x <= -39.0f; x += 25.0f)
+        pools.push_back({x, kPitLaneY, 15.0f, 1.0f});
+    pools.push_back({kStartLineX, 0.0f, 18.0f, 0.7f});
+    return course_parts::DrawLuminanceMaps(folder, kPineValleyLightArea, pools);
+}
+
 bool DrawPineValleyIcon(const std::string& path)
 {
     using namespace pine_valley;

@@ -19,8 +19,10 @@
 // Everything is computed from the constants below, so the exports are the same on every run.
 
 #include "core/Vector.h"
+#include "tools/coursegen/CourseParts.h"
 
 #include <string>
+#include <vector>
 
 namespace pine_valley {
 
@@ -43,3 +45,8 @@ bool WritePineValley(const std::string& folder);
 // Draws the course's icon (the lap seen from above) as a PNG picture, the source of the texture
 // "icon.tex" ("Asset/Course/PineValley/resource.g").
 bool DrawPineValleyIcon(const std::string& path);
+// The ground the course's luminance maps cover ("luminanceArea" of course.pineValley).
+constexpr course_parts::LuminanceArea kPineValleyLightArea{-320.0f, -160.0f, 240.0f, 400.0f};
+// Draws the course's luminance maps into folder ("light.png", "N_light.png"): at night the main
+// straight under the stand's floodlights and the pit lane are lit, the forest is dark.
+bool DrawPineValleyLuminance(const std::string& folder);

@@ -25,3 +25,13 @@ mesh
 texture
     src icon.png
     format rgb
+# The luminance maps the ground's surfaces are lit by, seen from above ("luminanceArea" in
+# course.g): white by day, the lamps' pools of light by night ("N_" before the name).
+texture
+    src light.png
+    format rgb
+    clamp edge
+texture
+    src N_light.png
+    format rgb
+    clamp edge

@@ -6,9 +6,10 @@
 //                                             # Asset/Course/NightCity/*.vrt
 //     coursegen textures <asset directory>  # Sky/ClearNoon/sky_*.png, clouds.tga,
 //                                             # Course/HarbourLoop/icon.png, Snapshot.png,
+//                                             # light.png, N_light.png,
 //                                             # Course/JumpField/icon.png,
-//                                             # Course/PineValley/icon.png,
-//                                             # Course/NightCity/icon.png,
+//                                             # Course/PineValley/icon.png, light.png, N_light.png,
+//                                             # Course/NightCity/icon.png, light.png, N_light.png,
 //                                             # Course/Common/*.tga (run by the build)
 //
 // The exports are committed; run the first form after changing the generator. Both forms write
@@ -66,12 +67,15 @@ int main(int argc, char** argv)
     } else {
         ok = MakeDirectories(root, {"Course", "HarbourLoop"}) && DrawClearNoonTextures(root) &&
              DrawHarbourLoopIcon(root + "/Course/HarbourLoop/icon.png") &&
-             DrawHarbourLoopSnapshot(root + "/Course/HarbourLoop/Snapshot.png");
+             DrawHarbourLoopSnapshot(root + "/Course/HarbourLoop/Snapshot.png") &&
+             DrawHarbourLoopLuminance(root + "/Course/HarbourLoop");
         ok = ok && MakeDirectories(root, {"Course", "JumpField"}) && DrawJumpFieldIcon(root + "/Course/JumpField/icon.png");
         ok = ok && MakeDirectories(root, {"Course", "PineValley"}) &&
-             DrawPineValleyIcon(root + "/Course/PineValley/icon.png");
+             DrawPineValleyIcon(root + "/Course/PineValley/icon.png") &&
+             DrawPineValleyLuminance(root + "/Course/PineValley");
         ok = ok && MakeDirectories(root, {"Course", "NightCity"}) &&
-             DrawNightCityIcon(root + "/Course/NightCity/icon.png");
+             DrawNightCityIcon(root + "/Course/NightCity/icon.png") &&
+             DrawNightCityLuminance(root + "/Course/NightCity");
         ok = ok && DrawTracksidePictures(root);
     }
     RemoveLogHandlers();
