@@ -458,12 +458,54 @@ void WindowManager::DrawWindow(WindowWidget* window) const
     gl.PopMatrix();
 }
 
+void WindowManager::NoteChildWindow(WindowWidget* window, bool shown)
+{
+    if (!shown) {
+        settlingWindows.erase(std::remove_if(settlingWindows.begin(), settlingWindows.end(),
+                                             [window](const auto& entry) { return entry.first == window; }),
+                              settlingWindows.end());
+        LogInfo("WindowManager: window closed; name=%s", window->GetName());
+    } else {
+        WatchSettling(window);
+    }
+}
+
+void WindowManager::WatchSettling(WindowWidget* window)
+{
+    auto settling = std::find_if(settlingWindows.begin(), settlingWindows.end(),
+                                 [window](const auto& entry) { return entry.first == window; });
+    if (settling == settlingWindows.end())
+        settlingWindows.emplace_back(window, Settling{});
+    else
+        settling->second = Settling{};
+}
+
+void WindowManager::ReportSettledWindows()
+{
+    for (auto it = settlingWindows.begin(); it != settlingWindows.end();) {
+        WindowWidget* window = it->first;
+        if (!window->IsShown() || IsClosing(window)) {
+            it = settlingWindows.erase(it);
+        } else if (it->second.settled) {
+            LogInfo("WindowManager: window shown; name=%s", window->GetName());
+            it = settlingWindows.erase(it);
+        } else {
+            // A child's endless animation (a flip-book icon) never finishes: after so many
+            // frames the window counts as settled all the same.
+            it->second.settled = window->IsAnimationFinished() || ++it->second.frames >= kSettleFrameCap;
+            ++it;
+        }
+    }
+}
+
 void WindowManager::Draw()
 {
+    ReportSettledWindows();
     // 1. Close animations that have ended hide their windows.
     for (auto it = closingWindows.begin(); it != closingWindows.end();) {
         if ((*it)->IsAnimationFinished()) {
             (*it)->SetVisible(false);
+            LogInfo("WindowManager: window closed; name=%s", (*it)->GetName());
             it = closingWindows.erase(it);
         } else {
             ++it;
@@ -480,6 +522,7 @@ void WindowManager::Draw()
             window->FireOnOpen();
             window->Show();
             PlaceInList(window);
+            WatchSettling(window);
         }
         opening.clear();
         openingScratch.swap(opening);
@@ -631,6 +674,7 @@ void WindowManager::Clear()
     genuineWindows.clear();
     pendingWindows.clear();
     closingWindows.clear();
+    settlingWindows.clear();
     focusWindow = nullptr;
     gridStack.clear();
 
@@ -946,6 +990,10 @@ void WindowManager::ForgetHover(Widget* widget)
         activatingAnchor = nullptr;
     Erase(captureList, widget);
     Erase(captureScratch, widget);
+    // By pointer alone: a window being deleted no longer answers as a window.
+    settlingWindows.erase(std::remove_if(settlingWindows.begin(), settlingWindows.end(),
+                                         [widget](const auto& entry) { return entry.first == widget; }),
+                          settlingWindows.end());
     if (widget->IsWindow())
         Unlist(widget);
     // A registered window or shared widget deleted by someone else must not be deleted again.

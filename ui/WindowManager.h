@@ -18,8 +18,13 @@
 // its front window gets the mouse), then the windows playing their close animation, the one
 // popup, the tooltip and the overlay (the input method's candidate window). A window opened
 // during a frame waits in the pending list until the next Draw, and until every close animation
-// has ended. At a scene switch (Clear) every window is deleted except those marked to persist,
-// and so is every widget shared through "ref" children (the instance registry).
+// has ended. Once a shown window's open animations have ended and a frame has drawn it so, the log
+// says "WindowManager: window shown; name=<id>": whoever watches the game (a play-through, a
+// person reading the log) knows the window now stands where it takes clicks; "WindowManager:
+// window closed; name=<id>" when a closed window's close animation has ended; child windows the
+// game shows and hides are reported alike. At a scene switch
+// (Clear) every window is deleted except those marked to persist, and so is every widget shared
+// through "ref" children (the instance registry).
 //
 // Mouse events go first to the widgets that captured the mouse (a pressed button, a dragged
 // window), then to the overlay, the popup and the open windows, front to back; keys go first to
@@ -34,6 +39,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 class AnchorGrid;
@@ -107,6 +113,8 @@ public:
     bool IsPending(const Widget* window) const override;
     bool IsClosing(const WindowWidget* window) const;
     bool HasModal() const { return !modalWindows.empty(); }
+    // A child window was shown (reported once settled, as an opened window is) or hidden.
+    void NoteChildWindow(WindowWidget* window, bool shown);
     // The lists, front (topmost, or for pending the newest) first.
     const std::vector<WindowWidget*>& GetModalWindows() const { return modalWindows; }
     const std::vector<WindowWidget*>& GetModelessWindows() const { return modelessWindows; }
@@ -201,6 +209,10 @@ private:
     // Whether a grid's window is shown or being opened.
     bool IsGridUsable(const AnchorGrid* grid) const;
     void Unlist(const Widget* widget);
+    // Logs the windows whose open animations ended before the last frame drew them.
+    void ReportSettledWindows();
+    // Starts (or starts again) watching a window shown until it has settled.
+    void WatchSettling(WindowWidget* window);
 
     std::map<std::string, WindowWidget*> windows;          // registered top-level windows; owned
     std::map<std::string, std::map<std::string, Widget*>> instances;  // "ref" widgets; owned
@@ -212,6 +224,13 @@ private:
     std::vector<WindowWidget*> modalWindows;
     std::vector<WindowWidget*> closingWindows;
     std::vector<WindowWidget*> pendingWindows;             // newest first
+    // Windows shown whose settling is not logged yet.
+    struct Settling {
+        bool settled = false;   // a frame has drawn it with its open animations ended
+        int frames = 0;         // frames drawn since it was shown
+    };
+    static constexpr int kSettleFrameCap = 90;
+    std::vector<std::pair<WindowWidget*, Settling>> settlingWindows;
     std::vector<Widget*> captureList;
     WindowWidget* focusWindow = nullptr;
     Widget* hoveredWindow = nullptr;

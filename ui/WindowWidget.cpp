@@ -572,6 +572,16 @@ void WindowWidget::Hide()
         visible = false;
 }
 
+void WindowWidget::SetVisible(bool shown)
+{
+    const bool was = visible;
+    Widget::SetVisible(shown);
+    if (!GetParent() || was == shown)
+        return;
+    if (WindowManager* manager = GetUiWindowManager())
+        manager->NoteChildWindow(this, shown);
+}
+
 void WindowWidget::SetShown(bool shown)
 {
     SetVisible(shown);

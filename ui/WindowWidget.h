@@ -69,6 +69,9 @@ public:
     bool IsWindow() const override { return true; }
     bool HasAnchorGrid() const override { return anchorGrid != nullptr; }
     bool IsAnimationFinished() const override;
+    // A child window the game shows or hides is reported to the window manager like a top-level
+    // window that opens or closes.
+    void SetVisible(bool shown) override;
     void PrepareOpen() override;
     void RegisterAnchor(Widget* anchor, int row, int column, bool shared) override;
     bool IsHingedTo(const Widget* widget) const override;

@@ -548,6 +548,7 @@ void RacingScene::HandleRaceInput(std::uint32_t now)
     if (input && chatPressed) {
         FocusChatEdit(0);
         EnableUiInput(true);
+        LogInfo("RacingScene: the chat input takes the keys");
         return;
     }
     if (ConsumeActionPress(kButtonMenu)) {

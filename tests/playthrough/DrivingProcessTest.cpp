@@ -92,10 +92,10 @@ TEST(DrivingXvfbTest, LeftTurnsTheCarLeftAndRightRightAndTheLogStaysClean)
         GameProcess& game = player.Game();
         ASSERT_TRUE(game.WaitForLine("Client: first frame drawn; scene=logo", kStartTimeout)) << "the game did not start";
         ASSERT_TRUE(player.SkipLogo(false)) << "no garage with the profile";
-        Player::Pause(1500);
+        ASSERT_TRUE(player.WaitForWindow("mainMenu")) << "no main menu";
         ASSERT_TRUE(player.Click(kMainMenuQuickRace));
         ASSERT_TRUE(game.WaitForLine("Created channel; chanId=1", kSceneTimeout)) << "no quick race room";
-        Player::Pause(1000);
+        ASSERT_TRUE(player.WaitForWindow("newChannelWin")) << "the room did not show";
         ASSERT_TRUE(player.Click(kRoomStart));
         ASSERT_TRUE(player.WaitForScene("racing")) << "the race did not load";
         ASSERT_TRUE(game.WaitForLine("RacingScene: the start signal", kSceneTimeout)) << "the race did not start";
@@ -124,7 +124,7 @@ TEST(DrivingXvfbTest, LeftTurnsTheCarLeftAndRightRightAndTheLogStaysClean)
 
         // Out through the race's menu: the recording becomes the last replay.
         ASSERT_TRUE(player.Key(kKeyEscape));
-        Player::Pause(800);
+        ASSERT_TRUE(player.WaitForWindow("raceMenuWin")) << "no race menu";
         ASSERT_TRUE(player.Click(kRaceMenuExit));
         ASSERT_TRUE(player.WaitForScene("newGarage", 2)) << "no way out of the race";
         ASSERT_TRUE(player.Close());

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -214,8 +215,57 @@ public:
         return WaitForNth(std::string("SceneManager: scene loaded; name=") + name, n, timeout);
     }
 
-    // Keeps the window's picture as shots/<name>.png; false when the window cannot be read.
-    bool Keep(const std::string& name)
+    // Waits until a line ending in text (in one of texts) arrives after the first `since` lines
+    // of output.
+    bool WaitForLineSince(const std::string& text, std::size_t since, std::chrono::milliseconds timeout)
+    {
+        return WaitForLineSince(std::vector<std::string>{text}, since, timeout);
+    }
+    bool WaitForLineSince(const std::vector<std::string>& texts, std::size_t since, std::chrono::milliseconds timeout)
+    {
+        const Clock::time_point deadline = Clock::now() + timeout;
+        for (;;) {
+            const std::vector<std::string>& lines = game.Output();
+            for (std::size_t i = since; i < lines.size(); ++i) {
+                const std::string& line = lines[i];
+                for (const std::string& text : texts)
+                    if (line.size() >= text.size() && line.compare(line.size() - text.size(), text.size(), text) == 0)
+                        return true;
+            }
+            if (Clock::now() > deadline || !game.IsRunning())
+                return false;
+            game.WaitForLine("\x01", std::chrono::milliseconds(100));
+        }
+    }
+    // The game logs a window once it has opened and a frame has drawn it where it takes clicks.
+    static std::string WindowShown(const std::string& name) { return "WindowManager: window shown; name=" + name; }
+    // Waits until the window named has shown since the player's last click or key press: what a
+    // player waits for before the next click (a window already open does not count).
+    bool WaitForWindow(const std::string& name, std::chrono::milliseconds timeout = kSceneTimeout)
+    {
+        return WaitForLineSince(WindowShown(name), inputMark, timeout);
+    }
+    // Waits until one of the game's two message windows (the notice or the warning) has shown
+    // since the player's last click or key press.
+    bool WaitForMessage(std::chrono::milliseconds timeout = kSceneTimeout)
+    {
+        return WaitForLineSince({WindowShown("informMessageWin"), WindowShown("warningMessageWin")}, inputMark, timeout);
+    }
+    // Waits until the window named has closed (its close animation ended) since the player's last
+    // click or key press.
+    bool WaitForWindowGone(const std::string& name, std::chrono::milliseconds timeout = kSceneTimeout)
+    {
+        return WaitForLineSince("WindowManager: window closed; name=" + name, inputMark, timeout);
+    }
+    // The number of lines of output so far, for WaitForLineSince (reads what has arrived first).
+    std::size_t Lines()
+    {
+        game.WaitForLine("\x01", std::chrono::milliseconds(20));
+        return game.Output().size();
+    }
+
+    // Reads the window's picture for the probes below; false when the window cannot be read.
+    bool Look()
     {
         std::vector<std::uint32_t> pixels;
         int width = 0, height = 0;
@@ -224,22 +274,76 @@ public:
             if (!CaptureWindowByTitle(kTitle, pixels, width, height) || width <= 0 || height <= 0)
                 return false;
         }
-        std::vector<std::uint8_t> rgba;
-        rgba.reserve(pixels.size() * 4);
-        for (int y = height - 1; y >= 0; --y) {
-            for (int x = 0; x < width; ++x) {
-                const std::uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
-                rgba.insert(rgba.end(), {std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p), 255});
-            }
-        }
-        lastPixels = pixels;
+        lastPixels = std::move(pixels);
         lastWidth = width;
         lastHeight = height;
         lastLit = 0;
-        for (const std::uint32_t p : pixels)
+        for (const std::uint32_t p : lastPixels)
             lastLit += ((p >> 16) & 0xFF) > 40 || ((p >> 8) & 0xFF) > 40 || (p & 0xFF) > 40;
+        return true;
+    }
+
+    // Keeps the window's picture as shots/<name>.png; false when the window cannot be read.
+    bool Keep(const std::string& name)
+    {
+        if (!Look())
+            return false;
+        std::vector<std::uint8_t> rgba;
+        rgba.reserve(lastPixels.size() * 4);
+        for (int y = lastHeight - 1; y >= 0; --y) {
+            for (int x = 0; x < lastWidth; ++x) {
+                const std::uint32_t p = lastPixels[static_cast<std::size_t>(y) * lastWidth + x];
+                rgba.insert(rgba.end(), {std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p), 255});
+            }
+        }
         const fs::path path = shots / (name + ".png");
-        return WriteRgbaPngFile(path.c_str(), width, height, rgba.data());
+        return WriteRgbaPngFile(path.c_str(), lastWidth, lastHeight, rgba.data());
+    }
+
+    // The speed (km/h) the race's speedometer shows on the last picture looked at, read off its
+    // orange needle: the dial's hub sits at (913, 648) from the top left, 0 km/h points down to
+    // the left (227.5 degrees, counted anticlockwise from the right) and each km/h turns the
+    // needle a degree clockwise. Only the needle's inner part is read, inside the dial's orange
+    // labels. Empty when no needle shows there.
+    std::optional<int> SpeedometerReading() const
+    {
+        constexpr int kHubX = 913, kHubY = 648, kInner = 14, kOuter = 40;
+        double sumX = 0.0, sumY = 0.0;
+        int count = 0;
+        for (int y = kHubY - kOuter; y <= kHubY + kOuter; ++y) {
+            for (int x = kHubX - kOuter; x <= kHubX + kOuter; ++x) {
+                const int dx = x - kHubX, dy = y - kHubY;
+                const int distance = dx * dx + dy * dy;
+                if (x < 0 || y < 0 || x >= lastWidth || y >= lastHeight || distance < kInner * kInner ||
+                    distance > kOuter * kOuter)
+                    continue;
+                const std::uint32_t p = lastPixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(lastWidth) +
+                                                   static_cast<std::size_t>(x)];
+                if (((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) < 140 && (p & 0xFF) < 100)
+                    sumX += dx, sumY += dy, ++count;
+            }
+        }
+        if (count < 20)
+            return std::nullopt;
+        double degrees = std::atan2(-sumY, sumX) * 180.0 / 3.14159265358979;
+        if (degrees < -60.0)
+            degrees += 360.0;
+        return int(std::lround(227.5 - degrees));
+    }
+
+    // Looks at the window until its speedometer shows at least kmh.
+    bool WaitForSpeed(int kmh, std::chrono::milliseconds timeout)
+    {
+        const Clock::time_point deadline = Clock::now() + timeout;
+        while (Clock::now() < deadline) {
+            Count("\x01");
+            if (Look()) {
+                const std::optional<int> speed = SpeedometerReading();
+                if (speed && *speed >= kmh)
+                    return true;
+            }
+        }
+        return false;
     }
     // The share of lit pixels of the last picture kept (a black screen is 0).
     double LitShare() const { return double(lastLit) / (1024.0 * 768.0); }
@@ -302,6 +406,7 @@ public:
     // A left click there; button 3 for a right click.
     bool Click(Point point, int button = 1)
     {
+        MarkInput();
         bool sent = false;
         {
             DisplayScope scope(display);
@@ -312,6 +417,7 @@ public:
     }
     bool Drag(Point from, Point to, int steps = 20)
     {
+        MarkInput();
         bool sent = false;
         {
             DisplayScope scope(display);
@@ -322,6 +428,7 @@ public:
     }
     bool Key(unsigned long keysym)
     {
+        MarkInput();
         bool sent = false;
         {
             DisplayScope scope(display);
@@ -333,6 +440,7 @@ public:
     // Presses a key and keeps it down (down), or lets it go.
     bool Hold(unsigned long keysym, bool down)
     {
+        MarkInput();
         DisplayScope scope(display);
         return SendKeyStateByTitle(kTitle, keysym, down);
     }
@@ -345,6 +453,17 @@ public:
         const bool released = Hold(keysym, false);
         Pause(150);
         return pressed && released;
+    }
+    // Holds a key down until the game logs a line ending in text, as a player keeps a key down
+    // until he sees it take (a key the game reads while it is down may fall between two slow
+    // frames), then lets it go; false when the line did not come within the time.
+    bool HoldKeyUntil(unsigned long keysym, const std::string& text, std::chrono::milliseconds timeout = kSceneTimeout)
+    {
+        const bool pressed = Hold(keysym, true);
+        const bool seen = pressed && WaitForLineSince(text, inputMark, timeout);
+        const bool released = Hold(keysym, false);
+        Pause(150);
+        return seen && released;
     }
     // Types text (plain ASCII letters and digits), a key a character.
     bool Type(const std::string& text)
@@ -402,6 +521,9 @@ public:
     }
 
 private:
+    // What the game said before the input about to be sent (windows shown before it are old).
+    void MarkInput() { inputMark = Lines(); }
+
     fs::path run;
     fs::path shots;
     std::string display;
@@ -410,6 +532,7 @@ private:
     std::vector<std::uint32_t> lastPixels;
     int lastWidth = 0;
     int lastHeight = 0;
+    std::size_t inputMark = 0;
 };
 
 }  // namespace playthrough

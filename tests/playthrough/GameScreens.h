@@ -48,23 +48,20 @@ inline ::testing::AssertionResult StartAsNewcomer(Player& player, const char* na
 {
     if (!player.Game().WaitForLine("Client: first frame drawn; scene=logo", kStartTimeout))
         return ::testing::AssertionFailure() << "the game did not start";
-    if (!player.SkipLogo(true))
+    if (!player.SkipLogo(true) || !player.WaitForWindow("sorvandaWin"))
         return ::testing::AssertionFailure() << "no name window on a first start";
-    Player::Pause(1000);
     if (!player.Click(kNameEdit) || !player.Type(name) || !player.Key(kKeyReturn))
         return ::testing::AssertionFailure() << "the name window did not take the name";
-    if (!player.WaitForScene("license"))
+    if (!player.WaitForScene("license") || !player.WaitForWindow("licenseSelectWin"))
         return ::testing::AssertionFailure() << "no licence centre after the name";
-    Player::Pause(1500);
     return ::testing::AssertionSuccess();
 }
 
 // From the licence centre to the garage, its main menu ready.
 inline ::testing::AssertionResult LeaveLicenceCentreForGarage(Player& player)
 {
-    if (!player.Click(kLicenseCentreToGarage) || !player.WaitForScene("newGarage"))
+    if (!player.Click(kLicenseCentreToGarage) || !player.WaitForScene("newGarage") || !player.WaitForWindow("mainMenu"))
         return ::testing::AssertionFailure() << "no garage from the licence centre";
-    Player::Pause(3000);
     return ::testing::AssertionSuccess();
 }
 

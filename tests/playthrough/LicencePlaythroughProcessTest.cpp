@@ -18,6 +18,10 @@ constexpr Point kViewDemo = ButtonCentre(500, 196, 30, 282, 200, 28);           
 constexpr Point kRetry = ButtonCentre(500, 196, 30, 206, 200, 28);              // licenseMenuWin.licenseRetryMission
 constexpr Point kPlayerGhostBox = ButtonCentre(500, 196, 256, 170, 220, 24);    // licenseMenuWin.playerGhost
 
+// A car passing a checkpoint of the test, and the countdown's green light.
+constexpr const char kCheckpoint[] = "Car[0]: Passed checkpoint #";
+constexpr const char kGreenLight[] = "UpdateCountdown(0)";
+
 }  // namespace
 
 TEST(PlaythroughXvfbTest, TheLicenceDemonstrationIsWatchedAndTheBestRunDrivesBesideTheCar)
@@ -34,31 +38,32 @@ TEST(PlaythroughXvfbTest, TheLicenceDemonstrationIsWatchedAndTheBestRunDrivesBes
     ASSERT_TRUE(game.WaitForLine("license_none01.qvr; viewing=0", kSceneTimeout))
         << "the first test has no demonstration";
     ASSERT_TRUE(game.WaitForLine("LicenseTestComplete(1, 3)", kLicenseTimeout)) << "the first test did not end in gold";
-    Player::Pause(7000);
+    ASSERT_TRUE(player.WaitForWindow("licenseMenuWin", kLicenseTimeout)) << "no menu after the test";
     EXPECT_TRUE(player.Keep("01_license_menu"));
 
     // The demonstration, watched whole from the menu.
+    const int checkpoints = player.Count(kCheckpoint);
     ASSERT_TRUE(player.Click(kViewDemo));
     ASSERT_TRUE(game.WaitForLine("license_none01.qvr; viewing=1", kSceneTimeout))
         << "the menu's demonstration did not start";
-    Player::Pause(6000);
+    ASSERT_TRUE(player.WaitForNth(kCheckpoint, checkpoints + 1, kLicenseTimeout)) << "the demonstration's car passed no checkpoint";
     EXPECT_TRUE(player.Keep("02_demonstration"));
     ASSERT_TRUE(player.WaitForNth("EndTest(success=1", 2, kLicenseTimeout)) << "the demonstration did not drive the test through";
-    Player::Pause(7000);
+    ASSERT_TRUE(player.WaitForWindow("licenseMenuWin", kLicenseTimeout)) << "no menu after the demonstration";
     EXPECT_TRUE(player.Keep("03_demonstration_menu"));
 
     // The player's own ghost ticked (the demonstration's goes off with it: one at a time), the test
     // again, the player on the throttle a moment after the start and then off it: the gold run
     // drives on ahead of the rolling car.
     ASSERT_TRUE(player.Click(kPlayerGhostBox));
-    Player::Pause(500);
     EXPECT_TRUE(player.Keep("04_player_ghost_ticked"));
+    const int starts = player.Count(kGreenLight);
     ASSERT_TRUE(player.Click(kRetry));
     ASSERT_TRUE(game.WaitForLine("LicenseScene: ghosts; player=1 demo=0", kSceneTimeout)) << "the retry has no ghost";
-    Player::Pause(4000);
-    ASSERT_TRUE(player.HoldKey(kKeyUp, 1500));
-    ASSERT_TRUE(game.WaitForLine("LicenseScene: the player takes the wheel from the autopilot", kSceneTimeout))
+    ASSERT_TRUE(player.WaitForNth(kGreenLight, starts + 1, kSceneTimeout)) << "the retry did not start";
+    ASSERT_TRUE(player.HoldKeyUntil(kKeyUp, "LicenseScene: the player takes the wheel from the autopilot"))
         << "the throttle did not take the car from the computer";
+    // The rolling car falls behind the gold run for a moment before the picture.
     Player::Pause(2500);
     EXPECT_TRUE(player.Keep("05_retry_with_player_ghost"));
     EXPECT_EQ(player.Faults(), "");

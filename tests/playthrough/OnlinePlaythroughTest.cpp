@@ -79,6 +79,12 @@ constexpr Point GridSeat(int seat)
 // finishes that much later, within the 15 s Carol's game waits after its own finish (the
 // computer's lap times vary by some seconds on a loaded machine).
 constexpr int kAliceStandsMs = 6000;
+// The login window, the list of rooms and the window that makes one (Asset/Data/ui.g).
+constexpr const char kLoginWindow[] = "loginWin";
+constexpr const char kRoomListWindow[] = "newChannelListWin";
+constexpr const char kCreateRoomWindow[] = "newCreateChannelWin";
+// What the race logs when its chat key has given the keys to the chat input.
+constexpr const char kChatInputOpen[] = "RacingScene: the chat input takes the keys";
 constexpr std::int32_t kRenderDelayMs = 100;   // the other player's car is shown so far behind, at least
 
 // The lines of a game's output that hold text.
@@ -218,18 +224,18 @@ protected:
     {
         ASSERT_TRUE(player.Game().WaitForLine("Client: first frame drawn; scene=logo", kStartTimeout)) << "the game did not start";
         ASSERT_TRUE(player.SkipLogo(true)) << "no name window on a first start";
-        Player::Pause(1000);
+        ASSERT_TRUE(player.WaitForWindow("sorvandaWin")) << "the name window did not show";
         ASSERT_TRUE(player.TypeInto(kNameEdit, driver));
         ASSERT_TRUE(player.Key(kKeyReturn));
         ASSERT_TRUE(player.WaitForScene("license")) << "no licence centre after the name";
-        Player::Pause(1500);
+        ASSERT_TRUE(player.WaitForWindow("licenseSelectWin")) << "the licence centre's list did not show";
         ASSERT_TRUE(player.Click(kLicenseToGarage));
         ASSERT_TRUE(player.WaitForScene("newGarage")) << "no garage from the licence centre";
-        Player::Pause(2000);
+        ASSERT_TRUE(player.WaitForWindow("mainMenu")) << "no main menu";
         EXPECT_TRUE(player.Keep("01_garage_offline"));
         ASSERT_TRUE(player.Click(kMainMenuOnline));
         ASSERT_TRUE(player.WaitForScene("login")) << "\"Race online\" offline does not lead to the login";
-        Player::Pause(1500);
+        ASSERT_TRUE(player.WaitForWindow(kLoginWindow)) << "the login window did not show";
         EXPECT_TRUE(player.Keep("02_login"));
     }
 
@@ -241,7 +247,7 @@ protected:
         ASSERT_TRUE(player.Key(kKeyReturn));
         ASSERT_TRUE(Until([&] { return player.Count("SceneManager: scene loaded; name=newGarage") >= 2; }, kSceneTimeout))
             << "no garage after the login\n" << server.All();
-        Player::Pause(2500);
+        ASSERT_TRUE(player.WaitForWindow("mainMenu")) << "no main menu after the login";
         EXPECT_TRUE(player.Keep("03_garage_online"));
     }
 
@@ -289,10 +295,10 @@ void OnlinePlaythroughXvfbTest::MeetAndStart(Player& carol, Player& alice)
 
     // Carol makes a room for any car.
     ASSERT_TRUE(carol.Click(kMainMenuOnline));
-    Player::Pause(1500);
+    ASSERT_TRUE(carol.WaitForWindow(kRoomListWindow)) << "no list of rooms";
     EXPECT_TRUE(carol.Keep("04_channel_list"));
     ASSERT_TRUE(carol.Click(kCreateRoom));
-    Player::Pause(1000);
+    ASSERT_TRUE(carol.WaitForWindow(kCreateRoomWindow)) << "no room to make";
     ASSERT_TRUE(carol.Click(kAnyCar));
     EXPECT_TRUE(carol.Keep("05_create_room"));
     ASSERT_TRUE(carol.Click(kCreateRoomOk));
@@ -300,12 +306,12 @@ void OnlinePlaythroughXvfbTest::MeetAndStart(Player& carol, Player& alice)
 
     // Alice finds it on her list and joins.
     ASSERT_TRUE(alice.Click(kMainMenuOnline));
-    Player::Pause(2500);
+    ASSERT_TRUE(alice.WaitForWindow(kRoomListWindow)) << "no list of rooms";
     EXPECT_TRUE(alice.Keep("04_channel_list"));
     ASSERT_TRUE(alice.Click(kFirstRoomRow));
     ASSERT_TRUE(alice.Click(kJoinRoom));
     ASSERT_FALSE(server.Await("room joined=1", 20000).empty()) << server.All();
-    Player::Pause(2000);
+    ASSERT_TRUE(alice.WaitForWindow("newChannelWin")) << "Alice's room did not show";
     EXPECT_TRUE(alice.Keep("05_room"));
 
     // Alice gets ready; Carol starts. Each click needs its window to take input: Alice's room
@@ -330,14 +336,18 @@ void OnlinePlaythroughXvfbTest::MeetAndStart(Player& carol, Player& alice)
 
 void OnlinePlaythroughXvfbTest::ChatDuringTheRace(Player& carol, Player& alice)
 {
-    // The chat key (Enter, held as a player holds it) opens the input; Space is a letter there,
-    // Enter sends.
-    ASSERT_TRUE(carol.HoldKey(kKeyReturn));
+    // The chat key (Enter, held until the input opens) gives the keys to the input; Space is a
+    // letter there, Enter sends.
+    ASSERT_TRUE(carol.HoldKeyUntil(kKeyReturn, kChatInputOpen)) << "the chat key did not open the input";
     ASSERT_TRUE(carol.Type("hello world"));
     ASSERT_TRUE(carol.Key(kKeyReturn));
+    ASSERT_TRUE(Until([&] { return carol.Count("RaceChat: line shown; kind=0 text=[Carol]: hello world") > 0 &&
+                                   alice.Count("RaceChat: line shown; kind=0 text=[Carol]: hello world") > 0; },
+                      std::chrono::seconds(20)))
+        << "the chat line did not reach both\n" << server.All();
     // Past the chat's flood guard.
     Wait(2500, {&carol, &alice});
-    ASSERT_TRUE(carol.HoldKey(kKeyReturn));
+    ASSERT_TRUE(carol.HoldKeyUntil(kKeyReturn, kChatInputOpen)) << "the chat key did not open the input again";
     ASSERT_TRUE(carol.Type("/w alice hi there"));
     ASSERT_TRUE(carol.Key(kKeyReturn));
     ASSERT_TRUE(Until([&] { return carol.Count("RaceChat: line shown; kind=5") >= 0 &&
@@ -376,8 +386,11 @@ void OnlinePlaythroughXvfbTest::RaceEachOther()
     if (HasFatalFailure())
         return;
 
-    // The race runs to its end; Carol chats on the way; both see the results.
-    Wait(12000, {&carol, &alice});
+    // The race runs to its end; Carol chats on the way, once both have the start signal; both
+    // see the results.
+    ASSERT_TRUE(Until([&] { return carol.Count("RacingScene: the start signal") > 0 && alice.Count("RacingScene: the start signal") > 0; },
+                      kSceneTimeout))
+        << "the race did not start on both\n" << server.All();
     ChatDuringTheRace(carol, alice);
     if (HasFatalFailure())
         return;
@@ -389,7 +402,8 @@ void OnlinePlaythroughXvfbTest::RaceEachOther()
                 },
                       kRaceTimeout))
         << "the race did not end with results on both\n" << server.All();
-    Player::Pause(1500);
+    for (Player* player : {&carol, &alice})
+        EXPECT_TRUE(player->WaitForWindow("resultsWin")) << "the results did not show";
     EXPECT_TRUE(carol.Keep("08_results"));
     EXPECT_TRUE(alice.Keep("08_results"));
     EXPECT_FALSE(server.Reports("packet port=channel type=1122").empty()) << "no race result reached the server";
@@ -421,14 +435,14 @@ void OnlinePlaythroughXvfbTest::RaceEachOther()
                           kSceneTimeout))
             << "the results' continue leads nowhere";
         if (player->Count("RacingScene: rewards shown") > 0) {
-            Player::Pause(1500);
+            EXPECT_TRUE(player->WaitForWindow("rewardWin")) << "the prize window did not show";
             EXPECT_TRUE(player->Keep("09_rewards"));
             ASSERT_TRUE(player->Click(kRewardContinue));
         }
     }
     for (Player* player : {&carol, &alice}) {
         ASSERT_TRUE(player->WaitForScene("newGarage", 3)) << "no way back to the garage after the race";
-        Player::Pause(2500);
+        EXPECT_TRUE(player->WaitForWindow("newChannelWin")) << "the room did not show again";
         EXPECT_TRUE(player->Keep("10_room_again"));
     }
     // Back for good: neither goes to the track again by itself.
@@ -802,7 +816,8 @@ TEST_F(OnlinePlaythroughXvfbTest, ARaceNobodyFinishesEndsForBothAtItsTimeLimit)
                 },
                       kRaceTimeout))
         << "the race did not end with results on both\n" << server.All();
-    Player::Pause(1500);
+    for (Player* player : {&carol, &alice})
+        EXPECT_TRUE(player->WaitForWindow("resultsWin")) << "the results did not show";
     EXPECT_TRUE(carol.Keep("08_results"));
     EXPECT_TRUE(alice.Keep("08_results"));
     // The server's limit ended it for both at once, before either game's own limit.

@@ -34,6 +34,9 @@ using namespace playthrough;
 
 namespace {
 
+// The windows, from Asset/Data/ui.g: the name window of a first start and the garage's own.
+constexpr const char kNameWindow[] = "sorvandaWin";
+constexpr const char kGarageWindow[] = "newGarageWin";
 // The buttons, from Asset/Data/ui.g.
 constexpr Point kLicenseToGarage = ButtonCentre(500, 196, 30, 92, 200, 28);       // licenseMenuWin.licenseExitBtn
 constexpr Point kCarGradOk = ButtonCentre(262, 180, 200, 16, 100, 32);            // carGradWin.carGradOkBtn
@@ -124,12 +127,11 @@ void PlayToTheRaceEnd(Player& player, const fs::path& run, int nextCourses = 0)
 {
     GameProcess& game = player.Game();
     ASSERT_TRUE(game.WaitForLine("Client: first frame drawn; scene=logo", kStartTimeout)) << "the game did not start";
-    Player::Pause(500);
     EXPECT_TRUE(player.Keep("01_logo"));
 
     // No profile yet: the logo asks for the driver's name.
     ASSERT_TRUE(player.SkipLogo(true)) << "no name window on a first start";
-    Player::Pause(1000);
+    ASSERT_TRUE(player.WaitForWindow(kNameWindow)) << "the name window did not show";
     EXPECT_TRUE(player.Keep("02_name"));
     ASSERT_TRUE(player.Click(kNameEdit));
     ASSERT_TRUE(player.Type("tester"));
@@ -137,24 +139,23 @@ void PlayToTheRaceEnd(Player& player, const fs::path& run, int nextCourses = 0)
     ASSERT_TRUE(player.WaitForScene("license")) << "no licence centre after the name";
 
     // The licence centre: the first test, driven to its medal.
-    Player::Pause(1500);
+    ASSERT_TRUE(player.WaitForWindow("licenseSelectWin")) << "the licence centre's list did not show";
     EXPECT_TRUE(player.Keep("03_license_centre"));
     ASSERT_TRUE(player.Click(kLicenseStart));
     ASSERT_TRUE(game.WaitForLine("LicenseScene: mission license.none01", kSceneTimeout)) << "the first test did not start";
-    Player::Pause(6000);
+    ASSERT_TRUE(game.WaitForLine("Car[0]: Passed checkpoint #", kLicenseTimeout)) << "the test car passed no checkpoint";
     EXPECT_TRUE(player.Keep("04_license_test"));
     ASSERT_TRUE(game.WaitForLine("LicenseTestComplete(1, ", kLicenseTimeout)) << "the first test did not end";
-    Player::Pause(500);
     EXPECT_TRUE(player.Keep("05_license_medal"));
     // The menu opens by itself once the result is kept; its "To the garage".
-    Player::Pause(7000);
+    ASSERT_TRUE(player.WaitForWindow("licenseMenuWin", kLicenseTimeout)) << "no menu after the test";
     EXPECT_TRUE(player.Keep("06_license_menu"));
     ASSERT_TRUE(player.Click(kLicenseToGarage));
     ASSERT_TRUE(player.WaitForScene("newGarage")) << "no garage after the licence centre";
 
     // The garage greets the car the first medal gave and the licence reward; then the car on
     // its stage, the garage window, back to the main menu.
-    Player::Pause(3000);
+    ASSERT_TRUE(player.WaitForWindow("carGradWin")) << "the new car was not greeted";
     EXPECT_TRUE(player.Keep("07_garage_new_car"));
     // The medal's car arrives new: none of its lifespan used, no damage.
     const ProfileFacts won = ReadProfile(run / "save" / "player.g");
@@ -162,27 +163,27 @@ void PlayToTheRaceEnd(Player& player, const fs::path& run, int nextCourses = 0)
     ASSERT_EQ(won.carWear.size(), 1u);
     EXPECT_EQ(won.carWear[0], 0u) << "the won car arrived worn";
     ASSERT_TRUE(player.Click(kCarGradOk));
-    Player::Pause(1000);
+    ASSERT_TRUE(player.WaitForWindow("presentWin")) << "no licence reward";
     EXPECT_TRUE(player.Keep("08_garage_reward"));
     ASSERT_TRUE(player.Click(kPresentOk));
-    Player::Pause(1000);
+    ASSERT_TRUE(player.WaitForWindowGone("presentWin")) << "the reward stayed";
     EXPECT_TRUE(player.Keep("09_garage"));
     ASSERT_TRUE(player.Click(kMainMenuGarage));
-    Player::Pause(2000);
+    ASSERT_TRUE(player.WaitForWindow(kGarageWindow)) << "no garage window";
     EXPECT_TRUE(player.Keep("10_garage_window"));
     ASSERT_TRUE(player.Key(kKeyEscape));
 
     // The tuning shop: a toy for the roof of the new car, bought and fitted (300 of the money).
     ASSERT_TRUE(player.Click(kMainMenuPartShop));
-    Player::Pause(2000);
+    ASSERT_TRUE(player.WaitForWindow("newPartShopWin")) << "no tuning shop";
     ASSERT_TRUE(player.Click(kShopEtc));
     ASSERT_TRUE(player.Click(kShopToys));
     ASSERT_TRUE(player.Click(kShopFirstPart));
-    Player::Pause(500);
     EXPECT_TRUE(player.Keep("11_tuning_shop"));
     ASSERT_TRUE(player.Click(kShopBuy));
+    ASSERT_TRUE(player.WaitForWindow("confirmBuyWin")) << "no purchase to confirm";
     ASSERT_TRUE(player.Click(kShopConfirmOk));
-    Player::Pause(1000);
+    ASSERT_TRUE(player.WaitForMessage()) << "no thanks for the purchase";
     EXPECT_TRUE(player.Keep("12_part_bought"));
     // The purchase is on disk at once: a game killed now would keep it.
     EXPECT_EQ(ReadProfile(run / "save" / "player.g").fittedToys, 1u) << "the purchase was not saved";
@@ -192,25 +193,24 @@ void PlayToTheRaceEnd(Player& player, const fs::path& run, int nextCourses = 0)
     // A quick race against three AI cars.
     ASSERT_TRUE(player.Click(kMainMenuQuickRace));
     ASSERT_TRUE(game.WaitForLine("Created channel; chanId=1", kSceneTimeout)) << "no quick race room";
-    Player::Pause(1000);
-    for (int step = 0; step < nextCourses; ++step) {
+    ASSERT_TRUE(player.WaitForWindow("newChannelWin")) << "the room did not show";
+    for (int step = 0; step < nextCourses; ++step)
         ASSERT_TRUE(player.Click(kRoomNextCourse));
-        Player::Pause(500);
-    }
     EXPECT_TRUE(player.Keep("13_quick_race_room"));
     // The starting grid: the player's seat, car and its power.
     ASSERT_TRUE(player.Click(kRoomStartGrid));
-    Player::Pause(800);
+    ASSERT_TRUE(player.WaitForWindow("startGridWin")) << "no starting grid";
     EXPECT_TRUE(player.Keep("13_start_grid"));
     ASSERT_TRUE(player.Click(kStartGridClose));
-    Player::Pause(300);
+    ASSERT_TRUE(player.WaitForWindowGone("startGridWin")) << "the starting grid stayed";
     ASSERT_TRUE(player.Click(kRoomStart));
     ASSERT_TRUE(player.WaitForScene("racing")) << "the race did not load";
     ASSERT_TRUE(game.WaitForLine("opponents=3", kSceneTimeout));
-    Player::Pause(8000);
+    // The race as its leader crosses the line.
+    ASSERT_TRUE(game.WaitForLine("]: Completed lap #1", kRaceTimeout)) << "no lap was completed";
     EXPECT_TRUE(player.Keep("14_race"));
     ASSERT_TRUE(game.WaitForLine("RacingScene: results shown", kRaceTimeout)) << "the race did not finish";
-    Player::Pause(1500);
+    ASSERT_TRUE(player.WaitForWindow("resultsWin")) << "the results did not show";
     EXPECT_TRUE(player.Keep("15_results"));
 }
 
@@ -229,69 +229,66 @@ TEST(PlaythroughXvfbTest, ANewPlayersCareerIsKeptAsLeft)
         // The race's replay from the results, then back to the garage through its menu.
         ASSERT_TRUE(player.Click(kWatchReplay));
         ASSERT_TRUE(player.WaitForScene("replay")) << "no replay";
-        Player::Pause(6000);
+        // The replay from its start, its controls shown.
+        ASSERT_TRUE(player.WaitForWindow("controlWin")) << "no replay controls";
         EXPECT_TRUE(player.Keep("16_replay"));
         // Played at 4x: two steps faster (1x, 2x, 4x).
         ASSERT_TRUE(player.Click(kReplayFaster));
         ASSERT_TRUE(player.Click(kReplayFaster));
-        Player::Pause(3000);
         EXPECT_TRUE(player.Keep("17_replay_4x"));
         ASSERT_TRUE(player.Key(kKeyEscape));
-        Player::Pause(500);
+        ASSERT_TRUE(player.WaitForWindow("replayMenuWin")) << "no replay menu";
         EXPECT_TRUE(player.Keep("18_replay_menu"));
         // Back from the replay: the podium and the prize the results led to before the replay.
         ASSERT_TRUE(player.Click(kReplayMenuBack));
         ASSERT_TRUE(game.WaitForLine("ReplayScene: rewards shown", kSceneTimeout)) << "no prize window after the replay";
-        Player::Pause(3000);
+        ASSERT_TRUE(player.WaitForWindow("rewardWin")) << "the prize window did not show";
         EXPECT_TRUE(player.Keep("18_replay_rewards"));
         ASSERT_TRUE(player.Click(kRewardContinue));
         ASSERT_TRUE(player.WaitForScene("newGarage", 2)) << "no way back from the replay";
         // Back in the garage's quick race room; out of it to the main menu.
-        Player::Pause(3000);
+        ASSERT_TRUE(player.WaitForWindow("newChannelWin")) << "the room did not show again";
         EXPECT_TRUE(player.Keep("19_garage_room_again"));
         // A race may also have brought a jackpot, whose notice waits over the room: its OK.
         // Without one the click lands on the room's stage, which a left click leaves alone.
         ASSERT_TRUE(player.Click(kJackpotOk));
-        Player::Pause(500);
         // A second quick race, on the second circuit: the room's course button steps on to it.
         ASSERT_TRUE(player.Click(kRoomNextCourse));
-        Player::Pause(1000);
         EXPECT_TRUE(player.Keep("20_room_second_course"));
         ASSERT_TRUE(player.Click(kRoomStart));
         ASSERT_TRUE(player.WaitForScene("racing", 2)) << "the second race did not load";
         ASSERT_TRUE(game.WaitForLine("RaceSim: race on course.pineValley", kSceneTimeout)) << "not on the second course";
-        Player::Pause(8000);
+        const int laps = player.Count("]: Completed lap #1");
+        ASSERT_TRUE(player.WaitForNth("]: Completed lap #1", laps + 1, kRaceTimeout)) << "no lap of the second race";
         EXPECT_TRUE(player.Keep("21_race_second_course"));
         ASSERT_TRUE(player.WaitForNth("RacingScene: results shown", 2, kRaceTimeout)) << "the second race did not finish";
-        Player::Pause(1500);
+        ASSERT_TRUE(player.WaitForWindow("resultsWin")) << "the second race's results did not show";
         EXPECT_TRUE(player.Keep("22_results_second_course"));
         // On through the prize window to the room.
         ASSERT_TRUE(player.Click(kResultsContinue));
         ASSERT_TRUE(player.WaitForNth("RacingScene: rewards shown", 1, kSceneTimeout)) << "no prize window";
-        Player::Pause(3000);
+        ASSERT_TRUE(player.WaitForWindow("rewardWin")) << "the prize window did not show";
         ASSERT_TRUE(player.Click(kRewardContinue));
         ASSERT_TRUE(player.WaitForScene("newGarage", 3)) << "no way back from the second race";
-        Player::Pause(3000);
+        ASSERT_TRUE(player.WaitForWindow("newChannelWin")) << "the room did not show after the second race";
         ASSERT_TRUE(player.Click(kJackpotOk));
-        Player::Pause(500);
         // Back past the first circuit the owner's arrows reach the random course, last of the list.
         ASSERT_TRUE(player.Click(kRoomPrevCourse));
-        Player::Pause(300);
         ASSERT_TRUE(player.Click(kRoomPrevCourse));
-        Player::Pause(1000);
         EXPECT_TRUE(player.Keep("22_room_random_course"));
         ASSERT_TRUE(player.Click(kRoomLeave));
-        Player::Pause(1500);
+        ASSERT_TRUE(player.WaitForWindow("mainMenu")) << "no main menu after the room";
         EXPECT_TRUE(player.Keep("23_garage_main_menu"));
         // The winnings spent: a race queen hired from the agency, then a paint bought.
         ASSERT_TRUE(player.Click(kMainMenuAgency));
-        Player::Pause(2000);
+        ASSERT_TRUE(player.WaitForWindow("newAgencyShopWin")) << "no agency";
         ASSERT_TRUE(player.Click(kAgencyFirstQueen));
-        Player::Pause(1500);
+        ASSERT_TRUE(player.WaitForWindow("staffDescWin")) << "no race queen's card";
         EXPECT_TRUE(player.Keep("24_agency"));
         ASSERT_TRUE(player.Click(kAgencyHire));
+        ASSERT_TRUE(player.WaitForWindow("confirmHireStaffWin")) << "no hire to confirm";
         ASSERT_TRUE(player.Click(kAgencyHireOk));
-        Player::Pause(1000);
+        ASSERT_TRUE(player.WaitForMessage()) << "the hire was not confirmed";
         EXPECT_TRUE(player.Keep("25_race_queen_hired"));
         ASSERT_TRUE(player.Click(kInformOk));
         // The licence's car came with one of its paints (drawn at random): the other one.
@@ -299,20 +296,20 @@ TEST(PlaythroughXvfbTest, ANewPlayersCareerIsKeptAsLeft)
         ASSERT_TRUE(before.read);
         const bool haveWhite = before.paints.count(kPearlWhite) != 0;
         ASSERT_TRUE(player.Click(kMainMenuPartShop));
-        Player::Pause(2000);
+        ASSERT_TRUE(player.WaitForWindow("newPartShopWin")) << "no tuning shop";
         ASSERT_TRUE(player.Click(kShopDressUp));
         ASSERT_TRUE(player.Click(kShopPaints));
         ASSERT_TRUE(player.Click(haveWhite ? kShopSecondPaint : kShopFirstPart));
-        Player::Pause(500);
         EXPECT_TRUE(player.Keep("26_paint_shop"));
         ASSERT_TRUE(player.Click(kShopBuy));
+        ASSERT_TRUE(player.WaitForWindow("confirmBuyWin")) << "no purchase to confirm";
         ASSERT_TRUE(player.Click(kShopConfirmOk));
-        Player::Pause(1000);
+        ASSERT_TRUE(player.WaitForMessage()) << "no thanks for the paint";
         EXPECT_TRUE(player.Keep("27_paint_bought"));
         ASSERT_TRUE(player.Click(kInformOk));
         // Out through the main menu's exit.
         ASSERT_TRUE(player.Click(kMainMenuExit));
-        Player::Pause(500);
+        ASSERT_TRUE(player.WaitForWindow("newConfirmExitWin")) << "no exit to confirm";
         EXPECT_TRUE(player.Keep("28_exit_confirm"));
         ASSERT_TRUE(player.Click(kConfirmExitOk));
         const std::optional<int> status = game.Wait(std::chrono::seconds(60));
@@ -352,22 +349,21 @@ TEST(PlaythroughXvfbTest, ANewPlayersCareerIsKeptAsLeft)
     Player again(run, "shots_again");
     ASSERT_TRUE(again.Game().WaitForLine("Client: first frame drawn; scene=logo", kStartTimeout));
     ASSERT_TRUE(again.SkipLogo(false)) << "a second start does not reach the garage";
-    Player::Pause(3000);
+    ASSERT_TRUE(again.WaitForWindow("mainMenu")) << "no main menu after the restart";
     EXPECT_TRUE(again.Keep("01_garage_after_restart"));
     EXPECT_GT(again.LitShare(), 0.2);
     ASSERT_TRUE(again.Click(kMainMenuCarDealer));
-    Player::Pause(2000);
+    ASSERT_TRUE(again.WaitForWindow("newCarShopWin")) << "no dealer";
     ASSERT_TRUE(again.Click(kDealerFirstCar));
-    Player::Pause(1000);
+    ASSERT_TRUE(again.WaitForWindow("carDescWin")) << "no car's description";
     ASSERT_TRUE(again.Click(kDealerBuy));
-    Player::Pause(800);
+    ASSERT_TRUE(again.WaitForWindow("paintWin")) << "no paint to choose";
     ASSERT_TRUE(again.Click(kDealerPaintOk));
-    Player::Pause(1500);
+    ASSERT_TRUE(again.WaitForMessage()) << "the purchase was not confirmed";
     EXPECT_TRUE(again.Keep("02_car_bought"));
     EXPECT_EQ(again.WhiteRows(kMessageList[0], kMessageList[1], kMessageList[2], kMessageList[3]), 0)
         << "the purchase's message shows a blank white bar";
     ASSERT_TRUE(again.Click(kInformOk));
-    Player::Pause(500);
     ASSERT_TRUE(again.Close());
     ASSERT_TRUE(again.Game().Wait(std::chrono::seconds(60)));
     const ProfileFacts kept = ReadProfile(run / "save" / "player.g");
@@ -404,28 +400,26 @@ TEST(PlaythroughXvfbTest, AGameKilledAfterTheRaceStartsAgainWithAnUndamagedProfi
         ASSERT_TRUE(player.Game().WaitForLine("RacingScene: rewards shown", kSceneTimeout)) << "no prize window";
         // The podium's camera flies in from beside the winner's car as the window shows.
         EXPECT_TRUE(player.Game().WaitForLine("RewardWindow: the camera flies in", kSceneTimeout));
-        Player::Pause(500);
         EXPECT_TRUE(player.Keep("16_rewards_flight"));
-        Player::Pause(3000);
+        ASSERT_TRUE(player.WaitForWindow("rewardWin")) << "the prize window did not show";
         EXPECT_TRUE(player.Keep("16_rewards"));
         // On to the garage's room, out of it, and a paint from the tuning shop with the prize.
         ASSERT_TRUE(player.Click(kRewardContinue));
         ASSERT_TRUE(player.WaitForScene("newGarage", 2)) << "no way back from the race";
-        Player::Pause(3000);
+        ASSERT_TRUE(player.WaitForWindow("newChannelWin")) << "the room did not show again";
         ASSERT_TRUE(player.Click(kJackpotOk));
-        Player::Pause(500);
         ASSERT_TRUE(player.Click(kRoomLeave));
-        Player::Pause(1500);
+        ASSERT_TRUE(player.WaitForWindow("mainMenu")) << "no main menu after the room";
         before = ReadProfile(run / "save" / "player.g");
         ASSERT_TRUE(before.read) << "no profile was saved after the race";
         const bool haveWhite = before.paints.count(kPearlWhite) != 0;
         ASSERT_TRUE(player.Click(kMainMenuPartShop));
-        Player::Pause(2000);
+        ASSERT_TRUE(player.WaitForWindow("newPartShopWin")) << "no tuning shop";
         ASSERT_TRUE(player.Click(kShopDressUp));
         ASSERT_TRUE(player.Click(kShopPaints));
         ASSERT_TRUE(player.Click(haveWhite ? kShopSecondPaint : kShopFirstPart));
-        Player::Pause(500);
         ASSERT_TRUE(player.Click(kShopBuy));
+        ASSERT_TRUE(player.WaitForWindow("confirmBuyWin")) << "no purchase to confirm";
         const int saves = player.Count("Client: the garage change is saved");
         ASSERT_TRUE(player.Click(kShopConfirmOk));
         // Killed as soon as the purchase is on disk, before any later save point.
@@ -444,7 +438,7 @@ TEST(PlaythroughXvfbTest, AGameKilledAfterTheRaceStartsAgainWithAnUndamagedProfi
     Player again(run, "shots_again");
     ASSERT_TRUE(again.Game().WaitForLine("Client: first frame drawn; scene=logo", kStartTimeout));
     ASSERT_TRUE(again.SkipLogo(false)) << "the profile did not load after the kill";
-    Player::Pause(3000);
+    ASSERT_TRUE(again.WaitForWindow("mainMenu")) << "no main menu after the kill";
     EXPECT_TRUE(again.Keep("01_garage_after_kill"));
     ASSERT_TRUE(again.Close());
     ASSERT_TRUE(again.Game().Wait(std::chrono::seconds(60)));
@@ -478,20 +472,20 @@ TEST(PlaythroughXvfbTest, TheDealersTestDriveComesBackToTheDealerAndTheMainMenu)
     ASSERT_TRUE(LeaveLicenceCentreForGarage(player));
     // The dealer: the first car, and its test drive.
     ASSERT_TRUE(player.Click(kMainMenuCarDealer));
-    Player::Pause(2000);
+    ASSERT_TRUE(player.WaitForWindow("newCarShopWin")) << "no dealer";
     ASSERT_TRUE(player.Click(kDealerFirstCar));
-    Player::Pause(1000);
+    ASSERT_TRUE(player.WaitForWindow("carDescWin")) << "no car's description";
     EXPECT_TRUE(player.Keep("01_dealer"));
     ASSERT_TRUE(player.Click(kDealerTestDrive));
     ASSERT_TRUE(player.WaitForScene("racing")) << "the test drive did not start";
     // A test drive is a time attack: laps go on until the driver leaves by the time attack's menu.
     ASSERT_TRUE(game.WaitForLine("OnTimeAttackLapUpdate(", kRaceTimeout)) << "no lap of the test drive";
-    Player::Pause(1500);
     ASSERT_TRUE(player.Key(kKeyEscape));
-    Player::Pause(800);
+    ASSERT_TRUE(player.WaitForWindow("timeAttackMenuWin")) << "no time attack menu";
     ASSERT_TRUE(player.Click(kTimeAttackMenuExit));
     ASSERT_TRUE(player.WaitForScene("newGarage", 2)) << "no way back from the test drive";
     // Back at the dealer, with the main menu beside it: its quick race sets up a room.
+    ASSERT_TRUE(player.WaitForWindow("newCarShopWin")) << "not back at the dealer";
     Player::Pause(3000);
     EXPECT_TRUE(player.Keep("02_dealer_after_the_drive"));
     const int rooms = player.Count("Created channel; chanId=");

@@ -12,6 +12,7 @@
 #include "core/DataNode.h"
 #include "game/OfflineProfile.h"
 #include "game/ProfileTables.h"
+#include "game/RaceProgress.h"
 #include "tests/playthrough/GameScreens.h"
 #include "tests/playthrough/SavedProfile.h"
 #include "tests/support/TestPaths.h"
@@ -39,6 +40,16 @@ struct RepairPrice {
     long long money;
 };
 constexpr RepairPrice kRepairPrices[] = {{"L1", 3000}, {"L2", 5000}, {"L3", 8000}, {"L4", 10000}, {"L5", 20000}, {"F", 20000}};
+
+// The garage window's pages for managing the car (garageDescWin's manage button opens them).
+constexpr const char kCarParts[] = "myPartListWin";
+constexpr const char kCarPartSelection[] = "newPartSelectionWin";
+// The speed (km/h) at which the player turns off the start straight into the slide.
+constexpr int kSlideSpeed = 80;
+// What the race logs when a knock costs the car durability, and when the computer takes the
+// player's car over.
+constexpr const char kCarDamaged[] = "RacingScene: the car is damaged; ";
+constexpr const char kComputerTakesOver[] = "RaceRun: the computer takes the local car";
 
 // The driver for hire: driver2 of Asset/Data/id.g, 9,000 and a contract of 7 races (staff.g).
 constexpr std::int32_t kHiredDriverId = 2;
@@ -102,25 +113,26 @@ TEST(RaceConsequencesXvfbTest, ASlidePaysItsDriftAndTheHiredDriverServesARaceLes
     std::string rewards;
     std::string repairOffer;
     {
-        // The player drives the start; the computer takes his car 12 s after the signal.
-        Player player(run, "shots", "", {"TARVENNE_AUTOPILOT", "TARVENNE_AUTOPILOT_AFTER=12000", "TARVENNE_AUTOPILOT_KEYS_FIRST=1"});
+        // The player drives the start; the computer takes his car 20 s of race time after the
+        // signal (a slide that spins the car on the grass first still reaches the barrier).
+        Player player(run, "shots", "", {"TARVENNE_AUTOPILOT", "TARVENNE_AUTOPILOT_AFTER=20000", "TARVENNE_AUTOPILOT_KEYS_FIRST=1"});
         GameProcess& game = player.Game();
         ASSERT_TRUE(game.WaitForLine("Client: first frame drawn; scene=logo", kStartTimeout)) << "the game did not start";
         ASSERT_TRUE(player.SkipLogo(false)) << "no garage with the profile";
-        Player::Pause(1500);
+        ASSERT_TRUE(player.WaitForWindow("mainMenu")) << "no main menu";
         before = ReadKept(run / "save" / "player.g");
         ASSERT_TRUE(before.read);
 
         // The agency: the second driver hired with the savings.
         ASSERT_TRUE(player.Click(kMainMenuAgency));
-        Player::Pause(2000);
+        ASSERT_TRUE(player.WaitForWindow("newAgencyShopWin")) << "no agency";
         ASSERT_TRUE(player.Click(kAgencySecondDriver));
-        Player::Pause(1500);
+        ASSERT_TRUE(player.WaitForWindow("staffDescWin")) << "no driver's card";
         EXPECT_TRUE(player.Keep("01_agency_driver"));
         ASSERT_TRUE(player.Click(kAgencyHire));
-        Player::Pause(500);
+        ASSERT_TRUE(player.WaitForWindow("confirmHireStaffWin")) << "no hire to confirm";
         ASSERT_TRUE(player.Click(kAgencyHireOk));
-        Player::Pause(1000);
+        ASSERT_TRUE(player.WaitForMessage()) << "the hire was not confirmed";
         EXPECT_TRUE(player.Keep("02_driver_hired"));
         ASSERT_TRUE(player.Click(kInformOk));
         hired = ReadKept(run / "save" / "player.g");
@@ -133,58 +145,61 @@ TEST(RaceConsequencesXvfbTest, ASlidePaysItsDriftAndTheHiredDriverServesARaceLes
         // The quick race; the player at the wheel from the signal.
         ASSERT_TRUE(player.Click(kMainMenuQuickRace));
         ASSERT_TRUE(game.WaitForLine("Created channel; chanId=1", kSceneTimeout)) << "no quick race room";
-        Player::Pause(1000);
+        ASSERT_TRUE(player.WaitForWindow("newChannelWin")) << "the room did not show";
         ASSERT_TRUE(player.Click(kRoomStart));
         ASSERT_TRUE(player.WaitForScene("racing")) << "the race did not load";
         ASSERT_TRUE(game.WaitForLine("RacingScene: the start signal", kSceneTimeout)) << "the race did not start";
         // Full throttle down the start straight, then hard over to the left at speed: the tail
-        // slides out and the car crosses the grass to the barrier.
+        // slides out and the car crosses the grass to the barrier. The player goes by what the
+        // game shows, not by a time (a loaded machine draws fewer frames in the same seconds):
+        // he turns once the speedometer shows the speed and keeps the wheel over until the car
+        // hits the barrier, or until the computer takes it over.
         ASSERT_TRUE(player.Hold(kKeyUp, true));
-        Player::Pause(4000);
+        ASSERT_TRUE(player.WaitForSpeed(kSlideSpeed, kSceneTimeout)) << "the car did not get up to speed";
         ASSERT_TRUE(player.Hold(kKeyLeft, true));
-        Player::Pause(1500);
         EXPECT_TRUE(player.Keep("03_slide"));
-        Player::Pause(2500);
+        const Clock::time_point giveUp = Clock::now() + kSceneTimeout;
+        while (player.Count(kCarDamaged) == 0 && player.Count(kComputerTakesOver) == 0 && Clock::now() < giveUp)
+            Player::Pause(50);
         EXPECT_TRUE(player.Keep("04_barrier"));
         ASSERT_TRUE(player.Hold(kKeyLeft, false));
         ASSERT_TRUE(player.Hold(kKeyUp, false));
-        ASSERT_TRUE(game.WaitForLine("RaceRun: the computer takes the local car", kSceneTimeout));
-        const int knocks = player.Count("RacingScene: the car is damaged; ");
+        ASSERT_TRUE(game.WaitForLine(kComputerTakesOver, kSceneTimeout));
+        const int knocks = player.Count(kCarDamaged);
         std::printf("knocks that cost durability: %d\n", knocks);
         EXPECT_GT(knocks, 0) << "the slide into the barrier cost nothing";
 
         ASSERT_TRUE(game.WaitForLine("RacingScene: results shown", kRaceTimeout)) << "the race did not finish";
-        Player::Pause(1500);
+        ASSERT_TRUE(player.WaitForWindow("resultsWin")) << "the results did not show";
         EXPECT_TRUE(player.Keep("06_results"));
         ASSERT_TRUE(player.Click(kResultsContinue));
         ASSERT_TRUE(player.WaitForNth("RacingScene: rewards shown", 1, kSceneTimeout)) << "no prize window";
-        Player::Pause(3000);
+        ASSERT_TRUE(player.WaitForWindow("rewardWin")) << "the prize window did not show";
         EXPECT_TRUE(player.Keep("07_rewards"));
         rewards = LastLineWith(player, "RacingScene: rewards shown");
         ASSERT_TRUE(player.Click(kRewardContinue));
         ASSERT_TRUE(player.WaitForScene("newGarage", 2)) << "no way back from the race";
-        Player::Pause(3000);
+        ASSERT_TRUE(player.WaitForWindow("newChannelWin")) << "the room did not show again";
         ASSERT_TRUE(player.Click(kJackpotOk));
-        Player::Pause(500);
         ASSERT_TRUE(player.Click(kRoomLeave));
-        Player::Pause(1500);
+        ASSERT_TRUE(player.WaitForWindow("mainMenu")) << "no main menu after the room";
         // The garage's car window: the car as the race left it.
         ASSERT_TRUE(player.Click(kMainMenuGarage));
-        Player::Pause(2000);
+        ASSERT_TRUE(player.WaitForWindow("newGarageWin")) << "no garage window";
         EXPECT_TRUE(player.Keep("08_garage_car"));
         raced = ReadKept(run / "save" / "player.g");
         ASSERT_TRUE(raced.read);
         ASSERT_EQ(raced.carWear.size(), 1u);
         // The repair: its confirmation shows the price of the damage the race left.
         ASSERT_TRUE(player.Click(kGarageManageCar));
-        Player::Pause(1500);
+        ASSERT_TRUE(player.WaitForWindow(kCarParts) && player.WaitForWindow(kCarPartSelection)) << "no car management";
         ASSERT_TRUE(player.Click(kGarageRepair));
         ASSERT_TRUE(game.WaitForLine("NewGarageWindow: repair priced; ", kSceneTimeout)) << "no repair offered";
-        Player::Pause(1000);
+        ASSERT_TRUE(player.WaitForWindow("confirmBuyWin")) << "no repair to confirm";
         EXPECT_TRUE(player.Keep("09_repair_price"));
         repairOffer = LastLineWith(player, "NewGarageWindow: repair priced; ");
         ASSERT_TRUE(player.Click(kGarageConfirmOk));
-        Player::Pause(1500);
+        ASSERT_TRUE(player.WaitForWindowGone("confirmBuyWin")) << "the repair was not confirmed";
         EXPECT_TRUE(player.Keep("10_repaired"));
         ASSERT_TRUE(player.Close());
         ASSERT_TRUE(game.Wait(std::chrono::seconds(60)));
@@ -245,28 +260,24 @@ std::vector<long long> RaceAtDifficulty(const std::string& name, int steps, std:
     Player player(run, "shots");
     GameProcess& game = player.Game();
     EXPECT_TRUE(game.WaitForLine("Client: first frame drawn; scene=logo", kStartTimeout)) << "the game did not start";
-    if (!player.SkipLogo(false)) {
+    if (!player.SkipLogo(false) || !player.WaitForWindow("mainMenu")) {
         ADD_FAILURE() << "no garage with the profile";
         return aiTimes;
     }
-    Player::Pause(1500);
     EXPECT_TRUE(player.Click(kMainMenuQuickRace));
-    if (!game.WaitForLine("Created channel; chanId=1", kSceneTimeout)) {
+    if (!game.WaitForLine("Created channel; chanId=1", kSceneTimeout) || !player.WaitForWindow("newChannelWin")) {
         ADD_FAILURE() << "no quick race room";
         return aiTimes;
     }
-    Player::Pause(1000);
-    for (int n = 0; n < std::abs(steps); ++n) {
+    for (int n = 0; n < std::abs(steps); ++n)
         EXPECT_TRUE(player.Click(steps < 0 ? kDifficultyDown : kDifficultyUp));
-        Player::Pause(300);
-    }
     EXPECT_TRUE(player.Keep("01_room"));
     EXPECT_TRUE(player.Click(kRoomStart));
     if (!player.WaitForScene("racing") || !game.WaitForLine("RacingScene: results shown", kRaceTimeout)) {
         ADD_FAILURE() << "the race did not finish";
         return aiTimes;
     }
-    Player::Pause(1000);
+    EXPECT_TRUE(player.WaitForWindow("resultsWin")) << "the results did not show";
     EXPECT_TRUE(player.Keep("02_results"));
     difficulty = Word(LastLineWith(player, "RaceSim: race on "), "aiDifficulty");
     const std::string over = LastLineWith(player, "RacingScene: race over; ");
@@ -278,6 +289,17 @@ std::vector<long long> RaceAtDifficulty(const std::string& name, int steps, std:
     for (std::size_t i = 0; i < seats.size() && i < times.size(); ++i)
         if (seats[i] >= 0 && seats[i] < 4)
             aiTimes[std::size_t(seats[i])] = times[i];
+    // The race ends 15 s of race time after the player's own finish: an opponent still on the
+    // track then has no time, and the race must not have ended before that.
+    const long long start = Field(LastLineWith(player, "RacingScene: the start signal; "), "start_ms", -1);
+    const long long ended = Field(over, "raceMs", -1);
+    EXPECT_GT(aiTimes[0], 0) << "the player's car did not finish: " << over;
+    for (int seat = 1; seat < 4; ++seat) {
+        if (aiTimes[std::size_t(seat)] == 0) {
+            EXPECT_GE(ended, start + aiTimes[0] + kRaceFinishWaitMs)
+                << "seat " << seat << " was cut off before the race's end: " << over << " start_ms=" << start;
+        }
+    }
     EXPECT_TRUE(player.Close());
     EXPECT_TRUE(game.Wait(std::chrono::seconds(60)));
     EXPECT_EQ(player.Faults(), "");
@@ -303,11 +325,8 @@ TEST(RaceConsequencesXvfbTest, EasyAndHardOpponentsDriveDifferentRacesFromTheSam
     // The same grid and the same start: the opponents' times differ with the difficulty. Which
     // field is faster is not asserted: the catch-up closes every field up on the player's car, so
     // over two laps traffic moves the times as much as the difficulty's torque and grip do (the
-    // factors themselves are checked headless, in the AI's set-up tests).
-    for (int seat = 1; seat < 4; ++seat) {
-        EXPECT_GT(easy[std::size_t(seat)], 0) << "seat " << seat << " did not finish on easy";
-        EXPECT_GT(hard[std::size_t(seat)], 0) << "seat " << seat << " did not finish on hard";
-    }
+    // factors themselves are checked headless, in the AI's set-up tests). Nor that every
+    // opponent finishes: one more than 15 s behind the player is still racing when the race ends.
     const std::vector<long long> easyAi(easy.begin() + 1, easy.end());
     const std::vector<long long> hardAi(hard.begin() + 1, hard.end());
     EXPECT_NE(easyAi, hardAi) << "the opponents drove the same race on easy and on hard";

@@ -241,6 +241,78 @@ window ( id ask )
     EXPECT_EQ(manager()->GetModalWindows(), (std::vector<WindowWidget*>{Window("ask")}));
 }
 
+TEST_F(WindowManagerTest, AShownWindowIsLoggedOnceDrawnWithItsOpenAnimationEndedAndAClosedOneOnceGone)
+{
+    Load(R"(
+window ( id slide, anim ( type timed, onOpen true, onClose false ) )
+window ( id plain )
+window ( id brief )
+)");
+    const std::string slideShown = "WindowManager: window shown; name=slide";
+    const std::string plainShown = "WindowManager: window shown; name=plain";
+    AnimationManager* animations = hooks.GetAnimationManager();
+    animations->Update(1000);
+    manager()->OpenWindow(Window("slide"));
+    manager()->OpenModal(Window("plain"));
+    manager()->OpenWindow(Window("brief"));
+    manager()->Draw();   // shown, the slide's animation starts
+    manager()->CloseWindow(Window("brief"));
+    manager()->Draw();   // the plain window is drawn settled
+    EXPECT_EQ(log.Count(plainShown), 0);
+    manager()->Draw();
+    EXPECT_EQ(log.Count(plainShown), 1);
+    // Half-way through its open animation the slide is not where it will take clicks yet.
+    animations->Update(1250);
+    manager()->Draw();
+    manager()->Draw();
+    EXPECT_EQ(log.Count(slideShown), 0);
+    animations->Update(1600);
+    manager()->Draw();   // drawn at its place
+    EXPECT_EQ(log.Count(slideShown), 0);
+    for (int frame = 0; frame < 3; ++frame)
+        manager()->Draw();
+    EXPECT_EQ(log.Count(slideShown), 1);
+    EXPECT_EQ(log.Count(plainShown), 1);
+    // A window closed before it settled is never reported; one opened again is, once more.
+    EXPECT_FALSE(log.HasPrefix("WindowManager: window shown; name=brief")) << log.All();
+    manager()->CloseTopModal();
+    manager()->Draw();
+    EXPECT_EQ(log.Count("WindowManager: window closed; name=plain"), 1);
+    EXPECT_EQ(log.Count("WindowManager: window closed; name=brief"), 1);
+    manager()->OpenModal(Window("plain"));
+    for (int frame = 0; frame < 3; ++frame)
+        manager()->Draw();
+    EXPECT_EQ(log.Count(plainShown), 2);
+}
+
+TEST_F(WindowManagerTest, AChildWindowTheGameShowsOrHidesIsReportedAsAWindowThatOpensOrCloses)
+{
+    Load(R"(
+window
+    id shop
+    window ( id card )
+)");
+    manager()->OpenWindow(Window("shop"));
+    manager()->Draw();
+    auto* card = dynamic_cast<WindowWidget*>(Window("shop")->FindWidget("card"));
+    ASSERT_NE(card, nullptr);
+    ASSERT_FALSE(card->IsVisible());
+    card->SetVisible(true);
+    card->SetVisible(true);   // already shown: nothing new
+    for (int frame = 0; frame < 3; ++frame)
+        manager()->Draw();
+    EXPECT_EQ(log.Count("WindowManager: window shown; name=card"), 1) << log.All();
+    card->SetVisible(false);
+    EXPECT_EQ(log.Count("WindowManager: window closed; name=card"), 1);
+    // Shown and hidden again before a frame drew it: closed, never reported shown.
+    card->SetVisible(true);
+    card->SetVisible(false);
+    for (int frame = 0; frame < 3; ++frame)
+        manager()->Draw();
+    EXPECT_EQ(log.Count("WindowManager: window shown; name=card"), 1);
+    EXPECT_EQ(log.Count("WindowManager: window closed; name=card"), 2);
+}
+
 TEST_F(WindowManagerTest, WhileAModalIsOpenModelessWindowsGetNoClicksButGenuineOnesDo)
 {
     Load(R"(
