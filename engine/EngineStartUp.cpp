@@ -36,6 +36,8 @@
 namespace {
 
 constexpr int kBitsPerPixel = 32;
+// The mixer's rate.
+constexpr int kAudioRate = 22050;
 
 // What the device asks of the layers above it: the scene manager, the fonts and the frame
 // profiler.
@@ -163,10 +165,10 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
     if (!device.CheckCapabilities())
         return false;
     const std::uint32_t capabilitiesMs = timer.Lap();
-    // The sound output is looked for on a second thread from here (after the window, whose
-    // driver loading it would only queue behind); the audio step below takes it in its place
-    // and reports as it always does.
-    AudioDevice::PrepareOpen();
+    // The sound output is looked for and its mixer made on a second thread from here (after the
+    // window, whose driver loading it would only queue behind); the audio step below takes them
+    // in its place and reports as it always does.
+    AudioDevice::PrepareOpen(kAudioRate);
 
     // Multisampling: the window is made again with a multisampled format when one exists.
     // The input method's context is attached by the edit widgets while they have the focus.
@@ -222,8 +224,8 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
     else
         LogError("Failed to start input devices.");
 
-    // Audio at 22050 Hz: a failure logs "Failed to Init Audio!" and the game goes on silent.
-    if (StartAudio(22050))
+    // Audio at 22050 Hz (kAudioRate): a failure logs "Failed to Init Audio!" and the game goes on silent.
+    if (StartAudio(kAudioRate))
         gEngine.audioStarted = true;
     else
         LogError("Failed to Init Audio!");

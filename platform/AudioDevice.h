@@ -63,11 +63,12 @@ public:
     // The default output device at the given rate; null (after one log line) when there is none.
     // It takes the output that PrepareOpen began to open, waiting for it when needed.
     static std::unique_ptr<AudioDevice> Open(int rate);
-    // Begins opening the default output on a second thread (finding the machine's sound system
-    // takes milliseconds), so that the next Open only makes the mixer on it; start-up calls it
-    // once the window and its GL context stand. Nothing is logged there: Open reports a missing output.
+    // Begins opening the default output and making its mixer at rate on a second thread (finding
+    // the machine's sound system and starting its stream take tens of milliseconds), so that the
+    // next Open at that rate only takes them; start-up calls it once the window and its GL context
+    // stand. Nothing is logged there: Open reports a missing output or mixer.
     // DiscardPreparedOpen waits for that thread and closes an output no Open took.
-    static void PrepareOpen();
+    static void PrepareOpen(int rate);
     static void DiscardPreparedOpen();
     // A device that mixes only when Render() is called, into interleaved stereo floats.
     static std::unique_ptr<AudioDevice> OpenLoopback(int rate);

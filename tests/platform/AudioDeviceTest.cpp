@@ -362,11 +362,14 @@ TEST(AudioDeviceOpenTest, OutputOpenedAheadGoesToOneOpen)
     struct Way {
         int prepares;
         bool discard;
+        int preparedRate;  // a mixer made ahead at another rate is not the one Open asks for
     };
-    for (const Way way : {Way{1, false}, Way{2, false}, Way{1, true}, Way{0, false}}) {
-        SCOPED_TRACE(testing::Message() << "prepares=" << way.prepares << " discard=" << way.discard);
+    for (const Way way : {Way{1, false, 22050}, Way{2, false, 22050}, Way{1, true, 22050}, Way{0, false, 22050},
+                          Way{1, false, 44100}}) {
+        SCOPED_TRACE(testing::Message() << "prepares=" << way.prepares << " discard=" << way.discard
+                                        << " preparedRate=" << way.preparedRate);
         for (int i = 0; i < way.prepares; ++i)
-            AudioDevice::PrepareOpen();
+            AudioDevice::PrepareOpen(way.preparedRate);
         if (way.discard)
             AudioDevice::DiscardPreparedOpen();
         std::unique_ptr<AudioDevice> first = AudioDevice::Open(22050);
