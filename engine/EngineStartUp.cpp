@@ -223,13 +223,7 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
         gEngine.inputStarted = true;
     else
         LogError("Failed to start input devices.");
-
-    // Audio at 22050 Hz (kAudioRate): a failure logs "Failed to Init Audio!" and the game goes on silent.
-    if (StartAudio(kAudioRate))
-        gEngine.audioStarted = true;
-    else
-        LogError("Failed to Init Audio!");
-    const std::uint32_t inputAudioMs = timer.Lap();
+    const std::uint32_t inputMs = timer.Lap();
 
     // The material class "standard" and the built-in widget classes; the widget
     // animation classes ("alpha", "blinkHide", "composite", "effect", "fontsize", "keyFrame",
@@ -265,10 +259,20 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
 
     // Every texture unit starts with texturing off and no stage in use, as the first frame expects.
     device.ResetTextureUnits();
+    const std::uint32_t texturesMs = timer.Lap();
+
+    // Audio at kAudioRate (22050 Hz): a failure logs "Failed to Init Audio!" and the game goes on
+    // silent. It comes last, so that the output and its mixer, made on their own thread since the
+    // window stood, are ready when taken; nothing above plays a sound.
+    if (StartAudio(kAudioRate))
+        gEngine.audioStarted = true;
+    else
+        LogError("Failed to Init Audio!");
+    const std::uint32_t inputAudioMs = inputMs + timer.Lap();
     LogInfo("EngineStartUp: times; video_ms=%u cursors_ms=%u window_ms=%u options_capabilities_ms=%u physics_ms=%u "
             "data_ms=%u input_audio_ms=%u widgets_ms=%u programs_ms=%u textures_ms=%u",
             videoMs, cursorsMs, windowMs, capabilitiesMs, multisamplePhysicsMs, dataFontsMs, inputAudioMs, widgetsMs, programsMs,
-            timer.Lap());
+            texturesMs);
     return true;
 }
 
