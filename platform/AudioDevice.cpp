@@ -377,6 +377,25 @@ public:
         return true;
     }
 
+    void VoiceReleaseQueue(int voice) override
+    {
+        Voice* v = Find(voice);
+        if (!v)
+            return;
+        alSourceStop(v->source);
+        ReleaseQueue(*v);
+        v->buffer = 0;
+    }
+
+    int VoiceQueueBlocks(int voice) const override
+    {
+        const Voice* v = Find(voice);
+        if (!v)
+            return 0;
+        std::lock_guard<std::mutex> lock(queueMutex);
+        return static_cast<int>(v->queueBuffers.size());
+    }
+
     bool SupportsPcm(int channels, PcmSampleType type) const override { return QueueFormat(channels, type) != 0; }
 
     bool VoiceQueuePcm(int voice, const void* data, std::size_t bytes, int rate, int channels,
@@ -634,7 +653,7 @@ private:
     bool hasEfx = false;
     bool hasFloat = false;          // AL_EXT_FLOAT32
     bool hasMultiChannel = false;   // AL_EXT_MCFORMATS
-    std::mutex queueMutex;          // the voices' queue lists
+    mutable std::mutex queueMutex;  // the voices' queue lists
     EfxFunctions efx;
     std::array<ALuint, static_cast<int>(AudioEffect::Count)> effects{};
     std::array<ALuint, static_cast<int>(AudioEffect::Count)> slots{};

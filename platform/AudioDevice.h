@@ -117,6 +117,11 @@ public:
     virtual int VoiceProcessedBuffers(int voice) const = 0;
     // Blocks in the voice's queue, finished or not.
     virtual int VoiceQueuedBuffers(int voice) const = 0;
+    // Stops the voice, leaves queued mode and deletes its blocks (VoiceSetBuffer keeps them for
+    // the voice's next queue): the end of a player that will not queue again.
+    virtual void VoiceReleaseQueue(int voice) = 0;
+    // Blocks made for the voice's queue: queued, or kept for its next queue.
+    virtual int VoiceQueueBlocks(int voice) const = 0;
     // VoiceStop empties the queue; VoiceSetBuffer leaves queued mode. The queue calls, VoicePlay,
     // VoiceStop and VoiceGetStatus of a voice used for queued PCM may come from one other thread,
     // as long as the caller keeps its own calls on that voice from overlapping.
