@@ -266,7 +266,8 @@ void AudioPlayer::Stop()
     }
     std::lock_guard<std::mutex> lock(refillLock);
     if (device && raw) {
-        device->VoiceSetBuffer(voice, 0);
+        // The blocks go too: after a scene's last movie they would stay on the voice all run.
+        device->VoiceReleaseQueue(voice);
         raw.reset();
     }
     playing = false;

@@ -36,6 +36,8 @@
 namespace {
 
 constexpr int kBitsPerPixel = 32;
+// The mixer's rate.
+constexpr int kAudioRate = 22050;
 
 // What the device asks of the layers above it: the scene manager, the fonts and the frame
 // profiler.
@@ -163,10 +165,10 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
     if (!device.CheckCapabilities())
         return false;
     const std::uint32_t capabilitiesMs = timer.Lap();
-    // The sound output is looked for on a second thread from here (after the window, whose
-    // driver loading it would only queue behind); the audio step below takes it in its place
-    // and reports as it always does.
-    AudioDevice::PrepareOpen();
+    // The sound output is looked for and its mixer made on a second thread from here (after the
+    // window, whose driver loading it would only queue behind); the audio step below takes them
+    // in its place and reports as it always does.
+    AudioDevice::PrepareOpen(kAudioRate);
 
     // Multisampling: the window is made again with a multisampled format when one exists.
     // The input method's context is attached by the edit widgets while they have the focus.
@@ -221,13 +223,7 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
         gEngine.inputStarted = true;
     else
         LogError("Failed to start input devices.");
-
-    // Audio at 22050 Hz: a failure logs "Failed to Init Audio!" and the game goes on silent.
-    if (StartAudio(22050))
-        gEngine.audioStarted = true;
-    else
-        LogError("Failed to Init Audio!");
-    const std::uint32_t inputAudioMs = timer.Lap();
+    const std::uint32_t inputMs = timer.Lap();
 
     // The material class "standard" and the built-in widget classes; the widget
     // animation classes ("alpha", "blinkHide", "composite", "effect", "fontsize", "keyFrame",
@@ -263,10 +259,20 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
 
     // Every texture unit starts with texturing off and no stage in use, as the first frame expects.
     device.ResetTextureUnits();
+    const std::uint32_t texturesMs = timer.Lap();
+
+    // Audio at kAudioRate (22050 Hz): a failure logs "Failed to Init Audio!" and the game goes on
+    // silent. It comes last, so that the output and its mixer, made on their own thread since the
+    // window stood, are ready when taken; nothing above plays a sound.
+    if (StartAudio(kAudioRate))
+        gEngine.audioStarted = true;
+    else
+        LogError("Failed to Init Audio!");
+    const std::uint32_t inputAudioMs = inputMs + timer.Lap();
     LogInfo("EngineStartUp: times; video_ms=%u cursors_ms=%u window_ms=%u options_capabilities_ms=%u physics_ms=%u "
             "data_ms=%u input_audio_ms=%u widgets_ms=%u programs_ms=%u textures_ms=%u",
             videoMs, cursorsMs, windowMs, capabilitiesMs, multisamplePhysicsMs, dataFontsMs, inputAudioMs, widgetsMs, programsMs,
-            timer.Lap());
+            texturesMs);
     return true;
 }
 

@@ -7,10 +7,11 @@
 // the device clock, the cursors, the display modes, the window and its GL context, the client's
 // post-window hook, the capability check, multisampling, the data root with its type schema,
 // the ID catalog ("Data/id.g"), the fonts of the data entry "font", the scene manager with the
-// material and widget factory maps, the input devices, the audio (silent when there is no
-// output), the material class "standard" and the built-in widget classes, the engine's shader
-// programs, the icon-glow render targets, the screenshot counter, the frame profiler and the
-// built-in textures "<white>" and "<lineGradation>". Shut-down takes the profiler down first.
+// material and widget factory maps, the input devices, the material class "standard" and the
+// built-in widget classes, the engine's shader programs, the icon-glow render targets, the
+// screenshot counter, the frame profiler, the built-in textures "<white>" and "<lineGradation>",
+// and last the audio (silent when there is no output; its output is opened on a thread of its
+// own from the capability check on). Shut-down takes the profiler down first.
 //
 //     gRenderDevice = new RenderDevice();
 //     gRenderDevice->SetDisplaySettings(&settings);

@@ -41,12 +41,7 @@ void RecordsBoard::Enter(const std::u16string& name, std::int32_t ms, bool isMin
     }
 }
 
-TimeAttack::TimeAttack()
-{
-    for (std::vector<CarStateRecord>& buffer : buffers)
-        buffer.reserve(kLapBufferStates);
-    ghosts[kGhostModeMine].states.reserve(kLapBufferStates);
-}
+TimeAttack::TimeAttack() = default;
 
 bool TimeAttack::HasGhost(int slot) const
 {
@@ -120,6 +115,11 @@ void TimeAttack::SetGhostMode(int mode)
 
 void TimeAttack::StartLap()
 {
+    // Room for a whole lap is made when a time attack starts, not by every race (some 8 MB):
+    // a lap's recording then never moves its states while it is driven.
+    for (std::vector<CarStateRecord>& buffer : buffers)
+        buffer.reserve(kLapBufferStates);
+    ghosts[kGhostModeMine].states.reserve(kLapBufferStates);
     buffers[recordIndex].clear();
 }
 

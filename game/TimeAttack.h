@@ -90,7 +90,7 @@ public:
     std::int32_t GetBestLap() const { return bestLap; }
     std::int32_t GetSecondLap() const { return secondLap; }
 
-    // The race starts: the lap being recorded starts empty.
+    // The race starts: the lap being recorded starts empty, with room made for a whole lap.
     void StartLap();
     // The local car's state on a 100 ms boundary.
     void Record(const CarStateRecord& state);

@@ -377,6 +377,25 @@ public:
         return true;
     }
 
+    void VoiceReleaseQueue(int voice) override
+    {
+        Voice* v = Find(voice);
+        if (!v)
+            return;
+        alSourceStop(v->source);
+        ReleaseQueue(*v);
+        v->buffer = 0;
+    }
+
+    int VoiceQueueBlocks(int voice) const override
+    {
+        const Voice* v = Find(voice);
+        if (!v)
+            return 0;
+        std::lock_guard<std::mutex> lock(queueMutex);
+        return static_cast<int>(v->queueBuffers.size());
+    }
+
     bool SupportsPcm(int channels, PcmSampleType type) const override { return QueueFormat(channels, type) != 0; }
 
     bool VoiceQueuePcm(int voice, const void* data, std::size_t bytes, int rate, int channels,
@@ -634,15 +653,18 @@ private:
     bool hasEfx = false;
     bool hasFloat = false;          // AL_EXT_FLOAT32
     bool hasMultiChannel = false;   // AL_EXT_MCFORMATS
-    std::mutex queueMutex;          // the voices' queue lists
+    mutable std::mutex queueMutex;  // the voices' queue lists
     EfxFunctions efx;
     std::array<ALuint, static_cast<int>(AudioEffect::Count)> effects{};
     std::array<ALuint, static_cast<int>(AudioEffect::Count)> slots{};
 };
 
-std::unique_ptr<AudioDevice> Finish(ALCdevice* device, const ALCint* attributes, int rate, bool loopback)
+// The context (the mixer) on an opened device, made current and given its voices; null after
+// one log line when it cannot be made. A context made ahead (made) is taken as it is.
+std::unique_ptr<AudioDevice> Finish(ALCdevice* device, const ALCint* attributes, int rate, bool loopback,
+                                    ALCcontext* made = nullptr)
 {
-    ALCcontext* context = alcCreateContext(device, attributes);
+    ALCcontext* context = made ? made : alcCreateContext(device, attributes);
     if (!context) {
         LogError("AudioDevice: failed to create a context; error=0x%x", alcGetError(device));
         alcCloseDevice(device);
@@ -654,32 +676,55 @@ std::unique_ptr<AudioDevice> Finish(ALCdevice* device, const ALCint* attributes,
     return result;
 }
 
-// The default output opened ahead on a second thread (PrepareOpen). The worker writes only its
-// result, which the join hands over.
+// The attributes of a context on the default output at rate.
+struct OutputAttributes {
+    explicit OutputAttributes(int rate) : list{ALC_FREQUENCY, rate, ALC_MAX_AUXILIARY_SENDS, 1, 0} {}
+    ALCint list[5];
+};
+
+// The default output opened ahead on a second thread (PrepareOpen), with its context: making the
+// context starts the sound system's stream and clears the mixer's voice store, the longest part
+// of opening. The worker writes only its result, which the join hands over; it logs nothing and
+// makes nothing current, so Open reports and finishes as it would have alone.
 struct PreparedOutput {
     std::mutex mutex;
     std::thread worker;
+    int rate = 0;
     ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;  // null when it could not be made (Open makes it again and reports)
     bool opened = false;  // the worker ran: device is its answer, null when there is no output
 
-    // Whether an open was prepared; device then holds its answer.
-    bool Take(ALCdevice*& result)
+    // Whether an open was prepared; device and context then hold its answer at its rate.
+    bool Take(ALCdevice*& resultDevice, ALCcontext*& resultContext, int& resultRate)
     {
         std::lock_guard<std::mutex> lock(mutex);
         if (worker.joinable())
             worker.join();
         const bool had = opened;
-        result = device;
+        resultDevice = device;
+        resultContext = context;
+        resultRate = rate;
         device = nullptr;
+        context = nullptr;
         opened = false;
         return had;
     }
 
+    static void Close(ALCdevice* device, ALCcontext* context)
+    {
+        if (context)
+            alcDestroyContext(context);
+        if (device)
+            alcCloseDevice(device);
+    }
+
     ~PreparedOutput()
     {
-        ALCdevice* left = nullptr;
-        if (Take(left) && left)
-            alcCloseDevice(left);
+        ALCdevice* leftDevice = nullptr;
+        ALCcontext* leftContext = nullptr;
+        int leftRate = 0;
+        if (Take(leftDevice, leftContext, leftRate))
+            Close(leftDevice, leftContext);
     }
 };
 
@@ -691,14 +736,19 @@ PreparedOutput& Prepared()
 
 }  // namespace
 
-void AudioDevice::PrepareOpen()
+void AudioDevice::PrepareOpen(int rate)
 {
     PreparedOutput& prepared = Prepared();
     std::lock_guard<std::mutex> lock(prepared.mutex);
     if (prepared.worker.joinable() || prepared.opened)
         return;
-    prepared.worker = std::thread([&prepared] {
+    prepared.rate = rate;
+    prepared.worker = std::thread([&prepared, rate] {
         prepared.device = alcOpenDevice(nullptr);
+        if (prepared.device) {
+            const OutputAttributes attributes(rate);
+            prepared.context = alcCreateContext(prepared.device, attributes.list);
+        }
         prepared.opened = true;
     });
 }
@@ -706,21 +756,32 @@ void AudioDevice::PrepareOpen()
 void AudioDevice::DiscardPreparedOpen()
 {
     ALCdevice* device = nullptr;
-    if (Prepared().Take(device) && device)
-        alcCloseDevice(device);
+    ALCcontext* context = nullptr;
+    int rate = 0;
+    if (Prepared().Take(device, context, rate))
+        PreparedOutput::Close(device, context);
 }
 
 std::unique_ptr<AudioDevice> AudioDevice::Open(int rate)
 {
     ALCdevice* device = nullptr;
-    if (!Prepared().Take(device))
+    ALCcontext* context = nullptr;
+    int preparedRate = 0;
+    if (Prepared().Take(device, context, preparedRate)) {
+        // A mixer made for another rate is not this one: only the device is kept.
+        if (context && preparedRate != rate) {
+            alcDestroyContext(context);
+            context = nullptr;
+        }
+    } else {
         device = alcOpenDevice(nullptr);
+    }
     if (!device) {
         LogError("AudioDevice: no audio output device");
         return nullptr;
     }
-    const ALCint attributes[] = {ALC_FREQUENCY, rate, ALC_MAX_AUXILIARY_SENDS, 1, 0};
-    return Finish(device, attributes, rate, false);
+    const OutputAttributes attributes(rate);
+    return Finish(device, attributes.list, rate, false, context);
 }
 
 std::unique_ptr<AudioDevice> AudioDevice::OpenLoopback(int rate)

@@ -63,11 +63,12 @@ public:
     // The default output device at the given rate; null (after one log line) when there is none.
     // It takes the output that PrepareOpen began to open, waiting for it when needed.
     static std::unique_ptr<AudioDevice> Open(int rate);
-    // Begins opening the default output on a second thread (finding the machine's sound system
-    // takes milliseconds), so that the next Open only makes the mixer on it; start-up calls it
-    // once the window and its GL context stand. Nothing is logged there: Open reports a missing output.
+    // Begins opening the default output and making its mixer at rate on a second thread (finding
+    // the machine's sound system and starting its stream take tens of milliseconds), so that the
+    // next Open at that rate only takes them; start-up calls it once the window and its GL context
+    // stand. Nothing is logged there: Open reports a missing output or mixer.
     // DiscardPreparedOpen waits for that thread and closes an output no Open took.
-    static void PrepareOpen();
+    static void PrepareOpen(int rate);
     static void DiscardPreparedOpen();
     // A device that mixes only when Render() is called, into interleaved stereo floats.
     static std::unique_ptr<AudioDevice> OpenLoopback(int rate);
@@ -116,6 +117,11 @@ public:
     virtual int VoiceProcessedBuffers(int voice) const = 0;
     // Blocks in the voice's queue, finished or not.
     virtual int VoiceQueuedBuffers(int voice) const = 0;
+    // Stops the voice, leaves queued mode and deletes its blocks (VoiceSetBuffer keeps them for
+    // the voice's next queue): the end of a player that will not queue again.
+    virtual void VoiceReleaseQueue(int voice) = 0;
+    // Blocks made for the voice's queue: queued, or kept for its next queue.
+    virtual int VoiceQueueBlocks(int voice) const = 0;
     // VoiceStop empties the queue; VoiceSetBuffer leaves queued mode. The queue calls, VoicePlay,
     // VoiceStop and VoiceGetStatus of a voice used for queued PCM may come from one other thread,
     // as long as the caller keeps its own calls on that voice from overlapping.

@@ -236,8 +236,8 @@ BgLoadingScreen::BgLoadingScreen(Window* mainWindow)
     tick = NewSemaphore(0);
     done = NewSemaphore(0);
     lock = NewLock();
-    // The loader's context is made with the first load: making one takes as long as a frame or
-    // two, and the game's first scene comes up without the loading screen.
+    // The loader's context is made with each load (making one takes as long as a frame or two),
+    // so the game's first scene comes up without it.
     thread = CreateNamedThread(&BgLoadingScreen::ThreadMain, reinterpret_cast<std::uintptr_t>(this), "loader");
 }
 
@@ -357,10 +357,11 @@ void BgLoadingScreen::BeginLoading(const std::string& fromScene, const std::stri
     shared = record;
     LeaveLock(lock);
     // The loader's context takes the window; the main thread goes on in its own off screen.
-    // It is made on the first load, here on the main thread with the window's context current.
-    if (window && !context && !contextTried) {
-        contextTried = true;
+    // It is made for each load, here on the main thread with the window's context current; a
+    // driver that refused it once is not asked again.
+    if (window && !context && !contextRefused) {
         context = window->CreateSharedContext();
+        contextRefused = context == nullptr;
     }
     if (window && context && !windowHandedOver)
         windowHandedOver = window->ParkContext();
@@ -382,6 +383,13 @@ void BgLoadingScreen::EndLoading()
     if (window && windowHandedOver) {
         windowHandedOver = false;
         window->MakeCurrent();
+    }
+    // The loader's context goes with its load. Kept idle between loads, a software driver's
+    // context holds its own bins, vertex store and compiled drawing code, some 10 MB, through
+    // every scene; making it again costs a few milliseconds at the next load's start.
+    if (window && context && !awaitingLoader) {
+        window->DestroySharedContext(context);
+        context = nullptr;
     }
 }
 

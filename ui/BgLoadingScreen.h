@@ -95,7 +95,8 @@ public:
     static constexpr int kFrameMs = 15;
 
     // Starts the loader thread; with window (the render device's, when null), its context is
-    // made by the first BeginLoading, on the main thread, with the window's context current.
+    // made by each BeginLoading, on the main thread, with the window's context current, and
+    // deleted by the EndLoading after it.
     explicit BgLoadingScreen(Window* window = nullptr);
     // Stops and joins the loader and deletes its context.
     virtual ~BgLoadingScreen();
@@ -114,6 +115,8 @@ public:
 
     // For tests and the profiler: frames the loader drew, in all.
     int GetFramesDrawn() const { return framesDrawn.load(); }
+    // Whether the loader holds a GL context now (only while a load is under way).
+    bool HoldsContext() const { return context != nullptr; }
     // The record of the current (or last) load.
     const LoadingRecord& GetRecord() const { return record; }
     // The name of the expected-time value of the current (or last) load.
@@ -155,7 +158,7 @@ private:
     std::string expectedName;
     int lastMeasured = -1;
     Window* window = nullptr;           // not owned
-    SharedGlContext* context = nullptr; // the loader's, made and deleted on the main thread
-    bool contextTried = false;          // the first load has tried to make it
+    SharedGlContext* context = nullptr; // the loader's during a load, made and deleted on the main thread
+    bool contextRefused = false;        // the driver would not make it: loads draw nothing
     bool windowHandedOver = false;      // the main context is parked
 };

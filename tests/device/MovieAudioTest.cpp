@@ -145,6 +145,34 @@ TEST(MovieAudio, StopRightAfterStartingTheThreadEndsIt)
     }
 }
 
+// A movie's sound that has ended leaves no blocks on its voice (after a scene's last movie they
+// would stay all run); the next movie's sound makes its own and plays.
+TEST(MovieAudio, AStoppedPlayerLeavesNoBlocksOnItsVoice)
+{
+    MovieSound sound;
+    // Mono 8-bit: a steady tone, one second a half.
+    const WaveFormat format = PcmFormat(48000, 1, 8);
+    Bytes pcm(2 * 48000);
+    for (std::size_t i = 0; i < pcm.size(); ++i)
+        pcm[i] = static_cast<unsigned char>(128 + 60 * std::sin(2 * 3.141592653589793 * 500 * i / 48000.0));
+    {
+        PCMPlayer player(&format);
+        ASSERT_TRUE(player.Start(pcm.data(), static_cast<std::uint32_t>(pcm.size())));
+        EXPECT_EQ(sound.device->VoiceQueueBlocks(MovieSound::kVoice), 2);
+        sound.Render(0.2, &player);
+        player.Stop();
+        EXPECT_EQ(sound.device->VoiceQueueBlocks(MovieSound::kVoice), 0);
+    }
+    PCMPlayer next(&format);
+    ASSERT_TRUE(next.Start(pcm.data(), static_cast<std::uint32_t>(pcm.size())));
+    next.Rewind();
+    const std::vector<float> out = sound.Render(0.3, &next);
+    float loudest = 0.0f;
+    for (const float sample : out)
+        loudest = std::max(loudest, std::fabs(sample));
+    EXPECT_GT(loudest, 0.05f);
+}
+
 TEST(MovieAudio, WithoutDeviceStartFails)
 {
     SetMovieAudioOutput(nullptr, 0);

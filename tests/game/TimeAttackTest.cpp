@@ -57,6 +57,23 @@ float GhostLapMark(const TimeAttack& attack)
     return std::floor(state.position.x / 1000.0f);
 }
 
+// Every race holds a time attack's record; only a time attack's start makes room for a whole lap
+// (some 8 MB a race otherwise held for nothing), and its laps then record without moving.
+TEST(TimeAttackTest, RoomForALapIsMadeWhenATimeAttackStartsNotBefore)
+{
+    TimeAttack attack;
+    EXPECT_EQ(attack.Recording().capacity(), 0u);
+    EXPECT_EQ(attack.KeptLap().capacity(), 0u);
+    EXPECT_EQ(attack.Ghost(kGhostModeMine).states.capacity(), 0u);
+    attack.StartLap();
+    EXPECT_GE(attack.Recording().capacity(), kLapBufferStates);
+    EXPECT_GE(attack.KeptLap().capacity(), kLapBufferStates);
+    const CarStateRecord* first = attack.Recording().data();
+    for (std::size_t i = 0; i < kLapBufferStates; ++i)
+        attack.Record(CarStateRecord{});
+    EXPECT_EQ(attack.Recording().data(), first);
+}
+
 TEST(TimeAttackTest, TheFirstLapBecomesTheGhostAndOnlyAFasterOneReplacesIt)
 {
     TimeAttack attack;

@@ -321,6 +321,36 @@ TEST_F(AudioDeviceTest, StopEmptiesTheQueue)
     EXPECT_LT(Measure(out, 0, out.size() / 2).left, 1e-8);
 }
 
+// Giving a voice something else keeps its blocks for its next queue; releasing the queue deletes
+// them, and the voice plays a queue or a buffer again afterwards.
+TEST_F(AudioDeviceTest, ReleasingTheQueueDeletesItsBlocksAndTheVoicePlaysOn)
+{
+    const std::vector<float> tone = FloatTone(440, kRate / 4, 1, 0);
+    ASSERT_TRUE(device->VoiceQueuePcm(2, tone.data(), tone.size() * 4, kRate, 1, PcmSampleType::Float32));
+    ASSERT_TRUE(device->VoiceQueuePcm(2, tone.data(), tone.size() * 4, kRate, 1, PcmSampleType::Float32));
+    device->VoicePlay(2);
+    Render(0.1f);
+    device->VoiceSetBuffer(2, 0);
+    EXPECT_EQ(device->VoiceQueueBlocks(2), 2);
+    device->VoiceReleaseQueue(2);
+    EXPECT_EQ(device->VoiceQueueBlocks(2), 0);
+    EXPECT_EQ(device->VoiceGetStatus(2), VoiceStatus::Done);
+    device->VoiceReleaseQueue(2);   // twice, or on a voice that never queued: nothing
+    device->VoiceReleaseQueue(5);
+    device->VoiceReleaseQueue(AudioDevice::kVoiceCount);
+
+    ASSERT_TRUE(device->VoiceQueuePcm(2, tone.data(), tone.size() * 4, kRate, 1, PcmSampleType::Float32));
+    EXPECT_EQ(device->VoiceQueueBlocks(2), 1);
+    device->VoicePlay(2);
+    std::vector<float> out = Render(0.1f);
+    EXPECT_GT(Measure(out, 0, out.size() / 2).left, 1e-3);
+    device->VoiceReleaseQueue(2);
+    device->VoiceSetBuffer(2, Upload(Tone(440, 0.2f)));
+    device->VoicePlay(2);
+    out = Render(0.1f);
+    EXPECT_GT(Measure(out, 0, out.size() / 2).left, 1e-3);
+}
+
 TEST_F(AudioDeviceTest, FiveOneQueueReachesTheStereoMix)
 {
     // Front left and front right of a 5.1 block come out on their own sides.
@@ -362,11 +392,14 @@ TEST(AudioDeviceOpenTest, OutputOpenedAheadGoesToOneOpen)
     struct Way {
         int prepares;
         bool discard;
+        int preparedRate;  // a mixer made ahead at another rate is not the one Open asks for
     };
-    for (const Way way : {Way{1, false}, Way{2, false}, Way{1, true}, Way{0, false}}) {
-        SCOPED_TRACE(testing::Message() << "prepares=" << way.prepares << " discard=" << way.discard);
+    for (const Way way : {Way{1, false, 22050}, Way{2, false, 22050}, Way{1, true, 22050}, Way{0, false, 22050},
+                          Way{1, false, 44100}}) {
+        SCOPED_TRACE(testing::Message() << "prepares=" << way.prepares << " discard=" << way.discard
+                                        << " preparedRate=" << way.preparedRate);
         for (int i = 0; i < way.prepares; ++i)
-            AudioDevice::PrepareOpen();
+            AudioDevice::PrepareOpen(way.preparedRate);
         if (way.discard)
             AudioDevice::DiscardPreparedOpen();
         std::unique_ptr<AudioDevice> first = AudioDevice::Open(22050);

@@ -204,6 +204,35 @@ TEST_F(BgLoadingScreenGlTest, TheScreenLaysOutPictureTipsWarningAndBar)
     EXPECT_EQ(gl.GetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// An idle loader holding its context would keep the driver's buffers and drawing code of that
+// context through every scene; each load makes its own and gives it up at its end.
+TEST_F(BgLoadingScreenGlTest, EachLoadDrawsWithAContextOfItsOwnThatGoesAtItsEnd)
+{
+    BgLoadingScreen loading(device->GetWindow());
+    EXPECT_FALSE(loading.HoldsContext());
+    int framesBefore = 0;
+    for (const char* next : {"Race", "Garage"}) {
+        loading.BeginLoading("Garage", next);
+        EXPECT_TRUE(loading.HoldsContext());
+        const auto start = std::chrono::steady_clock::now();
+        while (loading.GetFramesDrawn() < framesBefore + 3 &&
+               std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        loading.EndLoading();
+        EXPECT_GE(loading.GetFramesDrawn(), framesBefore + 3) << "the load to " << next << " was drawn";
+        EXPECT_FALSE(loading.HoldsContext());
+        framesBefore = loading.GetFramesDrawn();
+        // The main thread draws into its window again.
+        gl.ClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+        const std::vector<std::uint8_t> pixel = render_test::ReadPixel(1, 1);
+        ASSERT_EQ(pixel.size(), 4u);
+        EXPECT_EQ(pixel[2], 255);
+    }
+    EXPECT_EQ(gl.GetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_FALSE(log.HasPrefix("Window:"));
+}
+
 TEST_F(BgLoadingScreenGlTest, AHundredSwitchesInARow)
 {
     BgLoadingScreen loading(device->GetWindow());
