@@ -34,6 +34,9 @@ harbourLoop
                 b 0.1
     pitStop
         mesh PitStop.nod
+    # Knocked over by the cars, in the race and in its replay; they never push a car back.
+    dynamicMesh
+        Cone.nod
     drift
     surface ( road, concrete )
     miniMap
@@ -99,6 +102,9 @@ pineValley
                 b 0.64
     pitStop
         mesh PitStop.nod
+    # Knocked over by the cars, in the race and in its replay; they never push a car back.
+    dynamicMesh
+        Cone.nod
     drift
     surface ( road, concrete )
     miniMap

@@ -65,6 +65,7 @@
 #include "ui/WindowManager.h"
 #include "ui/WindowWidget.h"
 #include "world/Entity.h"
+#include "world/PhysicsActor.h"
 #include "world/ScenePhysics.h"
 
 #include <gtest/gtest.h>
@@ -628,6 +629,63 @@ TEST_F(RaceSceneOfflineTest, TheViewedCarsPaintMirrorsItsCubeMap)
 
 // The course's own haze is drawn: the track is built with it and its range is the course's
 // fractions of the race's far view distance.
+// The player's car running wide off the first bend into the cones of the run-off sends the one it
+// hits flying in the race as it is drawn: its drawn pose follows it through the air, away from
+// where it stood, and its neighbours stand. GAME_WRITE_CONE_PNG names a folder for the frames
+// (just after the hit, and the cone come to rest).
+TEST_F(RaceSceneOfflineTest, ACarRunningWideSendsTheConeItHitsFlying)
+{
+    SetOption(kOptionCameraMode, kCameraFollow);
+    RacingScene* race = EnterRace();
+    ASSERT_NE(race, nullptr) << log.All();
+    ASSERT_TRUE(StepUntil(race, kRaceRacing, 600)) << log.All();
+    CourseTrack* track = race->GetRace().GetTrack();
+    ASSERT_NE(track, nullptr);
+    const std::vector<DynamicObject>& cones = track->GetDynamicObjects();
+    // The run-off row outside the first bend follows the five cones of the pit-lane entry.
+    ASSERT_GE(cones.size(), 12u) << log.All();
+    const DynamicObject& cone = cones[8];
+    const Vector3 along = (cones[9].restPosition - cones[7].restPosition).Normalized();
+    const Vector3 outward = Vector3::Cross(along, Vector3{0, 0, 1}).Normalized();
+    Car* car = race->GetRace().GetCar(session->GetMySlot());
+    ASSERT_NE(car, nullptr);
+    PhysicsActor* actor = car->GetEntity()->GetActor();
+    actor->SetPosition(cone.restPosition - outward * 12.0f + Vector3{0, 0, 0.5f});
+    actor->SetOrientation(Quaternion::FromTwoVectors(Vector3{0, 1, 0}, outward));
+    actor->SetLinearVelocity(outward * 16.0f);
+    actor->SetAngularVelocity(Vector3{});
+    const char* pictures = std::getenv("GAME_WRITE_CONE_PNG");
+    const std::int32_t* v = gRenderDevice->GetViewport();
+    const int w = v[2] - v[0], h = v[1] - v[3];
+    const auto picture = [&](const char* name) {
+        race->Draw();
+        if (!pictures)
+            return;
+        std::vector<std::uint8_t> rgba;
+        ASSERT_TRUE(ReadFramebufferRgba(0, 0, w, h, rgba));
+        WriteRgbaPngFile((std::string(pictures) + "/" + name + ".png").c_str(), w, h, rgba.data());
+    };
+    float highest = 0.0f;
+    bool shown = false;
+    for (int frame = 0; frame < 150; ++frame) {
+        Step();
+        const Vector3 drawn = cone.entity->GetWorldMatrix().GetTranslation();
+        highest = std::max(highest, drawn.z);
+        if (!shown && (drawn - cone.restPosition).Length() > 1.0f) {
+            shown = true;
+            Step();
+            Step();
+            picture("cone_hit");
+        }
+    }
+    picture("cone_after");
+    EXPECT_TRUE(shown) << "the cone was hit";
+    EXPECT_GT(highest, 0.5f) << "it left the ground";
+    EXPECT_GT((cone.entity->GetWorldMatrix().GetTranslation() - cone.restPosition).Length(), 3.0f);
+    EXPECT_LT((cones[7].entity->GetWorldMatrix().GetTranslation() - cones[7].restPosition).Length(), 0.01f);
+    EXPECT_LT((cones[9].entity->GetWorldMatrix().GetTranslation() - cones[9].restPosition).Length(), 0.01f);
+}
+
 TEST_F(RaceSceneOfflineTest, TheCourseFogIsDrawnOverItsFractionOfTheFarView)
 {
     RacingScene* race = EnterRace();

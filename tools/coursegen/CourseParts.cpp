@@ -476,10 +476,44 @@ VrtWriter TrafficCone()
             out.AddQuad(materials[band], p00, p01, p11, p10);
         }
     }
-    // Physics type 1: the mass, and a box of the node's bounds.
-    out.SetPhysicsShape(kConeMass, 0.0f, 1);
+    // Physics type 1: the mass, and the hull of the foot and the tip, standing on the ground (a
+    // box of the bounds would float: its height is taken shorter than the bounds').
+    std::vector<Vector3> hull;
+    for (const float z : {0.0f, kFootHeight})
+        for (const float x : {-kFootHalf, kFootHalf})
+            for (const float y : {-kFootHalf, kFootHalf})
+                hull.emplace_back(x, y, z);
+    for (int side = 0; side < 8; ++side) {
+        const float a = 2.0f * 3.14159265f * float(side) / 8.0f;
+        hull.emplace_back(kTopRadius * std::cos(a), kTopRadius * std::sin(a), kHeight);
+    }
+    out.SetPhysicsHull(kConeMass, 0.0f, hull);
     out.AddLocator("cone", Matrix4::Identity());
     return out;
+}
+
+void AddConeRow(VrtWriter& out, int& next, const Vector3& from, const Vector3& to, int count)
+{
+    const Vector3 along = to - from;
+    const Vector3 forward = along.LengthSquared() > 0.0f ? along.Normalized() : Vector3(0, 1, 0);
+    for (int i = 0; i < count; ++i) {
+        const float t = count > 1 ? float(i) / float(count - 1) : 0.0f;
+        Vector3 position = from + along * t;
+        position.z = -kGroundDrop;
+        out.AddLocator("cone" + std::to_string(next++), Frame(position, Vector3(forward.x, forward.y, 0.0f)));
+    }
+}
+
+void AddConeRowBeside(VrtWriter& out, int& next, void (*centreAt)(float, Vector3*, Vector3*), float s0, float s1,
+                      float offset, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const float s = count > 1 ? s0 + (s1 - s0) * float(i) / float(count - 1) : s0;
+        Vector3 position, direction;
+        centreAt(s, &position, &direction);
+        position -= LeftOf(direction) * offset;
+        AddConeRow(out, next, position, position + direction, 1);
+    }
 }
 
 VrtWriter StopBoxMarking(float width, float length)

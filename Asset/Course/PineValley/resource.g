@@ -24,6 +24,8 @@ mesh
     src Signal_Y.vrt
 mesh
     src miniMap.vrt
+mesh
+    src Cone.vrt
 texture
     src icon.png
     format rgb
