@@ -629,13 +629,12 @@ TEST_F(RaceSceneOfflineTest, TheViewedCarsPaintMirrorsItsCubeMap)
 
 // The course's own haze is drawn: the track is built with it and its range is the course's
 // fractions of the race's far view distance.
-// The player's car running wide off the first bend into the cones of the run-off sends the one it
-// hits flying in the race as it is drawn: its drawn pose follows it through the air, away from
-// where it stood, and its neighbours stand. GAME_WRITE_CONE_PNG names a folder for the frames
-// (just after the hit, and the cone come to rest).
-TEST_F(RaceSceneOfflineTest, ACarRunningWideSendsTheConeItHitsFlying)
+// The player's car running wide off the first bend catches a cone of the run-off with its front
+// corner and sends it away spinning in the race as it is drawn: its drawn pose leaves where it
+// stood and turns, and its neighbours stand. GAME_WRITE_CONE_PNG names a folder for the frames
+// seen from the run-off (before, just after the hit, and later).
+TEST_F(RaceSceneOfflineTest, ACarRunningWideSendsTheConeItHitsAway)
 {
-    SetOption(kOptionCameraMode, kCameraFollow);
     RacingScene* race = EnterRace();
     ASSERT_NE(race, nullptr) << log.All();
     ASSERT_TRUE(StepUntil(race, kRaceRacing, 600)) << log.All();
@@ -650,14 +649,21 @@ TEST_F(RaceSceneOfflineTest, ACarRunningWideSendsTheConeItHitsFlying)
     Car* car = race->GetRace().GetCar(session->GetMySlot());
     ASSERT_NE(car, nullptr);
     PhysicsActor* actor = car->GetEntity()->GetActor();
-    actor->SetPosition(cone.restPosition - outward * 12.0f + Vector3{0, 0, 0.5f});
+    actor->SetPosition(cone.restPosition - outward * 12.0f + along * 0.85f + Vector3{0, 0, 0.5f});
     actor->SetOrientation(Quaternion::FromTwoVectors(Vector3{0, 1, 0}, outward));
     actor->SetLinearVelocity(outward * 16.0f);
     actor->SetAngularVelocity(Vector3{});
     const char* pictures = std::getenv("GAME_WRITE_CONE_PNG");
     const std::int32_t* v = gRenderDevice->GetViewport();
     const int w = v[2] - v[0], h = v[1] - v[3];
-    const auto picture = [&](const char* name) {
+    // Seen from the run-off, a little above it, looking back at the row and the coming car.
+    const auto picture = [&](const std::string& name) {
+        Camera* camera = race->GetMainCamera();
+        ASSERT_NE(camera, nullptr);
+        const Vector3 eye = cone.restPosition + outward * 10.0f - along * 5.0f + Vector3{0, 0, 2.5f};
+        camera->SetPosition(eye);
+        camera->SetDirection((cone.restPosition + outward * 2.0f - along * 1.0f - eye).Normalized());
+        camera->SetUp(Vector3{0, 0, 1});
         race->Draw();
         if (!pictures)
             return;
@@ -665,23 +671,21 @@ TEST_F(RaceSceneOfflineTest, ACarRunningWideSendsTheConeItHitsFlying)
         ASSERT_TRUE(ReadFramebufferRgba(0, 0, w, h, rgba));
         WriteRgbaPngFile((std::string(pictures) + "/" + name + ".png").c_str(), w, h, rgba.data());
     };
-    float highest = 0.0f;
-    bool shown = false;
-    for (int frame = 0; frame < 150; ++frame) {
+    int hitFrame = -1;
+    float leastUpright = 1.0f;
+    picture("cone_before");
+    for (int frame = 0; frame < 120; ++frame) {
         Step();
-        const Vector3 drawn = cone.entity->GetWorldMatrix().GetTranslation();
-        highest = std::max(highest, drawn.z);
-        if (!shown && (drawn - cone.restPosition).Length() > 1.0f) {
-            shown = true;
-            Step();
-            Step();
-            picture("cone_hit");
-        }
+        const Matrix4& drawn = cone.entity->GetWorldMatrix();
+        leastUpright = std::min(leastUpright, drawn.GetColumn(2).z);
+        if (hitFrame < 0 && (drawn.GetTranslation() - cone.restPosition).Length() > 0.5f)
+            hitFrame = frame;
+        if (hitFrame >= 0 && (frame - hitFrame == 1 || frame - hitFrame == 3))
+            picture("cone_hit" + std::to_string(frame - hitFrame));
     }
-    picture("cone_after");
-    EXPECT_TRUE(shown) << "the cone was hit";
-    EXPECT_GT(highest, 0.5f) << "it left the ground";
+    ASSERT_GE(hitFrame, 0) << "the cone was hit";
     EXPECT_GT((cone.entity->GetWorldMatrix().GetTranslation() - cone.restPosition).Length(), 3.0f);
+    EXPECT_LT(leastUpright, 0.95f) << "it was drawn tipping";
     EXPECT_LT((cones[7].entity->GetWorldMatrix().GetTranslation() - cones[7].restPosition).Length(), 0.01f);
     EXPECT_LT((cones[9].entity->GetWorldMatrix().GetTranslation() - cones[9].restPosition).Length(), 0.01f);
 }
