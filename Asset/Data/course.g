@@ -37,6 +37,7 @@ harbourLoop
     # Knocked over by the cars, in the race and in its replay; they never push a car back.
     dynamicMesh
         Cone.nod
+        TyreStack.nod
     drift
     surface ( road, concrete )
     miniMap
@@ -105,6 +106,7 @@ pineValley
     # Knocked over by the cars, in the race and in its replay; they never push a car back.
     dynamicMesh
         Cone.nod
+        TyreStack.nod
     drift
     surface ( road, concrete )
     miniMap

@@ -656,13 +656,14 @@ TEST_F(RaceSceneOfflineTest, ACarRunningWideSendsTheConeItHitsAway)
     const char* pictures = std::getenv("GAME_WRITE_CONE_PNG");
     const std::int32_t* v = gRenderDevice->GetViewport();
     const int w = v[2] - v[0], h = v[1] - v[3];
-    // Seen from the run-off, a little above it, looking back at the row and the coming car.
-    const auto picture = [&](const std::string& name) {
+    // Seen from the run-off, a little above it, looking back at the row and the coming car (or
+    // from elsewhere, looking at another spot).
+    const auto picture = [&](const std::string& name, const Vector3* eyeAt = nullptr, const Vector3* lookAt = nullptr) {
         Camera* camera = race->GetMainCamera();
         ASSERT_NE(camera, nullptr);
-        const Vector3 eye = cone.restPosition + outward * 10.0f - along * 5.0f + Vector3{0, 0, 2.5f};
+        const Vector3 eye = eyeAt ? *eyeAt : cone.restPosition + outward * 10.0f - along * 5.0f + Vector3{0, 0, 2.5f};
         camera->SetPosition(eye);
-        camera->SetDirection((cone.restPosition + outward * 2.0f - along * 1.0f - eye).Normalized());
+        camera->SetDirection(((lookAt ? *lookAt : cone.restPosition + outward * 2.0f - along * 1.0f) - eye).Normalized());
         camera->SetUp(Vector3{0, 0, 1});
         race->Draw();
         if (!pictures)
@@ -674,6 +675,12 @@ TEST_F(RaceSceneOfflineTest, ACarRunningWideSendsTheConeItHitsAway)
     int hitFrame = -1;
     float leastUpright = 1.0f;
     picture("cone_before");
+    if (pictures && cones.size() > 12) {
+        // The tyre stacks at the pit-lane exit, from the straight.
+        const Vector3 stacks = cones.back().restPosition;
+        const Vector3 eye = stacks + Vector3{-4.0f, -8.0f, 2.0f};
+        picture("tyre_stacks", &eye, &stacks);
+    }
     for (int frame = 0; frame < 120; ++frame) {
         Step();
         const Matrix4& drawn = cone.entity->GetWorldMatrix();

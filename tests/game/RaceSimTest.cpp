@@ -43,6 +43,7 @@
 #include "world/ScenePhysics.h"
 #include "render/AnimationManager.h"
 #include "render/AnimationRegistry.h"
+#include "render/Locator.h"
 #include "render/MaterialCache.h"
 #include "render/RenderDevice.h"
 #include "render/TextureCache.h"
@@ -1397,9 +1398,10 @@ TEST_F(RaceSimTest, TheBoosterLightsFlamesBehindTheCarAndABarrierHitThrowsSparks
 
 namespace {
 
-// The harbour's cones: five along the pit-lane entry, then seven on the run-off outside the first
-// bend; the tests drive at the run-off row's middle one.
-constexpr std::size_t kHarbourCones = 12;
+// The harbour's movable objects: five cones along the pit-lane entry, then seven on the run-off
+// outside the first bend, then three tyre stacks at the pit-lane exit; the tests drive at the
+// run-off row's middle cone.
+constexpr std::size_t kHarbourObjects = 15;
 constexpr std::size_t kRunOffCone = 8;
 
 // Where the run-off cone rests, and outward across the row (a car running wide goes that way).
@@ -1441,10 +1443,12 @@ TEST_F(RaceSimTest, ACarRunningWideKnocksAConeAwayAndOnePassingBesideLeavesItSta
     ASSERT_TRUE(StartSkillRace(run, course.get(), animations, {{0, -1, 1.0f}}, true, false));
     run.SetRaceStart(0);
     const CourseTrack* track = run.World().GetTrack();
-    ASSERT_EQ(track->GetDynamicObjects().size(), kHarbourCones);
-    for (const DynamicObject& cone : track->GetDynamicObjects()) {
-        EXPECT_NEAR(cone.restPosition.z, -0.04f, 0.01f) << "on the grass";
-        EXPECT_TRUE(cone.entity->GetFlags() & kEntityEffectsGroup2);
+    ASSERT_EQ(track->GetDynamicObjects().size(), kHarbourObjects);
+    for (const DynamicObject& object : track->GetDynamicObjects()) {
+        EXPECT_NEAR(object.restPosition.z, -0.04f, 0.01f) << object.locator->name << ": on the grass";
+        EXPECT_TRUE(object.entity->GetFlags() & kEntityEffectsGroup2);
+        EXPECT_EQ(object.locator->name.rfind(&object - track->GetDynamicObjects().data() < 12 ? "cone" : "tyres", 0), 0u)
+            << object.locator->name;
     }
     const DynamicObject& cone = track->GetDynamicObjects()[kRunOffCone];
     const RunOffCone target = FindRunOffCone(*track);
@@ -1562,7 +1566,7 @@ TEST_F(RaceSimTest, TheConesNeverChangeTheRaceAndItsReplayKnocksThemOverAsTheRac
     ASSERT_TRUE(player.Load("race_cones.qvr", world.get())) << log.All();
     ASSERT_NE(player.GetTrack(), nullptr);
     const std::vector<DynamicObject>& cones = player.GetTrack()->GetDynamicObjects();
-    ASSERT_EQ(cones.size(), kHarbourCones);
+    ASSERT_EQ(cones.size(), kHarbourObjects);
     int user = -1;
     for (int u = 0; u < player.GetUserCount(); ++u)
         if (player.GetUserSlot(u) == 3)

@@ -109,7 +109,8 @@ VrtWriter StopBox()
 
 // Cones where a car that strays hits them: along the grass between the straight and the
 // pit-lane entry (the entry funnel's outer edge, half a metre onto the grass), and on the
-// run-off outside the first bend, where a car that brakes too late runs wide.
+// run-off outside the first bend, where a car that brakes too late runs wide; tyre stacks at the
+// pit-lane exit.
 void AddCones(VrtWriter& out)
 {
     int next = 1;
@@ -118,6 +119,12 @@ void AddCones(VrtWriter& out)
     const Vector3 grass = -LeftOf((edgeTo - edgeFrom).Normalized()) * 0.5f;
     AddConeRow(out, next, edgeFrom + (edgeTo - edgeFrom) * 0.25f + grass, edgeTo + grass, 5);
     AddConeRowBeside(out, next, &CentreAt, kStraight + 30.0f, kStraight + 90.0f, kRoadHalfWidth + kKerbWidth + 1.5f, 7);
+    // Tyre stacks on the grass where the pit lane's exit funnel meets the straight.
+    int stack = 1;
+    const Vector3 exitFrom(32.0f, -83.0f, 0.0f);
+    const Vector3 exitTo(45.0f, -94.0f, 0.0f);
+    const Vector3 exitGrass = -LeftOf((exitTo - exitFrom).Normalized()) * 0.7f;
+    AddTyreStackRow(out, stack, exitFrom + exitGrass, exitFrom + (exitTo - exitFrom) * 0.7f + exitGrass, 3);
 }
 
 void AddLocators(VrtWriter& out)
@@ -314,7 +321,7 @@ bool WriteHarbourLoop(const std::string& folder)
                                     .noMergeNear = &NoMergeNear, .noMergeFar = &NoMergeFar,
                                     .noMergeCrowds = &NoMergeCrowds, .mergeLess = &MergeLess, .miniMap = &MiniMap,
                                     .signal = &Signal, .pitStop = &PitCrewFrame,
-                                    .objects = {{"Cone.vrt", &TrafficCone}, {"StopBox.vrt", &StopBox}}});
+                                    .objects = {{"Cone.vrt", &TrafficCone}, {"StopBox.vrt", &StopBox}, {"TyreStack.vrt", &TyreStack}}});
 }
 
 bool DrawHarbourLoopIcon(const std::string& path)

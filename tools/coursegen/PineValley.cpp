@@ -117,7 +117,8 @@ std::vector<Gate> MakeGates()
 
 // Cones where a car that strays hits them: along the grass between the main straight and the
 // pit-lane entry (the entry funnel's outer edge, half a metre onto the grass), and on the run-off
-// outside the hairpin, where a car that brakes too late runs straight on.
+// outside the hairpin, where a car that brakes too late runs straight on; tyre stacks at the
+// pit-lane exit.
 void AddCones(VrtWriter& out)
 {
     int next = 1;
@@ -128,6 +129,12 @@ void AddCones(VrtWriter& out)
     constexpr float kHairpinFrom = 280.0f;  // along the lap: the main straight's end
     AddConeRowBeside(out, next, &CentreAt, kHairpinFrom + 5.0f, kHairpinFrom + 35.0f, kRoadHalfWidth + kKerbWidth + 1.5f,
                      6);
+    // Tyre stacks on the grass where the pit lane's exit funnel meets the straight.
+    int stack = 1;
+    const Vector3 exitFrom(kLaneTo, kPitLaneY - kLaneHalfWidth, 0.0f);
+    const Vector3 exitTo(-15.0f, kRoadHalfWidth, 0.0f);
+    const Vector3 exitGrass = -LeftOf((exitTo - exitFrom).Normalized()) * 0.7f;
+    AddTyreStackRow(out, stack, exitFrom + exitGrass, exitFrom + (exitTo - exitFrom) * 0.7f + exitGrass, 3);
 }
 
 void AddLocators(VrtWriter& out)
@@ -318,7 +325,7 @@ bool WritePineValley(const std::string& folder)
                                     .noMergeNear = &NoMergeNear, .noMergeFar = &NoMergeFar,
                                     .noMergeCrowds = &NoMergeCrowds, .mergeLess = &MergeLess, .miniMap = &MiniMap,
                                     .signal = &Signal, .pitStop = &PitCrewFrame,
-                                    .objects = {{"Cone.vrt", &TrafficCone}}});
+                                    .objects = {{"Cone.vrt", &TrafficCone}, {"TyreStack.vrt", &TyreStack}}});
 }
 
 bool DrawPineValleyIcon(const std::string& path)

@@ -26,6 +26,8 @@ mesh
     src miniMap.vrt
 mesh
     src Cone.vrt
+mesh
+    src TyreStack.vrt
 texture
     src icon.png
     format rgb
