@@ -19,6 +19,9 @@
 // AI drivers follow the course's main line and watch every car of the race; a local car is
 // driven from the driving controls; a remote car's controller comes with its racer, and its
 // stand-in (the computer that drives when the peer goes silent) is set up as the AI drivers are.
+// Every car has a kinematic copy in the effects scene, sent to the car's pose before each physics
+// step (a replay moves it with its car, MoveProxy): it knocks the course's cones over, and nothing
+// there pushes back, so the race runs as it would without them.
 // Main thread only.
 
 #include "car/AiCourse.h"

@@ -5,7 +5,8 @@
 //
 // The main scene holds every entity but those flagged for the effects scene, whose bodies
 // collide only among themselves (the course's movable objects, the course's copy they stand on,
-// the cars' kinematic copies that knock them over), report no contacts and are never ray cast. Each frame the owner runs, in this order:
+// the cars' kinematic copies that knock them over), report no contacts and are never ray cast.
+// Each frame the owner runs, in this order:
 //
 //   physics.AdvanceTime(frameMs);          // at most 100 ms a frame in the scenes
 //   while (physics.NeedsStep())
