@@ -12,6 +12,7 @@
 #include "car/Replay.h"
 #include "car/TrackRoute.h"
 #include "course/CourseTrack.h"
+#include "platform/Physics.h"
 #include "render/Locator.h"
 #include "render/Node.h"
 #include "world/Entity.h"
@@ -32,6 +33,9 @@ public:
     {
         if (race.sceneHooks)
             race.sceneHooks->AfterUpdate(controller, timeMs);
+        // Every car has been driven for this step: the copies follow before the scenes step.
+        if (&controller == race.order.back())
+            race.MoveProxies();
     }
     void AfterPhysics(std::uint32_t timeMs) override
     {
@@ -76,6 +80,7 @@ void RaceWorld::Stop()
     slots.clear();
     teams.clear();
     sides.clear();
+    proxies.clear();  // the environment's entities, gone with them below
     secondLine.clear();
     delete track;
     track = nullptr;
@@ -226,6 +231,7 @@ bool RaceWorld::PlaceRacer(const RaceCourse& course, RacerSetup& racer, int inde
             actor->SetKinematic(true);
         entity->SetPosition(slot.position);
         entity->SetOrientation(slot.orientation);
+        proxies.push_back(MakeProxy(*car, racer));
         cars.push_back(std::move(car));
         slots.push_back(racer.slot >= 0 ? racer.slot : index);
         teams.push_back(racer.team);
@@ -239,6 +245,7 @@ bool RaceWorld::PlaceRacer(const RaceCourse& course, RacerSetup& racer, int inde
         return false;
     }
     car->GetSimulator()->SetRuleTorqueFactor(racer.torqueFactor);
+    proxies.push_back(MakeProxy(*car, racer));
 
     std::unique_ptr<CarController> controller;
     if (racer.control == kRacerLocal)
@@ -261,6 +268,54 @@ bool RaceWorld::PlaceRacer(const RaceCourse& course, RacerSetup& racer, int inde
     order.push_back(controller.get());
     controllers.push_back(std::move(controller));
     return true;
+}
+
+Entity* RaceWorld::MakeProxy(const Car& car, const RacerSetup& racer)
+{
+    Entity* body = car.GetEntity();
+    Entity* proxy = env->CreateEntity(kEntityDynamic | kEntityEffects);
+    if (!proxy || !body)
+        return proxy;
+    if (body->GetNode()) {
+        proxy->SetNode(body->GetNode());
+        proxy->CreateShapesFromNode();
+    }
+    RigidActor* actor = proxy->GetMainActor();
+    if (actor && actor->GetShapeCount() == 0 && racer.makeBody)
+        racer.makeBody(*proxy, car.GetParams() ? *car.GetParams() : racer.params);
+    proxy->GetActor()->SetKinematic(true);
+    proxy->SetPosition(body->GetPosition());
+    proxy->SetOrientation(body->GetOrientation());
+    return proxy;
+}
+
+Entity* RaceWorld::GetProxy(int index) const
+{
+    return index >= 0 && index < int(proxies.size()) ? proxies[std::size_t(index)] : nullptr;
+}
+
+void RaceWorld::MoveProxy(int index, const Vector3& position, const Quaternion& orientation, bool jump)
+{
+    Entity* proxy = GetProxy(index);
+    PhysicsActor* actor = proxy ? proxy->GetActor() : nullptr;
+    if (!actor)
+        return;
+    if (jump || (actor->GetPosition() - position).LengthSquared() > kProxyJumpDistance * kProxyJumpDistance) {
+        proxy->SetPosition(position);
+        proxy->SetOrientation(orientation);
+        return;
+    }
+    actor->MovePosition(position);
+    actor->MoveOrientation(orientation);
+}
+
+void RaceWorld::MoveProxies()
+{
+    for (std::size_t i = 0; i < cars.size() && i < proxies.size(); ++i) {
+        Entity* body = cars[i]->GetEntity();
+        if (PhysicsActor* actor = body ? body->GetActor() : nullptr)
+            MoveProxy(int(i), actor->GetPosition(), actor->GetOrientation());
+    }
 }
 
 void RaceWorld::SetDriver(int index, CarController* controller)
@@ -342,8 +397,13 @@ void RaceWorld::RemoveRacer(int index)
     slots.erase(slots.begin() + index);
     teams.erase(teams.begin() + index);
     sides.erase(sides.begin() + index);
+    Entity* proxy = GetProxy(index);
+    if (index < int(proxies.size()))
+        proxies.erase(proxies.begin() + index);
     if (entity && env)
         env->RemoveEntity(entity);
+    if (proxy && env)
+        env->RemoveEntity(proxy);
 }
 
 void RaceWorld::SetupCollisionRules(bool carsCollide, bool teamMatesCollide)

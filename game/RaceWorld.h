@@ -19,6 +19,9 @@
 // AI drivers follow the course's main line and watch every car of the race; a local car is
 // driven from the driving controls; a remote car's controller comes with its racer, and its
 // stand-in (the computer that drives when the peer goes silent) is set up as the AI drivers are.
+// Every car has a kinematic copy in the effects scene, sent to the car's pose before each physics
+// step (a replay moves it with its car, MoveProxy): it knocks the course's cones over, and nothing
+// there pushes back, so the race runs as it would without them.
 // Main thread only.
 
 #include "car/AiCourse.h"
@@ -234,10 +237,23 @@ public:
     CarController* GetDriver(int index) const;
     int GetCarryMs() const { return carryMs; }
 
+    // Racer index's kinematic copy in the effects scene (null outside): it knocks the course's
+    // movable objects over and is never pushed back, so the race runs as it would without them.
+    Entity* GetProxy(int index) const;
+    // Sends racer index's copy to a pose, reached during the next physics step; a pose further
+    // than kProxyJumpDistance away (a car put back on the road, a replay's jump), or jump set,
+    // puts it there at once without sweeping everything on the way aside.
+    void MoveProxy(int index, const Vector3& position, const Quaternion& orientation, bool jump = false);
+    static constexpr float kProxyJumpDistance = 10.0f;  // m
+
 private:
     class StepHooks;
 
     bool PlaceRacer(const RaceCourse& course, RacerSetup& racer, int index);
+    // The copy of a placed car's body in the effects scene: its node's shapes, else makeBody's.
+    Entity* MakeProxy(const Car& car, const RacerSetup& racer);
+    // Every racer's copy to its car's pose (each physics step, before the scenes step).
+    void MoveProxies();
 
     SceneEnv* env = nullptr;
     bool ownEnv = true;                                    // env is the race's own
@@ -250,6 +266,7 @@ private:
     std::vector<int> slots;                                // room slot per racer
     std::vector<int> teams;                                // team per racer, -1 for none
     std::vector<bool> sides;                               // per racer: the second side
+    std::vector<Entity*> proxies;                          // per racer: the environment's, or null
     std::unique_ptr<StepHooks> hooks;
     RaceStepHooks* sceneHooks = nullptr;
     RaceRecorder* recorder = nullptr;

@@ -339,6 +339,9 @@ void ReplayPlayer::PlaceUser(int u, int first, int next, float fraction, int adv
         entity->SetOrientation(state.orientation);
         entity->SetVelocity(state.velocity);
     }
+    // The copy in the effects scene sweeps the cones aside as the car did in the race; after a
+    // jump in time it is put there, knocking nothing on the way.
+    st->world.MoveProxy(u, state.position, state.orientation, jumped);
     CarVisualState visual;
     visual.Reset();
     state.ToVisualState(visual);

@@ -98,8 +98,10 @@ bool ScenePhysics::Create(float restitution)
     desc.gravity = PhysicsVec3{0, 0, -kStandardGravity};
     desc.contactReport = &contactReport;
     scene = sdk->CreateScene(desc);
+    // The effects scene reports nothing, but its bodies collide: the course's movable objects
+    // rest on the course's copy there and are knocked over by the cars' kinematic copies, which
+    // nothing in it can push back (the race itself never feels them).
     desc.contactReport = nullptr;
-    desc.collisionDetection = false;
     effectsScene = sdk->CreateScene(desc);
     PhysicsMaterial material;
     material.restitution = restitution;

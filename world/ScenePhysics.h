@@ -3,8 +3,10 @@
 // report, the fixed-step physics clock with the interpolation of drawn poses, ray casts and debug
 // lines.
 //
-// The main scene holds every entity but those flagged for the effects scene, which never
-// collides, reports no contacts and is never ray cast. Each frame the owner runs, in this order:
+// The main scene holds every entity but those flagged for the effects scene, whose bodies
+// collide only among themselves (the course's movable objects, the course's copy they stand on,
+// the cars' kinematic copies that knock them over), report no contacts and are never ray cast.
+// Each frame the owner runs, in this order:
 //
 //   physics.AdvanceTime(frameMs);          // at most 100 ms a frame in the scenes
 //   while (physics.NeedsStep())
@@ -143,7 +145,7 @@ private:
     // Reads (and clears) the scene's profile data; while the frame profiler is on, adds its rows.
     void ProfileScene(PhysicsScene* physicsScene, const char* label);
 
-    PhysicsScene* effectsScene = nullptr;  // entities flagged 4 or 8; collides with nothing
+    PhysicsScene* effectsScene = nullptr;  // entities flagged 4 or 8; collide among themselves only
     std::vector<Entity*> entities;         // owned
     PhysicsScene* scene = nullptr;         // every other entity; contacts and ray casts
     ContactReport contactReport;

@@ -42,6 +42,10 @@ harbourLoop
                 b 0.1
     pitStop
         mesh PitStop.nod
+    # Knocked over by the cars, in the race and in its replay; they never push a car back.
+    dynamicMesh
+        Cone.nod
+        TyreStack.nod
     drift
     surface ( road, concrete )
     miniMap
@@ -124,6 +128,10 @@ pineValley
                 b 0.1
     pitStop
         mesh PitStop.nod
+    # Knocked over by the cars, in the race and in its replay; they never push a car back.
+    dynamicMesh
+        Cone.nod
+        TyreStack.nod
     drift
     surface ( road, concrete )
     miniMap

@@ -184,7 +184,8 @@ course
         class standard
         luminance
         diffuse ( color ( r 1.0, g 0.8, b 0.1 ) )
-    # The licence tests' objects: traffic cones and the stopping box painted on the road.
+    # Traffic cones (the licence tests' and the circuits' own), the tyre stacks beside the pit
+    # lanes (rubber and white paint), and the stopping box painted on the road.
     cone
         class standard
         luminance

@@ -48,6 +48,7 @@ Course
         field ( name sky, type DayNightSky, optional, ui ( inline ) )
         field ( name fog, type DayNightFog, optional, ui ( inline ) )
         field ( name pitStop, type data, optional )
+        field ( name dynamicMesh, label "movable objects", type data, optional )
         field ( name drift, label "drift scoring", type void, optional )
         field ( name surface, label "drift surfaces", type data, optional )
         field ( name miniMap, type data, optional )

@@ -65,6 +65,7 @@
 #include "ui/WindowManager.h"
 #include "ui/WindowWidget.h"
 #include "world/Entity.h"
+#include "world/PhysicsActor.h"
 #include "world/ScenePhysics.h"
 
 #include <gtest/gtest.h>
@@ -628,6 +629,74 @@ TEST_F(RaceSceneOfflineTest, TheViewedCarsPaintMirrorsItsCubeMap)
 
 // The course's own haze is drawn: the track is built with it and its range is the course's
 // fractions of the race's far view distance.
+// The player's car running wide off the first bend catches a cone of the run-off with its front
+// corner and sends it away spinning in the race as it is drawn: its drawn pose leaves where it
+// stood and turns, and its neighbours stand. GAME_WRITE_CONE_PNG names a folder for the frames
+// seen from the run-off (before, just after the hit, and later).
+TEST_F(RaceSceneOfflineTest, ACarRunningWideSendsTheConeItHitsAway)
+{
+    RacingScene* race = EnterRace();
+    ASSERT_NE(race, nullptr) << log.All();
+    ASSERT_TRUE(StepUntil(race, kRaceRacing, 600)) << log.All();
+    CourseTrack* track = race->GetRace().GetTrack();
+    ASSERT_NE(track, nullptr);
+    const std::vector<DynamicObject>& cones = track->GetDynamicObjects();
+    // The run-off row outside the first bend follows the five cones of the pit-lane entry.
+    ASSERT_GE(cones.size(), 12u) << log.All();
+    const DynamicObject& cone = cones[8];
+    const Vector3 along = (cones[9].restPosition - cones[7].restPosition).Normalized();
+    const Vector3 outward = Vector3::Cross(along, Vector3{0, 0, 1}).Normalized();
+    Car* car = race->GetRace().GetCar(session->GetMySlot());
+    ASSERT_NE(car, nullptr);
+    PhysicsActor* actor = car->GetEntity()->GetActor();
+    actor->SetPosition(cone.restPosition - outward * 12.0f + along * 0.85f + Vector3{0, 0, 0.5f});
+    actor->SetOrientation(Quaternion::FromTwoVectors(Vector3{0, 1, 0}, outward));
+    actor->SetLinearVelocity(outward * 16.0f);
+    actor->SetAngularVelocity(Vector3{});
+    const char* pictures = std::getenv("GAME_WRITE_CONE_PNG");
+    const std::int32_t* v = gRenderDevice->GetViewport();
+    const int w = v[2] - v[0], h = v[1] - v[3];
+    // Seen from the run-off, a little above it, looking back at the row and the coming car (or
+    // from elsewhere, looking at another spot).
+    const auto picture = [&](const std::string& name, const Vector3* eyeAt = nullptr, const Vector3* lookAt = nullptr) {
+        Camera* camera = race->GetMainCamera();
+        ASSERT_NE(camera, nullptr);
+        const Vector3 eye = eyeAt ? *eyeAt : cone.restPosition + outward * 10.0f - along * 5.0f + Vector3{0, 0, 2.5f};
+        camera->SetPosition(eye);
+        camera->SetDirection(((lookAt ? *lookAt : cone.restPosition + outward * 2.0f - along * 1.0f) - eye).Normalized());
+        camera->SetUp(Vector3{0, 0, 1});
+        race->Draw();
+        if (!pictures)
+            return;
+        std::vector<std::uint8_t> rgba;
+        ASSERT_TRUE(ReadFramebufferRgba(0, 0, w, h, rgba));
+        WriteRgbaPngFile((std::string(pictures) + "/" + name + ".png").c_str(), w, h, rgba.data());
+    };
+    int hitFrame = -1;
+    float leastUpright = 1.0f;
+    picture("cone_before");
+    if (pictures && cones.size() > 12) {
+        // The tyre stacks at the pit-lane exit, from the straight.
+        const Vector3 stacks = cones.back().restPosition;
+        const Vector3 eye = stacks + Vector3{-4.0f, -8.0f, 2.0f};
+        picture("tyre_stacks", &eye, &stacks);
+    }
+    for (int frame = 0; frame < 120; ++frame) {
+        Step();
+        const Matrix4& drawn = cone.entity->GetWorldMatrix();
+        leastUpright = std::min(leastUpright, drawn.GetColumn(2).z);
+        if (hitFrame < 0 && (drawn.GetTranslation() - cone.restPosition).Length() > 0.5f)
+            hitFrame = frame;
+        if (hitFrame >= 0 && (frame - hitFrame == 1 || frame - hitFrame == 3))
+            picture("cone_hit" + std::to_string(frame - hitFrame));
+    }
+    ASSERT_GE(hitFrame, 0) << "the cone was hit";
+    EXPECT_GT((cone.entity->GetWorldMatrix().GetTranslation() - cone.restPosition).Length(), 3.0f);
+    EXPECT_LT(leastUpright, 0.95f) << "it was drawn tipping";
+    EXPECT_LT((cones[7].entity->GetWorldMatrix().GetTranslation() - cones[7].restPosition).Length(), 0.01f);
+    EXPECT_LT((cones[9].entity->GetWorldMatrix().GetTranslation() - cones[9].restPosition).Length(), 0.01f);
+}
+
 TEST_F(RaceSceneOfflineTest, TheCourseFogIsDrawnOverItsFractionOfTheFarView)
 {
     RacingScene* race = EnterRace();

@@ -19,6 +19,7 @@
 #include "game/RaceBooster.h"
 #include "game/RaceContacts.h"
 #include "game/RaceRun.h"
+#include "game/ReplayPlayer.h"
 #include "game/ReplayRebuild.h"
 #include "world/Entity.h"
 #include "world/PhysicsActor.h"
@@ -39,9 +40,11 @@
 #include "course/Course.h"
 #include "course/CourseTrack.h"
 #include "course/Trackpoint.h"
+#include "world/SceneEnv.h"
 #include "world/ScenePhysics.h"
 #include "render/AnimationManager.h"
 #include "render/AnimationRegistry.h"
+#include "render/Locator.h"
 #include "render/MaterialCache.h"
 #include "render/RenderDevice.h"
 #include "render/TextureCache.h"
@@ -1447,4 +1450,215 @@ TEST_F(RaceSimTest, TheBoosterLightsFlamesBehindTheCarAndABarrierHitThrowsSparks
     const int emitters = system->GetEmitterCount();
     race->RemoveRacer(3);
     EXPECT_LT(system->GetEmitterCount(), emitters);
+}
+
+namespace {
+
+// The harbour's movable objects: five cones along the pit-lane entry, then seven on the run-off
+// outside the first bend, then three tyre stacks at the pit-lane exit; the tests drive at the
+// run-off row's middle cone.
+constexpr std::size_t kHarbourObjects = 15;
+constexpr std::size_t kRunOffCone = 8;
+
+// Where the run-off cone rests, and outward across the row (a car running wide goes that way).
+struct RunOffCone {
+    Vector3 rest;
+    Vector3 outward;
+};
+
+RunOffCone FindRunOffCone(const CourseTrack& track)
+{
+    const std::vector<DynamicObject>& cones = track.GetDynamicObjects();
+    const Vector3 along = (cones[kRunOffCone + 1].restPosition - cones[kRunOffCone - 1].restPosition).Normalized();
+    return {cones[kRunOffCone].restPosition, Vector3::Cross(along, Vector3{0, 0, 1}).Normalized()};
+}
+
+// The car back metres inside the cone, side metres along the row from it, running outward at speed.
+void SendAtCone(Car& car, const RunOffCone& cone, float back, float side, float speed)
+{
+    PhysicsActor* actor = car.GetEntity()->GetActor();
+    const Vector3 along = Vector3::Cross(Vector3{0, 0, 1}, cone.outward);
+    actor->SetPosition(cone.rest - cone.outward * back + along * side + Vector3{0, 0, 0.5f});
+    actor->SetOrientation(Quaternion::FromTwoVectors(Vector3{0, 1, 0}, cone.outward));
+    actor->SetLinearVelocity(cone.outward * speed);
+    actor->SetAngularVelocity(Vector3{});
+}
+
+// How far a cone stands from where it rests, and how upright it is (1 standing, 0 on its side).
+float Moved(const DynamicObject& cone) { return (cone.entity->GetPosition() - cone.restPosition).Length(); }
+float Upright(const DynamicObject& cone) { return cone.entity->GetOrientation().RotateVector(Vector3{0, 0, 1}).z; }
+
+}  // namespace
+
+// The course's cones stand on the grass where its data puts them; a car that runs wide into one
+// sends it metres away at the car's speed, spinning, until it comes to rest on the grass; a car
+// passing a few metres beside it leaves it standing.
+TEST_F(RaceSimTest, ACarRunningWideKnocksAConeAwayAndOnePassingBesideLeavesItStanding)
+{
+    RaceRun run;
+    ASSERT_TRUE(StartSkillRace(run, course.get(), animations, {{0, -1, 1.0f}}, true, false));
+    run.SetRaceStart(0);
+    const CourseTrack* track = run.World().GetTrack();
+    ASSERT_EQ(track->GetDynamicObjects().size(), kHarbourObjects);
+    for (const DynamicObject& object : track->GetDynamicObjects()) {
+        EXPECT_NEAR(object.restPosition.z, -0.04f, 0.01f) << object.locator->name << ": on the grass";
+        EXPECT_TRUE(object.entity->GetFlags() & kEntityEffectsGroup2);
+        EXPECT_EQ(object.locator->name.rfind(&object - track->GetDynamicObjects().data() < 12 ? "cone" : "tyres", 0), 0u)
+            << object.locator->name;
+    }
+    const DynamicObject& cone = track->GetDynamicObjects()[kRunOffCone];
+    const RunOffCone target = FindRunOffCone(*track);
+    Car* car = run.World().GetCar(0);
+    ASSERT_NE(run.World().GetProxy(0), nullptr);
+    EXPECT_EQ(run.World().GetProxy(0)->GetFlags(), std::uint32_t(kEntityDynamic | kEntityEffects));
+
+    SendAtCone(*car, target, 9.0f, 3.0f, 15.0f);
+    for (int t = 0; t < 2000; t += 20)
+        run.Simulate(20);
+    EXPECT_GT(Vector3::Dot(car->GetEntity()->GetPosition() - target.rest, target.outward), 3.0f) << "it went past";
+    EXPECT_LT(Moved(cone), 0.01f) << "passed beside it";
+    EXPECT_GT(Upright(cone), 0.99f);
+
+    SendAtCone(*car, target, 9.0f, 0.0f, 15.0f);
+    float farthest = 0.0f;
+    float fastest = 0.0f;
+    float fastestSpin = 0.0f;
+    for (int t = 0; t < 4000; t += 20) {
+        run.Simulate(20);
+        farthest = std::max(farthest, Moved(cone));
+        fastest = std::max(fastest, cone.entity->GetActor()->GetLinearVelocity().Length());
+        fastestSpin = std::max(fastestSpin, cone.entity->GetActor()->GetAngularVelocity().Length());
+    }
+    EXPECT_GT(farthest, 5.0f) << "sent metres away";
+    EXPECT_GT(fastest, 12.0f) << "at the car's speed, m/s";
+    EXPECT_GT(fastestSpin, 1.5f) << "spinning, rad/s";
+    EXPECT_GT(Vector3::Dot(cone.entity->GetPosition() - target.rest, target.outward), 2.0f) << "the way the car went";
+    EXPECT_LT(cone.entity->GetActor()->GetLinearVelocity().Length(), 0.5f) << "at rest again";
+    EXPECT_NEAR(cone.entity->GetPosition().z, 0.0f, 0.4f) << "lying on the grass, not through it";
+    // Its neighbours in the row stand.
+    EXPECT_LT(Moved(track->GetDynamicObjects()[kRunOffCone - 1]), 0.01f);
+    EXPECT_LT(Moved(track->GetDynamicObjects()[kRunOffCone + 1]), 0.01f);
+}
+
+namespace {
+
+// A race of three on the harbour in which, 4 s in, the car of slot 3 is sent wide into the
+// run-off cone (its place given: the course may have no cones): when it came within 2 m of the
+// cone and when the cone had moved half a metre (-1: never), by the race clock.
+struct ConeRace {
+    int nearMs = -1;
+    int knockMs = -1;
+};
+
+}  // namespace
+
+// The cones live beside the race, never in it: the same race run on the harbour with its cones and
+// on the harbour without them, a car sent into a cone in both, records every car in the same
+// place, turned the same and as fast to the bit. Its replay knocks the cone over when the race did
+// (its car drawn into it by the recorded states), and a jump back in the replay stands it again.
+TEST_F(RaceSimTest, TheConesNeverChangeTheRaceAndItsReplayKnocksThemOverAsTheRaceDid)
+{
+    DataNode* data = GetDataRoot()->Find("course.harbourLoop");
+    ASSERT_NE(data, nullptr);
+    std::unique_ptr<DataNode> coneList(data->RemoveChildNamed("dynamicMesh"));
+    ASSERT_NE(coneList, nullptr);
+    std::unique_ptr<Course> bare(CreateCourse("course.harbourLoop"));
+    data->AppendChild(coneList.release());
+    ASSERT_NE(bare, nullptr);
+    ASSERT_TRUE(bare->GetDynamicMeshes().empty());
+
+    RunOffCone target{};
+    const auto runRace = [&](Course* raced, const std::string& replay, ConeRace& out) {
+        GlobalRandom().Seed(161803);
+        std::unique_ptr<RaceSim> race = RaceSim::Create();
+        RaceSimSetup setup = Setup(replay);
+        setup.course = raced;
+        ASSERT_TRUE(race->Start(setup));
+        race->SetRaceStart(1000);
+        const std::vector<DynamicObject>& cones = race->GetTrack()->GetDynamicObjects();
+        if (!cones.empty())
+            target = FindRunOffCone(*race->GetTrack());
+        for (int t = 0; t < 9000; t += 20) {
+            if (t == 4000)
+                SendAtCone(*race->GetCar(3), target, 9.0f, 0.0f, 15.0f);
+            race->Simulate(20);
+            race->UpdateCars(20);
+            Vector3 position, forward, velocity;
+            ASSERT_TRUE(race->GetCarPose(3, position, forward, velocity));
+            if (t >= 4000 && out.nearMs < 0 && (position - target.rest).Length() < 2.0f)
+                out.nearMs = t;
+            if (!cones.empty() && out.knockMs < 0 && Moved(cones[kRunOffCone]) > 0.5f)
+                out.knockMs = t;
+        }
+        ASSERT_TRUE(race->StopRecording());
+    };
+    ConeRace withCones;
+    ConeRace without;
+    runRace(course.get(), "race_cones.qvr", withCones);
+    runRace(bare.get(), "race_no_cones.qvr", without);
+    ASSERT_GE(withCones.knockMs, 4000) << "the cone was knocked over";
+    EXPECT_EQ(withCones.nearMs, without.nearMs);
+    EXPECT_EQ(without.knockMs, -1);
+
+    ReplayData replays[2];
+    ASSERT_TRUE(ReadReplay(replays[0], "race_cones.qvr"));
+    ASSERT_TRUE(ReadReplay(replays[1], "race_no_cones.qvr"));
+    ASSERT_EQ(replays[0].states.size(), replays[1].states.size());
+    ASSERT_GT(replays[0].states.size(), 3u * 80u);
+    for (std::size_t i = 0; i < replays[0].states.size(); ++i) {
+        const CarStateRecord& a = replays[0].states[i];
+        const CarStateRecord& b = replays[1].states[i];
+        ASSERT_EQ(std::memcmp(&a.position, &b.position, sizeof a.position), 0) << "state " << i;
+        ASSERT_EQ(std::memcmp(&a.orientation, &b.orientation, sizeof a.orientation), 0) << "state " << i;
+        ASSERT_EQ(std::memcmp(&a.velocity, &b.velocity, sizeof a.velocity), 0) << "state " << i;
+        ASSERT_EQ(a.gear, b.gear) << "state " << i;
+    }
+
+    // The replay, frame by frame as the replay scene plays it in its world.
+    std::unique_ptr<SceneEnv, void (*)(SceneEnv*)> world(SceneEnv::Create(0.0f), &SceneEnv::Destroy);
+    ASSERT_NE(world, nullptr);
+    ReplayPlayer player;
+    LogCapture log;
+    ASSERT_TRUE(player.Load("race_cones.qvr", world.get())) << log.All();
+    ASSERT_NE(player.GetTrack(), nullptr);
+    const std::vector<DynamicObject>& cones = player.GetTrack()->GetDynamicObjects();
+    ASSERT_EQ(cones.size(), kHarbourObjects);
+    int user = -1;
+    for (int u = 0; u < player.GetUserCount(); ++u)
+        if (player.GetUserSlot(u) == 3)
+            user = u;
+    ASSERT_GE(user, 0);
+    player.SetPaused(false);
+    ConeRace replayed;
+    float farthest = 0.0f;
+    for (int frame = 0; frame < 1000 && !player.IsAtEnd(); ++frame) {
+        player.Advance(20, false);
+        Vector3 position, forward;
+        const int now = int(player.GetTimeMs());
+        if (player.GetUserPose(user, position, forward) && replayed.nearMs < 0 &&
+            (position - cones[kRunOffCone].restPosition).Length() < 2.0f)
+            replayed.nearMs = now;
+        if (replayed.knockMs < 0 && Moved(cones[kRunOffCone]) > 0.5f)
+            replayed.knockMs = now;
+        farthest = std::max(farthest, Moved(cones[kRunOffCone]));
+    }
+    ASSERT_GE(replayed.nearMs, 0) << "the car came to the cone";
+    ASSERT_GE(replayed.knockMs, 0) << "and knocked it over";
+    EXPECT_NEAR(replayed.knockMs - replayed.nearMs, withCones.knockMs - withCones.nearMs, 150);
+    EXPECT_GT(farthest, 2.0f) << "sent flying";
+    for (std::size_t i = 0; i < cones.size(); ++i)
+        if (i != kRunOffCone)
+            EXPECT_LT(Moved(cones[i]), 0.01f) << "cone " << i << ": nothing else was hit";
+
+    // Back to the start: every cone stands where it rests, still.
+    ASSERT_TRUE(player.SetPlayPosition(0.0f));
+    player.Advance(20, false);
+    for (const DynamicObject& cone : cones) {
+        EXPECT_LT(Moved(cone), 1e-3f);
+        EXPECT_GT(Upright(cone), 0.999f);
+        EXPECT_LT(cone.entity->GetActor()->GetLinearVelocity().Length(), 1e-3f);
+    }
+    player.Unload();
+    RemoveFile("race_cones.qvr");
+    RemoveFile("race_no_cones.qvr");
 }

@@ -23,11 +23,14 @@
 #include "tools/carsupport/FlatRoad.h"
 #include "tools/carsupport/RoadCar.h"
 #include "tools/carsupport/SampleCar.h"
+#include "world/Entity.h"
+#include "world/PhysicsActor.h"
 #include "world/SceneEnv.h"
 #include "world/ScenePhysics.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -281,10 +284,26 @@ TEST_F(RaceWorldTest, RacersKeepTheirSlotsAndALeavingCarIsForgottenByEveryDriver
     EXPECT_EQ(race.GetSlot(2), 7);
     EXPECT_EQ(race.IndexOfSlot(7), 2);
     EXPECT_EQ(race.IndexOfSlot(5), -1);
+    // Each car's copy in the effects scene follows it step by step.
+    const auto followed = [&race] {
+        for (int i = 0; i < race.GetCarCount(); ++i) {
+            Entity* proxy = race.GetProxy(i);
+            ASSERT_NE(proxy, nullptr) << "racer " << i;
+            const Vector3 car = race.GetCar(i)->GetEntity()->GetActor()->GetPosition();
+            // One step behind at most (5 ms at the AI's speed).
+            EXPECT_LT((proxy->GetActor()->GetPosition() - car).Length(), 0.2f) << "racer " << i;
+        }
+    };
+    race.RunFrame(1000);
+    followed();
     Car* leaving = race.GetCar(1);
+    Entity* leavingProxy = race.GetProxy(1);
+    const std::vector<Entity*>& entities = race.GetEnv()->GetEntities();
     race.RemoveRacer(1);
+    EXPECT_EQ(std::find(entities.begin(), entities.end(), leavingProxy), entities.end()) << "its copy went with it";
     ASSERT_EQ(race.GetCarCount(), 2);
     EXPECT_EQ(race.GetSlot(1), 7);
+    EXPECT_EQ(race.GetProxy(2), nullptr);
     for (int i = 0; i < race.GetCarCount(); ++i) {
         auto* ai = dynamic_cast<AiController*>(race.GetController(i));
         ASSERT_NE(ai, nullptr);
@@ -292,7 +311,8 @@ TEST_F(RaceWorldTest, RacersKeepTheirSlotsAndALeavingCarIsForgottenByEveryDriver
             EXPECT_NE(car, leaving) << "racer " << i;
     }
     // The race goes on with the others.
-    EXPECT_EQ(race.RunFrame(100), 21);
+    EXPECT_EQ(race.RunFrame(100), 20);
+    followed();
 }
 
 TEST_F(RaceWorldTest, ARefusedFrameIsDroppedAndTheClockStays)

@@ -47,7 +47,9 @@ TEST_F(WorldTest, DroppedSphereFallsAsGravitySays)
     EXPECT_EQ(ball->GetActor()->GetMass(), 1.0f);
 }
 
-TEST_F(WorldTest, EffectsSceneBodiesNeverCollide)
+// The effects scene's bodies stand on each other and on the course's copy there, but nothing of
+// the main scene touches them and no ray sees them.
+TEST_F(WorldTest, EffectsSceneBodiesCollideOnlyAmongThemselves)
 {
     Entity* floor = env->CreateEntity(5);  // static, effects scene, group 0
     floor->AddBoxShape(Matrix4::FromPose(Vector3{0, 0, -1}, Quaternion{1, 0, 0, 0}), Vector3{10, 10, 1});
@@ -61,9 +63,15 @@ TEST_F(WorldTest, EffectsSceneBodiesNeverCollide)
     lower->SetPosition(Vector3{0, 0, 0.5f});
     upper->SetPosition(Vector3{0, 0, 1.5f});
     EXPECT_EQ(lower->GetMainActor()->GetShape(0)->GetGroup(), 1u);
+    // A main-scene body where the upper box stands falls through both.
+    Entity* mainBox = env->CreateEntity(kEntityDynamic);
+    mainBox->AddBoxShape(Matrix4::Identity(), Vector3{0.5f, 0.5f, 0.5f});
+    mainBox->SetPosition(Vector3{0, 0, 1.5f});
     Frame(1000);
-    EXPECT_NEAR(lower->GetPosition().z, 0.5f - 0.5f * kStandardGravity, 0.05f);
-    EXPECT_NEAR(upper->GetPosition().z, 1.5f - 0.5f * kStandardGravity, 0.05f);
+    EXPECT_NEAR(lower->GetPosition().z, 0.5f, 0.05f);
+    EXPECT_NEAR(upper->GetPosition().z, 1.5f, 0.05f);
+    EXPECT_NEAR(mainBox->GetPosition().z, 1.5f - 0.5f * kStandardGravity, 0.05f);
+    env->RemoveEntity(mainBox);
     // Nor do ray casts see them.
     RaycastHit hit;
     EXPECT_FALSE(env->Raycast(Vector3{0, 0, 10}, Vector3{0, 0, -1}, 100, &hit));

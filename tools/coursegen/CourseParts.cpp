@@ -476,10 +476,97 @@ VrtWriter TrafficCone()
             out.AddQuad(materials[band], p00, p01, p11, p10);
         }
     }
-    // Physics type 1: the mass, and a box of the node's bounds.
-    out.SetPhysicsShape(kConeMass, 0.0f, 1);
+    // Physics type 1: the mass, and the hull of the foot and the tip, standing on the ground (a
+    // box of the bounds would float: its height is taken shorter than the bounds').
+    std::vector<Vector3> hull;
+    for (const float z : {0.0f, kFootHeight})
+        for (const float x : {-kFootHalf, kFootHalf})
+            for (const float y : {-kFootHalf, kFootHalf})
+                hull.emplace_back(x, y, z);
+    for (int side = 0; side < 8; ++side) {
+        const float a = 2.0f * 3.14159265f * float(side) / 8.0f;
+        hull.emplace_back(kTopRadius * std::cos(a), kTopRadius * std::sin(a), kHeight);
+    }
+    out.SetPhysicsHull(kConeMass, 0.0f, hull);
     out.AddLocator("cone", Matrix4::Identity());
     return out;
+}
+
+VrtWriter TyreStack()
+{
+    constexpr int kSides = 14;
+    constexpr float kOuter = 0.32f;
+    constexpr float kInner = 0.17f;
+    constexpr float kTyreHeight = 0.24f;
+    VrtWriter out;
+    const int rubber = out.Material(kConeFoot);
+    const int paint = out.Material(kConeBand);
+    std::vector<Vector3> hull;
+    for (int tyre = 0; tyre < 3; ++tyre) {
+        const int side = tyre == 1 ? paint : rubber;
+        const float z0 = kTyreHeight * float(tyre);
+        const float z1 = z0 + kTyreHeight;
+        for (int k = 0; k < kSides; ++k) {
+            const float a0 = 2.0f * 3.14159265f * float(k) / float(kSides);
+            const float a1 = 2.0f * 3.14159265f * float(k + 1) / float(kSides);
+            const Vector3 d0(std::cos(a0), std::sin(a0), 0.0f);
+            const Vector3 d1(std::cos(a1), std::sin(a1), 0.0f);
+            // The tread, then the top of the tyre round its hole (the tyres below show through it).
+            out.AddQuad(side, d0 * kOuter + Vector3(0, 0, z0), d1 * kOuter + Vector3(0, 0, z0), d1 * kOuter + Vector3(0, 0, z1),
+                        d0 * kOuter + Vector3(0, 0, z1));
+            out.AddQuad(rubber, d0 * kOuter + Vector3(0, 0, z1), d1 * kOuter + Vector3(0, 0, z1),
+                        d1 * kInner + Vector3(0, 0, z1), d0 * kInner + Vector3(0, 0, z1));
+            out.AddQuad(rubber, d0 * kInner + Vector3(0, 0, z1), d1 * kInner + Vector3(0, 0, z1),
+                        d1 * kInner + Vector3(0, 0, z0), d0 * kInner + Vector3(0, 0, z0));
+        }
+    }
+    for (int k = 0; k < kSides; ++k) {
+        const float a = 2.0f * 3.14159265f * float(k) / float(kSides);
+        for (const float z : {0.0f, 3.0f * kTyreHeight})
+            hull.emplace_back(kOuter * std::cos(a), kOuter * std::sin(a), z);
+    }
+    out.SetPhysicsHull(kTyreStackMass, 0.0f, hull);
+    out.AddLocator("tyres", Matrix4::Identity());
+    return out;
+}
+
+namespace {
+
+// count locators prefix<n> standing in a row on the grass from `from` to `to`.
+void AddGrassRow(VrtWriter& out, const char* prefix, int& next, const Vector3& from, const Vector3& to, int count)
+{
+    const Vector3 along = to - from;
+    const Vector3 forward = along.LengthSquared() > 0.0f ? along.Normalized() : Vector3(0, 1, 0);
+    for (int i = 0; i < count; ++i) {
+        const float t = count > 1 ? float(i) / float(count - 1) : 0.0f;
+        Vector3 position = from + along * t;
+        position.z = -kGroundDrop;
+        out.AddLocator(prefix + std::to_string(next++), Frame(position, Vector3(forward.x, forward.y, 0.0f)));
+    }
+}
+
+}  // namespace
+
+void AddConeRow(VrtWriter& out, int& next, const Vector3& from, const Vector3& to, int count)
+{
+    AddGrassRow(out, "cone", next, from, to, count);
+}
+
+void AddTyreStackRow(VrtWriter& out, int& next, const Vector3& from, const Vector3& to, int count)
+{
+    AddGrassRow(out, "tyres", next, from, to, count);
+}
+
+void AddConeRowBeside(VrtWriter& out, int& next, void (*centreAt)(float, Vector3*, Vector3*), float s0, float s1,
+                      float offset, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const float s = count > 1 ? s0 + (s1 - s0) * float(i) / float(count - 1) : s0;
+        Vector3 position, direction;
+        centreAt(s, &position, &direction);
+        position -= LeftOf(direction) * offset;
+        AddConeRow(out, next, position, position + direction, 1);
+    }
 }
 
 VrtWriter StopBoxMarking(float width, float length)

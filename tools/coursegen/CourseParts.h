@@ -205,6 +205,21 @@ VrtWriter PitCrewFrame();
 // a movable object of kConeMass kilograms that a car knocks over.
 constexpr float kConeMass = 3.0f;   // kg
 VrtWriter TrafficCone();
+// A stack of three old tyres standing on the origin, 0.72 m high, the middle one painted white,
+// with its one locator ("tyres") at its foot: a movable object of kTyreStackMass kilograms that a
+// car shoves aside.
+constexpr float kTyreStackMass = 24.0f;   // kg
+VrtWriter TyreStack();
+// count cones standing in a row on the grass from `from` to `to` (both ends included), as the
+// locators "cone<n>" numbered on from next (advanced past them): the course's own movable cones,
+// which its data lists as "dynamicMesh" Cone.nod (whose one locator is "cone").
+void AddConeRow(VrtWriter& out, int& next, const Vector3& from, const Vector3& to, int count);
+// The same for tyre stacks ("tyres<n>", TyreStack.nod).
+void AddTyreStackRow(VrtWriter& out, int& next, const Vector3& from, const Vector3& to, int count);
+// A row along the outside of a bend or the edge of the road: count cones offset metres right of
+// the centreline, from distance s0 to s1 along it.
+void AddConeRowBeside(VrtWriter& out, int& next, void (*centreAt)(float, Vector3*, Vector3*), float s0, float s1,
+                      float offset, int count);
 // The painted outline of a stopping box, width by length metres, on the ground from its one
 // locator ("stopBox") forward along +y; nothing collides with paint.
 VrtWriter StopBoxMarking(float width, float length);

@@ -107,6 +107,26 @@ VrtWriter StopBox()
     return StopBoxMarking(kStopBoxWidth, kStopBoxLength);
 }
 
+// Cones where a car that strays hits them: along the grass between the straight and the
+// pit-lane entry (the entry funnel's outer edge, half a metre onto the grass), and on the
+// run-off outside the first bend, where a car that brakes too late runs wide; tyre stacks at the
+// pit-lane exit.
+void AddCones(VrtWriter& out)
+{
+    int next = 1;
+    const Vector3 edgeFrom(-125.0f, -94.0f, 0.0f);
+    const Vector3 edgeTo(-112.0f, -83.0f, 0.0f);
+    const Vector3 grass = -LeftOf((edgeTo - edgeFrom).Normalized()) * 0.5f;
+    AddConeRow(out, next, edgeFrom + (edgeTo - edgeFrom) * 0.25f + grass, edgeTo + grass, 5);
+    AddConeRowBeside(out, next, &CentreAt, kStraight + 30.0f, kStraight + 90.0f, kRoadHalfWidth + kKerbWidth + 1.5f, 7);
+    // Tyre stacks on the grass where the pit lane's exit funnel meets the straight.
+    int stack = 1;
+    const Vector3 exitFrom(32.0f, -83.0f, 0.0f);
+    const Vector3 exitTo(45.0f, -94.0f, 0.0f);
+    const Vector3 exitGrass = -LeftOf((exitTo - exitFrom).Normalized()) * 0.7f;
+    AddTyreStackRow(out, stack, exitFrom + exitGrass, exitFrom + (exitTo - exitFrom) * 0.7f + exitGrass, 3);
+}
+
 void AddLocators(VrtWriter& out)
 {
     AddGateLocators(out, MakeGates());
@@ -131,6 +151,7 @@ void AddLocators(VrtWriter& out)
     out.AddLocator("Camera3", Frame(Vector3(0.0f, 118.0f, 5.0f), Vector3(-1.0f, -0.1f, -0.05f)), {"6"});
     AddSunLocator(out, kSunDirection);
     AddLicenseLocators(out);
+    AddCones(out);
 }
 
 // ---- The files ----
@@ -300,7 +321,7 @@ bool WriteHarbourLoop(const std::string& folder)
                                     .noMergeNear = &NoMergeNear, .noMergeFar = &NoMergeFar,
                                     .noMergeCrowds = &NoMergeCrowds, .mergeLess = &MergeLess, .miniMap = &MiniMap,
                                     .signal = &Signal, .pitStop = &PitCrewFrame,
-                                    .objects = {{"Cone.vrt", &TrafficCone}, {"StopBox.vrt", &StopBox}}});
+                                    .objects = {{"Cone.vrt", &TrafficCone}, {"StopBox.vrt", &StopBox}, {"TyreStack.vrt", &TyreStack}}});
 }
 
 namespace harbour_loop {

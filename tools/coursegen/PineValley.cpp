@@ -115,6 +115,28 @@ std::vector<Gate> MakeGates()
     return CircuitGates(kMainGates, &CentreAt, kMainGateHalfWidth, kSplitGate, kPitGates, kPitGateHalfWidth);
 }
 
+// Cones where a car that strays hits them: along the grass between the main straight and the
+// pit-lane entry (the entry funnel's outer edge, half a metre onto the grass), and on the run-off
+// outside the hairpin, where a car that brakes too late runs straight on; tyre stacks at the
+// pit-lane exit.
+void AddCones(VrtWriter& out)
+{
+    int next = 1;
+    const Vector3 edgeFrom(-160.0f, kRoadHalfWidth, 0.0f);
+    const Vector3 edgeTo(kLaneFrom, kPitLaneY - kLaneHalfWidth, 0.0f);
+    const Vector3 grass = -LeftOf((edgeTo - edgeFrom).Normalized()) * 0.5f;
+    AddConeRow(out, next, edgeFrom + (edgeTo - edgeFrom) * 0.25f + grass, edgeTo + grass, 5);
+    constexpr float kHairpinFrom = 280.0f;  // along the lap: the main straight's end
+    AddConeRowBeside(out, next, &CentreAt, kHairpinFrom + 5.0f, kHairpinFrom + 35.0f, kRoadHalfWidth + kKerbWidth + 1.5f,
+                     6);
+    // Tyre stacks on the grass where the pit lane's exit funnel meets the straight.
+    int stack = 1;
+    const Vector3 exitFrom(kLaneTo, kPitLaneY - kLaneHalfWidth, 0.0f);
+    const Vector3 exitTo(-15.0f, kRoadHalfWidth, 0.0f);
+    const Vector3 exitGrass = -LeftOf((exitTo - exitFrom).Normalized()) * 0.7f;
+    AddTyreStackRow(out, stack, exitFrom + exitGrass, exitFrom + (exitTo - exitFrom) * 0.7f + exitGrass, 3);
+}
+
 void AddLocators(VrtWriter& out)
 {
     AddGateLocators(out, MakeGates());
@@ -134,6 +156,7 @@ void AddLocators(VrtWriter& out)
     out.AddLocator("Camera3", Frame(Vector3(12.0f, 140.0f, 6.0f), Vector3(-0.6f, -0.8f, -0.1f)), {"5"});
     out.AddLocator("Camera4", Frame(Vector3(-252.0f, 272.0f, 8.0f), Vector3(0.7f, -0.7f, -0.1f)), {"11"});
     AddSunLocator(out, kSunDirection);
+    AddCones(out);
 }
 
 // ---- The files ----
@@ -301,7 +324,8 @@ bool WritePineValley(const std::string& folder)
     return SaveCourseFiles(folder, {.mergeCore = &MergeCore, .frillLow = &FrillLow, .frillHigh = &FrillHigh,
                                     .noMergeNear = &NoMergeNear, .noMergeFar = &NoMergeFar,
                                     .noMergeCrowds = &NoMergeCrowds, .mergeLess = &MergeLess, .miniMap = &MiniMap,
-                                    .signal = &Signal, .pitStop = &PitCrewFrame});
+                                    .signal = &Signal, .pitStop = &PitCrewFrame,
+                                    .objects = {{"Cone.vrt", &TrafficCone}, {"TyreStack.vrt", &TyreStack}}});
 }
 
 bool DrawPineValleyLuminance(const std::string& folder)

@@ -22,6 +22,9 @@ std::string FormatNumber(double value, int decimals)
 
 namespace {
 
+// The mesh build's shape type of a convex hull given by its points.
+constexpr int kHullShape = 3;
+
 void AppendLine(std::string& text, const std::string& line)
 {
     text += line;
@@ -69,6 +72,12 @@ void VrtWriter::SetPhysicsShape(float value1, float value2, int shapeType)
     physicsValues[0] = value1;
     physicsValues[1] = value2;
     physicsShape = shapeType;
+}
+
+void VrtWriter::SetPhysicsHull(float value1, float value2, const std::vector<Vector3>& points)
+{
+    SetPhysicsShape(value1, value2, kHullShape);
+    hullPoints = points;
 }
 
 VrtWriter::MeshData& VrtWriter::Current(int material, bool textured, std::size_t room)
@@ -193,6 +202,13 @@ std::string VrtWriter::Text() const
         AppendLine(text, FormatNumber(physicsValues[0]));
         AppendLine(text, FormatNumber(physicsValues[1]));
         AppendLine(text, std::to_string(physicsShape));
+        if (physicsShape == kHullShape) {
+            AppendLine(text, "1 ; hulls");
+            AppendLine(text, std::to_string(hullPoints.size()) + " ; points");
+            for (const Vector3& point : hullPoints)
+                AppendLine(text, Vector(point, 4));
+            AppendLine(text, "0 ; faces (the hull is made from the points)");
+        }
     } else {
         AppendLine(text, "0 ; physics: the collidable meshes");
     }

@@ -34,6 +34,8 @@ public:
     // Physics type 1: the two values (the first is a movable object's mass) and one shape of a
     // type that takes its size from the node's bounds (1 box, 2 sphere).
     void SetPhysicsShape(float value1, float value2, int shapeType);
+    // Physics type 1 with one convex hull round points (in the node's frame) as its shape.
+    void SetPhysicsHull(float value1, float value2, const std::vector<Vector3>& points);
 
     // A vertex of the current mesh of material (textured meshes carry one texture set); its index.
     int AddVertex(int material, const Vector3& position, const Vector3& normal, const Vector2& uv = Vector2(),
@@ -77,6 +79,7 @@ private:
     bool shapePhysics = false;
     float physicsValues[2] = {0.0f, 0.0f};
     int physicsShape = 0;
+    std::vector<Vector3> hullPoints;   // the convex shape's (type 3)
 };
 
 // "%.3f" (or the given decimals) without trailing zeros; "-0" is written "0".

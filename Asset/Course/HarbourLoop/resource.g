@@ -27,6 +27,8 @@ mesh
 mesh
     src Cone.vrt
 mesh
+    src TyreStack.vrt
+mesh
     src StopBox.vrt
 texture
     src icon.png

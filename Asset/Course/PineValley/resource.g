@@ -24,6 +24,10 @@ mesh
     src Signal_Y.vrt
 mesh
     src miniMap.vrt
+mesh
+    src Cone.vrt
+mesh
+    src TyreStack.vrt
 texture
     src icon.png
     format rgb
