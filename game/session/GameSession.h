@@ -458,6 +458,9 @@ public:
     // listener hears it (in time attack also as the best-run time) and the profile's best laps
     // (game/OfflineSession.h) keep it.
     void ReportLap(int lap, std::uint32_t time);
+    // The start countdown reached zero: the room owner tells the server (1163); from anyone else,
+    // and offline, nothing is sent.
+    void NotifyCountdownEnd();
     // The best laps of the selected car on the room's course: online 1168 asks the server (its
     // 1169 reaches OnRecv1169); offline the three best laps of the car's class go to OnRecv1169
     // at once.

@@ -337,6 +337,9 @@ public:
         RecordOfflineLap(static_cast<std::int32_t>(time));
     }
 
+    // Nobody waits on the start offline.
+    void NotifyCountdownEnd() const override {}
+
     void RequestBestRecords(GameSession& session) const override
     {
         constexpr int kOfflineBestRecords = 3;

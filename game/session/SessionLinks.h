@@ -128,6 +128,8 @@ public:
     virtual void ReportLoaded(GameSession& session) const = 0;
     virtual void ReportJump(GameSession& session, const JumpResult& jump) const = 0;
     virtual void ReportLap(GameSession& session, int lap, std::uint32_t time) const = 0;
+    // The owner's start countdown reached zero.
+    virtual void NotifyCountdownEnd() const = 0;
     virtual void RequestBestRecords(GameSession& session) const = 0;
     // count is already within the drivers' seats.
     virtual void EndRace(GameSession& session, int count, const int* seats, int driftScore,

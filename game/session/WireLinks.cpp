@@ -250,6 +250,8 @@ public:
         SendLap(static_cast<std::uint8_t>(lap), time);
     }
 
+    void NotifyCountdownEnd() const override { SendCountdownEnd(); }
+
     void RequestBestRecords(GameSession& session) const override
     {
         SendBestRecordsRequest(static_cast<std::uint8_t>(session.Garage().GetSelectedCarId()),
