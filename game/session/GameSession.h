@@ -169,7 +169,7 @@ public:
     // 12 and above: that observer seat; else the driver at that place counted from the back.
     void KickByRank(int position);
     void BanPlayer(const char16_t* name);
-    // Titles of 1 to 31 characters.
+    // The owner's rename: titles of 1 to 31 characters go on to SetRoomTitle.
     void RenameTitle(const char16_t* title);
     void SendMyCarInfo();
     // The owner starts the race: online 1045, offline the course loading at once. Anybody else
@@ -291,9 +291,9 @@ public:
     std::uint32_t GetNextLicenseLevel() const { return garage.GetNextLicenseLevel(); }
     void SetTestDriveStatus(std::uint32_t status) { garage.SetTestDriveStatus(status); }
     std::uint32_t GetTestDriveStatus() const { return garage.GetTestDriveStatus(); }
-    void SetTestDriveReturn(std::uint32_t carId, std::uint32_t makerIndex, std::uint32_t carItemId)
+    void SetTestDrive(std::uint32_t carId, std::uint32_t makerIndex, std::uint32_t carItemId)
     {
-        garage.SetTestDriveReturn(carId, makerIndex, carItemId);
+        garage.SetTestDrive(carId, makerIndex, carItemId);
     }
 
     // Progress (ProgressModel) ------------------------------------------------------------------------
@@ -772,6 +772,8 @@ private:
     void AddSystemLine(int kind, const char* key, const char16_t* name);
     // After a selection: the own seat's icon, the owner's grade range and laps, 1066.
     void AfterCarSelected(std::uint32_t gradeBefore);
+    // Online the server hears the title (1109); offline the room takes it at once.
+    void SetRoomTitle(const char16_t* title);
     // Course loading begins: the flag set, the dual team taken, the scene told.
     void BeginCourseLoading();
     bool dualSecondTeam = false;

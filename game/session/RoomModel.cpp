@@ -363,7 +363,7 @@ bool RoomModel::IsSameDualTeam(int a, int b) const
     return !IsDualCourse() || IsOnSecondTeam(a) == IsOnSecondTeam(b);
 }
 
-int RoomModel::CountRacers() const
+int RoomModel::CountPlayers() const
 {
     const bool dual = IsDualCourse();
     int count = 0;
@@ -402,5 +402,5 @@ void RoomModel::GetGridPosition(int seat, int& position, bool& secondTeam) const
         return;
     }
     secondTeam = IsOnSecondTeam(seat);
-    position = CountRacers() - GridRank(seat);
+    position = CountPlayers() - GridRank(seat);
 }

@@ -112,7 +112,7 @@ public:
     virtual void SetSeatState(GameSession& session, int seat, int state) const = 0;
     virtual void SetFreeSeatsState(GameSession& session, int state) const = 0;
     virtual void BanPlayer(const char16_t* name) const = 0;
-    virtual void RenameTitle(GameSession& session, const char16_t* title) const = 0;
+    virtual void SetRoomTitle(GameSession& session, const char16_t* title) const = 0;
     virtual void SendMyCarInfo(const CarSummary& car, std::int32_t mass, std::int32_t power, std::uint32_t gradeMin,
                                std::uint32_t gradeMax) const = 0;
     virtual void InitiateCourseLoading(GameSession& session) const = 0;
