@@ -150,7 +150,7 @@ bool LicenseRun::Start(const LicenseRunSetup& setup)
     course.grid.push_back(GridSlot{});   // placed at the start locator once the track stands
     if (!world.Start(course, std::move(racers)))
         return false;
-    world.SetupCollisionRules(true, true);
+    world.SetCollisionGroups(true, true);
     world.SetStepHooks(this);
     CourseTrack* track = world.GetTrack();
     Node* node = track ? track->GetCourseNode() : nullptr;

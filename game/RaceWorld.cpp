@@ -344,7 +344,7 @@ void RaceWorld::RemoveRacer(int index)
         env->RemoveEntity(entity);
 }
 
-void RaceWorld::SetupCollisionRules(bool carsCollide, bool teamMatesCollide)
+void RaceWorld::SetCollisionGroups(bool carsCollide, bool teamMatesCollide)
 {
     if (!env)
         return;

@@ -212,7 +212,7 @@ bool ReplayPlayer::BuildWorld(SceneEnv* env)
     if (!st->world.Start(raceCourse, std::move(racers)))
         return false;
     // Cars pass through each other in the replay exactly when they did in the race.
-    st->world.SetupCollisionRules(replay.info.roomFlagA, true);
+    st->world.SetCollisionGroups(replay.info.roomFlagA, true);
     st->effects.Create(env);
     for (int i = 0; i < st->world.GetCarCount(); ++i) {
         if (Car* car = st->world.GetCar(i)) {
