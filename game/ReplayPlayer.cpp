@@ -152,6 +152,34 @@ void ReplayPlayer::StepRecordedToy(int user, CarStateRecord& record)
     record.toyOrientation = toy->GetToyOrientation();
 }
 
+namespace {
+
+// A recorded user's car with its recorded parts and decals (the car's default set when the
+// record holds none), numbered by its grid place; null (logged) when it cannot be loaded.
+std::unique_ptr<Car> CreateReplayCar(const ReplayUser& user, int gridPlace)
+{
+    auto data = std::make_unique<CarPhysicsData>();
+    bool anyPart = false;
+    for (std::int32_t part : user.parts)
+        anyPart = anyPart || part != 0;
+    for (const DecalEntry& decal : user.decals)
+        anyPart = anyPart || decal.partId != 0;
+    if (anyPart)
+        data->Load(user.carId, user.parts, user.decals);
+    else
+        data->LoadDefault(user.carId);
+    auto car = std::make_unique<Car>();
+    car->SetRaceNumber(Car::RaceNumberOfGridPlace(gridPlace));
+    // The picture where a GL device runs; the numbers alone elsewhere.
+    if (!car->Load(data->installed, true) && !car->CreateForSimulation(data->installed)) {
+        LogError("invalid replay file: the car could not be loaded; slot=%d carId=%d", user.slot, user.carId);
+        return nullptr;
+    }
+    return car;
+}
+
+}  // namespace
+
 bool ReplayPlayer::BuildWorld(SceneEnv* env)
 {
     const ReplayData& replay = st->replay;
@@ -171,23 +199,9 @@ bool ReplayPlayer::BuildWorld(SceneEnv* env)
     std::vector<RacerSetup> racers;
     for (std::size_t u = 0; u < users; ++u) {
         const ReplayUser& user = replay.users[u];
-        auto data = std::make_unique<CarPhysicsData>();
-        bool anyPart = false;
-        for (std::int32_t part : user.parts)
-            anyPart = anyPart || part != 0;
-        for (const DecalEntry& decal : user.decals)
-            anyPart = anyPart || decal.partId != 0;
-        if (anyPart)
-            data->Load(user.carId, user.parts, user.decals);
-        else
-            data->LoadDefault(user.carId);
-        auto car = std::make_unique<Car>();
-        car->SetRaceNumber(Car::RaceNumberOfGridPlace(int(u)));
-        // The picture where a GL device runs; the numbers alone elsewhere.
-        if (!car->Load(data->installed, true) && !car->CreateForSimulation(data->installed)) {
-            LogError("invalid replay file: the car could not be loaded; slot=%d carId=%d", user.slot, user.carId);
+        std::unique_ptr<Car> car = CreateReplayCar(user, int(u));
+        if (!car)
             return false;
-        }
         // The first frame in which the user is there places the car.
         GridSlot slot;
         for (std::size_t i = u; i < replay.states.size(); i += users) {

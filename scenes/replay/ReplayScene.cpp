@@ -805,7 +805,7 @@ void ReplayScene::DrawUnderUi()
         roomMirror->Draw();
     if (!options[kReplayOptionNameTags])
         return;
-    RenderTagLabels();
+    CreateNameTags();
     player.PlaceNameTags(*mainCamera, GetMilliseconds(), tagAspects);
     tagRanks.resize(std::size_t(player.GetUserCount()));
     for (int u = 0; u < player.GetUserCount(); ++u)
@@ -826,7 +826,7 @@ void ReplayScene::DrawUnderUi()
         font->Release();
 }
 
-void ReplayScene::RenderTagLabels()
+void ReplayScene::CreateNameTags()
 {
     const int racing = std::min(player.GetRacingUsers(), int(tagAspects.size()));
     if (int(tagLabels.size()) >= racing)
