@@ -136,8 +136,8 @@ void RaceContacts::HandleContacts(const std::vector<ContactPairInfo>& pairs, con
         }
         // Each car shows its sparks where it touches.
         if (indexA >= 0)
-            world.GetCar(indexA)->OnContact(contact);
+            world.GetCar(indexA)->HandleContact(contact);
         if (indexB >= 0 && indexB != indexA)
-            world.GetCar(indexB)->OnContact(contact);
+            world.GetCar(indexB)->HandleContact(contact);
     }
 }

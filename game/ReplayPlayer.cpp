@@ -324,7 +324,7 @@ void ReplayPlayer::PlaceUser(int u, int first, int next, float fraction, int adv
         node->SetVisible(true);
     if (b.flags & kEventReset) {
         state = b;
-        car->EndSkidMarks();
+        car->BreakSkidMarks();
         if (u == followed)
             SnapCamera();
     } else if (first == next || raw) {
@@ -370,16 +370,16 @@ void ReplayPlayer::PlaceUser(int u, int first, int next, float fraction, int adv
         }
     }
     car->SetBoosting((state.flags & (kRecordBoost | kRecordEffect2)) != 0);
-    car->SetBackfiring((state.flags & kRecordBackfire) != 0);
+    car->SetBackfire((state.flags & kRecordBackfire) != 0);
     if (state.flags & (kContactStartEvent | kContactTouchingEvent))
-        car->PlayCollisionEffect(visual.lastContactPoint, visual.lastContactNormal, visual.velocity);
-    car->SetDrawnState(visual);
+        car->StartContactEffect(visual.lastContactPoint, visual.lastContactNormal, visual.velocity);
+    car->SetVisualState(visual);
     car->Update(advancedMs);
     if (u == followed)
         if (ToyChain* toy = car->GetToy())
-            toy->SetToyPose(float(advancedMs) * 0.001f, state.toyPosition, state.toyOrientation, 20);
+            toy->FollowPoses(float(advancedMs) * 0.001f, state.toyPosition, state.toyOrientation, 20);
     if (jumped)
-        car->ClearTrails();
+        car->ClearSkidMarks();
     const bool ghost = (state.flags & kRecordRaceMark) != 0;
     if (ghost != (car->GetLook() == kLookGhost))
         car->SetGhostMode(ghost, 0);
