@@ -774,6 +774,8 @@ private:
     void AfterCarSelected(std::uint32_t gradeBefore);
     // Online the server hears the title (1109); offline the room takes it at once.
     void SetRoomTitle(const char16_t* title);
+    // The racers a kick by rank counts from the back.
+    int CountPlayers() const { return room.CountRacers(); }
     // Course loading begins: the flag set, the dual team taken, the scene told.
     void BeginCourseLoading();
     bool dualSecondTeam = false;

@@ -438,7 +438,7 @@ void GameSession::KickByRank(int position)
             SetSeatState(position, static_cast<int>(kSlotOpen));
         return;
     }
-    const int place = room.CountPlayers() - position - 1;
+    const int place = CountPlayers() - position - 1;
     const RoomSlot* slots = room.GetRoomSlots();
     for (int seat = 0; seat < kDriverSlotCount; ++seat) {
         if (slots[seat].state == kSlotTaken && slots[seat].gridOrder == place) {

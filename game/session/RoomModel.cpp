@@ -363,7 +363,7 @@ bool RoomModel::IsSameDualTeam(int a, int b) const
     return !IsDualCourse() || IsOnSecondTeam(a) == IsOnSecondTeam(b);
 }
 
-int RoomModel::CountPlayers() const
+int RoomModel::CountRacers() const
 {
     const bool dual = IsDualCourse();
     int count = 0;
@@ -402,5 +402,5 @@ void RoomModel::GetGridPosition(int seat, int& position, bool& secondTeam) const
         return;
     }
     secondTeam = IsOnSecondTeam(seat);
-    position = CountPlayers() - GridRank(seat);
+    position = CountRacers() - GridRank(seat);
 }

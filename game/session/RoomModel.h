@@ -220,7 +220,7 @@ public:
     bool IsDualSecondTeam(int seat) const;
     bool IsSameDualTeam(int a, int b) const;
     // Seats 0..11 in state 2 (on a dual course, those on the own seat's team).
-    int CountPlayers() const;
+    int CountRacers() const;
     // A seat's gridOrder (on a dual course, its rank within its team).
     int GridRank(int seat) const;
     // Where the seat starts (1-based) and whether it drives the second side.

@@ -469,7 +469,7 @@ TEST_F(GameSessionTest, DualCoursesSplitTheSeatsIntoTwoTeams)
     EXPECT_EQ(slots[2].gridOrder, 1);
     EXPECT_EQ(slots[3].gridOrder, 0);
     // Own seat 0: team 0 holds seats 0 and 2.
-    EXPECT_EQ(session->Room().CountPlayers(), 2);
+    EXPECT_EQ(session->Room().CountRacers(), 2);
     EXPECT_EQ(session->Room().GridRank(0), 1);
     EXPECT_EQ(session->Room().GridRank(2), 0);
     EXPECT_EQ(session->Room().GridRank(1), 1);
@@ -486,7 +486,7 @@ TEST_F(GameSessionTest, DualCoursesSplitTheSeatsIntoTwoTeams)
 
     // Back on an ordinary course: the grid order itself.
     Wire().Course(1, 1, 3);
-    EXPECT_EQ(session->Room().CountPlayers(), 4);
+    EXPECT_EQ(session->Room().CountRacers(), 4);
     EXPECT_EQ(session->Room().GridRank(0), 3);
     session->GetGridPosition(0, position, second);
     EXPECT_EQ(position, 4);

@@ -97,7 +97,7 @@ TEST(RoomModelTest, AJoinTakesTheRoomAndClearsTheSeatsWhichThenFillOneByOne)
     EXPECT_EQ(room.GetRoomSlots()[1].gridOrder, 0);
     EXPECT_EQ(room.GetRoomSlots()[0].gridOrder, 1);
     EXPECT_EQ(room.GetRoomSlots()[6].gridOrder, 7);
-    EXPECT_EQ(room.CountPlayers(), 3);
+    EXPECT_EQ(room.CountRacers(), 3);
 
     ASSERT_TRUE(room.VacateSeat(0));
     EXPECT_EQ(room.GetRoomSlots()[0].state, kSlotOpen);
