@@ -91,7 +91,7 @@ std::unique_ptr<Run> StartRun(Shared& shared)
 
 void Restart(Run& run)
 {
-    run.run.Restart();
+    run.run.RestartMission();
     run.pilot.Follow(run.run.GetCar(), &run.run.World().GetTrack()->GetTrackpoints(false), 1);
     while (!run.run.HasStarted())
         run.run.Advance(100);

@@ -77,7 +77,7 @@ constexpr std::uint32_t kGhostCollisionGroup = 4;
 constexpr std::uint32_t kSoloCollisionGroup = 3;
 constexpr std::uint32_t kFirstTeamCollisionGroup = 5;  // + the team
 
-// Entries of the race's effect list that cars use (Car::CreateEffectEmitters).
+// Entries of the race's effect list that cars use (Car::SetEffectSystem).
 enum CarEffect : int {
     kEffectCollisionSparks = 9,
     kEffectBoostFlame = 10,
@@ -85,7 +85,7 @@ enum CarEffect : int {
     kCarEffectCount = 14,       // the list holds at least this many
 };
 
-// Bits the car adds to its simulator's event flags for contacts (Car::OnContact).
+// Bits the car adds to its simulator's event flags for contacts (Car::HandleContact).
 enum CarContactEvent : std::uint32_t {
     kContactTouchingEvent = 1u << 8,
     kContactStartEvent = 1u << 16,
@@ -158,7 +158,7 @@ public:
     void PushState(const CarVisualState& state);
     // The drawn state between the previous (0) and the latest (1) state.
     void InterpolateState(float fraction);
-    void SetDrawnState(const CarVisualState& state) { drawnState = state; }
+    void SetVisualState(const CarVisualState& state) { drawnState = state; }
 
     // ---- Placement (CarPlace.cpp) ----
 
@@ -183,9 +183,9 @@ public:
     // The four wheels (and those of the shown look copy) follow the drawn state.
     void UpdateWheels();
     // Ends every wheel's skid strip where the wheel now is.
-    void EndSkidMarks();
+    void BreakSkidMarks();
     // Empties the particles and forgets the skid marks.
-    void ClearTrails();
+    void ClearSkidMarks();
     // Hangs the four skid-mark nodes under node (whose world matrix must be the view alone).
     void AttachSkidMarks(Node* node);
     // Adds the four wheel nodes as children of node too.
@@ -207,13 +207,13 @@ public:
     void SetGreyLook();
 
     // effects: the race's effect list, at least kCarEffectCount entries (not owned).
-    void CreateEffectEmitters(EffectSystem* system, const EffectDef* const* effects);
+    void SetEffectSystem(EffectSystem* system, const EffectDef* const* effects);
     void ReleaseEffectEmitters(EffectSystem* system);
     // A contact of the car's actor: event bits for the simulator, sparks where it touches.
-    void OnContact(const ContactPairInfo& contact);
-    void PlayCollisionEffect(const Vector3& point, const Vector3& normal, const Vector3& velocity);
+    void HandleContact(const ContactPairInfo& contact);
+    void StartContactEffect(const Vector3& point, const Vector3& normal, const Vector3& velocity);
     void SetBoosting(bool on);
-    void SetBackfiring(bool on);
+    void SetBackfire(bool on);
     void PlayBoostEndSound();
 
     // Drift points: of the current drift, banked (total), and their setters (only with a counter).

@@ -113,7 +113,7 @@ void CarController::ResetAtTrackpoint(int index, SceneEnv* world)
 
     ClientSimulator* simulator = car->GetSimulator();
     const DrivingAidSettings kept = simulator->GetDrivingAids();
-    car->EndSkidMarks();
+    car->BreakSkidMarks();
     car->PlaceAt(world, kPlaceFitWheels, position, orientation, Vector3{}, Vector3{});
     car->SetGhostMode(true, kResetGhostMs);
 

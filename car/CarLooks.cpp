@@ -236,7 +236,7 @@ void Car::UpdateBoostEmitters()
     }
 }
 
-void Car::EndSkidMarks()
+void Car::BreakSkidMarks()
 {
     const Quaternion orientation = entity ? entity->GetOrientation() : Quaternion::Identity();
     for (int i = 0; i < 4; ++i) {
@@ -248,7 +248,7 @@ void Car::EndSkidMarks()
     }
 }
 
-void Car::ClearTrails()
+void Car::ClearSkidMarks()
 {
     if (particles)
         particles->Clear();
@@ -417,7 +417,7 @@ void Car::FindBoostLocators(std::vector<Locator*>& out) const
     }
 }
 
-void Car::CreateEffectEmitters(EffectSystem* system, const EffectDef* const* list)
+void Car::SetEffectSystem(EffectSystem* system, const EffectDef* const* list)
 {
     effects = list;
     boostSlotCount = 0;
@@ -458,7 +458,7 @@ void Car::ReleaseEffectEmitters(EffectSystem* system)
     boostSlotCount = 0;
 }
 
-void Car::PlayCollisionEffect(const Vector3& point, const Vector3& normal, const Vector3& velocity)
+void Car::StartContactEffect(const Vector3& point, const Vector3& normal, const Vector3& velocity)
 {
     collisionPlacement.position = point;
     collisionPlacement.velocity = velocity;
@@ -468,7 +468,7 @@ void Car::PlayCollisionEffect(const Vector3& point, const Vector3& normal, const
         collisionEmitter->Trigger();
 }
 
-void Car::OnContact(const ContactPairInfo& contact)
+void Car::HandleContact(const ContactPairInfo& contact)
 {
     const std::uint32_t events = contact.events;
     std::uint32_t bits = 0;
@@ -487,7 +487,7 @@ void Car::OnContact(const ContactPairInfo& contact)
     if (simulator)
         simulator->SetLastContact(contact.point, normal);
     const PhysicsActor* actor = entity ? entity->GetActor() : nullptr;
-    PlayCollisionEffect(contact.point, normal, actor ? actor->GetVelocityAtWorldPoint(contact.point) : Vector3{});
+    StartContactEffect(contact.point, normal, actor ? actor->GetVelocityAtWorldPoint(contact.point) : Vector3{});
 }
 
 void Car::SetBoosting(bool on)
@@ -512,7 +512,7 @@ void Car::SetBoosting(bool on)
     boosting = on ? 1 : 0;
 }
 
-void Car::SetBackfiring(bool on)
+void Car::SetBackfire(bool on)
 {
     if (!backfiring && on) {
         for (int s = 0; s < boostSlotCount; ++s) {
@@ -535,7 +535,7 @@ void Car::OnSimulationStep(int stepMs)
 {
     LatchSimulationEvents();
     UpdateDriftPoints(stepMs);
-    SetBackfiring(simulator && simulator->GetPresentation().backfire);
+    SetBackfire(simulator && simulator->GetPresentation().backfire);
 }
 
 void Car::LatchSimulationEvents()

@@ -267,7 +267,7 @@ bool ToyChain::Create(Car* owner, const ToySpec& toy)
     return true;
 }
 
-void ToyChain::AttachToEntity(Entity* value)
+void ToyChain::SetDisplayEntity(Entity* value)
 {
     entity = value;
     if (entity)
@@ -367,7 +367,7 @@ void ToyChain::Step(float dt)
     UpdateNodes();
 }
 
-void ToyChain::SetToyPose(float ignored, const Vector3& position, const Quaternion& orientation, int iterations)
+void ToyChain::FollowPoses(float ignored, const Vector3& position, const Quaternion& orientation, int iterations)
 {
     (void)ignored;
     if (!toyBody)

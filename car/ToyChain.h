@@ -10,9 +10,9 @@
 //
 //     auto toy = std::make_unique<ToyChain>();
 //     if (!toy->Create(&car, data.toy)) toy.reset();
-//     toy->AttachToEntity(toyEntity);
+//     toy->SetDisplayEntity(toyEntity);
 //     ... each frame: toy->Step(frameMs * 0.001f); toy->PlaceInView(camera, Vector2(0.6f, -0.5f));
-//     ... in a replay: toy->SetToyPose(0, recordedPosition, recordedOrientation, 5);
+//     ... in a replay: toy->FollowPoses(0, recordedPosition, recordedOrientation, 5);
 //
 // Nothing of the toy hangs on the car's own nodes. Stepping allocates nothing. Main thread only.
 
@@ -90,13 +90,13 @@ public:
     bool Create(Car* car, const ToySpec& toy);
     void Destroy();
     // The entity that shows the toy (its node becomes the toy's root node).
-    void AttachToEntity(Entity* entity);
+    void SetDisplayEntity(Entity* entity);
     // Stands the toy 5 units in front of the camera at the screen point (-1..1 both ways).
     void PlaceInView(Camera* camera, const Vector2& screenPoint);
     // One step of dt seconds (the frame's time).
     void Step(float dt);
     // Replays: the toy at the recorded pose, the chain relaxed between it and the car.
-    void SetToyPose(float ignored, const Vector3& position, const Quaternion& orientation, int iterations);
+    void FollowPoses(float ignored, const Vector3& position, const Quaternion& orientation, int iterations);
     // Places the nodes from the bodies relative to the car.
     void UpdateNodes();
 

@@ -68,7 +68,7 @@ void CarEffectSet::AddCar(Car* car)
 {
     if (!system || !car || std::find(cars.begin(), cars.end(), car) != cars.end())
         return;
-    car->CreateEffectEmitters(system, effects);
+    car->SetEffectSystem(system, effects);
     cars.push_back(car);
 }
 

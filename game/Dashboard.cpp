@@ -385,7 +385,7 @@ void Dashboard::RenderScale(Gauge& gauge)
     if (texture) {
         texture->AddRef();
         gauge.marksDrawn = CountScaleMarks(gauge);
-        AddScaleQuad(gauge, texture);
+        MakeScaleQuad(gauge, texture);
         return;
     }
     RefPtr<Texture> made = RefPtr<Texture>::Adopt(new Texture);
@@ -427,7 +427,7 @@ void Dashboard::RenderScale(Gauge& gauge)
         // Tuned cars bring ranges of their own: the kept scales stay a handful of megabytes.
         KeepRenderedTexture(key, made.Get(), kKeptScales);
     }
-    AddScaleQuad(gauge, texture);
+    MakeScaleQuad(gauge, texture);
 }
 
 int Dashboard::CountScaleMarks(const Gauge& gauge) const
@@ -440,7 +440,7 @@ int Dashboard::CountScaleMarks(const Gauge& gauge) const
     return count;
 }
 
-void Dashboard::AddScaleQuad(Gauge& gauge, Texture* texture)
+void Dashboard::MakeScaleQuad(Gauge& gauge, Texture* texture)
 {
     // The material finds the picture under its registered name for the time of its load.
     gRenderDevice->RegisterTexture(kScaleTextureName, texture);
@@ -545,7 +545,7 @@ void Dashboard::PlaceLamp(Gauge& gauge, Node* primary, Node* lamp, const char* l
 
 void Dashboard::Create(const DashboardConfig& config)
 {
-    Release();
+    ReleaseTextures();
     scaleLooks = config.bigMarker + "|" + config.smallMarker;
     for (int i = 0; i < 10; ++i)
         scaleLooks += "|" + config.smallDigits[i] + "|" + config.bigDigits[i];
@@ -618,10 +618,10 @@ void Dashboard::Create(const DashboardConfig& config)
 
 Dashboard::~Dashboard()
 {
-    Release();
+    ReleaseTextures();
 }
 
-void Dashboard::Release()
+void Dashboard::ReleaseTextures()
 {
     for (Node*& digit : displayDigits)
         Drop(digit);
@@ -753,22 +753,32 @@ void Dashboard::Draw()
     if (speedometer.root) {
         SetNeedle(speedometer, kmh);
         DrawGauge(speedometer);
-        gl.Color4f(digitColor[0], digitColor[1], digitColor[2], digitColor[3]);
-        char digits[4];
-        SpeedDigits(kmh, digits);
-        for (int i = 0; i < 3; ++i)
-            DrawGlyph(speedometer, displayDigits[digits[i] - '0'], speedDigitAt[i]);
+        DrawSpeedDigits(kmh);
     }
     if (tachometer.root) {
         SetNeedle(tachometer, rpm);
         DrawGauge(tachometer);
-        gl.Color4f(digitColor[0], digitColor[1], digitColor[2], digitColor[3]);
-        const char glyph = GearGlyph(readings.gear, readings.hasCar);
-        Node* node = glyph == 'D' ? gearGlyphs[0] : glyph == 'R' ? gearGlyphs[2]
-                     : glyph >= '1' && glyph <= '9' ? displayDigits[glyph - '0'] : nullptr;
-        DrawGlyph(tachometer, node, gearAt);
+        DrawGear();
     }
     gl.PopAttrib();
+}
+
+void Dashboard::DrawSpeedDigits(float kmh)
+{
+    gl.Color4f(digitColor[0], digitColor[1], digitColor[2], digitColor[3]);
+    char digits[4];
+    SpeedDigits(kmh, digits);
+    for (int i = 0; i < 3; ++i)
+        DrawGlyph(speedometer, displayDigits[digits[i] - '0'], speedDigitAt[i]);
+}
+
+void Dashboard::DrawGear()
+{
+    gl.Color4f(digitColor[0], digitColor[1], digitColor[2], digitColor[3]);
+    const char glyph = GearGlyph(readings.gear, readings.hasCar);
+    Node* node = glyph == 'D' ? gearGlyphs[0] : glyph == 'R' ? gearGlyphs[2]
+                 : glyph >= '1' && glyph <= '9' ? displayDigits[glyph - '0'] : nullptr;
+    DrawGlyph(tachometer, node, gearAt);
 }
 
 void RaceDashboardWidget::Eval(DataNode* node)

@@ -14,7 +14,7 @@
 //     dashboard.Create(config);                                // loads the meshes, renders the scales
 //     ... each frame: dashboard.SetReadings(reading);  dashboard.UpdateLamps(nowMs);
 //                     dashboard.Layout(width, height, screenHeight);  dashboard.Draw();
-//     dashboard.Release();                                     // before the GL context goes
+//     dashboard.ReleaseTextures();                             // before the GL context goes
 //
 // The data node "dashboard.<name>" (the installed dashboard part's catalogue name) names the
 // meshes (paths joined to its "folder"), places the dials as fractions of the area they are drawn
@@ -166,7 +166,7 @@ public:
     // Draws both dials in the current coordinates (the area's lower left at the origin).
     void Draw();
     // Drops every mesh and the scales.
-    void Release();
+    void ReleaseTextures();
 
     const Gauge& Speedometer() const { return speedometer; }
     const Gauge& Tachometer() const { return tachometer; }
@@ -181,11 +181,15 @@ private:
     // The marks a scale shows (those whose marker mesh loaded).
     int CountScaleMarks(const Gauge& gauge) const;
     // The scale's picture on a quad over the dial; takes over one reference to texture.
-    void AddScaleQuad(Gauge& gauge, Texture* texture);
+    void MakeScaleQuad(Gauge& gauge, Texture* texture);
     void DrawScaleMarks(Gauge& gauge, Node* primary);
     void DrawMark(Gauge& gauge, Node* marker, Node* const* digits, float value, const float colour[4]);
     void PlaceLamp(Gauge& gauge, Node* primary, Node* lamp, const char* locator);
     void DrawGlyph(const Gauge& gauge, Node* glyph, const Vector3& at);
+    // The speedometer's three digits, leading zeros included.
+    void DrawSpeedDigits(float kmh);
+    // The tachometer's gear glyph.
+    void DrawGear();
     void DrawGauge(const Gauge& gauge);
     void SetNeedle(Gauge& gauge, float value);
 

@@ -63,7 +63,7 @@ bool JumpContest::MeasureLanding(const Vector3* wheels, const bool* touching, in
     return true;
 }
 
-bool JumpContest::CheckContact(int slot, const Vector3& at, JumpOutcome& out)
+bool JumpContest::CheckJumpContact(int slot, const Vector3& at, JumpOutcome& out)
 {
     if (slot < 0 || slot != Measured())
         return false;

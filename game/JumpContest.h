@@ -77,7 +77,7 @@ public:
     bool MeasureLanding(const Vector3* wheels, const bool* touching, int count, JumpOutcome& out);
     // A contact of a racer's car after the jump gate: a result at the contact's distance, but
     // only for the local player's own jump (every client sees the contact; one reports it).
-    bool CheckContact(int slot, const Vector3& at, JumpOutcome& out);
+    bool CheckJumpContact(int slot, const Vector3& at, JumpOutcome& out);
     // The expiry: elapsedMs since the jumper's start; the local player's jump that reached no
     // result by expireMs gives -1.0 with the expired flag, once. The time left (never below 0).
     std::int32_t CheckExpiry(std::int32_t elapsedMs, JumpOutcome& out, bool& expiredNow);

@@ -56,7 +56,7 @@ void PlaceCarAtReplayTime(Car* car, const LicenseReplay* replay, std::int32_t ti
     // A recorded skid comes back as a running skid; the placed car starts none of its own.
     for (int w = 0; w < kCarStateWheelCount; ++w)
         state.effects.skidLevels[w] = 0;
-    car->SetDrawnState(state);
+    car->SetVisualState(state);
     car->PushState(state);
     car->SetDriftPoints(record.driftPoints);
     car->SetBankedDriftPoints(record.bankedDriftPoints);

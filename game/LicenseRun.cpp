@@ -150,7 +150,7 @@ bool LicenseRun::Start(const LicenseRunSetup& setup)
     course.grid.push_back(GridSlot{});   // placed at the start locator once the track stands
     if (!world.Start(course, std::move(racers)))
         return false;
-    world.SetupCollisionRules(true, true);
+    world.SetCollisionGroups(true, true);
     world.SetStepHooks(this);
     CourseTrack* track = world.GetTrack();
     Node* node = track ? track->GetCourseNode() : nullptr;
@@ -164,7 +164,7 @@ bool LicenseRun::Start(const LicenseRunSetup& setup)
     }
     LoadPlayerGhost();
     LoadDemoGhost();
-    return Restart();
+    return RestartMission();
 }
 
 void LicenseRun::PlaceObjects()
@@ -184,7 +184,7 @@ void LicenseRun::PlaceObjects()
     }
 }
 
-bool LicenseRun::Restart()
+bool LicenseRun::RestartMission()
 {
     Car* car = GetCar();
     CarController* controller = GetController();
@@ -272,7 +272,7 @@ bool LicenseRun::Restart()
     }
     if (events) {
         events->OnObjectiveText(judge.CurrentText());
-        events->OnConditionsChanged();
+        events->RefreshConditionList();
         events->OnLap(1);
         events->OnWrongWay(false);
     }
@@ -395,7 +395,7 @@ void LicenseRun::AfterUpdate(CarController& controller, std::uint32_t timeMs)
         if (CourseTrack* track = world.GetTrack())
             track->SetSignal(kGreenLight);
         if (events)
-            events->OnRunStart();
+            events->OnRaceStart();
     }
     judge.StepBegin(t);
 }
@@ -490,7 +490,7 @@ void LicenseRun::TrackRacer(std::int32_t t)
     if (started && !judge.HasEnded()) {
         const ConditionRacer racer = ReadConditionRacer(*car, 0);
         if (EvaluateClientConditions(std::uint32_t(t), racer, 1, nullptr, passedIndexes, false) && events)
-            events->OnConditionsChanged();
+            events->RefreshConditionList();
     }
     if (next == gate && passed.empty())
         return;

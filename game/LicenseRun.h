@@ -15,7 +15,7 @@
 //   run.LoadDemonstration(path);                 // before Start, when the mission names one
 //   if (!run.Start(setup)) ...                   // one log line says why
 //   ... each frame: run.Advance(frameMs);        // countdown, steps, rules
-//   if (run.Judge().HasEnded()) ... run.Restart();
+//   if (run.Judge().HasEnded()) ... run.RestartMission();
 //
 // Main thread only.
 
@@ -60,7 +60,7 @@ public:
     // rest, the clock at 0, the countdown, the objectives and conditions afresh, a new recording
     // (the last one kept as the best run when it was marked so). False (logged) without a car or
     // a start locator.
-    bool Restart();
+    bool RestartMission();
     // One frame: the countdown, then the physics steps of frameMs with the rules (a frame counts
     // at most kMaxFrameMs, the rest is carried into the next frames as a race carries it); the
     // car's and the ghosts' drawn states. The steps run.

@@ -73,9 +73,9 @@ public:
         return run.GetDemonstration() ? run.GetDemonstration()->info.lapCount : 0;
     }
     bool Start(const LicenseRunSetup& setup) override { return run.Start(setup); }
-    bool Restart() override
+    bool RestartMission() override
     {
-        const bool ok = run.Restart();
+        const bool ok = run.RestartMission();
         if (piloting)
             FollowFromStart();
         return ok;

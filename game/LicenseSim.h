@@ -33,11 +33,11 @@ public:
     virtual void OnCountdownOpen(int /*seconds*/) {}
     // The whole seconds left changed (1: the light turns yellow; 0: green, the window closes).
     virtual void OnCountdownTick(int /*seconds*/) {}
-    virtual void OnRunStart() {}
+    virtual void OnRaceStart() {}
     // The current objective changed; its text key ("" for none).
     virtual void OnObjectiveText(const std::string& /*textKey*/) {}
     // A condition became done.
-    virtual void OnConditionsChanged() {}
+    virtual void RefreshConditionList() {}
     // The lap being driven.
     virtual void OnLap(int /*lap*/) {}
     // The run ended (the judge holds how).
@@ -90,7 +90,7 @@ public:
     virtual int GetDemonstrationCourseId() const = 0;
     virtual int GetDemonstrationLapCount() const = 0;
     virtual bool Start(const LicenseRunSetup& setup) = 0;
-    virtual bool Restart() = 0;
+    virtual bool RestartMission() = 0;
     virtual int Advance(int frameMs) = 0;
     virtual void SetEvents(LicenseRunEvents* events) = 0;
     virtual void SetInput(std::function<float(int, int)> reader) = 0;

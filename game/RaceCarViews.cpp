@@ -104,7 +104,7 @@ bool HangCarToy(Car* car, Entity* entity)
     ToyChain* toy = car ? car->GetToy() : nullptr;
     if (!toy || !entity)
         return false;
-    toy->AttachToEntity(entity);
+    toy->SetDisplayEntity(entity);
     return true;
 }
 

@@ -34,7 +34,7 @@ void RaceContacts::Clear()
     knocks = 0;
 }
 
-void RaceContacts::Prune()
+void RaceContacts::PruneContactSounds()
 {
     for (auto it = playing.begin(); it != playing.end();) {
         if (!it->sound || !Sound::IsPlaying(it->sound)) {
@@ -65,7 +65,7 @@ void RaceContacts::RemoveRacer(int index)
 void RaceContacts::HandleContacts(const std::vector<ContactPairInfo>& pairs, const RaceWorld& world, int localSlot,
                           bool observer, RaceModeEvents* events, int viewSlot)
 {
-    Prune();
+    PruneContactSounds();
     const int count = world.GetCarCount();
     if (int(flags.size()) != count)
         flags.resize(std::size_t(count), 0u);
@@ -136,8 +136,8 @@ void RaceContacts::HandleContacts(const std::vector<ContactPairInfo>& pairs, con
         }
         // Each car shows its sparks where it touches.
         if (indexA >= 0)
-            world.GetCar(indexA)->OnContact(contact);
+            world.GetCar(indexA)->HandleContact(contact);
         if (indexB >= 0 && indexB != indexA)
-            world.GetCar(indexB)->OnContact(contact);
+            world.GetCar(indexB)->HandleContact(contact);
     }
 }

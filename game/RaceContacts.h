@@ -68,7 +68,7 @@ private:
         Sound* sound;      // may be null without an audio device
     };
     // Removes the knocks whose sound has ended.
-    void Prune();
+    void PruneContactSounds();
 
     std::vector<Knock> playing;
     std::vector<std::uint32_t> flags;

@@ -203,7 +203,7 @@ bool RaceRun::Start(RaceRunSetup setup)
         }
     }
     // Team games: every car in its team's group; then the rules between the groups.
-    world.SetupCollisionRules(setup.carsCollide, setup.teamMatesCollide);
+    world.SetCollisionGroups(setup.carsCollide, setup.teamMatesCollide);
     // The local player's booster from the car's rocket block.
     if (Car* local = world.GetCar(world.IndexOfSlot(localSlot)))
         booster.SetupBooster(setup.boostersAllowed, setup.boosterPartId, &local->GetRocket());
@@ -332,7 +332,7 @@ void RaceRun::MeasureJump(Car& car)
 void RaceRun::OnCarContact(int slot, const Vector3& at)
 {
     JumpOutcome outcome;
-    if (jumpMode && jumps.CheckContact(slot, at, outcome))
+    if (jumpMode && jumps.CheckJumpContact(slot, at, outcome))
         localJumps.push_back(outcome);
     if (contactOwner)
         contactOwner->OnCarContact(slot, at);

@@ -145,6 +145,9 @@ public:
 
 private:
     Car* CarOf(int slot) const { return run.World().GetCar(run.World().IndexOfSlot(slot)); }
+    // A time attack's ghosts: the player's best run and the car's best run, when their files are
+    // there, and the ghost car that shows the chosen one.
+    void LoadGhosts(const RaceSimSetup& setup);
     // The ghost car: a copy of the local car in the ghost look, passing through everything.
     void MakeGhostCar(const RaceSimRacer& entry, bool pictures);
     // Moves the ghost car to the shown ghost's state at the viewed racer's time into its lap.
@@ -163,6 +166,19 @@ RaceRunSim::~RaceRunSim()
 {
     // The ghost's entity belongs to the race's world: it goes before the world does.
     ghost.Destroy();
+}
+
+void RaceRunSim::LoadGhosts(const RaceSimSetup& setup)
+{
+    TimeAttack& attack = run.Attack();
+    if (!setup.myBestPath.empty() && FileExists(setup.myBestPath.c_str()))
+        attack.LoadGhost(kGhostModeMine, setup.myBestPath.c_str());
+    if (!setup.carBestPath.empty() && FileExists(setup.carBestPath.c_str()))
+        attack.LoadGhost(kGhostModeCar, setup.carBestPath.c_str());
+    attack.SetGhostMode(setup.ghostMode);
+    for (const RaceSimRacer& entry : setup.racers)
+        if (entry.slot == setup.viewSlot)
+            MakeGhostCar(entry, setup.pictures);
 }
 
 void RaceRunSim::MakeGhostCar(const RaceSimRacer& entry, bool pictures)
@@ -347,17 +363,8 @@ bool RaceRunSim::Start(const RaceSimSetup& setup)
     effects.Create(run.World().GetEnv());
     for (int i = 0; i < run.World().GetCarCount(); ++i)
         effects.AddCar(run.World().GetCar(i));
-    if (setup.timeAttack) {
-        TimeAttack& attack = run.Attack();
-        if (!setup.myBestPath.empty() && FileExists(setup.myBestPath.c_str()))
-            attack.LoadGhost(kGhostModeMine, setup.myBestPath.c_str());
-        if (!setup.carBestPath.empty() && FileExists(setup.carBestPath.c_str()))
-            attack.LoadGhost(kGhostModeCar, setup.carBestPath.c_str());
-        attack.SetGhostMode(setup.ghostMode);
-        for (const RaceSimRacer& entry : setup.racers)
-            if (entry.slot == setup.viewSlot)
-                MakeGhostCar(entry, setup.pictures);
-    }
+    if (setup.timeAttack)
+        LoadGhosts(setup);
     if (!setup.replayPath.empty() && !run.StartRecording(setup.replayPath, setup.courseId, users))
         LogError("RaceSim: the race is not recorded; path=%s", setup.replayPath.c_str());
     return true;

@@ -406,7 +406,7 @@ void RaceWorld::RemoveRacer(int index)
         env->RemoveEntity(proxy);
 }
 
-void RaceWorld::SetupCollisionRules(bool carsCollide, bool teamMatesCollide)
+void RaceWorld::SetCollisionGroups(bool carsCollide, bool teamMatesCollide)
 {
     if (!env)
         return;

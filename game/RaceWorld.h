@@ -187,7 +187,7 @@ public:
     // (the room's option byte A), team-mates (groups 5-8) unless teamMatesCollide (byte C);
     // ghosts (group 4) pass everything. Team games put every car into group 5 + its team. Then
     // contact reports for every pair of cars and every car with the course.
-    void SetupCollisionRules(bool carsCollide, bool teamMatesCollide);
+    void SetCollisionGroups(bool carsCollide, bool teamMatesCollide);
     // One frame of the race as the race scene runs it: exactly frameMs (at most kMaxFrameMs) of
     // physics steps, nothing carried; a frame a controller refuses is dropped and the clock
     // stays. The number of physics steps run.

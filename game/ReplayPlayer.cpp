@@ -154,6 +154,34 @@ void ReplayPlayer::StepRecordedToy(int user, CarStateRecord& record)
     record.toyOrientation = toy->GetToyOrientation();
 }
 
+namespace {
+
+// A recorded user's car with its recorded parts and decals (the car's default set when the
+// record holds none), numbered by its grid place; null (logged) when it cannot be loaded.
+std::unique_ptr<Car> CreateReplayCar(const ReplayUser& user, int gridPlace)
+{
+    auto data = std::make_unique<CarPhysicsData>();
+    bool anyPart = false;
+    for (std::int32_t part : user.parts)
+        anyPart = anyPart || part != 0;
+    for (const DecalEntry& decal : user.decals)
+        anyPart = anyPart || decal.partId != 0;
+    if (anyPart)
+        data->Load(user.carId, user.parts, user.decals);
+    else
+        data->LoadDefault(user.carId);
+    auto car = std::make_unique<Car>();
+    car->SetRaceNumber(Car::RaceNumberOfGridPlace(gridPlace));
+    // The picture where a GL device runs; the numbers alone elsewhere.
+    if (!car->Load(data->installed, true) && !car->CreateForSimulation(data->installed)) {
+        LogError("invalid replay file: the car could not be loaded; slot=%d carId=%d", user.slot, user.carId);
+        return nullptr;
+    }
+    return car;
+}
+
+}  // namespace
+
 bool ReplayPlayer::BuildWorld(SceneEnv* env)
 {
     const ReplayData& replay = st->replay;
@@ -177,23 +205,9 @@ bool ReplayPlayer::BuildWorld(SceneEnv* env)
     std::vector<RacerSetup> racers;
     for (std::size_t u = 0; u < users; ++u) {
         const ReplayUser& user = replay.users[u];
-        auto data = std::make_unique<CarPhysicsData>();
-        bool anyPart = false;
-        for (std::int32_t part : user.parts)
-            anyPart = anyPart || part != 0;
-        for (const DecalEntry& decal : user.decals)
-            anyPart = anyPart || decal.partId != 0;
-        if (anyPart)
-            data->Load(user.carId, user.parts, user.decals);
-        else
-            data->LoadDefault(user.carId);
-        auto car = std::make_unique<Car>();
-        car->SetRaceNumber(Car::RaceNumberOfGridPlace(int(u)));
-        // The picture where a GL device runs; the numbers alone elsewhere.
-        if (!car->Load(data->installed, true) && !car->CreateForSimulation(data->installed)) {
-            LogError("invalid replay file: the car could not be loaded; slot=%d carId=%d", user.slot, user.carId);
+        std::unique_ptr<Car> car = CreateReplayCar(user, int(u));
+        if (!car)
             return false;
-        }
         // The first frame in which the user is there places the car.
         GridSlot slot;
         for (std::size_t i = u; i < replay.states.size(); i += users) {
@@ -218,7 +232,7 @@ bool ReplayPlayer::BuildWorld(SceneEnv* env)
     if (!st->world.Start(raceCourse, std::move(racers)))
         return false;
     // Cars pass through each other in the replay exactly when they did in the race.
-    st->world.SetupCollisionRules(replay.info.roomFlagA, true);
+    st->world.SetCollisionGroups(replay.info.roomFlagA, true);
     st->effects.Create(env);
     for (int i = 0; i < st->world.GetCarCount(); ++i) {
         if (Car* car = st->world.GetCar(i)) {
@@ -316,7 +330,7 @@ void ReplayPlayer::PlaceUser(int u, int first, int next, float fraction, int adv
         node->SetVisible(true);
     if (b.flags & kEventReset) {
         state = b;
-        car->EndSkidMarks();
+        car->BreakSkidMarks();
         if (u == followed)
             SnapCamera();
     } else if (first == next || raw) {
@@ -365,16 +379,16 @@ void ReplayPlayer::PlaceUser(int u, int first, int next, float fraction, int adv
         }
     }
     car->SetBoosting((state.flags & (kRecordBoost | kRecordEffect2)) != 0);
-    car->SetBackfiring((state.flags & kRecordBackfire) != 0);
+    car->SetBackfire((state.flags & kRecordBackfire) != 0);
     if (state.flags & (kContactStartEvent | kContactTouchingEvent))
-        car->PlayCollisionEffect(visual.lastContactPoint, visual.lastContactNormal, visual.velocity);
-    car->SetDrawnState(visual);
+        car->StartContactEffect(visual.lastContactPoint, visual.lastContactNormal, visual.velocity);
+    car->SetVisualState(visual);
     car->Update(advancedMs);
     if (u == followed)
         if (ToyChain* toy = car->GetToy())
-            toy->SetToyPose(float(advancedMs) * 0.001f, state.toyPosition, state.toyOrientation, 20);
+            toy->FollowPoses(float(advancedMs) * 0.001f, state.toyPosition, state.toyOrientation, 20);
     if (jumped)
-        car->ClearTrails();
+        car->ClearSkidMarks();
     const bool ghost = (state.flags & kRecordRaceMark) != 0;
     if (ghost != (car->GetLook() == kLookGhost))
         car->SetGhostMode(ghost, 0);

@@ -13,42 +13,42 @@ std::u16string Wide(const char* text)
     return std::u16string(text, text + std::strlen(text));
 }
 
-void Add(std::vector<TelemetryKey>& keys, const char* name, std::size_t offset, std::int32_t type,
-         std::uint32_t mask = 0)
+void AddTelemetryKey(std::vector<TelemetryKey>& keys, const char* name, std::size_t offset, std::int32_t type,
+                     std::uint32_t mask = 0)
 {
     keys.push_back({Wide(name), std::int32_t(offset), type, mask});
 }
 
-std::vector<TelemetryKey> BuildKeys()
+std::vector<TelemetryKey> BuildTelemetryKeys()
 {
     using R = CarStateRecord;
     std::vector<TelemetryKey> keys;
     keys.reserve(kTelemetryKeyCount);
     const std::size_t pos = offsetof(R, position);
-    Add(keys, "pos.x", pos, kTelemetryFloat);
-    Add(keys, "pos.y", pos + 4, kTelemetryFloat);
-    Add(keys, "pos.z", pos + 8, kTelemetryFloat);
+    AddTelemetryKey(keys, "pos.x", pos, kTelemetryFloat);
+    AddTelemetryKey(keys, "pos.y", pos + 4, kTelemetryFloat);
+    AddTelemetryKey(keys, "pos.z", pos + 8, kTelemetryFloat);
     const std::size_t ori = offsetof(R, orientation);
-    Add(keys, "ori.w", ori, kTelemetryFloat);
-    Add(keys, "ori.x", ori + 4, kTelemetryFloat);
-    Add(keys, "ori.y", ori + 8, kTelemetryFloat);
-    Add(keys, "ori.z", ori + 12, kTelemetryFloat);
+    AddTelemetryKey(keys, "ori.w", ori, kTelemetryFloat);
+    AddTelemetryKey(keys, "ori.x", ori + 4, kTelemetryFloat);
+    AddTelemetryKey(keys, "ori.y", ori + 8, kTelemetryFloat);
+    AddTelemetryKey(keys, "ori.z", ori + 12, kTelemetryFloat);
     const std::size_t vel = offsetof(R, velocity);
-    Add(keys, "linVel.x", vel, kTelemetryFloat);
-    Add(keys, "linVel.y", vel + 4, kTelemetryFloat);
-    Add(keys, "linVel.z", vel + 8, kTelemetryFloat);
-    Add(keys, "velMag (mph)", offsetof(R, velMag), kTelemetryFloat);
-    Add(keys, "velForward (mph)", offsetof(R, velForward), kTelemetryFloat);
-    Add(keys, "steer", offsetof(R, steering), kTelemetryFloat);
-    Add(keys, "accel", offsetof(R, throttle), kTelemetryFloat);
-    Add(keys, "brake", offsetof(R, brake), kTelemetryFloat);
-    Add(keys, "engineVel", offsetof(R, engineSpeed), kTelemetryFloat);
-    Add(keys, "rpm", offsetof(R, rpm), kTelemetryFloat);
-    Add(keys, "gear", offsetof(R, gear), kTelemetryInteger);
-    Add(keys, "rank", offsetof(R, rank), kTelemetryInteger);
-    Add(keys, "lap", offsetof(R, eventCode), kTelemetryInteger);
-    Add(keys, "lapTime", offsetof(R, raceValue), kTelemetryInteger);
-    Add(keys, "gear", offsetof(R, gear), kTelemetryInteger);
+    AddTelemetryKey(keys, "linVel.x", vel, kTelemetryFloat);
+    AddTelemetryKey(keys, "linVel.y", vel + 4, kTelemetryFloat);
+    AddTelemetryKey(keys, "linVel.z", vel + 8, kTelemetryFloat);
+    AddTelemetryKey(keys, "velMag (mph)", offsetof(R, velMag), kTelemetryFloat);
+    AddTelemetryKey(keys, "velForward (mph)", offsetof(R, velForward), kTelemetryFloat);
+    AddTelemetryKey(keys, "steer", offsetof(R, steering), kTelemetryFloat);
+    AddTelemetryKey(keys, "accel", offsetof(R, throttle), kTelemetryFloat);
+    AddTelemetryKey(keys, "brake", offsetof(R, brake), kTelemetryFloat);
+    AddTelemetryKey(keys, "engineVel", offsetof(R, engineSpeed), kTelemetryFloat);
+    AddTelemetryKey(keys, "rpm", offsetof(R, rpm), kTelemetryFloat);
+    AddTelemetryKey(keys, "gear", offsetof(R, gear), kTelemetryInteger);
+    AddTelemetryKey(keys, "rank", offsetof(R, rank), kTelemetryInteger);
+    AddTelemetryKey(keys, "lap", offsetof(R, eventCode), kTelemetryInteger);
+    AddTelemetryKey(keys, "lapTime", offsetof(R, raceValue), kTelemetryInteger);
+    AddTelemetryKey(keys, "gear", offsetof(R, gear), kTelemetryInteger);
     const struct {
         const char* name;
         int bit;
@@ -59,18 +59,18 @@ std::vector<TelemetryKey> BuildKeys()
                  {"lin_discrepancy", 13}, {"ang_discrepancy", 14}, {"clamped", 19},       {"clamp_lin_mag", 20},
                  {"clamp_lin_z", 21},    {"clamp_ang_mag", 22},  {"clamp_ang_xyz", 23},   {"exited", 15}};
     for (const auto& flag : flags)
-        Add(keys, flag.name, offsetof(R, flags), kTelemetryFlag, 1u << flag.bit);
-    Add(keys, "aligningTorque", offsetof(R, aligningTorque), kTelemetryFloat);
-    Add(keys, "frictionTorque", offsetof(R, feedbackExtra), kTelemetryFloat);
-    Add(keys, "debug1", offsetof(R, speed), kTelemetryFloat);
-    Add(keys, "debug2", offsetof(R, forceInputValue), kTelemetryFloat);
+        AddTelemetryKey(keys, flag.name, offsetof(R, flags), kTelemetryFlag, 1u << flag.bit);
+    AddTelemetryKey(keys, "aligningTorque", offsetof(R, aligningTorque), kTelemetryFloat);
+    AddTelemetryKey(keys, "frictionTorque", offsetof(R, feedbackExtra), kTelemetryFloat);
+    AddTelemetryKey(keys, "debug1", offsetof(R, speed), kTelemetryFloat);
+    AddTelemetryKey(keys, "debug2", offsetof(R, forceInputValue), kTelemetryFloat);
     const char* const presim[] = {"presim.pos.x",     "presim.pos.y",     "presim.pos.z",     "presim.ori.w",
                                   "presim.ori.x",     "presim.ori.y",     "presim.ori.z",     "presim.linVel.x",
                                   "presim.linVel.y",  "presim.linVel.z",  "presim.angVel.x",  "presim.angVel.y",
                                   "presim.angVel.z",  "presim.force.x",   "presim.force.y",   "presim.force.z",
                                   "presim.torque.x",  "presim.torque.y",  "presim.torque.z"};
     for (int i = 0; i < kPreviousBodyFloatCount; ++i)
-        Add(keys, presim[i], offsetof(R, previousBody) + std::size_t(i) * 4, kTelemetryFloat);
+        AddTelemetryKey(keys, presim[i], offsetof(R, previousBody) + std::size_t(i) * 4, kTelemetryFloat);
     const char* const wheels[] = {"fl", "fr", "bl", "br"};
     for (int w = 0; w < kCarStateWheelCount; ++w) {
         const std::size_t b = offsetof(R, wheels) + std::size_t(w) * sizeof(WheelStateRecord);
@@ -89,7 +89,7 @@ std::vector<TelemetryKey> BuildKeys()
         for (const auto& field : fields) {
             char name[32];
             std::snprintf(name, sizeof name, "%s.%s", wheels[w], field.name);
-            Add(keys, name, b + field.offset, field.type);
+            AddTelemetryKey(keys, name, b + field.offset, field.type);
         }
     }
     return keys;
@@ -99,7 +99,7 @@ std::vector<TelemetryKey> BuildKeys()
 
 const std::vector<TelemetryKey>& TelemetryKeys()
 {
-    static const std::vector<TelemetryKey> keys = BuildKeys();
+    static const std::vector<TelemetryKey> keys = BuildTelemetryKeys();
     return keys;
 }
 

@@ -815,7 +815,7 @@ bool SendReady(std::uint8_t ready)
     return channel && EncodeReady(*channel, ready);
 }
 
-bool SendCreatePlayer(const char16_t* name)
+bool SendPlayerName(const char16_t* name)
 {
     ClientChannelConn* channel = Channel();
     return channel && EncodeCreatePlayer(*channel, name);

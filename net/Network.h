@@ -143,7 +143,7 @@ void BuildPlayerOptions(PlayerOptions& options);
 // Each sends one message; false (nothing sent) without a channel connection or when the message
 // could not be queued.
 
-bool SendCreatePlayer(const char16_t* name);
+bool SendPlayerName(const char16_t* name);
 bool SendDrivingAids(const DrivingAids& aids);
 bool SendConditionDone(std::uint8_t conditionId);
 bool SendLicenseResult(std::uint8_t mission, std::uint8_t state, std::uint32_t time);

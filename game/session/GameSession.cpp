@@ -539,6 +539,13 @@ void GameSession::ReportLap(int lap, std::uint32_t time)
     offline.Race().ReportLap(*this, lap, time);
 }
 
+void GameSession::NotifyCountdownEnd()
+{
+    if (!room.IsRoomOwner())
+        return;
+    offline.Race().NotifyCountdownEnd();
+}
+
 void GameSession::RequestBestRecords()
 {
     offline.Race().RequestBestRecords(*this);

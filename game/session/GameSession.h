@@ -137,7 +137,7 @@ public:
     // 12 and above: that observer seat; else the driver at that place counted from the back.
     void KickByRank(int position);
     void BanPlayer(const char16_t* name);
-    // Titles of 1 to 31 characters.
+    // The owner's rename: titles of 1 to 31 characters go on to SetRoomTitle.
     void RenameTitle(const char16_t* title);
     void SendMyCarInfo();
     // The owner starts the race: online 1045, offline the course loading at once. Anybody else
@@ -259,9 +259,9 @@ public:
     std::uint32_t GetNextLicenseLevel() const { return garage.GetNextLicenseLevel(); }
     void SetTestDriveStatus(std::uint32_t status) { garage.SetTestDriveStatus(status); }
     std::uint32_t GetTestDriveStatus() const { return garage.GetTestDriveStatus(); }
-    void SetTestDriveReturn(std::uint32_t carId, std::uint32_t makerIndex, std::uint32_t carItemId)
+    void SetTestDrive(std::uint32_t carId, std::uint32_t makerIndex, std::uint32_t carItemId)
     {
-        garage.SetTestDriveReturn(carId, makerIndex, carItemId);
+        garage.SetTestDrive(carId, makerIndex, carItemId);
     }
 
     // Progress (ProgressModel) ------------------------------------------------------------------------
@@ -420,6 +420,9 @@ public:
     // listener hears it (in time attack also as the best-run time) and the profile's best laps
     // (game/OfflineSession.h) keep it.
     void ReportLap(int lap, std::uint32_t time);
+    // The start countdown reached zero: the room owner tells the server (1163); from anyone else,
+    // and offline, nothing is sent.
+    void NotifyCountdownEnd();
     // The best laps of the selected car on the room's course: online 1168 asks the server (its
     // 1169 reaches OnRecv1169); offline the three best laps of the car's class go to OnRecv1169
     // at once.
@@ -767,6 +770,10 @@ private:
     void AddSystemLine(int kind, const char* key, const char16_t* name);
     // After a selection: the own seat's icon, the owner's grade range and laps, 1066.
     void AfterCarSelected(std::uint32_t gradeBefore);
+    // Online the server hears the title (1109); offline the room takes it at once.
+    void SetRoomTitle(const char16_t* title);
+    // The racers a kick by rank counts from the back.
+    int CountPlayers() const { return room.CountRacers(); }
     // Course loading begins: the flag set, the dual team taken, the scene told.
     void BeginCourseLoading();
     bool dualSecondTeam = false;

@@ -438,7 +438,7 @@ void GameSession::KickByRank(int position)
             SetSeatState(position, static_cast<int>(kSlotOpen));
         return;
     }
-    const int place = room.CountRacers() - position - 1;
+    const int place = CountPlayers() - position - 1;
     const RoomSlot* slots = room.GetRoomSlots();
     for (int seat = 0; seat < kDriverSlotCount; ++seat) {
         if (slots[seat].state == kSlotTaken && slots[seat].gridOrder == place) {
@@ -460,7 +460,12 @@ void GameSession::RenameTitle(const char16_t* text)
     const std::size_t length = WideLength(text);
     if (!room.IsRoomOwner() || length < 1 || length > kRoomTitleSize - 1)
         return;
-    offline.Room().RenameTitle(*this, text);
+    SetRoomTitle(text);
+}
+
+void GameSession::SetRoomTitle(const char16_t* title)
+{
+    offline.Room().SetRoomTitle(*this, title);
 }
 
 void GameSession::SendMyCarInfo()

@@ -110,7 +110,7 @@ public:
     std::uint32_t GetTestDriveStatus() const { return testDriveStatus; }
     // The car shop's test drive: the car driven, the maker list's index and the owned car
     // selected before; a car id of 0 clears it. The garage opens the car shop while it is set.
-    void SetTestDriveReturn(std::uint32_t carId, std::uint32_t makerIndex, std::uint32_t carItemId)
+    void SetTestDrive(std::uint32_t carId, std::uint32_t makerIndex, std::uint32_t carItemId)
     {
         testDrive.value = carId;
         testDrive.secondValue = makerIndex;

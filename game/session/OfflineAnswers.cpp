@@ -326,7 +326,7 @@ public:
     void SetFreeSeatsState(GameSession& session, int state) const override { session.OnFreeSeatsState(state); }
     // Nobody else sits in an offline room.
     void BanPlayer(const char16_t*) const override {}
-    void RenameTitle(GameSession& session, const char16_t* title) const override { session.OnRoomTitle(title); }
+    void SetRoomTitle(GameSession& session, const char16_t* title) const override { session.OnRoomTitle(title); }
     void SendMyCarInfo(const CarSummary&, std::int32_t, std::int32_t, std::uint32_t, std::uint32_t) const override {}
     void InitiateCourseLoading(GameSession& session) const override { session.BeginCourseLoading(); }
     // The quick race is where a course of two sides is raced offline: its seats split between them.
@@ -362,6 +362,9 @@ public:
         session.listeners.Race().OnLapUpdate(session.GetMySlot(), lap, time);
         RecordOfflineLap(static_cast<std::int32_t>(time));
     }
+
+    // Nobody waits on the start offline.
+    void NotifyCountdownEnd() const override {}
 
     void RequestBestRecords(GameSession& session) const override
     {

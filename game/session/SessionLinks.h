@@ -112,7 +112,7 @@ public:
     virtual void SetSeatState(GameSession& session, int seat, int state) const = 0;
     virtual void SetFreeSeatsState(GameSession& session, int state) const = 0;
     virtual void BanPlayer(const char16_t* name) const = 0;
-    virtual void RenameTitle(GameSession& session, const char16_t* title) const = 0;
+    virtual void SetRoomTitle(GameSession& session, const char16_t* title) const = 0;
     virtual void SendMyCarInfo(const CarSummary& car, std::int32_t mass, std::int32_t power, std::uint32_t gradeMin,
                                std::uint32_t gradeMax) const = 0;
     virtual void InitiateCourseLoading(GameSession& session) const = 0;
@@ -128,6 +128,8 @@ public:
     virtual void ReportLoaded(GameSession& session) const = 0;
     virtual void ReportJump(GameSession& session, const JumpResult& jump) const = 0;
     virtual void ReportLap(GameSession& session, int lap, std::uint32_t time) const = 0;
+    // The owner's start countdown reached zero.
+    virtual void NotifyCountdownEnd() const = 0;
     virtual void RequestBestRecords(GameSession& session) const = 0;
     // count is already within the drivers' seats.
     virtual void EndRace(GameSession& session, int count, const int* seats, int driftScore,

@@ -213,7 +213,7 @@ public:
     }
 
     void BanPlayer(const char16_t* name) const override { SendBanPlayer(name); }
-    void RenameTitle(GameSession&, const char16_t* title) const override { SendRoomTitle(title); }
+    void SetRoomTitle(GameSession&, const char16_t* title) const override { SendRoomTitle(title); }
 
     void SendMyCarInfo(const CarSummary& car, std::int32_t mass, std::int32_t power, std::uint32_t gradeMin,
                        std::uint32_t gradeMax) const override
@@ -249,6 +249,8 @@ public:
     {
         SendLap(static_cast<std::uint8_t>(lap), time);
     }
+
+    void NotifyCountdownEnd() const override { SendCountdownEnd(); }
 
     void RequestBestRecords(GameSession& session) const override
     {

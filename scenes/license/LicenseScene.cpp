@@ -313,7 +313,7 @@ bool LicenseScene::StartMission(int missionId)
     SetLabel("totalLapLabel", Widen(std::to_string(sim->GetLapCount()).c_str()));
     OpenWindow("licenseHudWin");
     OpenWindow("licenseConditionWin");
-    OnConditionsChanged();
+    RefreshConditionList();
 
     // The check boxes: the aids of the run, the ghosts the player wants.
     const LicenseAids& applied = sim->GetAids();
@@ -446,7 +446,7 @@ void LicenseScene::Update(std::uint32_t now)
     UpdateReflection();
     UpdateToy(int(frameMs));
     if (UpdateDrift(int(frameMs)))
-        OnConditionsChanged();
+        RefreshConditionList();
     TickHud(int(frameMs));
     float steering = 0.0f, throttle = 0.0f, brake = 0.0f;
     if (demoMode && sim->GetControls(steering, throttle, brake))
@@ -655,7 +655,7 @@ bool LicenseScene::DoRetry(Widget*, DataNode*)
         CloseWindow("licenseSuccessWin");
         CloseWindow("licenseFailWin");
         StopMusic();
-        sim->Restart();
+        sim->RestartMission();
         endTimer = 0;
         resultConfirmed = resultReported = false;
         waitedForResult = 0;
@@ -673,7 +673,7 @@ bool LicenseScene::DoViewDemo(Widget*, DataNode*)
     if (demoMode && sim) {
         // Watching it again, in place.
         Resume();
-        sim->Restart();
+        sim->RestartMission();
         endTimer = 0;
         resultConfirmed = resultReported = false;
         if (racingCamera)
@@ -742,7 +742,7 @@ void LicenseScene::OnCountdownTick(int seconds)
     }
 }
 
-void LicenseScene::OnRunStart()
+void LicenseScene::OnRaceStart()
 {
     CloseWindow("raceReadyWin");
 }
@@ -752,7 +752,7 @@ void LicenseScene::OnObjectiveText(const std::string& textKey)
     SetLabel("licenseText", Text(textKey.c_str()));
 }
 
-void LicenseScene::OnConditionsChanged()
+void LicenseScene::RefreshConditionList()
 {
     if (!conditionList)
         return;

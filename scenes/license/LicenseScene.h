@@ -68,9 +68,9 @@ public:
     // LicenseRunEvents.
     void OnCountdownOpen(int seconds) override;
     void OnCountdownTick(int seconds) override;
-    void OnRunStart() override;
+    void OnRaceStart() override;
     void OnObjectiveText(const std::string& textKey) override;
-    void OnConditionsChanged() override;
+    void RefreshConditionList() override;
     void OnLap(int lap) override;
     void OnRunEnded() override;
     void OnSign(const std::string& texture) override;

@@ -208,7 +208,7 @@ void LoginScene::SubmitPlayerName()
         ShowMessage(UserNameErrorText(code), 0);
         return;
     }
-    if (!SendCreatePlayer(name)) {
+    if (!SendPlayerName(name)) {
         LogError("LoginScene: the name cannot be sent; no channel connection");
         ShowErrorKey("disconnected");
         return;

@@ -394,9 +394,12 @@ void RacingScene::OnStart(std::int32_t raceStartTime)
     race->SetRaceStart(raceStartTime);
     LogInfo("RacingScene: the start signal; start_ms=%d", int(raceStartTime));
     Sound::PlayOnce("sound.start");
+    GameSession* session = GetGameSession();
+    // The session sends it only from the room's owner.
+    if (session)
+        session->NotifyCountdownEnd();
     // The consumables the seat has installed (types 38 and 39) are used by racing, once (a jump
     // contest starts every jumper with its own signal).
-    GameSession* session = GetGameSession();
     if (session && !observer && mySlot >= 0 && mySlot < kRoomSlotCount && !consumablesUsed) {
         consumablesUsed = true;
         const RoomSlot& seat = session->GetRoomSlots()[mySlot];

@@ -820,7 +820,7 @@ void ReplayScene::DrawUnderUi()
         roomMirror->Draw();
     if (!options[kReplayOptionNameTags])
         return;
-    RenderTagLabels();
+    CreateNameTags();
     player.PlaceNameTags(*mainCamera, GetMilliseconds(), tagAspects);
     tagRanks.resize(std::size_t(player.GetUserCount()));
     for (int u = 0; u < player.GetUserCount(); ++u)
@@ -841,7 +841,7 @@ void ReplayScene::DrawUnderUi()
         font->Release();
 }
 
-void ReplayScene::RenderTagLabels()
+void ReplayScene::CreateNameTags()
 {
     const int racing = std::min(player.GetRacingUsers(), int(tagAspects.size()));
     if (int(tagLabels.size()) >= racing)

@@ -192,7 +192,7 @@ private:
     void UpdateTelemetryValues();
     // Renders the labels of the racing users that have none yet (the GL context is current while
     // drawing); their shapes follow the rendered plates.
-    void RenderTagLabels();
+    void CreateNameTags();
     void ColourTelemetryRows();
     // The static map of the course and the followed car's reflection map ("reflectionLevel"
     // 1..3); released with the replay, giving the device its earlier reflection back.

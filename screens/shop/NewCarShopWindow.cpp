@@ -120,7 +120,7 @@ void NewCarShopWindow::Show()
         carId = static_cast<int>(GetGarageModel()->GetTestDriveCar());
         makerList->SelectMakerAt(static_cast<int>(GetGarageModel()->GetTestDriveMakerIndex()));
         session->SelectCar(GetGarageModel()->GetTestDriveCarItem(), 0);
-        session->SetTestDriveReturn(0, 0, 0);
+        session->SetTestDrive(0, 0, 0);
         if (host)
             host->UpdateCurrentCarLabel();
     }
@@ -528,7 +528,7 @@ void NewCarShopWindow::StartTestDrive()
     GetRoomModel()->SetGameMode(kGameModeTimeAttack);
     session->CreateChannel(settings);
     session->SetAiCount(0);
-    session->SetTestDriveReturn(static_cast<std::uint32_t>(carId),
+    session->SetTestDrive(static_cast<std::uint32_t>(carId),
                                 static_cast<std::uint32_t>(makerList->GetSelectedIndex()), previousItem);
     session->SetCourse(kTestDriveCourse);
     session->SetRaceStage(0);

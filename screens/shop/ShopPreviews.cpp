@@ -116,7 +116,7 @@ void DashboardWidget::ShowDashboard(int id)
 
 DashboardWidget::~DashboardWidget()
 {
-    dials.Release();
+    dials.ReleaseTextures();
 }
 
 void DashboardWidget::DrawContent()

@@ -209,7 +209,7 @@ TEST_F(GarageSceneTest, TheFirstWindowFollowsTheSessionsState)
         {"introduction without rewards", [](GameSession& s) { s.SetLicenseMission(1); }, "newLicenseWin", true},
         {"licence test", [](GameSession& s) { s.SetLicenseMission(2); }, "newLicenseWin", true},
         // Back from the dealer's test drive: the dealer, and the main menu that leads on from it.
-        {"test drive", [](GameSession& s) { s.SetTestDriveReturn(kSampleCar, 4, 0); }, "newCarShopWin", false, "mainMenu"},
+        {"test drive", [](GameSession& s) { s.SetTestDrive(kSampleCar, 4, 0); }, "newCarShopWin", false, "mainMenu"},
         // The time attack's ghost mode is no test drive.
         {"time attack", [](GameSession& s) { s.SetTestDriveStatus(1); }, "mainMenu", false},
         {"championship", [](GameSession& s) { s.SetChampionshipReturn(true); }, "championshipListWin", false},
@@ -219,7 +219,7 @@ TEST_F(GarageSceneTest, TheFirstWindowFollowsTheSessionsState)
         SCOPED_TRACE(c.name);
         session->SetLicenseMission(0);
         session->SetTestDriveStatus(0);
-        session->SetTestDriveReturn(0, 0, 0);
+        session->SetTestDrive(0, 0, 0);
         session->SetChampionshipReturn(false);
         session->SetFirstLicenseGained(false);
         c.prepare(*session);

@@ -574,6 +574,43 @@ TEST_F(RaceSceneOnlineTest, ATimeAttackRecordOpensItsWindowAndLeavingUploadsTheF
     EXPECT_TRUE(PumpUntil([&] { return !session->Room().IsInRoom(); })) << server.All() << log.All();
 }
 
+// The start countdown reaching zero is told to the server by the room's owner only: carol owns a
+// room she joins first; where a bot took the room before her, the bot owns it.
+class CountdownEndTest : public RaceSceneOnlineTest {
+protected:
+    // Joins a room of those words and runs the race's frames to the start signal, which is due as
+    // soon as the race begins (its begin time 5 s in the past).
+    void RunToTheStart(const std::string& roomWords)
+    {
+        ASSERT_TRUE(server.Command("begin race at=-5000"));
+        RacingScene* race = EnterRace(roomWords);
+        ASSERT_NE(race, nullptr);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (race->GetFlow().GetState() != kRaceRacing && std::chrono::steady_clock::now() < end) {
+            Frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_EQ(race->GetFlow().GetState(), kRaceRacing) << server.All() << log.All();
+    }
+};
+
+TEST_F(CountdownEndTest, TheOwnerTellsTheServer)
+{
+    RunToTheStart("title=Mine course=1");
+    ASSERT_TRUE(session->Room().IsRoomOwner());
+    EXPECT_FALSE(server.Await("packet port=channel type=1163", Pumper()).empty()) << server.All();
+}
+
+TEST_F(CountdownEndTest, AGuestTellsNothing)
+{
+    RunToTheStart("title=Theirs course=1 bots=3 botcar=101");
+    ASSERT_FALSE(session->Room().IsRoomOwner());
+    // The lap report goes out after the start; the server reads the stream in order.
+    session->ReportLap(1, 1000);
+    ASSERT_FALSE(server.Await("packet port=channel type=1056", Pumper()).empty()) << server.All();
+    EXPECT_TRUE(server.Reports("packet port=channel type=1163").empty()) << server.All();
+}
+
 // The finish window opens at the player's own finish, another racer's finish opens nothing.
 TEST_F(RaceSceneOnlineTest, TheFinishWindowOpensAtThePlayersOwnFinish)
 {

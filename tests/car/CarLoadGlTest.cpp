@@ -393,9 +393,9 @@ TEST_F(CarLoadGlTest, BoostLocatorsGiveFlameSlotsAndEachCarReleasesItsOwnEmitter
     ASSERT_TRUE(first.Load(boosted->installed, false));
     ASSERT_TRUE(second.Load(boosted->installed, false));
     ASSERT_TRUE(without.Load(plain->installed, false));
-    first.CreateEffectEmitters(system, list);
-    second.CreateEffectEmitters(system, list);
-    without.CreateEffectEmitters(system, list);
+    first.SetEffectSystem(system, list);
+    second.SetEffectSystem(system, list);
+    without.SetEffectSystem(system, list);
 
     ASSERT_EQ(first.GetBoostSlotCount(), Car::kBoostSlotCapacity);
     for (int slot = 0; slot < 2; ++slot) {
@@ -414,8 +414,8 @@ TEST_F(CarLoadGlTest, BoostLocatorsGiveFlameSlotsAndEachCarReleasesItsOwnEmitter
     for (int slot = 0; slot < 2; ++slot)
         EXPECT_TRUE(first.GetBoostEmitter(slot, 0)->IsActive());
     for (int round = 0; round < 20; ++round) {
-        first.SetBackfiring(false);
-        first.SetBackfiring(true);
+        first.SetBackfire(false);
+        first.SetBackfire(true);
     }
     for (int slot = 0; slot < 2; ++slot) {
         int lit = 0;
@@ -424,7 +424,7 @@ TEST_F(CarLoadGlTest, BoostLocatorsGiveFlameSlotsAndEachCarReleasesItsOwnEmitter
         EXPECT_GE(lit, 1) << slot;
     }
     without.SetBoosting(true);  // no slots: nothing to light
-    without.SetBackfiring(true);
+    without.SetBackfire(true);
 
     // One car gives its emitters back; the other's keep burning.
     first.ReleaseEffectEmitters(system);
@@ -607,7 +607,7 @@ TEST_F(CarLoadGlTest, AContactRaisesTheSimulatorsEventsAndSparksAndSlipstreamQui
         car.AttachToEntity(entity);
         car.PlaceAt(env, kPlaceExact, Vector3{0.0f, 0.0f, 0.0f}, Quaternion::Identity(), Vector3{}, Vector3{});
         ASSERT_NE(car.GetSimulator(), nullptr);
-        car.CreateEffectEmitters(system, list);
+        car.SetEffectSystem(system, list);
         ASSERT_NE(car.GetCollisionEmitter(), nullptr);
 
         // The car is the pair's second entity: the normal is turned to push the car away.
@@ -619,7 +619,7 @@ TEST_F(CarLoadGlTest, AContactRaisesTheSimulatorsEventsAndSparksAndSlipstreamQui
         contact.point = Vector3{1.0f, 2.0f, 0.5f};
         contact.normal = Vector3{1.0f, 0.0f, 0.0f};
         car.GetSimulator()->ClearEvents();
-        car.OnContact(contact);
+        car.HandleContact(contact);
         const std::uint32_t events = car.GetSimulator()->GetPresentation().eventFlags;
         EXPECT_TRUE(events & kContactStartEvent);
         EXPECT_TRUE(events & kContactTouchingEvent);
@@ -633,7 +633,7 @@ TEST_F(CarLoadGlTest, AContactRaisesTheSimulatorsEventsAndSparksAndSlipstreamQui
         // The end of a touch: its event only, no sparks moved.
         contact.events = kNotifyOnEndTouch;
         contact.point = Vector3{9.0f, 9.0f, 9.0f};
-        car.OnContact(contact);
+        car.HandleContact(contact);
         EXPECT_TRUE(car.GetSimulator()->GetPresentation().eventFlags & kContactEndEvent);
         EXPECT_EQ(sparks->position, (Vector3{1.0f, 2.0f, 0.5f}));
 

@@ -256,13 +256,13 @@ TEST_F(CarObjectTest, ACarWithoutPictureSoundsOrEffectsUpdatesSafely)
         car.OnSimulationStep(5);
         car.Update(16);
     }
-    car.EndSkidMarks();
-    car.ClearTrails();
+    car.BreakSkidMarks();
+    car.ClearSkidMarks();
     car.SetSoundEnabled(false);
     car.SetSoundEnabled(true);
     car.UpdateHorn(true);
     car.SetBoosting(true);
-    car.SetBackfiring(true);
+    car.SetBackfire(true);
     car.Update(16);
     EXPECT_EQ(car.GetBoostSlotCount(), 0);
     EXPECT_EQ(car.FindPartNode("body"), nullptr);

@@ -41,7 +41,7 @@ protected:
     }
     void TearDown() override
     {
-        dashboard.Release();
+        dashboard.ReleaseTextures();
         GameDataGlTest::TearDown();
     }
 

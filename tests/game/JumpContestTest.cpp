@@ -58,15 +58,15 @@ TEST(JumpContestTest, AContactReportsOnlyTheLocalPlayersOwnJump)
     contest.OnJumpGate(0);
     contest.OnJumpGate(3);
     JumpOutcome result;
-    EXPECT_FALSE(contest.CheckContact(0, Vector3{0.0f, 108.0f, 1.0f}, result)) << "another player's jump";
-    ASSERT_TRUE(contest.CheckContact(3, Vector3{0.0f, 108.0f, 1.0f}, result));
+    EXPECT_FALSE(contest.CheckJumpContact(0, Vector3{0.0f, 108.0f, 1.0f}, result)) << "another player's jump";
+    ASSERT_TRUE(contest.CheckJumpContact(3, Vector3{0.0f, 108.0f, 1.0f}, result));
     EXPECT_EQ(result.slot, 3);
     EXPECT_FLOAT_EQ(result.distance, 8.0f);
-    EXPECT_FALSE(contest.CheckContact(3, Vector3{0.0f, 109.0f, 1.0f}, result));
+    EXPECT_FALSE(contest.CheckJumpContact(3, Vector3{0.0f, 109.0f, 1.0f}, result));
     JumpContest observer = Contest(-1);
     observer.OnJumpGate(0);
-    EXPECT_FALSE(observer.CheckContact(0, Vector3{}, result));
-    EXPECT_FALSE(observer.CheckContact(-1, Vector3{}, result));
+    EXPECT_FALSE(observer.CheckJumpContact(0, Vector3{}, result));
+    EXPECT_FALSE(observer.CheckJumpContact(-1, Vector3{}, result));
 }
 
 TEST(JumpContestTest, TheExpiryGivesMinusOneOnceAndOnlyForTheLocalJumper)

@@ -49,7 +49,7 @@ constexpr int kSampleCar = 101;
 struct CountdownLog : LicenseRunEvents {
     void OnCountdownOpen(int seconds) override { opened.push_back(seconds); }
     void OnCountdownTick(int seconds) override { ticks.push_back(seconds); }
-    void OnRunStart() override { ++starts; }
+    void OnRaceStart() override { ++starts; }
     void OnObjectiveText(const std::string& key) override { texts.push_back(key); }
     void OnRunEnded() override { ++ends; }
     void OnWrongWay(bool show) override { wrongWay.push_back(show); }
@@ -230,7 +230,7 @@ TEST_F(LicenseRunTest, ThePilotStopsInTheZoneAndWinsGold)
     EXPECT_GT(run.GetRecordedFrames(), 4 * (run.Judge().GetFinishTime() / 1000));
 
     // Retry: the car is back at the start, the rules afresh.
-    ASSERT_TRUE(run.Restart());
+    ASSERT_TRUE(run.RestartMission());
     EXPECT_FALSE(run.Judge().HasEnded());
     EXPECT_FALSE(IsClientConditionDone(4));
     EXPECT_EQ(run.GetSimulatedTime(), 0);

@@ -90,7 +90,7 @@ TEST_F(RaceContactsTest, TwoCarsPushedApartKnockOnceAndCarryTheirFlag)
     racers.push_back(SampleRacer(1));
     RaceWorld world;
     ASSERT_TRUE(world.Start(course, std::move(racers)));
-    world.SetupCollisionRules(true, true);
+    world.SetCollisionGroups(true, true);
     RaceContacts contacts;
     Heard heard;
     AfterEachStep hooks(world, contacts, heard);

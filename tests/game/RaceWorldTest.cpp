@@ -236,7 +236,7 @@ float SeparationAfterASecond(bool carsCollide, bool teamMatesCollide, int firstT
     RaceWorld race;
     if (!race.Start(course, std::move(racers)))
         return -1.0f;
-    race.SetupCollisionRules(carsCollide, teamMatesCollide);
+    race.SetCollisionGroups(carsCollide, teamMatesCollide);
     for (int i = 0; i < 50; ++i)
         race.RunFrame(20);
     const Vector3 a = race.GetCar(0)->GetEntity()->GetPosition();

@@ -334,7 +334,7 @@ TEST_F(ChannelTest, NewPlayerIsNamedOnlyWhenTheServerAccepts)
         ASSERT_NE(ConnectLoginServer(server.LoginAddress(), "carol", "abcdefghijklmnopq"), nullptr);
         ASSERT_TRUE(PumpUntil([&] { return scene.Has("OnNewPlayer"); })) << scene.All() << log.All();
         const std::u16string before = session->GetPlayerName();
-        EXPECT_TRUE(SendCreatePlayer(u"Caro"));
+        EXPECT_TRUE(SendPlayerName(u"Caro"));
         EXPECT_FALSE(server.Await("packet port=channel type=1125 enc=1 name=Caro", pump).empty()) << server.All();
         ASSERT_TRUE(PumpUntil([&] {
             return scene.Has("OnCreatePlayerResult Caro 1") || scene.Has("OnCreatePlayerResult Caro 0");
