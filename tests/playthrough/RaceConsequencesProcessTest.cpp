@@ -104,7 +104,9 @@ TEST(RaceConsequencesXvfbTest, ASlidePaysItsDriftAndTheHiredDriverServesARaceLes
     if (!HasXServer())
         GTEST_SKIP() << "needs an X server (the playthrough_consequences_xvfb test)";
     const fs::path run = MakeRunDirectory("consequences");
-    MakePlayer(run, 9000);
+    // Savings for the driver (9,000) and for repairing the car whatever the slide leaves of it
+    // (a whole car of its class costs 10,000): the prize alone may not cover a hard knock.
+    MakePlayer(run, 19000);
     if (HasFatalFailure())
         return;
     Kept before;
