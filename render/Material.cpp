@@ -110,8 +110,6 @@ void Material::SetReflection(float) {}
 
 void Material::SetShininess(float) {}
 
-void Material::SetHint(int) {}
-
 void Material::LoadDefault()
 {
     // The checkerboard is found by the material's texture lookup under a registered name for

@@ -95,9 +95,6 @@ public:
     virtual const char* DetachDiffuseTexture();
     virtual void SetReflection(float amount);
     virtual void SetShininess(float shininess);
-    // A per-use hint for material classes that want one; neither class here acts on it, so
-    // callers may pass it whatever material they hold.
-    virtual void SetHint(int hint);
     // A new material with the same content (one reference for the caller).
     virtual Material* Clone() const = 0;
 

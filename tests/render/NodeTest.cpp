@@ -450,10 +450,8 @@ TEST_F(NodeTest, ClonedMaterialsAreTheNodesOwnAndItsChildrenKeepTheShared)
     EXPECT_EQ(copy->GetChild(0)->GetMesh(0)->GetMaterial(), diffuse);  // children are left alone
     EXPECT_EQ(diffuse->RefCount(), shared - 2);
 
-    // Painting the copy leaves the master's material as it was; the hint changes nothing either.
+    // Painting the copy leaves the master's material as it was.
     own->SetDiffuseColor(Color(0, 0, 1, 1));
-    own->SetHint(7);
-    diffuse->SetHint(7);
     EXPECT_EQ(own->GetDiffuseColor(), Color(0, 0, 1, 1));
     EXPECT_EQ(master->GetMesh(0)->GetMaterial()->GetDiffuseColor(), Color(1, 0, 0, 1));
     EXPECT_EQ(static_cast<StandardMaterial*>(diffuse)->GetShininess(), 12.0f);
