@@ -14,7 +14,9 @@
 //   marks, the viewed car's shadow, reflection level 1, no blur, no glow), 10 the defaults and
 //   the room mirror as the race draws it over the frame (the sample car's glass and frame, the
 //   course's mirror meshes by "roomMirrorDetail", the sky and the other cars seen back from the
-//   first car's driver), 11 the defaults with every car's particle pools kept full (what a
+//   first car's driver; below the highest "roomMirrorDetail" the cars in it are their
+//   low-detail stand-ins, as the race shows them), 11 the defaults with every car's particle
+//   pools kept full (what a
 //   pile-up or a long burnout throws up). Name tags and the rest of the display are the race
 //   scene's and are not drawn here.
 // The detail options come from the environment: BENCH_DETAIL=<n> sets "graphicDetail" and
@@ -38,6 +40,10 @@
 // for n = 1,
 // every material at order 0 (by programs and names alone: the grass before the road). Run with
 // LP_NUM_THREADS=0 the shading is on the timed thread, so the CPU ratio holds all of the work.
+//
+// BM_MirrorCars: the room mirror alone over the defaults' frame (case 10's mirror), paired in one
+// process: the cars in it as their low-detail stand-ins against their full pictures, whatever
+// BENCH_DETAIL says; counters "ours_draws" and "reference_draws" the draws of each mirror.
 //
 // BM_CarParticles: 8 cars' full pools (32,000 particles) stepped by 16 ms and built into their
 // sprite groups under a view matrix: the particles' share of the looks, on the CPU alone.
@@ -239,38 +245,42 @@ public:
         if (blur || glow)
             env->ResizeScreenFilters(kViewport);
         if (feature == kDefaultsMirror)
-            return AddMirror(shared);
+            return AddMirror(shared, mirror, mirrorCamera, RoomMirror::UsesLowDetailCars(DetailLevel()));
         return true;
     }
 
-    // The room mirror of the race: the sample car's glass and frame, the course's mirror meshes
-    // and sky, every car put into it each frame, the eye at the first car's driver.
-    bool AddMirror(Shared& shared)
+    // A room mirror of the race: the sample car's glass and frame, the course's mirror meshes
+    // and sky, every car put into it (as the race does at load, the stand-ins made then), the eye
+    // at the first car's driver.
+    bool AddMirror(Shared& shared, std::unique_ptr<RoomMirror>& made, RefPtr<Camera>& camera, bool lowDetailCars)
     {
-        mirror = CreateRoomMirror(mirrorCamera, env);
+        made = CreateRoomMirror(camera, env);
+        made->SetLowDetailCars(lowDetailCars);
         static const std::vector<Node*> kNoSky;
         const CourseTrack* track = race->GetTrack();
-        if (!LoadCarRoomMirror(*mirror, race->GetCar(0), shared.course->GetRoomMirrorMeshes(),
+        if (!LoadCarRoomMirror(*made, race->GetCar(0), shared.course->GetRoomMirrorMeshes(),
                                track ? track->GetSkyNodes() : kNoSky))
             return false;
-        mirror->Layout(kWidth, kHeight, float(kWidth), float(kHeight));
-        mirror->SetOwnSlot(0);
-        mirror->SetEnabled(true);
-        return mirror->IsEnabled();
+        made->Layout(kWidth, kHeight, float(kWidth), float(kHeight));
+        made->SetOwnSlot(0);
+        made->SetEnabled(true);
+        for (int slot = 0; slot < kCars; ++slot)
+            SetRoomMirrorCar(*made, slot, race->GetCar(slot));
+        return made->IsEnabled();
     }
 
-    void DrawMirror()
+    void DrawMirror(RoomMirror& shown, Camera* camera)
     {
-        if (!PlaceRoomMirrorCamera(mirrorCamera.Get(), race->GetCar(0)))
+        if (!PlaceRoomMirrorCamera(camera, race->GetCar(0)))
             return;
         for (int slot = 0; slot < kCars; ++slot)
-            SetRoomMirrorCar(*mirror, slot, race->GetCar(slot));
+            SetRoomMirrorCar(shown, slot, race->GetCar(slot));
         // Over the frame, in the interface's projection, as the race draws it.
         gl.MatrixMode(GL_PROJECTION);
         gl.LoadMatrixf(Matrix4::Ortho(0.0f, float(kWidth), 0.0f, float(kHeight), -1.0f, 1.0f).m);
         gl.MatrixMode(GL_MODELVIEW);
         gl.LoadIdentity();
-        mirror->Draw();
+        shown.Draw();
     }
 
     bool Frame(double& looksMs)
@@ -310,7 +320,7 @@ public:
         if (glow)
             env->ApplyScreenGlow(camera.Get(), kViewport);
         if (mirror)
-            DrawMirror();
+            DrawMirror(*mirror, mirrorCamera.Get());
         gl.Finish();
         return gl.GetError() == GL_NO_ERROR;
     }
@@ -424,6 +434,38 @@ void BM_GroundOrder(benchmark::State& state)
     setOrders(true);
 }
 BENCHMARK(BM_GroundOrder)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(4.0);
+
+void BM_MirrorCars(benchmark::State& state)
+{
+    Shared* shared = Prepare();
+    RaceView view;
+    std::unique_ptr<RoomMirror> full;
+    RefPtr<Camera> fullCamera;
+    if (!shared || !view.Start(*shared) || !view.Configure(kDefaults, *shared) ||
+        !view.AddMirror(*shared, view.mirror, view.mirrorCamera, true) ||
+        !view.AddMirror(*shared, full, fullCamera, false)) {
+        state.SkipWithError("no GL device, course, race or mirror");
+        return;
+    }
+    // The frame under the mirrors once; each call then draws a mirror over it.
+    std::unique_ptr<RoomMirror> low = std::move(view.mirror);
+    double looksMs = 0.0;
+    view.Frame(looksMs);
+    std::uint64_t draws[2] = {};
+    std::uint64_t calls[2] = {};
+    const auto drawMirror = [&](int which, RoomMirror& shown, Camera* camera) {
+        const std::uint32_t before = shared->device->CurrentFrameStats().drawCalls;
+        view.DrawMirror(shown, camera);
+        gl.Finish();
+        draws[which] += shared->device->CurrentFrameStats().drawCalls - before;
+        ++calls[which];
+    };
+    RunPaired(
+        state, [&] { drawMirror(0, *low, view.mirrorCamera.Get()); }, [&] { drawMirror(1, *full, fullCamera.Get()); });
+    state.counters["ours_draws"] = calls[0] ? double(draws[0]) / double(calls[0]) : 0.0;
+    state.counters["reference_draws"] = calls[1] ? double(draws[1]) / double(calls[1]) : 0.0;
+}
+BENCHMARK(BM_MirrorCars)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(4.0);
 
 void BM_CarParticles(benchmark::State& state)
 {

@@ -2,6 +2,7 @@
 
 #include "car/CarPhysicsData.h"
 #include "core/Log.h"
+#include "game/LowDetailCar.h"
 #include "core/MathUtil.h"
 #include "core/Matrix.h"
 #include "core/OptionCatalogue.h"
@@ -101,7 +102,12 @@ void RoomMirror::SetCar(int slot, Node* root, const Vector3& position, const Qua
         return;
     if (!cars[slot]) {
         cars[slot] = env->CreateEntity(1);
-        cars[slot]->SetNode(root);
+        if (lowDetailCars) {
+            if (!standInMaker)
+                standInMaker = std::make_unique<LowDetailCars>();
+            standIns[slot] = RefPtr<Node>::Adopt(standInMaker->Make(*root));
+        }
+        cars[slot]->SetNode(standIns[slot] ? standIns[slot].Get() : root);
         carNodes[slot] = root;
         // The tree's bounds may be cached in the world (the main view asked first), so only
         // their size is taken: a sphere of the whole diagonal round the car's origin holds the
@@ -110,8 +116,17 @@ void RoomMirror::SetCar(int slot, Node* root, const Vector3& position, const Qua
         const bool empty = !(bounds.max.x >= bounds.min.x);
         carRadii[slot] = empty ? 0.0f : (bounds.max - bounds.min).Length();
     }
+    if (standIns[slot])
+        standIns[slot]->SetLocalTransform(carNodes[slot]->GetLocalTransform());
     cars[slot]->SetPosition(position);
     cars[slot]->SetOrientation(orientation);
+}
+
+Node* RoomMirror::GetShownNode(int slot) const
+{
+    if (slot < 0 || slot >= kCars)
+        return nullptr;
+    return standIns[slot] ? standIns[slot].Get() : carNodes[slot];
 }
 
 void RoomMirror::SetLight(Light* light)
@@ -127,6 +142,7 @@ void RoomMirror::RemoveCar(int slot)
     env->RemoveEntity(cars[slot]);
     cars[slot] = nullptr;
     carNodes[slot] = nullptr;
+    standIns[slot] = nullptr;
 }
 
 void RoomMirror::SetEnabled(bool on)
@@ -202,13 +218,14 @@ void RoomMirror::ShowCars()
             const Sphere sphere{camera->GetViewMatrix().TransformPoint(cars[slot]->GetPosition()), carRadii[slot]};
             shown = frustum->TestSphere(sphere) != kFrustumOutside;
         }
-        carNodes[slot]->SetVisible(shown);
+        GetShownNode(slot)->SetVisible(shown);
     }
 }
 
 bool RoomMirror::IsCarShown(int slot) const
 {
-    return slot >= 0 && slot < kCars && carNodes[slot] && carNodes[slot]->IsVisible();
+    const Node* shown = GetShownNode(slot);
+    return shown && shown->IsVisible();
 }
 
 void RoomMirror::Draw()

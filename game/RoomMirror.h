@@ -12,18 +12,23 @@
 //
 // The meshes are modelled in screen heights, x in units of three quarters of the screen width.
 // A mirror whose rectangle comes out empty (no mirror mesh) stays off, with one log line. The own
-// slot's car is never shown in it. Main thread only.
+// slot's car is never shown in it. Below the highest "roomMirrorDetail" the race's mirror shows
+// each car by a low-detail stand-in (game/LowDetailCar.h) made when the car is first set, in a
+// handful of draws instead of one per wheel nut and lamp. Main thread only.
 
 #include "core/MathGeometry.h"
 #include "core/Quaternion.h"
+#include "core/RefPtr.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 class Camera;
 class Entity;
 class Light;
+class LowDetailCars;
 class Node;
 class SceneEnv;
 struct RoomMirrorSpec;
@@ -33,6 +38,8 @@ public:
     static constexpr int kCars = 12;
     static constexpr float kFovDegrees = 20.0f;
     static constexpr float kNear = 0.1f;
+    // The "roomMirrorDetail" from which the mirror shows the cars' own full pictures.
+    static constexpr int kFullCarDetail = 2;
 
     explicit RoomMirror(Camera* camera);
     ~RoomMirror();
@@ -43,9 +50,16 @@ public:
     // only at the first load. An invalid record: "room mirror is invalid", nothing changes.
     bool Load(const RoomMirrorSpec& record, const std::vector<std::string>& courseMeshes,
               const std::vector<Node*>& extra);
-    // The slot's car (its own root node, shared) at its drawn place.
+    // The slot's car (its own root node, shared) at its drawn place; with low-detail cars on, its
+    // stand-in is made at the slot's first call and follows the root's transform.
     void SetCar(int slot, Node* root, const Vector3& position, const Quaternion& orientation);
     void RemoveCar(int slot);
+    // Whether the cars set from now on show by low-detail stand-ins (off after construction).
+    void SetLowDetailCars(bool on) { lowDetailCars = on; }
+    // Whether a mirror at that "roomMirrorDetail" shows the cars by their stand-ins.
+    static bool UsesLowDetailCars(int detail) { return detail < kFullCarDetail; }
+    // The node the mirror shows for the slot: the car's stand-in, or its root; null when unset.
+    Node* GetShownNode(int slot) const;
     void SetOwnSlot(int slot) { ownSlot = slot; }
     int GetOwnSlot() const { return ownSlot; }
     // The light of the mirror's scene (the world's own, so the mirror is lit as the road is).
@@ -81,6 +95,9 @@ private:
     Entity* course = nullptr;       // of env; null until the first load
     Entity* cars[kCars] = {};       // of env
     Node* carNodes[kCars] = {};     // the cars' root nodes (not owned: their entities hold them)
+    RefPtr<Node> standIns[kCars];   // the cars' low-detail stand-ins, where made
+    std::unique_ptr<LowDetailCars> standInMaker;   // the merged meshes, shared by a model's cars
+    bool lowDetailCars = false;
     float carRadii[kCars] = {};     // m, round each car's origin: its bounds' whole diagonal
     Node* mirrorMesh = nullptr;     // one reference each; may be null
     Node* frameMesh = nullptr;

@@ -3,7 +3,8 @@
 // mirrored camera at the driver's eye looking back. It follows the viewed car, shows per the
 // option "roomMirror" (the "mirror" key flips it), and hides in the views that look at the car
 // from outside and above (helicopter, stationary, orbit), while "rearview" is held, before the
-// countdown and behind the results.
+// countdown and behind the results. Below the mirror's highest detail the cars in it are their
+// low-detail stand-ins, made with the race's views.
 
 #include "scenes/race/RacingScene.h"
 #include "scenes/race/RaceHud.h"
@@ -12,6 +13,7 @@
 #include "course/Course.h"
 #include "course/CourseTrack.h"
 #include "game/DrivingControls.h"
+#include "game/RaceSim.h"
 #include "game/RaceRoomMirror.h"
 #include "game/RoomMirror.h"
 #include "render/Camera.h"
@@ -26,13 +28,26 @@ namespace {
 constexpr int kActionRearView = 27;
 constexpr int kActionMirror = 40;
 
+// Every racer's car into the mirror at its drawn place.
+void SetMirrorCars(RoomMirror& mirror, const RaceSim& race)
+{
+    for (int i = 0; i < race.GetRacerCount(); ++i) {
+        const int slot = race.GetSlot(i);
+        SetRoomMirrorCar(mirror, slot, race.GetCar(slot));
+    }
+}
+
 }  // namespace
 
 void RacingScene::SetupRoomMirror()
 {
     roomMirror = CreateRoomMirror(mirrorCamera, env);
+    // The cars behind show small in the glass: below its highest detail each shows by a stand-in
+    // of a few draws, made now with the race rather than in the first frame the mirror shows.
+    roomMirror->SetLowDetailCars(RoomMirror::UsesLowDetailCars(GetOption(kOptionRoomMirrorDetail)));
     mirrorLoadedSlot = -1;
     LoadRoomMirror();
+    SetMirrorCars(*roomMirror, *race);
 }
 
 void RacingScene::LoadRoomMirror()
@@ -80,10 +95,7 @@ void RacingScene::UpdateRoomMirror()
     if (!show)
         return;
     roomMirror->SetOwnSlot(viewSlot);
-    for (int i = 0; i < race->GetRacerCount(); ++i) {
-        const int slot = race->GetSlot(i);
-        SetRoomMirrorCar(*roomMirror, slot, race->GetCar(slot));
-    }
+    SetMirrorCars(*roomMirror, *race);
 }
 
 void RacingScene::RemoveMirrorCar(int seat)

@@ -300,13 +300,17 @@ TEST_F(RaceSceneOfflineTest, TheRoomMirrorShowsTheCarBehindAndNeverTheOwnCar)
     ASSERT_GT(rect[3] - rect[1], 10);
     struct Counts {
         int white = 0, red = 0;
+        std::uint32_t draws = 0;
     };
     const auto probe = [&] {
+        const std::uint32_t before = gRenderDevice->CurrentFrameStats().drawCalls;
         race->Draw();
+        const std::uint32_t draws = gRenderDevice->CurrentFrameStats().drawCalls - before;
         std::vector<std::uint8_t> rgba;
         const int x = rect[0] + 3, y = rect[1] + 3, w = rect[2] - rect[0] - 6, h = rect[3] - rect[1] - 6;
         EXPECT_TRUE(ReadFramebufferRgba(x, y, w, h, rgba));
         Counts counts;
+        counts.draws = draws;
         for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
             const int r = rgba[i], g = rgba[i + 1], b = rgba[i + 2];
             // The white paint as lit, its shaded flanks a little darker; the pale sky is bluer,
@@ -322,10 +326,15 @@ TEST_F(RaceSceneOfflineTest, TheRoomMirrorShowsTheCarBehindAndNeverTheOwnCar)
     EXPECT_GT(shown.white, 300) << "the car behind in the mirror";
     // The race's own view still shows every car after the mirror drew.
     for (int i = 0; i < race->GetRace().GetRacerCount(); ++i) {
-        const Entity* entity = mirror->GetCarEntity(race->GetRace().GetSlot(i));
-        ASSERT_NE(entity, nullptr);
-        EXPECT_TRUE(entity->GetSceneNode()->IsVisible()) << "slot " << race->GetRace().GetSlot(i);
+        const int slot = race->GetRace().GetSlot(i);
+        ASSERT_NE(mirror->GetCarEntity(slot), nullptr);
+        EXPECT_TRUE(race->GetRace().GetCar(slot)->GetRootNode()->IsVisible()) << "slot " << slot;
     }
+    // At the default "roomMirrorDetail" the car behind is its low-detail stand-in (the white above
+    // is its paint), the main view keeping the full car.
+    Node* carRoot = race->GetRace().GetCar(behind)->GetRootNode();
+    ASSERT_NE(mirror->GetShownNode(behind), nullptr);
+    EXPECT_NE(mirror->GetShownNode(behind), carRoot);
 
     // The car behind as the mirror's own slot: gone from the glass, and the player's car, which
     // stands in the mirror's view (its tail), shows.
@@ -337,6 +346,19 @@ TEST_F(RaceSceneOfflineTest, TheRoomMirrorShowsTheCarBehindAndNeverTheOwnCar)
     mirror->RemoveCar(behind);
     const Counts removed = probe();
     EXPECT_LT(removed.white * 3, shown.white) << removed.white << " of " << shown.white;
+    // What the car behind costs the frame is the mirror's draws of it: one per material of its
+    // stand-in, less than half a draw per mesh of its full picture.
+    const std::function<int(Node&)> meshes = [&](Node& node) {
+        int count = node.IsVisible() ? node.GetMeshCount() : 0;
+        for (int i = 0; node.IsVisible() && i < node.GetChildCount(); ++i)
+            count += meshes(*node.GetChild(i));
+        return count;
+    };
+    const int fullMeshes = meshes(*carRoot);
+    EXPECT_GT(fullMeshes, 20);
+    EXPECT_GT(shown.draws, removed.draws);
+    EXPECT_LT(int(shown.draws - removed.draws) * 2, fullMeshes)
+        << shown.draws - removed.draws << " draws for the car behind in the mirror, " << fullMeshes << " meshes";
     // The player's own red tail fills the glass only when it is not the mirror's own car; the
     // course's red (the boards seen past the car behind) is a few pixels beside it.
     EXPECT_GT(hidden.red, removed.red + 200) << "the player's car behind the eye";

@@ -1,0 +1,195 @@
+// The cars' low-detail stand-ins on a small car of squares, without a GL device: the meshes merged
+// into one per look at the places they stood on the car (a mirrored wheel keeping its faces
+// outward), a hidden part left out, the lamp's lit part and the paint the car's own, and the
+// merged meshes made once for the cars of one model.
+
+#include "game/LowDetailCar.h"
+
+#include "car/looks/CarLights.h"
+#include "core/Matrix.h"
+#include "core/RefPtr.h"
+#include "render/Material.h"
+#include "render/Mesh.h"
+#include "render/MeshDrawable.h"
+#include "render/Node.h"
+#include "tests/render/NodeTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// The unit square in the xy plane, facing +z: positions and normals, two triangles.
+Mesh* MakeSquare()
+{
+    const float vertices[24] = {0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1, 1, 1, 0, 0, 0, 1, 0, 1, 0, 0, 0, 1};
+    const std::uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    MeshGeometryDesc desc;
+    desc.format.stride = 24;
+    desc.format.slots[kSlotPosition] = {kComponentFloat3, 0};
+    desc.format.slots[kSlotNormal] = {kComponentFloat3, 12};
+    desc.box = BoundingBox(Vector3(0, 0, 0), Vector3(1, 1, 0));
+    desc.vertexCount = 4;
+    desc.vertexData = reinterpret_cast<std::uint8_t*>(const_cast<float*>(vertices));
+    desc.indexCount = 6;
+    desc.indexData = indices;
+    auto* mesh = new Mesh;
+    mesh->Init(desc);
+    return mesh;
+}
+
+Vector3 ReadFloats(const std::uint8_t* at)
+{
+    float v[3];
+    std::memcpy(v, at, sizeof(v));
+    return Vector3(v[0], v[1], v[2]);
+}
+
+Matrix4 Place(const Vector3& at, bool mirrored = false)
+{
+    return Matrix4::MultiplyAffine(Matrix4::Translation(at),
+                                   Matrix4::Scaling(Vector3(mirrored ? -1.0f : 1.0f, 1.0f, 1.0f)));
+}
+
+// A car of squares: a body and a bonnet painted alike (each with a copy of the paint of its own,
+// as a loaded car's parts have), a glass, four wheels (the right ones mirrored), a head lamp with
+// its hidden lit part, and a wing the car does not show.
+struct SquareCar {
+    SquareCar(Mesh* square, Mesh* tyre, const char* paint, float track)
+    {
+        root = RefPtr<Node>::Adopt(new Node);
+        const auto add = [&](Node* parent, const Matrix4& place, Mesh* mesh, const char* text, const char* name) {
+            RefPtr<Node> node = RefPtr<Node>::Adopt(new Node);
+            node->SetLocalTransform(place);
+            RefPtr<Material> material = RefPtr<Material>::Adopt(node_test::MakeMaterial(text, name));
+            node->AddMesh(mesh, material.Get());
+            parent->AddChild(node.Get());
+            return node.Get();
+        };
+        body = add(root.Get(), Place(Vector3(0.0f, 0.0f, 0.5f)), square, paint, "car.body");
+        add(body, Place(Vector3(0.0f, 1.0f, 0.0f)), square, paint, "car.body");   // the bonnet
+        add(body, Place(Vector3(0.0f, 0.0f, 0.4f)), square, "diffuse color ( r 0.2, g 0.2, b 0.3, a 0.5 )", "car.glass");
+        for (int i = 0; i < 4; ++i)
+            add(root.Get(), Place(Vector3(i % 2 ? track : -track, i < 2 ? 1.3f : -1.3f, 0.3f), i % 2 == 1), tyre,
+                "diffuse color ( r 0.1, g 0.1, b 0.1, a 1 )", "car.tyre");
+        wing = add(root.Get(), Place(Vector3(0.0f, -2.0f, 1.0f)), square, "diffuse color ( r 0, g 1, b 0, a 1 )", "car.wing");
+        wing->SetVisible(false);
+        lamp = RefPtr<HeadLightNode>::Adopt(new HeadLightNode);
+        lamp->SetLocalTransform(Place(Vector3(0.0f, 2.0f, 0.5f)));
+        RefPtr<Material> housing =
+            RefPtr<Material>::Adopt(node_test::MakeMaterial("diffuse color ( r 0.8, g 0.8, b 0.8, a 1 )", "car.lamp"));
+        lamp->AddMesh(square, housing.Get());
+        beam = RefPtr<Node>::Adopt(new Node);
+        RefPtr<Material> lit = RefPtr<Material>::Adopt(node_test::MakeMaterial("emissive color ( r 1, g 1, b 1, a 1 )", "car.beam"));
+        beam->AddMesh(square, lit.Get());
+        lamp->SetBeamNode(beam.Get());
+        root->AddChild(lamp.Get());
+    }
+
+    Material* Paint() const { return body->GetMesh(0)->GetMaterial(); }
+
+    RefPtr<Node> root;
+    Node* body = nullptr;
+    Node* wing = nullptr;
+    RefPtr<HeadLightNode> lamp;
+    RefPtr<Node> beam;
+};
+
+const char* const kWhitePaint = "diffuse color ( r 1, g 1, b 1, a 1 )";
+const char* const kRedPaint = "diffuse color ( r 0.8, g 0, b 0, a 1 )";
+
+// The stand-in's drawable drawing with a material of that name; null when none does.
+MeshDrawable* DrawableOf(Node& standIn, const char* materialName)
+{
+    for (int i = 0; i < standIn.GetMeshCount(); ++i)
+        if (standIn.GetMesh(i)->GetMaterial()->GetName() == materialName)
+            return standIn.GetMesh(i);
+    return nullptr;
+}
+
+bool HoldsNode(Node& node, const Node* wanted)
+{
+    for (int i = 0; i < node.GetChildCount(); ++i)
+        if (node.GetChild(i) == wanted || HoldsNode(*node.GetChild(i), wanted))
+            return true;
+    return false;
+}
+
+TEST(LowDetailCarTest, EachLookIsOneDrawOfItsPiecesWhereTheyStoodOnTheCar)
+{
+    RefPtr<Mesh> square = RefPtr<Mesh>::Adopt(MakeSquare());
+    SquareCar car(square.Get(), square.Get(), kWhitePaint, 0.8f);
+    LowDetailCars cars;
+    RefPtr<Node> standIn = RefPtr<Node>::Adopt(cars.Make(*car.root));
+
+    // Nine visible meshes in four looks: paint (body, bonnet), glass, tyres (four), lamp housing.
+    ASSERT_EQ(standIn->GetMeshCount(), 4);
+    MeshDrawable* paint = DrawableOf(*standIn, "car.body");
+    ASSERT_NE(paint, nullptr);
+    EXPECT_EQ(paint->GetMesh()->GetVertexCount(), 8u);
+    EXPECT_EQ(paint->GetMesh()->GetIndexCount(), 12u);
+    const BoundingBox box = paint->GetMesh()->GetBox();
+    EXPECT_EQ(box.min, Vector3(0.0f, 0.0f, 0.5f));   // the body 0.5 up, the bonnet 1 ahead of it
+    EXPECT_EQ(box.max, Vector3(1.0f, 2.0f, 0.5f));
+    MeshDrawable* glass = DrawableOf(*standIn, "car.glass");
+    ASSERT_NE(glass, nullptr);
+    EXPECT_FLOAT_EQ(glass->GetMesh()->GetBox().min.z, 0.9f);   // on the body: 0.5 + 0.4
+    EXPECT_NE(DrawableOf(*standIn, "car.lamp"), nullptr);
+    EXPECT_EQ(DrawableOf(*standIn, "car.wing"), nullptr) << "a part the car does not show";
+    EXPECT_EQ(DrawableOf(*standIn, "car.beam"), nullptr) << "the lit lamp is the car's own node";
+    EXPECT_TRUE(HoldsNode(*standIn, car.beam.Get()));
+
+    // The four tyres in one mesh, each where its wheel stands, every triangle still facing the way
+    // its normal does (the right wheels are mirrored: their winding is turned back).
+    MeshDrawable* tyres = DrawableOf(*standIn, "car.tyre");
+    ASSERT_NE(tyres, nullptr);
+    const Mesh& merged = *tyres->GetMesh();
+    ASSERT_EQ(merged.GetVertexCount(), 16u);
+    ASSERT_EQ(merged.GetIndexCount(), 24u);
+    EXPECT_EQ(merged.GetBox().min, Vector3(-0.8f, -1.3f, 0.3f));   // the right wheels reach in to 0.8 - 1
+    EXPECT_EQ(merged.GetBox().max, Vector3(0.8f, 2.3f, 0.3f));
+    const std::uint32_t stride = merged.GetFormat().GetStride();
+    const auto vertex = [&](std::uint16_t i) { return merged.GetVertexData() + std::size_t(i) * stride; };
+    for (std::uint32_t t = 0; t < 24; t += 3) {
+        const std::uint16_t* corner = merged.GetIndexData() + t;
+        const Vector3 a = ReadFloats(vertex(corner[0])), b = ReadFloats(vertex(corner[1])), c = ReadFloats(vertex(corner[2]));
+        const Vector3 normal = ReadFloats(vertex(corner[0]) + 12);
+        EXPECT_GT(Vector3::Dot(Vector3::Cross(b - a, c - a), normal), 0.0f) << "triangle " << t / 3;
+        EXPECT_FLOAT_EQ(normal.Length(), 1.0f);
+    }
+
+    // The paint is the car's own material: repainting the car repaints its stand-in.
+    EXPECT_EQ(paint->GetMaterial(), car.Paint());
+    car.Paint()->SetDiffuseColor(Color(0.0f, 0.0f, 1.0f, 1.0f));
+    EXPECT_EQ(paint->GetMaterial()->GetDiffuseColor().b, 1.0f);
+    EXPECT_EQ(paint->GetMaterial()->GetDiffuseColor().r, 0.0f);
+}
+
+TEST(LowDetailCarTest, TheCarsOfOneModelShareTheMergedMeshesAndKeepTheirOwnPaint)
+{
+    RefPtr<Mesh> square = RefPtr<Mesh>::Adopt(MakeSquare());
+    RefPtr<Mesh> tyre = RefPtr<Mesh>::Adopt(MakeSquare());
+    SquareCar white(square.Get(), tyre.Get(), kWhitePaint, 0.8f);
+    SquareCar red(square.Get(), tyre.Get(), kRedPaint, 0.8f);
+    SquareCar wide(square.Get(), tyre.Get(), kWhitePaint, 0.9f);   // the same model on wider wheels
+    LowDetailCars cars;
+    RefPtr<Node> whiteStandIn = RefPtr<Node>::Adopt(cars.Make(*white.root));
+    RefPtr<Node> redStandIn = RefPtr<Node>::Adopt(cars.Make(*red.root));
+    EXPECT_EQ(cars.GetModelCount(), 1);
+    ASSERT_EQ(redStandIn->GetMeshCount(), whiteStandIn->GetMeshCount());
+    for (int i = 0; i < whiteStandIn->GetMeshCount(); ++i)
+        EXPECT_EQ(redStandIn->GetMesh(i)->GetMesh(), whiteStandIn->GetMesh(i)->GetMesh()) << i;
+    EXPECT_EQ(DrawableOf(*whiteStandIn, "car.body")->GetMaterial(), white.Paint());
+    EXPECT_EQ(DrawableOf(*redStandIn, "car.body")->GetMaterial(), red.Paint());
+    EXPECT_FLOAT_EQ(DrawableOf(*redStandIn, "car.body")->GetMaterial()->GetDiffuseColor().g, 0.0f);
+
+    RefPtr<Node> wideStandIn = RefPtr<Node>::Adopt(cars.Make(*wide.root));
+    EXPECT_EQ(cars.GetModelCount(), 2);
+    EXPECT_EQ(DrawableOf(*wideStandIn, "car.tyre")->GetMesh()->GetBox().max.x, 0.9f);
+    // The body's meshes stood where the first car's did, but a model is shared whole or not at all.
+    EXPECT_NE(DrawableOf(*wideStandIn, "car.body")->GetMesh(), DrawableOf(*whiteStandIn, "car.body")->GetMesh());
+}
+
+}  // namespace

@@ -1,0 +1,196 @@
+// The room mirror's cars on "harbourLoop" as the build makes it: two sample cars, the second
+// nine metres behind the first, seen in the first car's mirror. Below the mirror's highest detail
+// the car behind is its low-detail stand-in: it covers the glass where the full car does, in the
+// same colours, for a fraction of the full car's draws.
+
+#include "game/LowDetailCar.h"
+#include "game/RaceCarViews.h"
+#include "game/RaceRoomMirror.h"
+#include "game/RaceSim.h"
+#include "game/RoomMirror.h"
+
+#include "car/Car.h"
+#include "course/Course.h"
+#include "course/CourseTrack.h"
+#include "device/Screenshot.h"
+#include "platform/Gl.h"
+#include "render/AnimationManager.h"
+#include "render/Camera.h"
+#include "render/Light.h"
+#include "render/RenderDevice.h"
+#include "tests/render/RenderTestSupport.h"
+#include "tests/support/GameDataGlTest.h"
+#include "world/Entity.h"
+#include "world/SceneEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kSampleCar = 101;
+
+class RoomMirrorCarsGlTest : public GameDataGlTest {
+protected:
+    void SetUp() override
+    {
+        GameDataGlTest::SetUp();
+        course.reset(CreateCourse("course.harbourLoop"));
+        ASSERT_NE(course, nullptr);
+        env = SceneEnv::Create(0.0f);
+        ASSERT_NE(env, nullptr);
+        LightDesc desc;
+        desc.direction = -Vector3(0.5f, 0.5f, 0.5f).Normalized();
+        auto* light = new Light;
+        light->SetDesc(desc);
+        env->SetLight(light);
+        light->Release();
+    }
+    void TearDown() override
+    {
+        race.reset();
+        course.reset();
+        SceneEnv::Destroy(env);
+        GameDataGlTest::TearDown();
+    }
+
+    // What the glass shows (inside the frame's edge) with the car behind and without it, and the
+    // draws the car behind added.
+    struct Glass {
+        int width = 0, height = 0;
+        std::vector<std::uint8_t> with, without;
+        std::uint32_t carDraws = 0;
+    };
+
+    Glass Look(bool lowDetail)
+    {
+        Glass glass;
+        RefPtr<Camera> camera;
+        std::unique_ptr<RoomMirror> mirror = CreateRoomMirror(camera, env);
+        mirror->SetLowDetailCars(lowDetail);
+        const std::int32_t* viewport = device->GetViewport();
+        const int width = viewport[2] - viewport[0];
+        const int height = viewport[1] - viewport[3];
+        if (!LoadCarRoomMirror(*mirror, race->GetCar(0), course->GetRoomMirrorMeshes(), race->GetTrack()->GetSkyNodes()))
+            return glass;
+        mirror->Layout(width, height, float(width), float(height));
+        mirror->SetOwnSlot(0);
+        mirror->SetEnabled(true);
+        if (!mirror->IsEnabled() || !PlaceRoomMirrorCamera(camera.Get(), race->GetCar(0)))
+            return glass;
+        Vector3 position, velocity;
+        Quaternion orientation;
+        GetCarFrame(race->GetCar(0), position, orientation, velocity);
+        const Vector3 forward = orientation.RotateVector(Vector3(0.0f, 1.0f, 0.0f));
+        RefPtr<Camera> view = RefPtr<Camera>::Adopt(
+            new Camera(position - forward * 7.0f + Vector3(0.0f, 0.0f, 2.2f), forward, Vector3(0.0f, 0.0f, 1.0f),
+                       Matrix4::Perspective(0.785f, float(width) / float(height), 0.1f, 700.0f)));
+        const int* rect = mirror->GetRectangle();
+        glass.width = rect[2] - rect[0] - 6;
+        glass.height = rect[3] - rect[1] - 6;
+        const auto draw = [&](std::vector<std::uint8_t>& rgba) {
+            gl.Viewport(0, 0, width, height);
+            gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+            gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+            // The race's own view first, as the race draws the mirror over it.
+            env->Submit(*view);
+            env->Draw(*view, viewport);
+            gl.MatrixMode(GL_PROJECTION);
+            gl.LoadMatrixf(Matrix4::Ortho(0.0f, float(width), 0.0f, float(height), -1.0f, 1.0f).m);
+            gl.MatrixMode(GL_MODELVIEW);
+            gl.LoadIdentity();
+            const std::uint32_t before = device->CurrentFrameStats().drawCalls;
+            mirror->Draw();
+            const std::uint32_t draws = device->CurrentFrameStats().drawCalls - before;
+            EXPECT_TRUE(ReadFramebufferRgba(rect[0] + 3, rect[1] + 3, glass.width, glass.height, rgba));
+            return draws;
+        };
+        for (int slot = 0; slot < 2; ++slot)
+            SetRoomMirrorCar(*mirror, slot, race->GetCar(slot));
+        const std::uint32_t withCar = draw(glass.with);
+        mirror->RemoveCar(1);
+        const std::uint32_t withoutCar = draw(glass.without);
+        glass.carDraws = withCar - withoutCar;
+        if (const char* folder = std::getenv("MIRROR_PICTURES"))
+            WriteRgbaPngFile((std::string(folder) + (lowDetail ? "/mirror_low.png" : "/mirror_full.png")).c_str(),
+                             glass.width, glass.height, glass.with.data());
+        return glass;
+    }
+
+    AnimationManager animations;
+    std::unique_ptr<Course> course;
+    std::unique_ptr<RaceSim> race;
+    SceneEnv* env = nullptr;
+};
+
+// The pixels where the car behind shows: those that change when it leaves the glass.
+std::vector<bool> Footprint(const std::vector<std::uint8_t>& with, const std::vector<std::uint8_t>& without)
+{
+    std::vector<bool> covered(with.size() / 4);
+    for (std::size_t i = 0; i < covered.size(); ++i)
+        covered[i] = std::abs(int(with[4 * i]) - int(without[4 * i])) + std::abs(int(with[4 * i + 1]) - int(without[4 * i + 1])) +
+                         std::abs(int(with[4 * i + 2]) - int(without[4 * i + 2])) > 24;
+    return covered;
+}
+
+TEST_F(RoomMirrorCarsGlTest, TheCarBehindShowsWhereTheFullCarDoesInAFewDraws)
+{
+    RaceSimSetup setup;
+    setup.courseId = 1;
+    setup.course = course.get();
+    setup.env = env;
+    setup.animations = &animations;
+    setup.localSlot = -1;
+    setup.viewSlot = 0;
+    for (int slot = 0; slot < 2; ++slot) {
+        RaceSimRacer racer;
+        racer.slot = slot;
+        racer.carId = kSampleCar;
+        setup.racers.push_back(racer);
+    }
+    race = RaceSim::Create();
+    ASSERT_TRUE(race->Start(setup));
+    Entity* courseEntity = race->GetTrack()->GetCourseEntity();
+    SetupRaceCarLooks(*race, 0, 1, courseEntity ? courseEntity->GetSceneNode() : nullptr);
+    // The second car nine metres straight behind the first, a little to its right.
+    Vector3 position, velocity;
+    Quaternion orientation;
+    ASSERT_TRUE(GetCarFrame(race->GetCar(0), position, orientation, velocity));
+    const Vector3 behind = position + orientation.RotateVector(Vector3(0.6f, -9.0f, 0.0f));
+    race->GetCar(1)->PlaceAt(env, kPlaceExact, behind, orientation, Vector3(), Vector3());
+    race->UpdateCars(20);
+
+    const Glass full = Look(false);
+    const Glass low = Look(true);
+    ASSERT_GT(full.width, 20);
+    ASSERT_EQ(low.with.size(), full.with.size());
+    ASSERT_EQ(low.without, full.without) << "the glass without the car behind is the same in both";
+
+    // Where the car shows: the full car covers a good part of the glass, the stand-in the same pixels.
+    const std::vector<bool> fullCar = Footprint(full.with, full.without);
+    const std::vector<bool> lowCar = Footprint(low.with, low.without);
+    int both = 0, either = 0, fullCount = 0;
+    int colourDifference = 0;
+    for (std::size_t i = 0; i < fullCar.size(); ++i) {
+        fullCount += fullCar[i];
+        both += fullCar[i] && lowCar[i];
+        either += fullCar[i] || lowCar[i];
+        if (fullCar[i] && lowCar[i])
+            for (int c = 0; c < 3; ++c)
+                colourDifference += std::abs(int(full.with[4 * i + c]) - int(low.with[4 * i + c]));
+    }
+    ASSERT_GT(fullCount, 400) << "the car behind fills part of the glass";
+    EXPECT_GT(both * 10, either * 9) << both << " of " << either << " pixels covered by both";
+    // In the same colours: the paint, glass and tyres differ by a few steps on average at most.
+    EXPECT_LT(colourDifference, both * 3 * 6) << "mean difference " << double(colourDifference) / (3.0 * both);
+
+    // The full car costs a draw for each of its meshes; the stand-in one for each of its materials,
+    // less than half as many.
+    EXPECT_GT(full.carDraws, 20u);
+    EXPECT_LT(low.carDraws * 2, full.carDraws) << low.carDraws << " draws against " << full.carDraws;
+}
+
+}  // namespace
