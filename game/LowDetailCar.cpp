@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstring>
 #include <typeinfo>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -224,7 +225,8 @@ void TurnDirection(std::uint8_t* vertex, const VertexFormat& format, int slot, c
 // The pieces of one look merged into meshes of at most kMaxMergedVertices vertices each.
 class Merger {
 public:
-    explicit Merger(const VertexFormat& layout) : format(layout), stride(layout.GetStride()) {}
+    // cell: 0 keeps every vertex; above 0 the merged meshes are welded on a grid of that size (m).
+    Merger(const VertexFormat& layout, float cell) : format(layout), stride(layout.GetStride()), weldCell(cell) {}
 
     void Add(const Piece& piece)
     {
@@ -276,6 +278,8 @@ private:
     {
         if (vertexCount == 0)
             return;
+        if (weldCell > 0.0f)
+            Weld(weldCell);
         MeshGeometryDesc desc;
         desc.format = DescribeFormat(format);
         desc.box = box;
@@ -292,8 +296,43 @@ private:
         box = BoundingBox::Empty();
     }
 
+    // Every vertex in one cube of the grid of cell (m) becomes the first of them; the triangles
+    // that shrink to a line or a point go. A mesh of any detail keeps about two triangles per
+    // cell of its surface.
+    void Weld(float cell)
+    {
+        const std::uint32_t positionOffset = format.GetAttribute(kSlotPosition).offset;
+        std::unordered_map<std::uint64_t, std::uint16_t> cells;
+        std::vector<std::uint8_t> kept;
+        std::vector<std::uint16_t> remap(vertexCount);
+        std::uint16_t next = 0;
+        for (std::uint32_t v = 0; v < vertexCount; ++v) {
+            const std::uint8_t* vertex = vertices.data() + std::size_t(v) * stride;
+            const Vector3 p = ReadVector(vertex + positionOffset);
+            std::uint64_t key = 0;
+            for (float x : {p.x, p.y, p.z})
+                key = (key << 21) | (std::uint64_t(std::int64_t(std::floor(x / cell))) & 0x1FFFFFu);
+            const auto [at, added] = cells.emplace(key, next);
+            if (added) {
+                kept.insert(kept.end(), vertex, vertex + stride);
+                ++next;
+            }
+            remap[v] = at->second;
+        }
+        std::vector<std::uint16_t> triangles;
+        for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
+            const std::uint16_t a = remap[indices[i]], b = remap[indices[i + 1]], c = remap[indices[i + 2]];
+            if (a != b && b != c && a != c)
+                triangles.insert(triangles.end(), {a, b, c});
+        }
+        vertices = std::move(kept);
+        indices = std::move(triangles);
+        vertexCount = next;
+    }
+
     const VertexFormat& format;
     std::uint32_t stride;
+    float weldCell;
     std::vector<std::uint8_t> vertices;
     std::vector<std::uint16_t> indices;
     std::uint32_t vertexCount = 0;
@@ -302,6 +341,23 @@ private:
 };
 
 }  // namespace
+
+LowDetailCar::LowDetailCar()
+{
+    for (RefPtr<Node>& picture : pictures) {
+        picture = RefPtr<Node>::Adopt(new Node);
+        AddChild(picture.Get());
+    }
+    pictures[1]->SetVisible(false);
+}
+
+LowDetailCar::~LowDetailCar() = default;
+
+void LowDetailCar::ShowFar(bool far)
+{
+    pictures[0]->SetVisible(!far);
+    pictures[1]->SetVisible(far);
+}
 
 // The merged meshes of one model: what they were made from (each piece's mesh, place and look),
 // so that a car with the same picture takes them as they are.
@@ -312,7 +368,8 @@ struct LowDetailCars::Model {
         int look;
     };
     std::vector<Source> sources;
-    std::vector<std::vector<RefPtr<Mesh>>> looks;   // per look, its merged meshes
+    std::vector<std::vector<RefPtr<Mesh>>> looks;      // per look, its merged meshes
+    std::vector<std::vector<RefPtr<Mesh>>> farLooks;   // the same welded for the far picture
 
     bool Matches(const std::vector<Piece>& pieces) const
     {
@@ -330,7 +387,7 @@ LowDetailCars::LowDetailCars() = default;
 
 LowDetailCars::~LowDetailCars() = default;
 
-Node* LowDetailCars::Make(Node& root)
+LowDetailCar* LowDetailCars::Make(Node& root)
 {
     std::vector<Piece> pieces;
     std::vector<KeptNode> kept;
@@ -358,28 +415,34 @@ Node* LowDetailCars::Make(Node& root)
         for (const Piece& piece : pieces)
             made->sources.push_back(Model::Source{piece.drawable->GetMesh(), piece.toCar, piece.look});
         for (std::size_t k = 0; k < looks.size(); ++k) {
-            Merger merger(looks[k]->GetMesh()->GetFormat());
+            Merger near(looks[k]->GetMesh()->GetFormat(), 0.0f);
+            Merger far(looks[k]->GetMesh()->GetFormat(), LowDetailCar::kFarCell);
             for (const Piece& piece : pieces)
-                if (piece.look == int(k))
-                    merger.Add(piece);
-            made->looks.push_back(merger.Finish());
+                if (piece.look == int(k)) {
+                    near.Add(piece);
+                    far.Add(piece);
+                }
+            made->looks.push_back(near.Finish());
+            made->farLooks.push_back(far.Finish());
         }
         model = made.get();
         models.push_back(std::move(made));
     }
 
-    Node* standIn = new Node;
+    auto* standIn = new LowDetailCar;
     standIn->SetLocalTransform(root.GetLocalTransform());
     for (std::size_t k = 0; k < looks.size(); ++k) {
         MeshDrawable& source = *looks[k];
-        for (const RefPtr<Mesh>& mesh : model->looks[k]) {
-            auto* drawable = new MeshDrawable;
-            drawable->SetMesh(mesh.Get());
-            drawable->SetMaterial(source.GetMaterial());
-            drawable->GetParams().CopyFrom(source.GetParams());
-            drawable->GetParams().factor = source.GetParams().factor;
-            drawable->SetFog(source.GetFogMode(), source.GetFogDensity());
-            standIn->AddDrawable(drawable);
+        for (int level = 0; level < 2; ++level) {
+            for (const RefPtr<Mesh>& mesh : (level == 0 ? model->looks : model->farLooks)[k]) {
+                auto* drawable = new MeshDrawable;
+                drawable->SetMesh(mesh.Get());
+                drawable->SetMaterial(source.GetMaterial());
+                drawable->GetParams().CopyFrom(source.GetParams());
+                drawable->GetParams().factor = source.GetParams().factor;
+                drawable->SetFog(source.GetFogMode(), source.GetFogDensity());
+                standIn->GetPicture(level == 1)->AddDrawable(drawable);
+            }
         }
     }
     for (const KeptNode& part : kept) {

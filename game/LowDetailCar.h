@@ -11,18 +11,40 @@
 // transform every frame. The merged meshes are made once per model: a later car whose meshes,
 // their places and their looks match an earlier car's shares that car's meshes.
 //
+// A stand-in holds two pictures: the near one of the meshes as they are modelled, and the far one
+// of the same meshes welded on a grid of kFarCell (about two triangles per cell of the car's
+// surface, a quarter of the sample car's), for where a cell shows no wider than a pixel or two.
+//
 //     LowDetailCars cars;
-//     RefPtr<Node> standIn = RefPtr<Node>::Adopt(cars.Make(*car->GetRootNode()));
+//     RefPtr<LowDetailCar> standIn = RefPtr<LowDetailCar>::Adopt(cars.Make(*car->GetRootNode()));
 //     ... each frame: standIn->SetLocalTransform(car->GetRootNode()->GetLocalTransform());
+//                     standIn->ShowFar(distance > farDistance);
 //
 // What the stand-in holds still, as it stood when made: the wheels' spin, steering and suspension
 // travel, the suspension arms and the pop-up lamps' housings. Main thread only, with the GL
 // context current (the merged meshes make their buffers).
 
+#include "core/RefPtr.h"
+#include "render/Node.h"
+
 #include <memory>
 #include <vector>
 
-class Node;
+class LowDetailCar : public Node {
+public:
+    static constexpr float kFarCell = 0.2f;   // m: the far picture's welding grid
+
+    LowDetailCar();
+    ~LowDetailCar() override;
+
+    // The far picture in place of the near one, or back.
+    void ShowFar(bool far);
+    bool IsShowingFar() const { return pictures[1]->IsVisible(); }
+    Node* GetPicture(bool far) const { return pictures[far ? 1 : 0].Get(); }
+
+private:
+    RefPtr<Node> pictures[2];   // near, far: the stand-in's first two children
+};
 
 class LowDetailCars {
 public:
@@ -32,7 +54,7 @@ public:
     LowDetailCars& operator=(const LowDetailCars&) = delete;
 
     // A stand-in for the car whose picture hangs under root (one reference for the caller).
-    Node* Make(Node& root);
+    LowDetailCar* Make(Node& root);
     // How many sets of merged meshes were made (the cars of one model share one).
     int GetModelCount() const { return static_cast<int>(models.size()); }
 

@@ -105,7 +105,7 @@ void RoomMirror::SetCar(int slot, Node* root, const Vector3& position, const Qua
         if (lowDetailCars) {
             if (!standInMaker)
                 standInMaker = std::make_unique<LowDetailCars>();
-            standIns[slot] = RefPtr<Node>::Adopt(standInMaker->Make(*root));
+            standIns[slot] = RefPtr<LowDetailCar>::Adopt(standInMaker->Make(*root));
         }
         cars[slot]->SetNode(standIns[slot] ? standIns[slot].Get() : root);
         carNodes[slot] = root;
@@ -127,6 +127,11 @@ Node* RoomMirror::GetShownNode(int slot) const
     if (slot < 0 || slot >= kCars)
         return nullptr;
     return standIns[slot] ? standIns[slot].Get() : carNodes[slot];
+}
+
+LowDetailCar* RoomMirror::GetStandIn(int slot) const
+{
+    return slot >= 0 && slot < kCars ? standIns[slot].Get() : nullptr;
 }
 
 void RoomMirror::SetLight(Light* light)
@@ -202,6 +207,8 @@ void RoomMirror::Layout(int viewportWidth, int viewportHeight, float screenWidth
     const Matrix4 projection = MirrorProjection(rect, GetOption(kOptionRoomMirrorRange));
     if (camera)
         camera->SetProjection(projection);
+    // A metre at depth d spans m[5] x height / 2 / d pixels of the glass.
+    farDepth = LowDetailCar::kFarCell * projection.m[5] * float(rect[3] - rect[1]) * 0.5f / kFarCellPixels;
     if (env)
         env->GetRenderQueue().SetSmallestRadiusPerDepth(
             RenderQueue::SmallestRadiusPerDepth(projection.m[5], rect[3] - rect[1], kSmallestPixelRadius));
@@ -217,6 +224,8 @@ void RoomMirror::ShowCars()
         if (shown && frustum) {
             const Sphere sphere{camera->GetViewMatrix().TransformPoint(cars[slot]->GetPosition()), carRadii[slot]};
             shown = frustum->TestSphere(sphere) != kFrustumOutside;
+            if (standIns[slot])
+                standIns[slot]->ShowFar(-sphere.center.z > farDepth);
         }
         GetShownNode(slot)->SetVisible(shown);
     }

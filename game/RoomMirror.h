@@ -28,6 +28,7 @@
 class Camera;
 class Entity;
 class Light;
+class LowDetailCar;
 class LowDetailCars;
 class Node;
 class SceneEnv;
@@ -60,6 +61,12 @@ public:
     static bool UsesLowDetailCars(int detail) { return detail < kFullCarDetail; }
     // The node the mirror shows for the slot: the car's stand-in, or its root; null when unset.
     Node* GetShownNode(int slot) const;
+    // The stand-in of the slot's car, or null.
+    LowDetailCar* GetStandIn(int slot) const;
+    // The depth (m) beyond which a stand-in's far picture shows: where its welding grid's cells
+    // span kFarCellPixels in the glass.
+    float GetFarDepth() const { return farDepth; }
+    static constexpr float kFarCellPixels = 1.5f;
     void SetOwnSlot(int slot) { ownSlot = slot; }
     int GetOwnSlot() const { return ownSlot; }
     // The light of the mirror's scene (the world's own, so the mirror is lit as the road is).
@@ -76,7 +83,8 @@ public:
     // sets them while the mirror draws and are left as they were found.
     void Draw();
     // The cars' nodes as the next picture shows them: the own slot's hidden, and so is every car
-    // wholly outside the mirror's view (it would cost its whole tree's walk and its particles).
+    // wholly outside the mirror's view (it would cost its whole tree's walk and its particles);
+    // a stand-in beyond the far depth shows its far picture.
     void ShowCars();
     // Whether the slot's car shows in the next picture (after ShowCars).
     bool IsCarShown(int slot) const;
@@ -95,7 +103,8 @@ private:
     Entity* course = nullptr;       // of env; null until the first load
     Entity* cars[kCars] = {};       // of env
     Node* carNodes[kCars] = {};     // the cars' root nodes (not owned: their entities hold them)
-    RefPtr<Node> standIns[kCars];   // the cars' low-detail stand-ins, where made
+    RefPtr<LowDetailCar> standIns[kCars];          // the cars' low-detail stand-ins, where made
+    float farDepth = 1e30f;                        // m: beyond it a stand-in shows its far picture
     std::unique_ptr<LowDetailCars> standInMaker;   // the merged meshes, shared by a model's cars
     bool lowDetailCars = false;
     float carRadii[kCars] = {};     // m, round each car's origin: its bounds' whole diagonal

@@ -122,10 +122,13 @@ TEST(LowDetailCarTest, EachLookIsOneDrawOfItsPiecesWhereTheyStoodOnTheCar)
     RefPtr<Mesh> square = RefPtr<Mesh>::Adopt(MakeSquare());
     SquareCar car(square.Get(), square.Get(), kWhitePaint, 0.8f);
     LowDetailCars cars;
-    RefPtr<Node> standIn = RefPtr<Node>::Adopt(cars.Make(*car.root));
+    RefPtr<LowDetailCar> made = RefPtr<LowDetailCar>::Adopt(cars.Make(*car.root));
+    ASSERT_FALSE(made->IsShowingFar());
+    Node* standIn = made->GetPicture(false);
 
     // Nine visible meshes in four looks: paint (body, bonnet), glass, tyres (four), lamp housing.
     ASSERT_EQ(standIn->GetMeshCount(), 4);
+    EXPECT_EQ(made->GetPicture(true)->GetMeshCount(), 4);
     MeshDrawable* paint = DrawableOf(*standIn, "car.body");
     ASSERT_NE(paint, nullptr);
     EXPECT_EQ(paint->GetMesh()->GetVertexCount(), 8u);
@@ -139,7 +142,7 @@ TEST(LowDetailCarTest, EachLookIsOneDrawOfItsPiecesWhereTheyStoodOnTheCar)
     EXPECT_NE(DrawableOf(*standIn, "car.lamp"), nullptr);
     EXPECT_EQ(DrawableOf(*standIn, "car.wing"), nullptr) << "a part the car does not show";
     EXPECT_EQ(DrawableOf(*standIn, "car.beam"), nullptr) << "the lit lamp is the car's own node";
-    EXPECT_TRUE(HoldsNode(*standIn, car.beam.Get()));
+    EXPECT_TRUE(HoldsNode(*made, car.beam.Get()));
 
     // The four tyres in one mesh, each where its wheel stands, every triangle still facing the way
     // its normal does (the right wheels are mirrored: their winding is turned back).
@@ -175,8 +178,10 @@ TEST(LowDetailCarTest, TheCarsOfOneModelShareTheMergedMeshesAndKeepTheirOwnPaint
     SquareCar red(square.Get(), tyre.Get(), kRedPaint, 0.8f);
     SquareCar wide(square.Get(), tyre.Get(), kWhitePaint, 0.9f);   // the same model on wider wheels
     LowDetailCars cars;
-    RefPtr<Node> whiteStandIn = RefPtr<Node>::Adopt(cars.Make(*white.root));
-    RefPtr<Node> redStandIn = RefPtr<Node>::Adopt(cars.Make(*red.root));
+    RefPtr<LowDetailCar> whiteCar = RefPtr<LowDetailCar>::Adopt(cars.Make(*white.root));
+    RefPtr<LowDetailCar> redCar = RefPtr<LowDetailCar>::Adopt(cars.Make(*red.root));
+    Node* whiteStandIn = whiteCar->GetPicture(false);
+    Node* redStandIn = redCar->GetPicture(false);
     EXPECT_EQ(cars.GetModelCount(), 1);
     ASSERT_EQ(redStandIn->GetMeshCount(), whiteStandIn->GetMeshCount());
     for (int i = 0; i < whiteStandIn->GetMeshCount(); ++i)
@@ -185,11 +190,70 @@ TEST(LowDetailCarTest, TheCarsOfOneModelShareTheMergedMeshesAndKeepTheirOwnPaint
     EXPECT_EQ(DrawableOf(*redStandIn, "car.body")->GetMaterial(), red.Paint());
     EXPECT_FLOAT_EQ(DrawableOf(*redStandIn, "car.body")->GetMaterial()->GetDiffuseColor().g, 0.0f);
 
-    RefPtr<Node> wideStandIn = RefPtr<Node>::Adopt(cars.Make(*wide.root));
+    RefPtr<LowDetailCar> wideCar = RefPtr<LowDetailCar>::Adopt(cars.Make(*wide.root));
+    Node* wideStandIn = wideCar->GetPicture(false);
     EXPECT_EQ(cars.GetModelCount(), 2);
     EXPECT_EQ(DrawableOf(*wideStandIn, "car.tyre")->GetMesh()->GetBox().max.x, 0.9f);
     // The body's meshes stood where the first car's did, but a model is shared whole or not at all.
     EXPECT_NE(DrawableOf(*wideStandIn, "car.body")->GetMesh(), DrawableOf(*whiteStandIn, "car.body")->GetMesh());
+}
+
+TEST(LowDetailCarTest, TheFarPictureWeldsAFineMeshOnItsGrid)
+{
+    // A plate of 20 x 20 squares, 5 cm each: 441 vertices, 800 triangles, facing +z.
+    constexpr int kSide = 20;
+    std::vector<float> vertices;
+    std::vector<std::uint16_t> indices;
+    for (int y = 0; y <= kSide; ++y)
+        for (int x = 0; x <= kSide; ++x)
+            vertices.insert(vertices.end(), {0.05f * float(x), 0.05f * float(y), 0.0f, 0.0f, 0.0f, 1.0f});
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const std::uint16_t a = std::uint16_t(y * (kSide + 1) + x), b = std::uint16_t(a + 1),
+                                c = std::uint16_t(a + kSide + 2), d = std::uint16_t(a + kSide + 1);
+            indices.insert(indices.end(), {a, b, c, a, c, d});
+        }
+    MeshGeometryDesc desc;
+    desc.format.stride = 24;
+    desc.format.slots[kSlotPosition] = {kComponentFloat3, 0};
+    desc.format.slots[kSlotNormal] = {kComponentFloat3, 12};
+    desc.box = BoundingBox(Vector3(0, 0, 0), Vector3(1, 1, 0));
+    desc.vertexCount = std::uint32_t(vertices.size() / 6);
+    desc.vertexData = reinterpret_cast<std::uint8_t*>(vertices.data());
+    desc.indexCount = std::uint32_t(indices.size());
+    desc.indexData = indices.data();
+    RefPtr<Mesh> plate = RefPtr<Mesh>::Adopt(new Mesh);
+    ASSERT_TRUE(plate->Init(desc));
+    RefPtr<Node> root = RefPtr<Node>::Adopt(new Node);
+    RefPtr<Material> paint = RefPtr<Material>::Adopt(node_test::MakeMaterial(kWhitePaint, "car.body"));
+    root->AddMesh(plate.Get(), paint.Get());
+
+    LowDetailCars cars;
+    RefPtr<LowDetailCar> car = RefPtr<LowDetailCar>::Adopt(cars.Make(*root));
+    ASSERT_EQ(car->GetPicture(false)->GetMeshCount(), 1);
+    ASSERT_EQ(car->GetPicture(true)->GetMeshCount(), 1);
+    EXPECT_EQ(car->GetPicture(false)->GetMesh(0)->GetMesh()->GetIndexCount(), 2400u);
+    // Cells of 20 cm: six rows of six vertices at most, two triangles a cell, none of them flat.
+    const Mesh& far = *car->GetPicture(true)->GetMesh(0)->GetMesh();
+    EXPECT_LE(far.GetVertexCount(), 36u);
+    EXPECT_GT(far.GetIndexCount(), 0u);
+    EXPECT_LE(far.GetIndexCount(), 3u * 2u * 25u);
+    for (std::uint32_t t = 0; t + 2 < far.GetIndexCount(); t += 3) {
+        const std::uint16_t* corner = far.GetIndexData() + t;
+        const auto at = [&](int k) { return ReadFloats(far.GetVertexData() + std::size_t(corner[k]) * 24); };
+        EXPECT_GT(Vector3::Cross(at(1) - at(0), at(2) - at(0)).z, 0.0f) << "triangle " << t / 3;
+    }
+    // Its corners stay within a cell of the plate's.
+    EXPECT_EQ(far.GetBox().min, Vector3(0.0f, 0.0f, 0.0f));
+    EXPECT_GE(far.GetBox().max.x, 0.8f);
+    EXPECT_GE(far.GetBox().max.y, 0.8f);
+    // One picture shows at a time.
+    car->ShowFar(true);
+    EXPECT_TRUE(car->IsShowingFar());
+    EXPECT_FALSE(car->GetPicture(false)->IsVisible());
+    car->ShowFar(false);
+    EXPECT_TRUE(car->GetPicture(false)->IsVisible());
+    EXPECT_FALSE(car->GetPicture(true)->IsVisible());
 }
 
 }  // namespace

@@ -27,6 +27,8 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -63,6 +65,8 @@ protected:
         int width = 0, height = 0;
         std::vector<std::uint8_t> with, without;
         std::uint32_t carDraws = 0;
+        std::uint32_t carTriangles = 0;
+        bool far = false;                  // the stand-in showed its far picture
     };
 
     Glass Look(bool lowDetail)
@@ -102,20 +106,24 @@ protected:
             gl.LoadMatrixf(Matrix4::Ortho(0.0f, float(width), 0.0f, float(height), -1.0f, 1.0f).m);
             gl.MatrixMode(GL_MODELVIEW);
             gl.LoadIdentity();
-            const std::uint32_t before = device->CurrentFrameStats().drawCalls;
+            const FrameStats before = device->CurrentFrameStats();
             mirror->Draw();
-            const std::uint32_t draws = device->CurrentFrameStats().drawCalls - before;
+            const FrameStats& after = device->CurrentFrameStats();
             EXPECT_TRUE(ReadFramebufferRgba(rect[0] + 3, rect[1] + 3, glass.width, glass.height, rgba));
-            return draws;
+            return std::pair<std::uint32_t, std::uint32_t>(after.drawCalls - before.drawCalls,
+                                                           after.triangles - before.triangles);
         };
         for (int slot = 0; slot < 2; ++slot)
             SetRoomMirrorCar(*mirror, slot, race->GetCar(slot));
-        const std::uint32_t withCar = draw(glass.with);
+        const auto withCar = draw(glass.with);
+        glass.far = mirror->GetStandIn(1) && mirror->GetStandIn(1)->IsShowingFar();
         mirror->RemoveCar(1);
-        const std::uint32_t withoutCar = draw(glass.without);
-        glass.carDraws = withCar - withoutCar;
+        const auto withoutCar = draw(glass.without);
+        glass.carDraws = withCar.first - withoutCar.first;
+        glass.carTriangles = withCar.second - withoutCar.second;
         if (const char* folder = std::getenv("MIRROR_PICTURES"))
-            WriteRgbaPngFile((std::string(folder) + (lowDetail ? "/mirror_low.png" : "/mirror_full.png")).c_str(),
+            WriteRgbaPngFile((std::string(folder) + "/mirror_" + (lowDetail ? "low" : "full") + (glass.far ? "_far" : "") +
+                              ".png").c_str(),
                              glass.width, glass.height, glass.with.data());
         return glass;
     }
@@ -136,7 +144,7 @@ std::vector<bool> Footprint(const std::vector<std::uint8_t>& with, const std::ve
     return covered;
 }
 
-TEST_F(RoomMirrorCarsGlTest, TheCarBehindShowsWhereTheFullCarDoesInAFewDraws)
+TEST_F(RoomMirrorCarsGlTest, TheCarBehindShowsWhereTheFullCarDoesForAFractionOfItsDraws)
 {
     RaceSimSetup setup;
     setup.courseId = 1;
@@ -155,42 +163,59 @@ TEST_F(RoomMirrorCarsGlTest, TheCarBehindShowsWhereTheFullCarDoesInAFewDraws)
     ASSERT_TRUE(race->Start(setup));
     Entity* courseEntity = race->GetTrack()->GetCourseEntity();
     SetupRaceCarLooks(*race, 0, 1, courseEntity ? courseEntity->GetSceneNode() : nullptr);
-    // The second car nine metres straight behind the first, a little to its right.
+    // The second car straight behind the first, a little to its right: near, the stand-in shows
+    // its meshes as modelled, pixel for pixel as the full car; far, its welded picture, on
+    // nearly the same pixels in nearly the same colours for a fraction of the triangles.
+    const struct {
+        float distance;          // m behind
+        bool far;
+        int overlapPercent;      // of the pixels either picture covers, both cover at least
+        int meanDifference;      // per channel where both cover, at most
+    } cases[] = {{9.0f, false, 90, 6}, {60.0f, true, 50, 40}};
     Vector3 position, velocity;
     Quaternion orientation;
     ASSERT_TRUE(GetCarFrame(race->GetCar(0), position, orientation, velocity));
-    const Vector3 behind = position + orientation.RotateVector(Vector3(0.6f, -9.0f, 0.0f));
-    race->GetCar(1)->PlaceAt(env, kPlaceExact, behind, orientation, Vector3(), Vector3());
-    race->UpdateCars(20);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.distance);
+        const Vector3 behind = position + orientation.RotateVector(Vector3(0.6f, -c.distance, 0.0f));
+        race->GetCar(1)->PlaceAt(env, kPlaceExact, behind, orientation, Vector3(), Vector3());
+        race->UpdateCars(20);
 
-    const Glass full = Look(false);
-    const Glass low = Look(true);
-    ASSERT_GT(full.width, 20);
-    ASSERT_EQ(low.with.size(), full.with.size());
-    ASSERT_EQ(low.without, full.without) << "the glass without the car behind is the same in both";
+        const Glass full = Look(false);
+        const Glass low = Look(true);
+        ASSERT_GT(full.width, 20);
+        ASSERT_EQ(low.with.size(), full.with.size());
+        ASSERT_EQ(low.without, full.without) << "the glass without the car behind is the same in both";
+        EXPECT_EQ(low.far, c.far);
 
-    // Where the car shows: the full car covers a good part of the glass, the stand-in the same pixels.
-    const std::vector<bool> fullCar = Footprint(full.with, full.without);
-    const std::vector<bool> lowCar = Footprint(low.with, low.without);
-    int both = 0, either = 0, fullCount = 0;
-    int colourDifference = 0;
-    for (std::size_t i = 0; i < fullCar.size(); ++i) {
-        fullCount += fullCar[i];
-        both += fullCar[i] && lowCar[i];
-        either += fullCar[i] || lowCar[i];
-        if (fullCar[i] && lowCar[i])
-            for (int c = 0; c < 3; ++c)
-                colourDifference += std::abs(int(full.with[4 * i + c]) - int(low.with[4 * i + c]));
+        const std::vector<bool> fullCar = Footprint(full.with, full.without);
+        const std::vector<bool> lowCar = Footprint(low.with, low.without);
+        int both = 0, either = 0, fullCount = 0;
+        int colourDifference = 0;
+        for (std::size_t i = 0; i < fullCar.size(); ++i) {
+            fullCount += fullCar[i];
+            both += fullCar[i] && lowCar[i];
+            either += fullCar[i] || lowCar[i];
+            if (fullCar[i] && lowCar[i])
+                for (int k = 0; k < 3; ++k)
+                    colourDifference += std::abs(int(full.with[4 * i + k]) - int(low.with[4 * i + k]));
+        }
+        ASSERT_GT(fullCount, c.far ? 15 : 400) << "the car behind shows in the glass";
+        EXPECT_GE(both * 100, either * c.overlapPercent) << both << " of " << either << " pixels covered by both";
+        EXPECT_LE(colourDifference, both * 3 * c.meanDifference)
+            << "mean difference " << double(colourDifference) / (3.0 * both);
+
+        // The full car costs a draw for each of its meshes (far, those that span a pixel); the
+        // stand-in one for each of its materials, less than half as many near; far, less than
+        // half the full car's triangles.
+        EXPECT_GT(full.carDraws, 20u);
+        EXPECT_LT(low.carDraws * (c.far ? 1 : 2), full.carDraws) << low.carDraws << " draws against " << full.carDraws;
+        if (c.far)
+            EXPECT_LT(low.carTriangles * 2, full.carTriangles)
+                << low.carTriangles << " triangles against " << full.carTriangles;
+        else
+            EXPECT_EQ(low.carTriangles, full.carTriangles);
     }
-    ASSERT_GT(fullCount, 400) << "the car behind fills part of the glass";
-    EXPECT_GT(both * 10, either * 9) << both << " of " << either << " pixels covered by both";
-    // In the same colours: the paint, glass and tyres differ by a few steps on average at most.
-    EXPECT_LT(colourDifference, both * 3 * 6) << "mean difference " << double(colourDifference) / (3.0 * both);
-
-    // The full car costs a draw for each of its meshes; the stand-in one for each of its materials,
-    // less than half as many.
-    EXPECT_GT(full.carDraws, 20u);
-    EXPECT_LT(low.carDraws * 2, full.carDraws) << low.carDraws << " draws against " << full.carDraws;
 }
 
 }  // namespace
