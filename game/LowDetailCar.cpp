@@ -232,8 +232,10 @@ public:
     {
         const Mesh& mesh = *piece.drawable->GetMesh();
         const std::uint32_t count = mesh.GetVertexCount();
-        if (count > kMaxMergedVertices)
-            return;   // a mesh cannot hold more; never seen in a car
+        if (count > kMaxMergedVertices) {
+            LogWarning("LowDetailCars: a mesh of more vertices than 16-bit indices reach is left out; vertices=%u", count);
+            return;
+        }
         if (vertexCount + count > kMaxMergedVertices)
             Flush();
         const std::uint32_t base = vertexCount;
@@ -363,7 +365,7 @@ void LowDetailCar::ShowFar(bool far)
 // so that a car with the same picture takes them as they are.
 struct LowDetailCars::Model {
     struct Source {
-        const Mesh* mesh;
+        RefPtr<Mesh> mesh;   // held, so that no later mesh at its address passes for it
         Matrix4 toCar;
         int look;
     };
@@ -376,7 +378,7 @@ struct LowDetailCars::Model {
         if (pieces.size() != sources.size())
             return false;
         for (std::size_t i = 0; i < pieces.size(); ++i)
-            if (pieces[i].drawable->GetMesh() != sources[i].mesh || pieces[i].look != sources[i].look ||
+            if (pieces[i].drawable->GetMesh() != sources[i].mesh.Get() || pieces[i].look != sources[i].look ||
                 !pieces[i].toCar.EqualsAffine(sources[i].toCar))
                 return false;
         return true;
@@ -413,7 +415,7 @@ LowDetailCar* LowDetailCars::Make(Node& root)
     if (!model) {
         auto made = std::make_unique<Model>();
         for (const Piece& piece : pieces)
-            made->sources.push_back(Model::Source{piece.drawable->GetMesh(), piece.toCar, piece.look});
+            made->sources.push_back(Model::Source{RefPtr<Mesh>(piece.drawable->GetMesh()), piece.toCar, piece.look});
         for (std::size_t k = 0; k < looks.size(); ++k) {
             Merger near(looks[k]->GetMesh()->GetFormat(), 0.0f);
             Merger far(looks[k]->GetMesh()->GetFormat(), LowDetailCar::kFarCell);

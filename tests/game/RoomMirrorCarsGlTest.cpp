@@ -59,8 +59,9 @@ protected:
         GameDataGlTest::TearDown();
     }
 
-    // What the glass shows (inside the frame's edge) with the car behind and without it, and the
-    // draws the car behind added.
+    // What the glass shows (inside the frame's edge) with the car behind (distance metres back)
+    // and without it, and the draws and triangles the car behind added. MIRROR_PICTURES=<folder>
+    // writes the glass with the car as "mirror_<distance>m_<full|low>.png".
     struct Glass {
         int width = 0, height = 0;
         std::vector<std::uint8_t> with, without;
@@ -69,7 +70,7 @@ protected:
         bool far = false;                  // the stand-in showed its far picture
     };
 
-    Glass Look(bool lowDetail)
+    Glass Look(bool lowDetail, float distance)
     {
         Glass glass;
         RefPtr<Camera> camera;
@@ -122,8 +123,8 @@ protected:
         glass.carDraws = withCar.first - withoutCar.first;
         glass.carTriangles = withCar.second - withoutCar.second;
         if (const char* folder = std::getenv("MIRROR_PICTURES"))
-            WriteRgbaPngFile((std::string(folder) + "/mirror_" + (lowDetail ? "low" : "full") + (glass.far ? "_far" : "") +
-                              ".png").c_str(),
+            WriteRgbaPngFile((std::string(folder) + "/mirror_" + std::to_string(int(distance)) + "m_" +
+                              (lowDetail ? "low" : "full") + ".png").c_str(),
                              glass.width, glass.height, glass.with.data());
         return glass;
     }
@@ -181,8 +182,8 @@ TEST_F(RoomMirrorCarsGlTest, TheCarBehindShowsWhereTheFullCarDoesForAFractionOfI
         race->GetCar(1)->PlaceAt(env, kPlaceExact, behind, orientation, Vector3(), Vector3());
         race->UpdateCars(20);
 
-        const Glass full = Look(false);
-        const Glass low = Look(true);
+        const Glass full = Look(false, c.distance);
+        const Glass low = Look(true, c.distance);
         ASSERT_GT(full.width, 20);
         ASSERT_EQ(low.with.size(), full.with.size());
         ASSERT_EQ(low.without, full.without) << "the glass without the car behind is the same in both";
