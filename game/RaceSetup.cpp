@@ -1,6 +1,7 @@
 #include "game/RaceSetup.h"
 
 #include "car/PartCounts.h"
+#include "core/Log.h"
 #include "course/Course.h"
 #include "game/TimeAttack.h"
 #include "game/session/GameSession.h"
@@ -70,12 +71,21 @@ void CreateRacers(const GameSession& session, const Course* course, bool online,
             setup.racers.push_back(CreateRacer(session, course, online, s));
 }
 
-void MakeRaceSetup(const GameSession& session, Course* course, bool online, RaceSimSetup& setup)
+bool MakeRaceSetup(const GameSession& session, Course* course, bool online, RaceSimSetup& setup)
 {
     const int mySlot = session.Room().GetMySlot();
     const bool observer = session.Room().IsObserver();
     const RoomSlot* slots = session.Room().GetRoomSlots();
     const int courseId = int(session.Room().GetCourseId());
+    if (!session.Room().GetCourseOfId(courseId)) {
+        LogError("failed to find course data; courseId=%d", courseId);
+        return false;
+    }
+    if (!observer && (mySlot < 0 || mySlot >= kDriverSlotCount || slots[mySlot].state != kSlotTaken ||
+                      slots[mySlot].carId == 0)) {
+        LogError("RaceSetup: no car in the player's seat; the race is refused; slot=%d courseId=%d", mySlot, courseId);
+        return false;
+    }
     setup.courseId = courseId;
     setup.course = course;
     setup.lapCount = std::max(1, int(session.Room().GetLapCount()));
@@ -117,4 +127,5 @@ void MakeRaceSetup(const GameSession& session, Course* course, bool online, Race
         setup.carBestPath = path;
         setup.ghostMode = session.Garage().GetTestDriveStatus() == kTestDriving ? kGhostModeCar : kGhostModeMine;
     }
+    return true;
 }

@@ -181,7 +181,11 @@ RoomSlot GameSession::MakeChSlot(int gridOrder) const
 
 void GameSession::CreateChannel(const ChannelSettings& settings)
 {
-    room.Create(settings, MakeChSlot(0));
+    // A player without a car (a newcomer before his first) may make a practice room: it opens
+    // with the car change, and his seat takes the car chosen there. No fault, so no error line.
+    if (garage.GetSelectedCarId() == 0)
+        LogInfo("GameSession: a room made without a car; the seat waits for one");
+    room.Create(settings, garage.GetSelectedCarId() != 0 ? MakeChSlot(0) : RoomSlot());
     race.ClearLoadedSeats();
     offline.Room().CreateChannel(*this, settings);
 }
@@ -198,6 +202,9 @@ void GameSession::OnCreateChannelResult(std::uint32_t id)
 
 void GameSession::LeaveChannel()
 {
+    // A race of the room left behind is no race to load: a loading mark kept would start the
+    // next room's race at once, before its player has chosen a car or a course.
+    community.SetCourseLoading(false);
     if (!room.IsInRoom())
         return;
     offline.Room().LeaveChannel();
@@ -210,6 +217,7 @@ void GameSession::OnLeftChannel(std::uint32_t id)
     if (id != room.GetRoomId() || !room.IsInRoom())
         return;
     room.Leave();
+    community.SetCourseLoading(false);
     SetLocation(0);
     listeners.Room().OnLeftChannel();
 }

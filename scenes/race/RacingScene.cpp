@@ -179,7 +179,13 @@ void RacingScene::OnLoad(DataNode* definition)
     const std::uint32_t mode = session ? GetRoomModel()->GetGameMode() : kGameModeNone;
     if (online && hasRacers && IsRaceGameMode(mode) && course && !course->IsJumpMode())
         flow.SetTimeLimit(RaceTimeLimitMs(lapCount));
-    if ((!hasRacers && !online) || hudMissing) {
+    if (raceRefused) {
+        // Nothing to race, online neither: the room is left (its loading with it, so the garage
+        // does not start the same hollow race again) and the player is back in the garage.
+        if (session)
+            session->LeaveChannel();
+        ChangeScene("newGarage");
+    } else if ((!hasRacers && !online) || hudMissing) {
         // Offline nothing else would ever end this race.
         ChangeScene("newGarage");
     }
@@ -197,6 +203,7 @@ bool RacingScene::BuildRace()
     const Course* known = GetRoomModel()->GetCourseOfId(courseId);
     if (!known) {
         LogError("failed to find course data; courseId=%d", courseId);
+        raceRefused = true;
         return false;
     }
     // The time of day picks the lightmaps, the sky, the fog and the course's light.
@@ -209,7 +216,10 @@ bool RacingScene::BuildRace()
         return false;
     }
     RaceSimSetup setup;
-    MakeRaceSetup(*session, course.get(), online, setup);
+    if (!MakeRaceSetup(*session, course.get(), online, setup)) {
+        raceRefused = true;
+        return false;
+    }
     lapCount = setup.lapCount;
     viewSlot = setup.viewSlot;
     timeAttack = setup.timeAttack;

@@ -375,6 +375,7 @@ private:
     bool online = false;
     bool observer = false;
     bool hasRacers = false;
+    bool raceRefused = false;          // the room gave no course or no car of the player's to race
     bool recording = false;
     bool timeAttack = false;
     bool night = false;                // the room's time of day: the course's night, headlights

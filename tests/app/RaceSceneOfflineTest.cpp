@@ -977,6 +977,23 @@ TEST_F(RaceSceneOfflineTest, AnUnknownCourseGoesBackToTheGarage)
     EXPECT_EQ(race->GetFlow().GetState(), kRaceLoading);
 }
 
+// The player's seat holds no car (a room made before any car was chosen) while the room's race
+// loads: one line, no race of the computer's cars alone, and back to the garage out of the room,
+// its loading over, so that the garage does not start the same race again.
+TEST_F(RaceSceneOfflineTest, ARaceWithoutThePlayersCarGoesBackToTheGarageOutOfTheRoom)
+{
+    RacingScene* race = EnterRace([&] {
+        session->Room().GetSeatForChange(session->GetMySlot())->carId = 0;
+        session->Community().SetCourseLoading(true);
+    });
+    ASSERT_NE(race, nullptr) << log.All();
+    EXPECT_FALSE(race->HasRacers());
+    EXPECT_EQ(log.Count("RaceSetup: no car in the player's seat; the race is refused; slot=0 courseId=1"), 1) << log.All();
+    EXPECT_EQ(manager->GetPendingScene(), "newGarage") << log.All();
+    EXPECT_FALSE(session->Room().IsInRoom());
+    EXPECT_FALSE(session->Community().IsCourseLoading());
+}
+
 // An observer (seat 12) watches the computer's cars: no car of its own, the view on the
 // first racer, the observer's row with its name before the countdown, and the race runs into the
 // countdown without a crash.

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,62 @@ TEST_F(QuickRaceTest, TheRaceIsSetUpFromTheRoomAndTheGarage)
         EXPECT_EQ(second.parts[kPartPaint], 7);
         EXPECT_EQ(second.decals[5][0], 11u);
         EXPECT_EQ(second.decals[5][1], 5u);
+    }
+}
+
+// A room that gives nothing to race is refused where the race is set up, with one line and no
+// racer built: no course the data knows (a room made before any course was chosen holds 0), or
+// no car in the player's own seat (a newcomer's room before the car change). A watcher needs no
+// car of his own.
+TEST_F(QuickRaceTest, AHollowRaceIsRefusedWhereItIsSetUp)
+{
+    GameSession& session = *GetGameSession();
+    const struct Case {
+        const char* name;
+        std::function<void(GameSession&)> change;
+        const char* refusal;   // the one error line; null: accepted
+    } cases[] = {
+        {"no course chosen", [](GameSession& s) { s.Room().SetCourse(0, 0, 1); }, "failed to find course data; courseId=0"},
+        {"a course the data does not know", [](GameSession& s) { s.Room().SetCourse(33, 0, 1); },
+         "failed to find course data; courseId=33"},
+        {"the player's seat is empty",
+         [](GameSession& s) { *s.Room().GetSeatForChange(s.GetMySlot()) = RoomSlot(); },
+         "RaceSetup: no car in the player's seat; the race is refused; slot=0 courseId=1"},
+        {"the player's seat holds no car",
+         [](GameSession& s) { s.Room().GetSeatForChange(s.GetMySlot())->carId = 0; },
+         "RaceSetup: no car in the player's seat; the race is refused; slot=0 courseId=1"},
+        {"a watcher without a car",
+         [](GameSession& s) {
+             const RoomSlot own = s.GetRoomSlots()[s.GetMySlot()];
+             ChannelInfo info;
+             info.courseId = kQuickRaceCourse;
+             info.teamCount = 1;
+             s.Room().Join(info, 1, RoomModel::kObserverSlot);
+             RoomSlot racer = own;
+             s.Room().SeatPlayer(3, 1, racer);
+             RoomSlot watcher = own;
+             watcher.state = kSlotTakenQuiet;
+             watcher.carId = 0;
+             s.Room().SeatPlayer(3, RoomModel::kObserverSlot, watcher);
+         },
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(SetupQuickRace(kQuickRaceCourse));
+        c.change(session);
+        LogCapture caseLog;
+        RaceSimSetup setup;
+        const bool made = MakeRaceSetup(session, nullptr, false, setup);
+        EXPECT_EQ(made, c.refusal == nullptr);
+        const std::vector<std::string> errors = caseLog.Errors();
+        if (c.refusal) {
+            EXPECT_EQ(errors, std::vector<std::string>{c.refusal});
+            EXPECT_TRUE(setup.racers.empty());
+        } else {
+            EXPECT_TRUE(errors.empty()) << caseLog.All();
+            EXPECT_FALSE(setup.racers.empty());
+        }
     }
 }
 

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -199,14 +200,22 @@ TEST_F(LobbyRoomTest, OfflineRoomOfFourSeatsThePlayerAndOpensTheRest)
     EXPECT_EQ(icons.cars, std::vector<std::uint32_t>{7});
 }
 
-TEST_F(LobbyRoomTest, WithoutACarTheOwnSeatIsEmptyAndLogged)
+// A newcomer's practice room before his first car: the seat waits empty for the car change, and
+// the error log stays for faults (the seat record itself is refused without a car).
+TEST_F(LobbyRoomTest, WithoutACarTheOwnSeatWaitsEmptyWithoutAnError)
 {
     ChannelSettings settings;
     settings.playerLimit = 2;
+    LogCapture roomLog;
     session->CreateChannel(settings);
+    EXPECT_TRUE(session->Room().IsInRoom());
     EXPECT_EQ(Seat(0).state, kSlotClosed);
-    EXPECT_TRUE(log.Contains("Unable to make ChSlot; there is no current car")) << log.All();
+    EXPECT_EQ(Seat(0).carId, 0u);
+    EXPECT_TRUE(roomLog.Errors().empty()) << roomLog.All();
+    EXPECT_TRUE(roomLog.Contains("GameSession: a room made without a car; the seat waits for one")) << roomLog.All();
     EXPECT_TRUE(icons.cars.empty());
+    EXPECT_EQ(session->MakeChSlot(0).state, kSlotClosed);
+    EXPECT_TRUE(log.Contains("Unable to make ChSlot; there is no current car")) << log.All();
 }
 
 TEST_F(LobbyRoomTest, OfflineLobbyHasEightMadeUpPlayers)
@@ -656,6 +665,34 @@ TEST_F(LobbyRoomTest, ARaceChargeAbovePrizeAndBalanceLeavesZeroMoney)
         ending.rewards[1].price.money = c.charge;
         Wire().RaceEnding(ending);
         EXPECT_EQ(session->GetMoney(), c.after);
+    }
+}
+
+// A room left while its race was loading (a test drive ended from its menu, or the server's word
+// that the room is gone): the loading ends with the room, so the next room made does not go
+// straight to a race of nobody's car on no course.
+TEST_F(LobbyRoomTest, LeavingTheRoomEndsItsCourseLoading)
+{
+    const struct {
+        const char* name;
+        std::function<void()> leave;
+    } cases[] = {
+        {"the player leaves", [&] { session->LeaveChannel(); }},
+        {"the server reports the room left",
+         [&] { Wire().Send(P_LEFT_CHANNEL, [&](PacketBuffer& b) { b.WriteUint32(session->Room().GetRoomId()); }); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CreateRoom();
+        session->InitiateCourseLoading();
+        ASSERT_TRUE(session->Community().IsCourseLoading());
+        c.leave();
+        EXPECT_FALSE(session->Room().IsInRoom());
+        EXPECT_FALSE(session->Community().IsCourseLoading());
+        // The next room waits for its owner's start.
+        CreateRoom();
+        EXPECT_FALSE(session->Community().IsCourseLoading());
+        session->LeaveChannel();
     }
 }
 

@@ -484,18 +484,31 @@ TEST(PlaythroughXvfbTest, TheDealersTestDriveComesBackToTheDealerAndTheMainMenu)
     ASSERT_TRUE(player.WaitForWindow("timeAttackMenuWin")) << "no time attack menu";
     ASSERT_TRUE(player.Click(kTimeAttackMenuExit));
     ASSERT_TRUE(player.WaitForScene("newGarage", 2)) << "no way back from the test drive";
-    // Back at the dealer, with the main menu beside it: its quick race sets up a room.
+    // Back at the dealer, with the main menu beside it: its quick race sets up a room (the
+    // test drive's room and its race are over, nothing of them is left for the next room).
     ASSERT_TRUE(player.WaitForWindow("newCarShopWin")) << "not back at the dealer";
     Player::Pause(3000);
     EXPECT_TRUE(player.Keep("02_dealer_after_the_drive"));
     const int rooms = player.Count("Created channel; chanId=");
+    const int races = player.Count("SceneManager: scene loaded; name=racing");
     ASSERT_TRUE(player.Click(kMainMenuQuickRace));
     EXPECT_TRUE(player.WaitForNth("Created channel; chanId=", rooms + 1, kSceneTimeout)) << "the main menu is gone";
+    // The newcomer still owns no car after the drive: the room opens and offers the car change,
+    // and waits there; no race starts by itself.
+    EXPECT_TRUE(player.WaitForWindow("newChannelWin")) << "no quick race room";
+    EXPECT_TRUE(player.WaitForWindow("carChangeWin")) << "the room offers no car";
     Player::Pause(1000);
     EXPECT_TRUE(player.Keep("03_quick_race_room"));
+    EXPECT_EQ(player.Count("SceneManager: scene loaded; name=racing"), races) << "a race started without a car";
+    EXPECT_EQ(player.Count("RaceSetup: no car in the player's seat"), 0);
     ASSERT_TRUE(player.Close());
     ASSERT_TRUE(game.Wait(std::chrono::seconds(60)));
     EXPECT_EQ(player.Faults(), "");
+    // Nothing in the error log of a room without a car or a race without a course.
+    for (const std::string& line : ReadLines(run / "error.log")) {
+        EXPECT_EQ(line.find("Unable to make ChSlot"), std::string::npos) << line;
+        EXPECT_EQ(line.find("failed to find course data"), std::string::npos) << line;
+    }
 }
 
 }  // namespace
