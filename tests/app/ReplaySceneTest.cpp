@@ -92,6 +92,44 @@ bool WriteTurningReplay(const char* path, int userCount);
 
 namespace {
 
+// One shown tag, the leader's (a blue marker), its car 20 m ahead in the middle of the view.
+struct LeaderTag {
+    LeaderTag()
+    {
+        entries[0].user = 0;
+        entries[0].anchor = Vector3(0.0f, 0.0f, -20.0f);
+        entries[0].visible = true;
+        tags[0].state = kNameTagShown;
+        view.entries = &entries;
+        view.tags = &tags;
+        view.aspects = &aspects;
+        view.names = &names;
+        view.ranks = &ranks;
+        view.racingUsers = 1;
+    }
+    LeaderTag(const LeaderTag&) = delete;
+    LeaderTag& operator=(const LeaderTag&) = delete;
+
+    std::vector<NameTagEntry> entries = std::vector<NameTagEntry>(1);
+    std::vector<NameTagState> tags = std::vector<NameTagState>(1);
+    const std::vector<float> aspects{2.0f};
+    const std::vector<std::u16string> names{u"A"};
+    const std::vector<int> ranks{0};
+    ReplayTagView view;
+};
+
+// The marker's blue pixels round the middle of the framebuffer.
+int CountMarkerBlue(int width, int height)
+{
+    std::vector<std::uint8_t> rgba;
+    ReadFramebufferRgba(width / 2 - 20, height / 2 - 4, 40, 24, rgba);
+    int blue = 0;
+    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4)
+        if (rgba[i + 2] > 150 && rgba[i] < 100)
+            ++blue;
+    return blue;
+}
+
 class ReplaySceneTest : public RunResourcesGlTest {
 protected:
     void SetUp() override
@@ -1077,22 +1115,7 @@ TEST_F(ReplaySceneTest, ANameTagIsHiddenBehindNearerScenery)
     ASSERT_GT(height, 0);
     const Matrix4 projection = Matrix4::Perspective(1.0f, float(width) / float(height), 0.1f, 1000.0f);
     // One shown tag, its car 20 m ahead in the middle of the view; the leader's blue marker.
-    std::vector<NameTagEntry> entries(1);
-    entries[0].user = 0;
-    entries[0].anchor = Vector3(0.0f, 0.0f, -20.0f);
-    entries[0].visible = true;
-    std::vector<NameTagState> tags(1);
-    tags[0].state = kNameTagShown;
-    const std::vector<float> aspects{2.0f};
-    const std::vector<std::u16string> names{u"A"};
-    const std::vector<int> ranks{0};
-    ReplayTagView view;
-    view.entries = &entries;
-    view.tags = &tags;
-    view.aspects = &aspects;
-    view.names = &names;
-    view.ranks = &ranks;
-    view.racingUsers = 1;
+    LeaderTag leader;
     const std::int32_t screen[4] = {0, height, width, 0};
     // The marker's blue pixels round the middle of the screen, with the world's depth at metres.
     auto markerPixels = [&](float metres) {
@@ -1106,14 +1129,8 @@ TEST_F(ReplaySceneTest, ANameTagIsHiddenBehindNearerScenery)
         gl.LoadMatrixf(Matrix4::Ortho(0.0f, float(width), 0.0f, float(height), -2.0f, 2.0f).m);
         gl.MatrixMode(GL_MODELVIEW);
         gl.LoadIdentity();
-        DrawReplayNameTags(view, projection, screen, nullptr);
-        std::vector<std::uint8_t> rgba;
-        ReadFramebufferRgba(width / 2 - 20, height / 2 - 4, 40, 24, rgba);
-        int blue = 0;
-        for (std::size_t i = 0; i + 3 < rgba.size(); i += 4)
-            if (rgba[i + 2] > 150 && rgba[i] < 100)
-                ++blue;
-        return blue;
+        DrawReplayNameTags(leader.view, projection, screen, nullptr);
+        return CountMarkerBlue(width, height);
     };
     EXPECT_GT(markerPixels(1000.0f), 3) << "nothing in front: the marker shows";
     EXPECT_GT(markerPixels(30.0f), 3) << "scenery behind the car";
@@ -1157,22 +1174,8 @@ TEST_F(ReplaySceneTest, TheMarkersShadowedLineIsMadeForTheReplayAndShowsTheMarke
     const int width = viewport[2] - viewport[0];
     const int height = viewport[1] - viewport[3];
     const Matrix4 projection = Matrix4::Perspective(1.0f, float(width) / float(height), 0.1f, 1000.0f);
-    std::vector<NameTagEntry> entries(1);
-    entries[0].anchor = Vector3(0.0f, 0.0f, -20.0f);
-    entries[0].visible = true;
-    std::vector<NameTagState> tags(1);
-    tags[0].state = kNameTagShown;
-    const std::vector<float> aspects{2.0f};
-    const std::vector<std::u16string> names{u"A"};
-    const std::vector<int> ranks{0};
-    ReplayTagView view;
-    view.entries = &entries;
-    view.tags = &tags;
-    view.aspects = &aspects;
-    view.names = &names;
-    view.ranks = &ranks;
-    view.racingUsers = 1;
-    view.markerTexture = line->GetGlName();
+    LeaderTag leader;
+    leader.view.markerTexture = line->GetGlName();
     const std::int32_t screen[4] = {0, height, width, 0};
     gl.Viewport(0, 0, width, height);
     gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
@@ -1181,14 +1184,8 @@ TEST_F(ReplaySceneTest, TheMarkersShadowedLineIsMadeForTheReplayAndShowsTheMarke
     gl.LoadMatrixf(Matrix4::Ortho(0.0f, float(width), 0.0f, float(height), -2.0f, 2.0f).m);
     gl.MatrixMode(GL_MODELVIEW);
     gl.LoadIdentity();
-    DrawReplayNameTags(view, projection, screen, nullptr);
-    std::vector<std::uint8_t> rgba;
-    ReadFramebufferRgba(width / 2 - 20, height / 2 - 4, 40, 24, rgba);
-    int blue = 0;
-    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4)
-        if (rgba[i + 2] > 150 && rgba[i] < 100)
-            ++blue;
-    EXPECT_GT(blue, 3) << "the marker in the leader's blue";
+    DrawReplayNameTags(leader.view, projection, screen, nullptr);
+    EXPECT_GT(CountMarkerBlue(width, height), 3) << "the marker in the leader's blue";
 
     ReplayScene* next = Show("replayscene/line.qvr");
     ASSERT_NE(next, nullptr);
