@@ -178,7 +178,9 @@ public:
     void Update(int ms);
     // After each physics step: blow-off latch, drift scoring, backfire flames.
     void OnSimulationStep(int stepMs);
-    void LatchSimulationEvents();
+    // The per-frame state flags from the drawn state: a recorded or simulated blow-off is latched
+    // until the next Update has played it.
+    void RefreshStateFlags();
     void UpdateDriftPoints(int stepMs);
     // The four wheels (and those of the shown look copy) follow the drawn state.
     void UpdateWheels();
@@ -216,12 +218,14 @@ public:
     void SetBackfire(bool on);
     void PlayBoostEndSound();
 
-    // Drift points: of the current drift, banked (total), and their setters (only with a counter).
+    // Drift points: of the current drift, banked (total), and their setters (only with a counter):
+    // value 1 the current drift's points, value 2 the banked total (a replay's or a ghost's
+    // recorded score).
     float GetDriftPoints() const;
     float GetBankedDriftPoints() const;
     void ClearDriftPoints();
-    void SetDriftPoints(float points);
-    void SetBankedDriftPoints(float points);
+    void SetDriftValue1(float points);
+    void SetDriftValue2(float points);
     // Off also ends the current drift without banking it.
     void SetDriftEnabled(bool on);
 

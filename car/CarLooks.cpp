@@ -533,12 +533,12 @@ void Car::PlayBoostEndSound()
 
 void Car::OnSimulationStep(int stepMs)
 {
-    LatchSimulationEvents();
+    RefreshStateFlags();
     UpdateDriftPoints(stepMs);
     SetBackfire(simulator && simulator->GetPresentation().backfire);
 }
 
-void Car::LatchSimulationEvents()
+void Car::RefreshStateFlags()
 {
     if (!blowOffPending && drawnState.effects.effectFlag)
         blowOffPending = 1;
@@ -579,13 +579,13 @@ void Car::ClearDriftPoints()
     driftPoints->driftTime = 0;
 }
 
-void Car::SetDriftPoints(float points)
+void Car::SetDriftValue1(float points)
 {
     if (driftPoints)
         driftPoints->currentPoints = points;
 }
 
-void Car::SetBankedDriftPoints(float points)
+void Car::SetDriftValue2(float points)
 {
     if (driftPoints)
         driftPoints->totalPoints = points;

@@ -58,8 +58,8 @@ void PlaceCarAtReplayTime(Car* car, const LicenseReplay* replay, std::int32_t ti
         state.effects.skidLevels[w] = 0;
     car->SetVisualState(state);
     car->PushState(state);
-    car->SetDriftPoints(record.driftPoints);
-    car->SetBankedDriftPoints(record.bankedDriftPoints);
+    car->SetDriftValue1(record.driftPoints);
+    car->SetDriftValue2(record.bankedDriftPoints);
     if (ClientSimulator* simulator = car->GetSimulator())
         simulator->ApplyVisualState(state);
 }

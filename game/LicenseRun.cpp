@@ -210,7 +210,7 @@ bool LicenseRun::RestartMission()
         sim->SetWear(wear);
     }
     car->ClearDriftPoints();
-    car->SetBankedDriftPoints(0.0f);
+    car->SetDriftValue2(0.0f);
     controller->SetResetTrackpoint(0);
     if (CourseTrack* track = world.GetTrack()) {
         track->ResetDynamicObjects();

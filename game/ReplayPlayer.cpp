@@ -353,6 +353,11 @@ void ReplayPlayer::PlaceUser(int u, int first, int next, float fraction, int adv
         entity->SetOrientation(state.orientation);
         entity->SetVelocity(state.velocity);
     }
+    // The followed car carries its recorded drift score; the drift display reads it from the car.
+    if (u == followed) {
+        car->SetDriftValue1(state.driftPoints);
+        car->SetDriftValue2(state.bankedDriftPoints);
+    }
     // The copy in the effects scene sweeps the cones aside as the car did in the race; after a
     // jump in time it is put there, knocking nothing on the way.
     st->world.MoveProxy(u, state.position, state.orientation, jumped);
@@ -384,6 +389,8 @@ void ReplayPlayer::PlaceUser(int u, int first, int next, float fraction, int adv
         car->StartContactEffect(visual.lastContactPoint, visual.lastContactNormal, visual.velocity);
     car->SetVisualState(visual);
     car->Update(advancedMs);
+    // A recorded blow-off is heard with the next update, as the race's step latched it.
+    car->RefreshStateFlags();
     if (u == followed)
         if (ToyChain* toy = car->GetToy())
             toy->FollowPoses(float(advancedMs) * 0.001f, state.toyPosition, state.toyOrientation, 20);
@@ -487,11 +494,15 @@ bool ReplayPlayer::IsNight() const
 
 bool ReplayPlayer::GetUserGauges(int user, RaceSimGauges& out) const
 {
-    if (!IsUserShown(user) || !ReadCarGauges(st->world.GetCar(user), out))
+    Car* car = st->world.GetCar(user);
+    if (!IsUserShown(user) || !ReadCarGauges(car, out))
         return false;
-    const CarStateRecord& live = st->live[std::size_t(user)];
-    out.driftTotal = live.bankedDriftPoints;
-    out.driftCurrent = live.driftPoints;
+    // The followed car holds its recorded score (PlaceUser); the others' is in their records.
+    if (user != followed || !car->GetDriftCounter()) {
+        const CarStateRecord& live = st->live[std::size_t(user)];
+        out.driftTotal = live.bankedDriftPoints;
+        out.driftCurrent = live.driftPoints;
+    }
     if (std::size_t(user) < st->replay.users.size()) {
         const ReplayUser& recorded = st->replay.users[std::size_t(user)];
         out.dashboard = CarDashboardName(recorded.carId, recorded.parts);
@@ -597,6 +608,11 @@ void ReplayPlayer::SelectUser(int user)
     if (user < 0)
         user += count;
     followed = user;
+    // The newly followed car's score shows at once, not from the next frame on.
+    if (Car* car = st->world.GetCar(user); car && std::size_t(user) < st->live.size()) {
+        car->SetDriftValue1(st->live[std::size_t(user)].driftPoints);
+        car->SetDriftValue2(st->live[std::size_t(user)].bankedDriftPoints);
+    }
     SnapCamera();
 }
 

@@ -37,6 +37,7 @@
 #include "render/RaceCamera.h"
 #include "game/session/CommunityListener.h"
 #include "scenes/ClientScene.h"
+#include "scenes/race/NameTagLabels.h"
 
 #include <memory>
 #include <string>
@@ -321,6 +322,9 @@ private:
     void DrawNameTags();
     // Name-tag mode 1 (RaceBorderTags.cpp): every other racer's tag at the screen's border.
     void DrawBorderTags();
+    // Renders the name tag of every other racer that has none yet (the GL context is current
+    // while drawing); the viewed racer's own car carries none.
+    void CreateNameTags();
     void SetupCarLooks();
     void PlaceOpeningCameras();
     void PlayOpeningCamera(std::uint32_t now);
@@ -368,9 +372,8 @@ private:
     std::vector<NameTagState> tagStates = std::vector<NameTagState>(kDriverSlotCount);
     std::vector<float> tagAspects = std::vector<float>(kDriverSlotCount, 0.0f);
     std::vector<float> tagScales = std::vector<float>(kDriverSlotCount, 1.0f);
-    // The border tags: one text renderer for all, a tag per seat made when first drawn.
-    std::unique_ptr<TextRasterizer> borderTagText;
-    std::vector<std::unique_ptr<NameTag>> borderTags = std::vector<std::unique_ptr<NameTag>>(kDriverSlotCount);
+    // The other racers' name tags by seat, made when first drawn (CreateNameTags).
+    NameTagLabels nameTags;
     int borderTagsDrawn = 0;
     bool online = false;
     bool observer = false;

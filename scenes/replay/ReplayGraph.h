@@ -76,6 +76,8 @@ public:
     float GetViewBottom() const { return viewBottom; }
     float GetViewTop() const { return viewTop; }
     int GetCurveCount() const { return int(curves.size()); }
+    // Curve i as added (i below GetCurveCount).
+    const GraphCurve& GetCurve(int i) const { return curves[std::size_t(i)]; }
     // The values of curve i at the plot's foot and top (0 for no such curve).
     float GetCurveBottom(int i) const;
     float GetCurveTop(int i) const;

@@ -40,8 +40,8 @@
 #include "game/ReplaySaves.h"
 #include "game/TelemetryKeys.h"
 #include "game/NameTag.h"
+#include "render/Image.h"
 #include "render/RenderDevice.h"
-#include "render/TextRasterizer.h"
 #include "render/Texture.h"
 #include "ui/ActionTable.h"
 #include "ui/ComboWidget.h"
@@ -70,9 +70,7 @@ std::string gReturnScene = "newGarage";
 // The race's rewards still to be shown after its replay.
 std::unique_ptr<RewardShowing> gPendingRewards;
 
-// The name tags' face (the race's border tags wear the same).
-constexpr const char* kTagFont = "Font/NanumGothicBold.ttf";
-constexpr int kTagFontSize = 18;
+// The name tags' plates hug the names: a tag over a car rather than a strip across the screen.
 constexpr float kTagPadding = 8.0f;   // pixels of plate beside the name
 
 // The racing actions the replay answers: "rearview" held looks back with the whole view (the
@@ -222,6 +220,10 @@ ReplayScene::~ReplayScene()
     if (env)
         env->SetShadowCamera(nullptr);
     player.Unload();
+    // The next replay scene is made before this one goes: its own texture stays registered.
+    if (gRenderDevice && shadowedLine && gRenderDevice->FindRegisteredTexture(kShadowedLineName) == shadowedLine.Get())
+        gRenderDevice->RegisterTexture(kShadowedLineName, nullptr);
+    shadowedLine = RefPtr<Texture>();
     // The garage and the next race choose their own time of day.
     if (gRenderDevice)
         gRenderDevice->SetNight(false);
@@ -333,6 +335,7 @@ void ReplayScene::OnLoad(DataNode* definition)
     }
     SetSpeedStep(0);
     FillTelemetryNames();
+    CreateShadowedLineTexture();
     if (auto* optionWindow = controls.optionWindow)
         optionWindow->SetListener(this);
     if (auto* instant = controls.instant)
@@ -482,26 +485,15 @@ bool ReplayScene::LoadReplay(const std::string& path)
     }
     if (font)
         font->Release();
-    tagLabels.clear();
+    tagLabels.Clear();
     if (auto* graph = controls.graph) {
         graph->SetSampleCount(player.GetFramesPerUser());
         graph->SetWindowStart(0.0f);
         graph->SetWindowEnd(1.0f);
     }
-    if (miniMap) {
-        if (const Course* course = player.GetCourse())
-            miniMap->SetCourse(*course);
-        int teams[MiniMapWidget::kMarkers] = {};
-        for (int u = 0; u < MiniMapWidget::kMarkers; ++u)
-            teams[u] = UserTeam(u, player.GetTeamCount(), player.GetRacingUsers());
-        miniMap->SetTeams(player.GetTeamCount(), teams);
-    }
+    SetUpCourse();
     shownRows = -1;
     hudHidden = false;
-    if (racingCamera) {
-        racingCamera->SetTrack(player.GetTrack());
-        racingCamera->SetStationaryAvailable(player.GetTrack() && !player.GetTrack()->GetCameras().empty());
-    }
     SelectUser(player.GetFollowedUser());
     if (player.IsJumpReplay())
         FillJumpRanking();
@@ -521,6 +513,23 @@ bool ReplayScene::LoadReplay(const std::string& path)
     return true;
 }
 
+void ReplayScene::SetUpCourse()
+{
+    // The player has built the course, its track and fog in the world; the scene's parts take it.
+    if (miniMap) {
+        if (const Course* course = player.GetCourse())
+            miniMap->SetCourse(*course);
+        int teams[MiniMapWidget::kMarkers] = {};
+        for (int u = 0; u < MiniMapWidget::kMarkers; ++u)
+            teams[u] = UserTeam(u, player.GetTeamCount(), player.GetRacingUsers());
+        miniMap->SetTeams(player.GetTeamCount(), teams);
+    }
+    if (racingCamera) {
+        racingCamera->SetTrack(player.GetTrack());
+        racingCamera->SetStationaryAvailable(player.GetTrack() && !player.GetTrack()->GetCameras().empty());
+    }
+}
+
 // --- Frames ------------------------------------------------------------------------------------
 
 bool ReplayScene::UpdateInput()
@@ -532,7 +541,7 @@ bool ReplayScene::UpdateInput()
         if (ConsumeActionPress(kButtonScreenShot))
             RequestScreenshot(2);
         if (ConsumeActionPress(kButtonMenu))
-            HandleCancel(5);
+            ToggleMenu();
         return false;
     }
     if (Widget* input = GetChatEdit(); input && IsTextFocus(input)) {
@@ -573,14 +582,10 @@ void ReplayScene::Update(std::uint32_t now)
         rewards->Update(std::uint32_t(frameMs));
     if (auto* slider = controls.timeFactorSlider)
         slider->value = player.GetSpeed();
-    auto* factorEdit = controls.timeFactorEdit;
-    if (factorEdit && !IsEditFocused(factorEdit))
-        factorEdit->SetText(Formatted("%8.3f", double(player.GetSpeed())).c_str());
+    SetEditNumber(controls.timeFactorEdit, "%8.3f", double(player.GetSpeed()));
     if (!player.IsLoaded())
         return;
-    auto* scrubEdit = controls.scrubEdit;
-    if (scrubEdit && !IsEditFocused(scrubEdit))
-        scrubEdit->SetText(Formatted("%10.3f", double(player.GetTimeMs()) / 1000.0).c_str());
+    SetEditNumber(controls.scrubEdit, "%10.3f", double(player.GetTimeMs()) / 1000.0);
     auto* scrub = controls.timeScrub;
     auto* graph = controls.graph;
     const bool dragging = (scrub && scrub->IsDragging()) || (graph && graph->IsDragging());
@@ -702,6 +707,15 @@ void ReplayScene::UpdateStandings()
         }
     }
     miniMap->SetSelectedSlot(followed);
+}
+
+void ReplayScene::SetEditNumber(EditWidget* edit, const char* format, double value)
+{
+    if (!edit || IsEditFocused(edit))
+        return;
+    char text[101];
+    std::snprintf(text, sizeof text, format, value);
+    edit->SetText(Widen(text).c_str());
 }
 
 void ReplayScene::FillTelemetryNames()
@@ -831,10 +845,11 @@ void ReplayScene::DrawUnderUi()
     view.aspects = &tagAspects;
     view.names = &tagNames;
     view.ranks = &tagRanks;
-    view.labels = &tagLabels;
+    view.labels = &tagLabels.GetAll();
     view.followed = player.GetFollowedUser();
     view.teams = player.GetTeamCount();
     view.racingUsers = player.GetRacingUsers();
+    view.markerTexture = shadowedLine ? shadowedLine->GetGlName() : 0u;
     Font* font = GetFont("default");
     DrawReplayNameTags(view, mainCamera->GetProjection(), GetVirtualScreen(), font);
     if (font)
@@ -844,20 +859,42 @@ void ReplayScene::DrawUnderUi()
 void ReplayScene::CreateNameTags()
 {
     const int racing = std::min(player.GetRacingUsers(), int(tagAspects.size()));
-    if (int(tagLabels.size()) >= racing)
-        return;
-    if (!tagText)
-        tagText = std::make_unique<TextRasterizer>(kTagFont, kTagFontSize, 1);
     const float scale = gRenderDevice ? gRenderDevice->GetUiScaleY() : 1.0f;
-    while (int(tagLabels.size()) < racing) {
-        const int u = int(tagLabels.size());
-        auto label = std::make_unique<NameTag>();
-        label->Create(*tagText, tagNames[std::size_t(u)], NameTagPlateColour(u, player.GetTeamCount(), player.GetRacingUsers()),
-                      scale, kTagPadding);
-        if (label->HasTexture())
+    for (int u = 0; u < racing; ++u) {
+        if (tagLabels.Get(u))
+            continue;
+        const NameTag* label = tagLabels.Make(
+            u, tagNames[std::size_t(u)], NameTagPlateColour(u, player.GetTeamCount(), player.GetRacingUsers()), scale,
+            kTagPadding);
+        if (label && label->HasTexture())
             tagAspects[std::size_t(u)] = label->GetRatio();
-        tagLabels.push_back(std::move(label));
     }
+}
+
+void ReplayScene::CreateShadowedLineTexture()
+{
+    if (shadowedLine || !gRenderDevice)
+        return;
+    // Alpha across the line: clear, shadow, the white core, shadow, clear.
+    static const std::uint8_t kTexels[kShadowedLineWidth][4] = {
+        {0, 0, 0, 0},         {0, 0, 0, 64},        {255, 255, 255, 255}, {255, 255, 255, 255},
+        {255, 255, 255, 255}, {255, 255, 255, 255}, {0, 0, 0, 64},        {0, 0, 0, 0},
+    };
+    Image image;
+    image.Init(kShadowedLineWidth, 1, 1, 1, IF_RGBA);
+    std::uint8_t* texel = image.GetLevelData(0);
+    for (const auto& rgba : kTexels) {
+        // The image keeps its texels as B, G, R, A.
+        texel[0] = rgba[2];
+        texel[1] = rgba[1];
+        texel[2] = rgba[0];
+        texel[3] = rgba[3];
+        texel += 4;
+    }
+    image.GenerateMipmaps(false);
+    shadowedLine = RefPtr<Texture>::Adopt(new Texture);
+    shadowedLine->SetImage(kShadowedLineName, &image.info, false);
+    gRenderDevice->RegisterTexture(kShadowedLineName, shadowedLine.Get());
 }
 
 // --- Controls ----------------------------------------------------------------------------------
@@ -877,6 +914,13 @@ void ReplayScene::SetCameraMode(int mode)
         cameraMode = ((mode % kReplayCameraModes) + kReplayCameraModes) % kReplayCameraModes;
         player.SnapCamera();
     }
+    SyncCameraCombo();
+}
+
+void ReplayScene::SyncCameraCombo()
+{
+    if (racingCamera)
+        cameraMode = racingCamera->GetMode();
     if (auto* combo = controls.cameraCombo)
         combo->SetSelection(cameraMode);
 }
@@ -920,23 +964,30 @@ void ReplayScene::RebuildGraph()
         return;
     graph->Clear();
     graph->SetSampleCount(player.GetFramesPerUser());
-    const void* first = player.GetFirstRecord(player.GetFollowedUser());
     auto* list = controls.instant;
-    WindowWidget* window = windowManager ? windowManager->FindWindow("instantWin") : nullptr;
-    if (!first || !list || !window || !(windowManager->IsWindowOpen(window) || windowManager->IsPending(window)))
+    if (!list || !player.GetFirstRecord(player.GetFollowedUser()))
         return;
-    const std::vector<TelemetryKey>& keys = TelemetryKeys();
-    int counter = 0;
-    for (int row = 0; row < int(keys.size()) && row < list->GetRowCount(); ++row) {
+    graphColours = 0;
+    for (int row = 0; row < int(TelemetryKeys().size()) && row < list->GetRowCount(); ++row) {
         const char16_t* mark = list->GetCellText(row, 0);
-        if (!mark || !*mark)
-            continue;
-        const Vector4 colour = TelemetryColour(counter++);
-        const float rgba[4] = {colour.x, colour.y, colour.z, colour.w};
-        const TelemetryKey& key = keys[std::size_t(row)];
-        graph->AddCurve(static_cast<const std::uint8_t*>(first) + key.offset, player.GetRecordStride(), rgba, key.type,
-                        key.mask);
+        if (mark && *mark)
+            AddGraphCurve(row);
     }
+}
+
+void ReplayScene::AddGraphCurve(int key)
+{
+    auto* graph = controls.graph;
+    const void* first = player.GetFirstRecord(player.GetFollowedUser());
+    WindowWidget* window = windowManager ? windowManager->FindWindow("instantWin") : nullptr;
+    const std::vector<TelemetryKey>& keys = TelemetryKeys();
+    if (!graph || !first || key < 0 || key >= int(keys.size()) || !window ||
+        !(windowManager->IsWindowOpen(window) || windowManager->IsPending(window)))
+        return;
+    const Vector4 colour = TelemetryColour(graphColours++);
+    const float rgba[4] = {colour.x, colour.y, colour.z, colour.w};
+    const TelemetryKey& k = keys[std::size_t(key)];
+    graph->AddCurve(static_cast<const std::uint8_t*>(first) + k.offset, player.GetRecordStride(), rgba, k.type, k.mask);
 }
 
 void ReplayScene::ToggleOption(int index)
@@ -1151,16 +1202,24 @@ bool ReplayScene::HandleCancel(int command)
 {
     if (command != 5)
         return ClientScene::HandleCancel(command);
+    if (windowManager && windowManager->IsModalOpenByName("optionWin"))
+        CloseTopModal();
+    else
+        ToggleMenu();
+    return true;
+}
+
+void ReplayScene::ToggleMenu()
+{
     if (Widget* input = GetChatEdit(); chatReady && input && IsTextFocus(input)) {
         chat.Cancel();
         EnableUiInput(false);
-        return true;
+        return;
     }
     if (windowManager && windowManager->HasModal())
         CloseTopModal();
     else
         OpenModal("replayMenuWin");
-    return true;
 }
 
 bool ReplayScene::OnAction(Widget* source, DataNode* action)
@@ -1190,6 +1249,7 @@ bool ReplayScene::OnAction(Widget* source, DataNode* action)
         {"replayList", &Self::DoPlaySelectedReplay},
         {"timeFactorSlider", &Self::DoTimeFactorSlider},
         {"cameraTypeCombo", &Self::DoCameraCombo},
+        {"racingCamera", &Self::DoCameraChanged},
         {"userSelectCombo", &Self::DoUserCombo},
         {"timeFactorEdit", &Self::DoTimeFactorEdit},
         {"scrubEdit", &Self::DoScrubEdit},
@@ -1324,6 +1384,12 @@ bool ReplayScene::DoCameraCombo(Widget* source, DataNode*)
 {
     if (auto* combo = dynamic_cast<ComboWidget*>(source))
         SetCameraMode(combo->selected);
+    return true;
+}
+
+bool ReplayScene::DoCameraChanged(Widget*, DataNode*)
+{
+    SyncCameraCombo();
     return true;
 }
 

@@ -22,6 +22,7 @@
 #include "game/ReplayPlayer.h"
 #include "scenes/ClientScene.h"
 #include "scenes/hud/GaugePanel.h"
+#include "scenes/race/NameTagLabels.h"
 #include "scenes/race/RaceChat.h"
 #include "scenes/race/RewardWindow.h"
 #include "scenes/replay/ReplayOptionWindow.h"
@@ -64,11 +65,9 @@ class EnvironmentMap;
 class RoomMirror;
 class Sound;
 class MiniMapWidget;
-class NameTag;
 class RacingCamera;
 class RankWindow;
 class ResultsWindow;
-class TextRasterizer;
 class Texture;
 
 class ReplayScene : public ClientScene, public ReplayOptionListener, public CommunityListener {
@@ -90,7 +89,11 @@ public:
     bool UpdateInput() override;
     bool OnAction(Widget* source, DataNode* action) override;
     bool OnKey(const KeyMessage& message) override;
+    // Cancel (5) closes the options window when it is the one open, else it is the menu key.
     bool HandleCancel(int command) override;
+    // The menu key: leaves the chat input while it has the keys, else opens "replayMenuWin" or
+    // closes the modal window that is open.
+    void ToggleMenu();
     // The name tags over the cars (the nameTags option, the HUD shown) and the room mirror.
     void DrawUnderUi() override;
     // The race's motion blur and screen glow over the world, where the settings ask for them.
@@ -131,6 +134,8 @@ public:
     // Keeps the frames inside [from, to] of the replay and rebuilds the race.
     bool CropReplay(float from, float to);
     void SetCameraMode(int mode);
+    // "cameraTypeCombo" shows the camera's present mode (the camera's own keys change it too).
+    void SyncCameraCombo();
     // The value list "instant": a row's pick on or off, every pick off; the picks' rows take
     // their colours in turn.
     void ToggleGraphKey(int row);
@@ -162,6 +167,11 @@ public:
     float GetSavedEffectVolume() const { return effectVolume; }
     static constexpr int kMaxSounds = 8;
     const std::u16string& GetReplayTitle() const { return title; }
+    // The tag markers' texture, "<shadowedLine>": 8 x 1 texels, clear, shadow, four white, shadow,
+    // clear (a white line with soft dark edges), registered under its name while the scene holds it.
+    static constexpr const char* kShadowedLineName = "<shadowedLine>";
+    static constexpr int kShadowedLineWidth = 8;
+    Texture* GetShadowedLine() const { return shadowedLine.Get(); }
     const std::string& GetLastSavedPath() const { return lastSaved; }
 
 private:
@@ -188,11 +198,21 @@ private:
     void GoBack();
     // The race's podium over the stopped replay; false when there is none to show.
     bool ShowPendingRewards();
+    // The recorded course in the scene: the map drawn from it, the racing camera on its track.
+    void SetUpCourse();
     void FillTelemetryNames();
     void UpdateTelemetryValues();
+    // The value with format (printf, at most 100 characters) as edit's text, unless the viewer is
+    // typing into it.
+    void SetEditNumber(EditWidget* edit, const char* format, double value);
+    // One curve of the graph: key's value of the followed user over every frame, in the next
+    // colour; nothing while "instantWin" is closed.
+    void AddGraphCurve(int key);
     // Renders the labels of the racing users that have none yet (the GL context is current while
     // drawing); their shapes follow the rendered plates.
     void CreateNameTags();
+    // Makes and registers "<shadowedLine>" once for the scene (the GL context is current at load).
+    void CreateShadowedLineTexture();
     void ColourTelemetryRows();
     // The static map of the course and the followed car's reflection map ("reflectionLevel"
     // 1..3); released with the replay, giving the device its earlier reflection back.
@@ -234,6 +254,7 @@ private:
     bool DoPlaySelectedReplay(Widget* source, DataNode* action);
     bool DoTimeFactorSlider(Widget* source, DataNode* action);
     bool DoCameraCombo(Widget* source, DataNode* action);
+    bool DoCameraChanged(Widget* source, DataNode* action);
     bool DoUserCombo(Widget* source, DataNode* action);
     bool DoTimeFactorEdit(Widget* source, DataNode* action);
     bool DoScrubEdit(Widget* source, DataNode* action);
@@ -285,9 +306,10 @@ private:
     std::vector<float> tagAspects;               // per user: label width / height, 0 for none
     std::vector<std::u16string> tagNames;
     std::vector<int> tagRanks;                   // per user, this frame's
-    std::vector<std::unique_ptr<NameTag>> tagLabels;   // per racing user, rendered on first sight
-    std::unique_ptr<TextRasterizer> tagText;
+    NameTagLabels tagLabels;                     // per racing user, rendered on first sight
+    RefPtr<Texture> shadowedLine;                // "<shadowedLine>": the tag markers' texture
     int cameraMode = 0;
+    int graphColours = 0;                        // the curves coloured since the graph was cleared
     std::vector<std::string> replayList;
     std::u16string title;
     std::string lastSaved;

@@ -13,18 +13,27 @@ namespace {
 // the depth d of the world's projection, so the tags are hidden where the world is nearer.
 constexpr float kUiDepthScale = -2.0f;
 
+// Where the marker samples its texture: the middle of the line's white core (its edges are clear
+// or shadow, which would leave the marker unseen or dark).
+constexpr float kMarkerTexCoord = 0.5f;
+
 // The marker: one triangle, its tip at the car and its base under the label.
-void DrawMarker(const Vector2& tip, const Vector2& base, float z, const float rgba[4])
+void DrawMarker(const Vector2& tip, const Vector2& base, float z, const float rgba[4], unsigned texture)
 {
     const float half = 0.5f * (base.y - tip.y);
-    BeginUiDrawing(0);
+    BeginUiDrawing(texture ? 1 : 0);
+    if (texture)
+        BindUiTexture(texture);
     gl.Enable(GL_DEPTH_TEST);
     gl.Color4f(rgba[0], rgba[1], rgba[2], rgba[3]);
     gl.Begin(GL_TRIANGLES);
+    gl.TexCoord2f(kMarkerTexCoord, kMarkerTexCoord);
     gl.Vertex3f(tip.x + half, base.y, z);
     gl.Vertex3f(tip.x - half, base.y, z);
     gl.Vertex3f(tip.x, tip.y, z);
     gl.End();
+    if (texture)
+        BindUiTexture(0);
 }
 
 void DrawLabel(const NameTag& label, const Vector2& low, const Vector2& high, float z)
@@ -85,7 +94,7 @@ void DrawReplayNameTags(const ReplayTagView& view, const Matrix4& projection, co
         const float z = kUiDepthScale * projection.TransformPointProjective(entry.anchor).z;
         gl.DepthMask(GL_FALSE);
         gl.DepthFunc(GL_LEQUAL);
-        DrawMarker(tip, base, z, markerRgba);
+        DrawMarker(tip, base, z, markerRgba, view.markerTexture);
         const NameTag* label = view.labels && u < view.labels->size() ? (*view.labels)[u].get() : nullptr;
         if (label && label->HasTexture()) {
             DrawLabel(*label, low, high, z);

@@ -35,6 +35,9 @@ struct ReplayTagView {
     int followed = -1;       // the user the camera follows
     int teams = 1;           // two or more: markers in the team's colour
     int racingUsers = 0;
+    // The markers' texture ("<shadowedLine>", the replay scene's), sampled in its white core so
+    // the triangle keeps its colour; 0 draws them flat.
+    unsigned markerTexture = 0;
 };
 
 // Draws the shown tags; screen is the virtual screen (left, top, right, bottom). The font may

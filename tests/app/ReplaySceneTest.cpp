@@ -39,6 +39,10 @@
 #include "scenes/hud/RankWindow.h"
 #include "scenes/hud/ResultsWindow.h"
 #include "scenes/replay/ReplayScene.h"
+#include "car/CarStateRecord.h"
+#include "game/TelemetryKeys.h"
+#include "scenes/replay/ReplayGraph.h"
+#include "ui/ComboWidget.h"
 #include "platform/Gl.h"
 #include "scenes/replay/ReplayTagDrawing.h"
 #include "platform/AudioDevice.h"
@@ -87,6 +91,44 @@ bool WriteJumpReplay(const char* path, float distance, bool collision);
 bool WriteTurningReplay(const char* path, int userCount);
 
 namespace {
+
+// One shown tag, the leader's (a blue marker), its car 20 m ahead in the middle of the view.
+struct LeaderTag {
+    LeaderTag()
+    {
+        entries[0].user = 0;
+        entries[0].anchor = Vector3(0.0f, 0.0f, -20.0f);
+        entries[0].visible = true;
+        tags[0].state = kNameTagShown;
+        view.entries = &entries;
+        view.tags = &tags;
+        view.aspects = &aspects;
+        view.names = &names;
+        view.ranks = &ranks;
+        view.racingUsers = 1;
+    }
+    LeaderTag(const LeaderTag&) = delete;
+    LeaderTag& operator=(const LeaderTag&) = delete;
+
+    std::vector<NameTagEntry> entries = std::vector<NameTagEntry>(1);
+    std::vector<NameTagState> tags = std::vector<NameTagState>(1);
+    const std::vector<float> aspects{2.0f};
+    const std::vector<std::u16string> names{u"A"};
+    const std::vector<int> ranks{0};
+    ReplayTagView view;
+};
+
+// The marker's blue pixels round the middle of the framebuffer.
+int CountMarkerBlue(int width, int height)
+{
+    std::vector<std::uint8_t> rgba;
+    ReadFramebufferRgba(width / 2 - 20, height / 2 - 4, 40, 24, rgba);
+    int blue = 0;
+    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4)
+        if (rgba[i + 2] > 150 && rgba[i] < 100)
+            ++blue;
+    return blue;
+}
 
 class ReplaySceneTest : public RunResourcesGlTest {
 protected:
@@ -1073,22 +1115,7 @@ TEST_F(ReplaySceneTest, ANameTagIsHiddenBehindNearerScenery)
     ASSERT_GT(height, 0);
     const Matrix4 projection = Matrix4::Perspective(1.0f, float(width) / float(height), 0.1f, 1000.0f);
     // One shown tag, its car 20 m ahead in the middle of the view; the leader's blue marker.
-    std::vector<NameTagEntry> entries(1);
-    entries[0].user = 0;
-    entries[0].anchor = Vector3(0.0f, 0.0f, -20.0f);
-    entries[0].visible = true;
-    std::vector<NameTagState> tags(1);
-    tags[0].state = kNameTagShown;
-    const std::vector<float> aspects{2.0f};
-    const std::vector<std::u16string> names{u"A"};
-    const std::vector<int> ranks{0};
-    ReplayTagView view;
-    view.entries = &entries;
-    view.tags = &tags;
-    view.aspects = &aspects;
-    view.names = &names;
-    view.ranks = &ranks;
-    view.racingUsers = 1;
+    LeaderTag leader;
     const std::int32_t screen[4] = {0, height, width, 0};
     // The marker's blue pixels round the middle of the screen, with the world's depth at metres.
     auto markerPixels = [&](float metres) {
@@ -1102,18 +1129,165 @@ TEST_F(ReplaySceneTest, ANameTagIsHiddenBehindNearerScenery)
         gl.LoadMatrixf(Matrix4::Ortho(0.0f, float(width), 0.0f, float(height), -2.0f, 2.0f).m);
         gl.MatrixMode(GL_MODELVIEW);
         gl.LoadIdentity();
-        DrawReplayNameTags(view, projection, screen, nullptr);
-        std::vector<std::uint8_t> rgba;
-        ReadFramebufferRgba(width / 2 - 20, height / 2 - 4, 40, 24, rgba);
-        int blue = 0;
-        for (std::size_t i = 0; i + 3 < rgba.size(); i += 4)
-            if (rgba[i + 2] > 150 && rgba[i] < 100)
-                ++blue;
-        return blue;
+        DrawReplayNameTags(leader.view, projection, screen, nullptr);
+        return CountMarkerBlue(width, height);
     };
     EXPECT_GT(markerPixels(1000.0f), 3) << "nothing in front: the marker shows";
     EXPECT_GT(markerPixels(30.0f), 3) << "scenery behind the car";
     EXPECT_EQ(markerPixels(10.0f), 0) << "scenery in front of the car";
+}
+
+// The tags' markers are drawn through "<shadowedLine>", which the scene makes as the replay is
+// watched: eight texels across, clear, shadow, four white, shadow, clear, with its mip chain, and
+// registered under its name. A marker sampled through it keeps its colour (the line's clear edge
+// would leave it unseen). The next replay scene, made before the last one goes, keeps its own
+// texture registered; leaving the replays leaves none.
+TEST_F(ReplaySceneTest, TheMarkersShadowedLineIsMadeForTheReplayAndShowsTheMarkersColour)
+{
+    ASSERT_TRUE(WriteRaceReplay("replayscene/line.qvr")) << log.All();
+    ReplayScene* scene = Show("replayscene/line.qvr");
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(scene->Player().IsLoaded()) << log.All();
+    Texture* line = scene->GetShadowedLine();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(device->FindRegisteredTexture("<shadowedLine>"), line);
+    EXPECT_EQ(line->GetName(), "<shadowedLine>");
+    ASSERT_EQ(line->GetWidth(), 8);
+    ASSERT_EQ(line->GetHeight(), 1);
+    gl.BindTexture(GL_TEXTURE_2D, line->GetGlName());
+    std::uint8_t texels[8][4] = {};
+    gl.GetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    GLint lastWidth = 0;
+    gl.GetTexLevelParameteriv(GL_TEXTURE_2D, 3, GL_TEXTURE_WIDTH, &lastWidth);
+    gl.BindTexture(GL_TEXTURE_2D, 0);
+    const std::uint8_t expected[8][4] = {
+        {0, 0, 0, 0},         {0, 0, 0, 64},        {255, 255, 255, 255}, {255, 255, 255, 255},
+        {255, 255, 255, 255}, {255, 255, 255, 255}, {0, 0, 0, 64},        {0, 0, 0, 0},
+    };
+    for (int i = 0; i < 8; ++i)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(texels[i][c], expected[i][c]) << "texel " << i << " channel " << c;
+    EXPECT_EQ(lastWidth, 1) << "mipmaps down to one texel";
+
+    // A leader's marker 20 m ahead in the middle of the view, through the line: blue.
+    const std::int32_t* viewport = device->GetViewport();
+    const int width = viewport[2] - viewport[0];
+    const int height = viewport[1] - viewport[3];
+    const Matrix4 projection = Matrix4::Perspective(1.0f, float(width) / float(height), 0.1f, 1000.0f);
+    LeaderTag leader;
+    leader.view.markerTexture = line->GetGlName();
+    const std::int32_t screen[4] = {0, height, width, 0};
+    gl.Viewport(0, 0, width, height);
+    gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gl.MatrixMode(GL_PROJECTION);
+    gl.LoadMatrixf(Matrix4::Ortho(0.0f, float(width), 0.0f, float(height), -2.0f, 2.0f).m);
+    gl.MatrixMode(GL_MODELVIEW);
+    gl.LoadIdentity();
+    DrawReplayNameTags(leader.view, projection, screen, nullptr);
+    EXPECT_GT(CountMarkerBlue(width, height), 3) << "the marker in the leader's blue";
+
+    ReplayScene* next = Show("replayscene/line.qvr");
+    ASSERT_NE(next, nullptr);
+    ASSERT_NE(next->GetShadowedLine(), nullptr);
+    EXPECT_EQ(device->FindRegisteredTexture("<shadowedLine>"), next->GetShadowedLine());
+    manager->ShowScene("newGarage", true);
+    manager->Render();
+    EXPECT_EQ(device->FindRegisteredTexture("<shadowedLine>"), nullptr);
+}
+
+// The camera changes its own mode too (its keys, a trackside camera lost): the scene then knows the
+// mode the camera took (and the camera list, where the windows have one, shows it), so V steps on
+// from that mode, not from the one the scene last set.
+TEST_F(ReplaySceneTest, TheSceneFollowsTheModeTheCameraTookItself)
+{
+    ASSERT_TRUE(WriteRaceReplay("replayscene/camera.qvr")) << log.All();
+    ReplayScene* scene = Show("replayscene/camera.qvr");
+    ASSERT_NE(scene, nullptr);
+    WindowManager* windows = manager->GetWindowManager();
+    auto* camera = dynamic_cast<RacingCamera*>(windows->FindWidget("racingCamera"));
+    ASSERT_NE(camera, nullptr);
+    auto* combo = dynamic_cast<ComboWidget*>(windows->FindWidget("cameraTypeCombo"));
+    for (int mode : {kCameraHelicopter, kCameraFollow, kCameraInCar}) {
+        SCOPED_TRACE(mode);
+        camera->SetMode(mode);
+        EXPECT_EQ(scene->GetCameraMode(), mode);
+        if (combo)
+            EXPECT_EQ(combo->selected, mode);
+    }
+    KeyMessage v;
+    v.message = kWmKeyDown;
+    v.wParam = std::uintptr_t('V');
+    EXPECT_TRUE(scene->OnKey(v));
+    EXPECT_EQ(camera->GetMode(), kCameraInCar + 1);
+    EXPECT_EQ(scene->GetCameraMode(), kCameraInCar + 1);
+}
+
+// The value list's picks become the graph's curves of the followed user, in the palette's order
+// from green, only while the value list is open; a pick taken away passes its colour on, and
+// following another user draws the same picks from that user's records.
+TEST_F(ReplaySceneTest, PickedValuesAreTheGraphsCurvesInThePalettesOrder)
+{
+    ASSERT_TRUE(WriteRaceReplay("replayscene/graph.qvr", 2)) << log.All();
+    ReplayScene* scene = Show("replayscene/graph.qvr");
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(scene->Player().IsLoaded()) << log.All();
+    WindowManager* windows = manager->GetWindowManager();
+    auto* graph = dynamic_cast<ReplayGraph*>(windows->FindWidget("graph"));
+    ASSERT_NE(graph, nullptr);
+    constexpr int kPosZ = 2;
+    constexpr int kRpm = 16;
+    // The edit windows closed: the picks stay in the list, no curve is drawn.
+    scene->ToggleGraphKey(kPosZ);
+    EXPECT_EQ(graph->GetCurveCount(), 0);
+    scene->ToggleOption(kReplayOptionEdit);
+    ASSERT_TRUE(WindowShown("instantWin"));
+    scene->ToggleGraphKey(kRpm);
+    ASSERT_EQ(graph->GetCurveCount(), 2);
+    auto colourOf = [&](int curve) {
+        const float* c = graph->GetCurve(curve).colour;
+        return Vector4(c[0], c[1], c[2], c[3]);
+    };
+    const ReplayPlayer& player = scene->Player();
+    const auto* first = static_cast<const std::uint8_t*>(player.GetFirstRecord(player.GetFollowedUser()));
+    EXPECT_EQ(graph->GetCurve(0).first, first + TelemetryKeys()[kPosZ].offset);
+    EXPECT_EQ(graph->GetCurve(1).first, first + TelemetryKeys()[kRpm].offset);
+    EXPECT_EQ(graph->GetCurve(0).stride, player.GetRecordStride());
+    EXPECT_EQ(colourOf(0), TelemetryColour(0));
+    EXPECT_EQ(colourOf(1), TelemetryColour(1));
+    scene->ToggleGraphKey(kPosZ);
+    ASSERT_EQ(graph->GetCurveCount(), 1);
+    EXPECT_EQ(graph->GetCurve(0).first, first + TelemetryKeys()[kRpm].offset);
+    EXPECT_EQ(colourOf(0), TelemetryColour(0));
+    scene->SelectUser(player.GetFollowedUser() + 1);
+    const auto* other = static_cast<const std::uint8_t*>(player.GetFirstRecord(player.GetFollowedUser()));
+    ASSERT_NE(other, first);
+    ASSERT_EQ(graph->GetCurveCount(), 1);
+    EXPECT_EQ(graph->GetCurve(0).first, other + TelemetryKeys()[kRpm].offset);
+    EXPECT_EQ(colourOf(0), TelemetryColour(0));
+}
+
+// A blow-off the race recorded in a frame is latched on the car in the replay as the race's step
+// latched it, and the car's next update plays it; a frame without one latches nothing.
+TEST_F(ReplaySceneTest, ARecordedBlowOffIsLatchedOnItsCar)
+{
+    ASSERT_TRUE(WriteContactReplay("replayscene/blowoff.qvr", 2, 5, kRecordEffectFlag)) << log.All();
+    ReplayScene* scene = Show("replayscene/blowoff.qvr");
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(scene->Player().IsLoaded()) << log.All();
+    ReplayPlayer& player = scene->Player();
+    player.SetPaused(true);
+    const struct {
+        float seconds;
+        bool latched;
+    } cases[] = {{0.55f, true}, {0.25f, false}, {0.55f, true}, {0.85f, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        ASSERT_TRUE(player.SeekSeconds(c.seconds));
+        player.Advance(0, false);
+        for (int u = 0; u < player.GetUserCount(); ++u)
+            EXPECT_EQ(player.GetCar(u)->IsBlowOffPending(), c.latched) << u;
+    }
 }
 
 // The nine display choices are settings: written to the settings file and read back by the next

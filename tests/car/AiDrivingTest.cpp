@@ -176,8 +176,8 @@ TEST_F(AiDrivingTest, TheRaceFrameScoresEachCarsDrift)
     ai.SetControlMode(kControlHeld);
     ai.SetActive(true);
     SetDriftSurfaceMask(true, 0xFFFFFFFFu);
-    car.SetBankedDriftPoints(0.0f);
-    car.SetDriftPoints(50.0f);
+    car.SetDriftValue2(0.0f);
+    car.SetDriftValue1(50.0f);
     std::vector<CarController*> list{&ai};
     ASSERT_GT(RunRaceFrame(*env, list.data(), 1, kDefaultStepMs, nullptr), 0);
     EXPECT_FLOAT_EQ(car.GetBankedDriftPoints(), 50.0f);

@@ -294,7 +294,7 @@ TEST_F(CarObjectTest, ThreeWheelsOffTheDriftSurfacesBreakTheDrift)
         Car& car = AddCar(Vector3{0.0f, 0.0f, 0.0f}, 20.0f);
         ASSERT_NE(car.GetDriftCounter(), nullptr);
         SetDriftSurfaceMask(c.courseLoaded, c.mask);
-        car.SetDriftPoints(50.0f);
+        car.SetDriftValue1(50.0f);
         for (int i = 0; i < kWheelCount; ++i)
             car.GetSimulator()->GetWheel(i)->surface = i < c.offWheels ? kSurfaceGrass : kSurfaceRoad;
         car.UpdateDriftPoints(5);

@@ -1189,7 +1189,7 @@ TEST_F(RaceSimTest, AFinishedCarTakesNoDamageAndScoresNoDrift)
     float held[3] = {};
     for (const Case& c : cases) {
         Car* car = run.World().GetCar(run.World().IndexOfSlot(c.slot));
-        car->SetDriftPoints(120.0f);
+        car->SetDriftValue1(120.0f);
         held[c.slot] = car->GetDriftPoints();
     }
     for (const Case& c : cases) {
