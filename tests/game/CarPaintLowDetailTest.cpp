@@ -5,6 +5,7 @@
 // shows, looking down onto it, across it and up at it.
 
 #include "core/MathUtil.h"
+#include "device/Screenshot.h"
 #include "core/OptionCatalogue.h"
 #include "game/CarReflectionMaps.h"
 #include "platform/Gl.h"
@@ -26,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -214,3 +216,91 @@ TEST_F(CarPaintLowDetailTest, WhereTheSurroundingsAreThreeColoursTheCheapPaintLo
 }
 
 }  // namespace
+
+// A ball of paint under the game's clear sky (its cube map): over the whole ball the cheap paint
+// keeps the mapped paint's colours on average, the sky's blue on its upper half and the pale
+// underside below. GAME_WRITE_PAINT_PNG names a folder for both pictures.
+TEST_F(CarPaintLowDetailTest, ABallOfCheapPaintUnderTheSkyKeepsItsColours)
+{
+    RefPtr<Texture> sky(device->LoadCubeTexture("Sky/ClearNoon/sky.tex"));
+    ASSERT_EQ(sky->GetTarget(), unsigned(GL_TEXTURE_CUBE_MAP));
+    device->SetEnvironmentCubeMap(sky.Get());
+    constexpr int kRings = 16, kSegments = 32;
+    MeshBuilder builder;
+    for (int ring = 0; ring <= kRings; ++ring)
+        for (int segment = 0; segment <= kSegments; ++segment) {
+            const float elevation = -kPi / 2.0f + kPi * float(ring) / kRings;
+            const float azimuth = 2.0f * kPi * float(segment) / kSegments;
+            const Vector3 n(std::cos(elevation) * std::cos(azimuth), std::cos(elevation) * std::sin(azimuth),
+                            std::sin(elevation));
+            builder.SetNormal(n);
+            builder.AddVertex(n.x, n.y, n.z);
+        }
+    for (int ring = 0; ring < kRings; ++ring)
+        for (int segment = 0; segment < kSegments; ++segment) {
+            const auto a = std::uint16_t(ring * (kSegments + 1) + segment);
+            const auto d = std::uint16_t(a + kSegments + 1);
+            for (const std::uint16_t i : {a, std::uint16_t(a + 1), std::uint16_t(d + 1), a, std::uint16_t(d + 1), d})
+                builder.AddIndex(i);
+        }
+    auto* mesh = new Mesh;
+    ASSERT_TRUE(builder.Build(*mesh, kPrimitiveTriangles));
+    auto* ball = new Node();
+    RefPtr<Material> body = RefPtr<Material>::Adopt(device->GetMaterial("material.car.body"));
+    Material* own = body->Clone();
+    ball->AddMesh(mesh, own);
+    own->Release();
+    mesh->Release();
+    env->CreateEntity(kEntityGroupZero)->SetNode(ball);
+    ball->Release();
+
+    constexpr int kPicture = 256;
+    const auto picture = [&] {
+        gl.Viewport(0, 0, kPicture, kPicture);
+        gl.ClearColor(0, 0, 0, 1);
+        gl.DepthMask(GL_TRUE);
+        gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        auto* camera = new Camera(Vector3(0, -3.2f, 0.6f), Vector3(0, 1, -0.2f).Normalized(), Vector3(0, 0, 1),
+                                  Matrix4::Perspective(0.8f, 1.0f, 0.1f, 100.0f));
+        const std::int32_t viewport[4] = {0, kPicture, kPicture, 0};
+        env->Submit(*camera);
+        env->Draw(*camera, viewport);
+        camera->Release();
+        std::vector<std::uint8_t> rgba;
+        EXPECT_TRUE(ReadFramebufferRgba(0, 0, kPicture, kPicture, rgba));
+        return rgba;
+    };
+    const std::vector<std::uint8_t> mapped = picture();
+    ASSERT_TRUE(SetPaintSurroundings(sky.Get()));
+    ASSERT_EQ(UseLowDetailPaint(ball), 1);
+    const std::vector<std::uint8_t> cheap = picture();
+    if (const char* folder = std::getenv("GAME_WRITE_PAINT_PNG")) {
+        EXPECT_TRUE(WriteRgbaPngFile((std::string(folder) + "/paint_ball_mapped.png").c_str(), kPicture, kPicture,
+                                     mapped.data()));
+        EXPECT_TRUE(WriteRgbaPngFile((std::string(folder) + "/paint_ball_cheap.png").c_str(), kPicture, kPicture,
+                                     cheap.data()));
+    }
+    // The ball's mean colour, and its upper and lower halves' blue, both ways.
+    double sum[2][3] = {}, blue[2][2] = {};
+    int count = 0, half[2] = {};
+    for (int y = 0; y < kPicture; ++y)
+        for (int x = 0; x < kPicture; ++x) {
+            const std::size_t i = std::size_t(4 * (y * kPicture + x));
+            if (mapped[i] + mapped[i + 1] + mapped[i + 2] == 0)
+                continue;  // not the ball
+            ++count;
+            const int upper = y >= kPicture / 2 ? 1 : 0;
+            ++half[upper];
+            for (int c = 0; c < 3; ++c) {
+                sum[0][c] += mapped[i + c];
+                sum[1][c] += cheap[i + c];
+            }
+            blue[0][upper] += mapped[i + 2];
+            blue[1][upper] += cheap[i + 2];
+        }
+    ASSERT_GT(count, 5000) << "the ball fills much of the picture";
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(sum[1][c] / count, sum[0][c] / count, 6.0) << "channel " << c;
+    for (int upper = 0; upper < 2; ++upper)
+        EXPECT_NEAR(blue[1][upper] / half[upper], blue[0][upper] / half[upper], 8.0) << (upper ? "upper" : "lower");
+}
