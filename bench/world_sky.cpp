@@ -6,7 +6,12 @@
 // Paired in one process (bench/Paired.h) on the device (SDL's offscreen driver on Mesa):
 //   BM_SkyClouds  the dome and the cloud layer (ours) against the dome alone (reference): the
 //                 cloud layer's share;
-//   BM_SkyDome    the dome (ours) against the ground alone (reference): the dome's share.
+//   BM_SkyDome    the dome (ours) against the ground alone (reference): the dome's share;
+//   BM_SkyDomeCut and BM_SkyDomeCutMapped  the dome cut under the horizon as the course cuts it
+//                 (ours) against the whole dome (reference), at the lowest detail and, cube
+//                 mapped, at the others; the counter fragments_saved is the share of the
+//                 fragment shader's invocations the cut saves (the depth test rejects the ground's
+//                 pixels only after they are rasterised and handed to the shader).
 // With LP_NUM_THREADS=0 the shading runs on the timed thread, so the CPU ratio holds all of the
 // work:
 //
@@ -25,10 +30,14 @@
 #include "render/RenderQueue.h"
 #include "render/SkyElem.h"
 #include "render/TextureCache.h"
+#include "course/CourseTrack.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
+
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -40,6 +49,9 @@ struct Shared {
     RenderDevice* device = nullptr;
     SkyElem* dome = nullptr;
     SkyElem* clouds = nullptr;
+    SkyElem* cutDome = nullptr;        // dome, cut as at "graphicDetail" 0
+    SkyElem* mappedDome = nullptr;     // the cube-mapped dome of the other details, whole
+    SkyElem* cutMappedDome = nullptr;  // and cut
     RefPtr<Camera> camera;
 };
 
@@ -55,6 +67,15 @@ Shared* Prepare()
     shared->dome = new SkyElem();
     LoadNodeInto(*shared->dome, "Sky/ClearNoon/dome.nod");
     shared->dome->ShadeCubeMapsAtVertices();
+    shared->cutDome = new SkyElem();
+    LoadNodeInto(*shared->cutDome, "Sky/ClearNoon/dome.nod");
+    shared->cutDome->ShadeCubeMapsAtVertices();
+    shared->cutDome->CutUnderHorizon(kSkyCutUnderLowDetail);
+    shared->mappedDome = new SkyElem();
+    LoadNodeInto(*shared->mappedDome, "Sky/ClearNoon/dome.nod");
+    shared->cutMappedDome = new SkyElem();
+    LoadNodeInto(*shared->cutMappedDome, "Sky/ClearNoon/dome.nod");
+    shared->cutMappedDome->CutUnderHorizon(kSkyCutUnder);
     auto* clouds = new SkyElem();
     LoadNodeInto(*clouds, "Sky/ClearNoon/clouds.nod");
     shared->clouds = clouds;
@@ -86,8 +107,9 @@ void DrawGround()
     gl.MatrixMode(GL_MODELVIEW);
 }
 
-void DrawViews(Shared& shared, bool dome, bool clouds)
+void DrawViews(Shared& shared, bool dome, bool clouds, SkyElem* domeNode = nullptr)
 {
+    SkyElem* shownDome = domeNode ? domeNode : shared.dome;
     RenderQueue queue;
     queue.SetCamera(shared.camera.Get());
     gl.Viewport(0, 0, kWidth, kHeight);
@@ -105,7 +127,7 @@ void DrawViews(Shared& shared, bool dome, bool clouds)
         DrawGround();
         queue.Reset();
         if (dome)
-            shared.dome->Submit(queue, Matrix4::Identity());
+            shownDome->Submit(queue, Matrix4::Identity());
         if (clouds)
             shared.clouds->Submit(queue, Matrix4::Identity());
         gl.DepthMask(GL_FALSE);
@@ -141,6 +163,55 @@ void BM_SkyDome(benchmark::State& state)
     RunPaired(state, [&] { DrawViews(*shared, true, false); }, [&] { DrawViews(*shared, false, false); });
 }
 BENCHMARK(BM_SkyDome)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The fragment shader's invocations of one DrawViews call, or 0 where Mesa cannot count them.
+double CountFragments(const std::function<void()>& draw)
+{
+    const char* extensions = reinterpret_cast<const char*>(gl.GetString(GL_EXTENSIONS));
+    if (!gl.GenQueriesARB || !extensions || !std::strstr(extensions, "GL_ARB_pipeline_statistics_query"))
+        return 0.0;
+    GLuint query = 0;
+    gl.GenQueriesARB(1, &query);
+    gl.BeginQueryARB(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, query);
+    draw();
+    gl.EndQueryARB(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
+    GLuint count = 0;
+    gl.GetQueryObjectuivARB(query, GL_QUERY_RESULT_ARB, &count);
+    gl.DeleteQueriesARB(1, &query);
+    return double(count);
+}
+
+void RunCut(benchmark::State& state, SkyElem* cut, SkyElem* whole)
+{
+    Shared* shared = Prepare();
+    if (!shared) {
+        state.SkipWithError("no GL device or sky");
+        return;
+    }
+    const double ground = CountFragments([&] { DrawViews(*shared, false, false); });
+    const double cutFragments = CountFragments([&] { DrawViews(*shared, true, false, cut); }) - ground;
+    const double wholeFragments = CountFragments([&] { DrawViews(*shared, true, false, whole); }) - ground;
+    RunPaired(state, [&] { DrawViews(*shared, true, false, cut); }, [&] { DrawViews(*shared, true, false, whole); });
+    if (wholeFragments > 0.0) {
+        state.counters["sky_fragments_whole"] = wholeFragments / kViews;
+        state.counters["sky_fragments_cut"] = cutFragments / kViews;
+        state.counters["fragments_saved"] = 1.0 - cutFragments / wholeFragments;
+    }
+}
+
+void BM_SkyDomeCut(benchmark::State& state)
+{
+    Shared* shared = Prepare();
+    RunCut(state, shared ? shared->cutDome : nullptr, shared ? shared->dome : nullptr);
+}
+BENCHMARK(BM_SkyDomeCut)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+void BM_SkyDomeCutMapped(benchmark::State& state)
+{
+    Shared* shared = Prepare();
+    RunCut(state, shared ? shared->cutMappedDome : nullptr, shared ? shared->mappedDome : nullptr);
+}
+BENCHMARK(BM_SkyDomeCutMapped)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace
 

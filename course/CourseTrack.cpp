@@ -601,12 +601,17 @@ void CourseTrack::LoadSky(const Course& course)
     // At the lowest detail the dome's cube map is taken at its vertices: the sky covers a third
     // of the picture, and a cube map lookup per pixel is the dearest thing a software
     // rasteriser draws there.
-    const bool vertexShaded = GetOption(kOptionGraphicDetail) <= 0;
+    const int detail = GetOption(kOptionGraphicDetail);
+    const bool vertexShaded = detail <= 0;
+    // Under the horizon the ground hides the dome: what is cut away is never rasterised, where the
+    // world pass would otherwise test every covered pixel against the depth of the ground.
+    const float cutUnder = detail <= 0 ? kSkyCutUnderLowDetail : kSkyCutUnder;
     for (const SkyElement& element : course.GetSkyElements()) {
         auto* sky = new SkyElem();
         LoadInto(*sky, element.mesh);
         if (vertexShaded)
             sky->ShadeCubeMapsAtVertices();
+        sky->CutUnderHorizon(cutUnder);
         if (element.dynamic) {
             auto* turn = new SkyAnim();
             turn->Init(sky, element.rotationSpeed);

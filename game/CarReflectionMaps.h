@@ -18,6 +18,7 @@
 #include "core/Vector.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class Car;
@@ -60,8 +61,26 @@ void KeepStaticReflection(std::unique_ptr<EnvironmentMap> map, const Course* cou
 // kept for another course is given up.
 std::unique_ptr<EnvironmentMap> TakeStaticReflection(const Course* course, bool reverse, RefPtr<Texture>& previous);
 // The map round the viewed car by "reflectionLevel": 1, 2 and 3 renew 2, 4 or 6 faces a frame;
-// 0 none. Another level is logged and gives none, as does a missing environment or device.
+// 0 none. Another level is logged and gives none, as does a missing environment or device. At
+// the lowest detail (LowDetailPaintChosen) the paint of every car in env reflects the three
+// colours of the device's reflection texture in place of the texture (UseLowDetailPaint).
 std::unique_ptr<EnvironmentMap> CreateCarReflection(SceneEnv* env, int level);
+
+// The cheaper paint at the lowest detail: "graphicDetail" 0 with no map round the car
+// ("reflectionLevel" 0). Its programs ("Shader/ReflectionLow...") blend in, for the reflected
+// direction, the horizon's colour turning to the sky's above and the ground's below, worked out
+// at the vertices: no cube map read for a pixel of paint.
+bool LowDetailPaintChosen(int graphicDetail, int reflectionLevel);
+// The low-detail form of a program file ("Shader/Reflection_DC_SC.vfp" gives
+// "Shader/ReflectionLow_DC_SC.vfp"); empty for a file that is not a cube reflection's.
+std::string LowDetailPaintProgram(const std::string& programFile);
+// The three colours those programs read (vertex parameters 28 sky, 29 horizon, 30 ground):
+// the mean of the cube's top face, of the middle eighth of its four side faces' rows and of its
+// bottom face, level 0. False (nothing set) without shader programs or a readable cube map.
+bool SetPaintSurroundings(const Texture* cube);
+// Gives every material of node's subtree that reflects the cube map its low-detail programs
+// (when both load); returns how many changed.
+int UseLowDetailPaint(Node* node);
 // Moves the map to the car (kCarReflectionRaise above it) and renews its faces due; nothing
 // without a map or a placed car.
 void UpdateCarReflection(EnvironmentMap* map, const Car* car);

@@ -132,6 +132,9 @@ public:
     bool IsCollidable() const { return collidable; }
     // The program pair, or null with shader programs off.
     const ProgramPair* GetProgram() const { return program.get(); }
+    // Draws with another pair of the device's programs from now on (a cheaper form of the same
+    // drawing, chosen by the detail); takes ownership of the record.
+    void SetProgram(ProgramPair* pair);
     float GetAlpha() const { return alpha; }
     void SetAlpha(float value) { alpha = value; }
     // How strongly the material glows (0 none; the hot brake discs set it).
@@ -142,7 +145,6 @@ protected:
     // Name, layer, draw order, surface, collidable, alpha, glow and a new record of the same
     // program pair.
     void CopyFrom(const Material& other);
-    void SetProgram(ProgramPair* pair);  // takes ownership
 
     std::string name;                     // dotted data path it was loaded from
     int layer = 0;                        // render queue layer

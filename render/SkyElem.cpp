@@ -187,6 +187,181 @@ int ShadeNode(Node& node)
     return changed;
 }
 
+
+// ---- The sky under the horizon ----
+
+// The compact layout of an expanded format; false for a kind a description cannot hold.
+bool DescribeFormat(const VertexFormat& format, VertexFormatDesc& desc)
+{
+    desc = VertexFormatDesc{};
+    desc.stride = format.GetStride();
+    for (int slot = 0; slot < kVertexSlotCount; ++slot) {
+        const VertexFormat::Attribute& attribute = format.GetAttribute(slot);
+        if (!attribute.enabled)
+            continue;
+        std::uint32_t kind;
+        if (attribute.type == GL_FLOAT && attribute.components >= 2 && attribute.components <= 4)
+            kind = kComponentFloat2 + (attribute.components - 2);
+        else if (attribute.type == GL_UNSIGNED_BYTE && attribute.components == 4)
+            kind = kComponentUByte4;
+        else
+            return false;
+        desc.slots[slot] = VertexFormatDesc::Slot{kind, attribute.offset};
+    }
+    return true;
+}
+
+// The vertex at t along a to b (0 at a), every attribute interpolated; appended to vertices.
+void AppendMixedVertex(const VertexFormat& format, std::vector<std::uint8_t>& vertices, std::uint32_t a,
+                       std::uint32_t b, float t)
+{
+    const std::size_t stride = format.GetStride();
+    const std::size_t at = vertices.size();
+    vertices.resize(at + stride);
+    std::uint8_t* out = vertices.data() + at;
+    const std::uint8_t* from = vertices.data() + a * stride;
+    const std::uint8_t* to = vertices.data() + b * stride;
+    std::memcpy(out, from, stride);  // bytes no attribute covers
+    for (int slot = 0; slot < kVertexSlotCount; ++slot) {
+        const VertexFormat::Attribute& attribute = format.GetAttribute(slot);
+        if (!attribute.enabled)
+            continue;
+        for (std::uint32_t c = 0; c < attribute.components; ++c) {
+            if (attribute.type == GL_FLOAT) {
+                float x, y;
+                std::memcpy(&x, from + attribute.offset + c * sizeof(float), sizeof x);
+                std::memcpy(&y, to + attribute.offset + c * sizeof(float), sizeof y);
+                const float mixed = x + (y - x) * t;
+                std::memcpy(out + attribute.offset + c * sizeof(float), &mixed, sizeof mixed);
+            } else {
+                const float x = from[attribute.offset + c];
+                const float y = to[attribute.offset + c];
+                out[attribute.offset + c] = static_cast<std::uint8_t>(std::lround(std::clamp(x + (y - x) * t, 0.0f, 255.0f)));
+            }
+        }
+    }
+}
+
+// The mesh cut by the plane radiansUnder below its horizon, only what lies above kept; null
+// when nothing lies beneath or the mesh is not one that can be cut.
+Mesh* CutMesh(const Mesh& mesh, float radiansUnder)
+{
+    const VertexFormat& format = mesh.GetFormat();
+    const VertexFormat::Attribute& position = format.GetAttribute(kSlotPosition);
+    VertexFormatDesc desc;
+    if (mesh.GetBoneWeights() || mesh.GetPrimitiveMode() != kPrimitiveTriangles || mesh.GetIndexCount() < 3 ||
+        !position.enabled || position.type != GL_FLOAT || position.components < 3 || !DescribeFormat(format, desc))
+        return nullptr;
+    const std::size_t stride = format.GetStride();
+    std::vector<std::uint8_t> vertices(mesh.GetVertexData(), mesh.GetVertexData() + mesh.GetVertexCount() * stride);
+    auto positionOf = [&](std::size_t v) {
+        float xyz[3];
+        std::memcpy(xyz, vertices.data() + v * stride + position.offset, sizeof xyz);
+        return Vector3(xyz[0], xyz[1], xyz[2]);
+    };
+    float radius = 0.0f;
+    for (std::size_t v = 0; v < mesh.GetVertexCount(); ++v)
+        radius = std::max(radius, positionOf(v).Length());
+    const float cut = -std::sin(radiansUnder) * radius;
+    std::vector<float> height;  // above the plane, per vertex
+    height.reserve(mesh.GetVertexCount());
+    for (std::size_t v = 0; v < mesh.GetVertexCount(); ++v)
+        height.push_back(positionOf(v).z - cut);
+    const std::uint16_t* indices = mesh.GetIndexData();
+    const std::uint32_t indexCount = mesh.GetIndexCount() - mesh.GetIndexCount() % 3;
+    if (std::none_of(indices, indices + indexCount, [&](std::uint16_t i) { return height[i] < 0.0f; }))
+        return nullptr;
+
+    // Where an edge crosses the plane, one vertex shared by both triangles along it.
+    std::map<std::pair<std::uint16_t, std::uint16_t>, std::uint16_t> crossings;
+    bool full = false;
+    auto crossing = [&](std::uint16_t a, std::uint16_t b) -> std::uint16_t {
+        const auto key = std::minmax(a, b);
+        const auto found = crossings.find(key);
+        if (found != crossings.end())
+            return found->second;
+        const std::size_t index = vertices.size() / stride;
+        if (index >= 0xFFFF) {
+            full = true;
+            return a;
+        }
+        const float t = height[key.first] / (height[key.first] - height[key.second]);
+        AppendMixedVertex(format, vertices, key.first, key.second, t);
+        height.push_back(0.0f);
+        crossings.emplace(key, static_cast<std::uint16_t>(index));
+        return static_cast<std::uint16_t>(index);
+    };
+    std::vector<std::uint16_t> kept;
+    kept.reserve(indexCount);
+    for (std::uint32_t i = 0; i < indexCount; i += 3) {
+        // The triangle's part above the plane, its corners in the same turn.
+        std::uint16_t polygon[4];
+        int corners = 0;
+        for (int k = 0; k < 3; ++k) {
+            const std::uint16_t here = indices[i + k];
+            const std::uint16_t next = indices[i + (k + 1) % 3];
+            if (height[here] >= 0.0f)
+                polygon[corners++] = here;
+            if ((height[here] > 0.0f && height[next] < 0.0f) || (height[here] < 0.0f && height[next] > 0.0f))
+                polygon[corners++] = crossing(here, next);
+        }
+        for (int k = 1; k + 1 < corners; ++k)
+            kept.insert(kept.end(), {polygon[0], polygon[k], polygon[k + 1]});
+    }
+    if (full) {
+        LogWarning("SkyElem: too many vertices to cut the sky under the horizon; vertices=%u", mesh.GetVertexCount());
+        return nullptr;
+    }
+
+    // Only the vertices still used, in their order.
+    std::vector<std::int32_t> remap(vertices.size() / stride, -1);
+    std::vector<std::uint8_t> used;
+    std::uint32_t usedCount = 0;
+    for (std::uint16_t& index : kept) {
+        if (remap[index] < 0) {
+            remap[index] = static_cast<std::int32_t>(usedCount++);
+            used.insert(used.end(), vertices.begin() + index * stride, vertices.begin() + (index + 1) * stride);
+        }
+        index = static_cast<std::uint16_t>(remap[index]);
+    }
+    MeshGeometryDesc geometry;
+    geometry.dynamic = mesh.IsDynamic();
+    geometry.primitiveMode = mesh.GetPrimitiveMode();
+    geometry.format = desc;
+    geometry.vertexCount = usedCount;
+    geometry.indexCount = static_cast<std::uint32_t>(kept.size());
+    geometry.vertexData = used.data();
+    geometry.indexData = kept.data();
+    geometry.box = usedCount > 0 ? BoundingBox::FromPoints(static_cast<int>(usedCount), used.data() + position.offset,
+                                                           static_cast<int>(stride))
+                                 : BoundingBox::Empty();
+    auto* cutMesh = new Mesh;
+    if (!cutMesh->Init(geometry)) {
+        cutMesh->Release();
+        return nullptr;
+    }
+    return cutMesh;
+}
+
+int CutNode(Node& node, float radiansUnder)
+{
+    int changed = 0;
+    for (int i = 0; i < node.GetMeshCount(); ++i) {
+        MeshDrawable* drawable = node.GetMesh(i);
+        const Mesh* mesh = drawable ? drawable->GetMesh() : nullptr;
+        Mesh* cut = mesh ? CutMesh(*mesh, radiansUnder) : nullptr;
+        if (!cut)
+            continue;
+        drawable->SetMesh(cut);
+        cut->Release();
+        ++changed;
+    }
+    for (int i = 0; i < node.GetChildCount(); ++i)
+        if (Node* child = node.GetChild(i))
+            changed += CutNode(*child, radiansUnder);
+    return changed;
+}
+
 }  // namespace
 
 Color SampleCubeImage(const Image& image, const Vector3& d)
@@ -234,6 +409,11 @@ Color SampleCubeImage(const Image& image, const Vector3& d)
 int SkyElem::ShadeCubeMapsAtVertices()
 {
     return ShadeNode(*this);
+}
+
+int SkyElem::CutUnderHorizon(float radiansUnder)
+{
+    return CutNode(*this, radiansUnder);
 }
 
 SkyAnim::~SkyAnim() = default;

@@ -35,6 +35,16 @@ public:
     // is linear. Meshes whose map cannot be read on the CPU (compressed, missing) or moves
     // (animated transforms) keep their map. Returns the meshes changed.
     int ShadeCubeMapsAtVertices();
+
+    // The part of the sky the ground hides. Every triangle-list mesh of the subtree is cut by the
+    // horizontal plane radiansUnder below its horizon (z = -sin(radiansUnder) x the distance of
+    // its farthest vertex from the centre) and keeps only what lies above: triangles wholly
+    // beneath go, triangles across the plane are clipped to it with every attribute of the new
+    // vertices interpolated along their edges, so what is left draws exactly the pixels it drew
+    // before. Call it after ShadeCubeMapsAtVertices, which subdivides the whole dome. Skinned
+    // meshes, other primitives and meshes nothing of which lies beneath are kept as they are.
+    // Returns the meshes changed.
+    int CutUnderHorizon(float radiansUnder);
 };
 
 class Image;

@@ -10,8 +10,10 @@
 #include "render/Camera.h"
 #include "render/Light.h"
 #include "render/MeshDrawable.h"
+#include "render/NodeFileLoad.h"
 #include "render/Program.h"
 #include "render/RenderQueue.h"
+#include "render/SkyElem.h"
 #include "render/StandardMaterial.h"
 #include "world/PhysicsActor.h"
 
@@ -21,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -319,6 +322,141 @@ TEST_F(HarbourLoopTest, AtTheLowestDetailTheDomeReadsNoTexture)
     EXPECT_EQ(domeProgram(*low), "Shader/UI.vfp") << "its colours at the vertices";
     EXPECT_EQ(low->GetSkyNodes().at(1)->GetMesh(0)->GetMaterial()->GetName(), "material.sky.clearNoon.clouds")
         << "the clouds keep their picture";
+    EXPECT_TRUE(log.Errors().empty()) << log.All();
+}
+
+// The ground hides the sky under the horizon, so the course's dome is cut a little under it and
+// what lies beneath is never rasterised. Seen from where the race looks (a car on the grid
+// looking along the road, a chase camera over it, the opening tour's height, the trackside
+// camera), at the lowest detail and at the highest, the frame is the one the whole dome gave:
+// no pixel is left undrawn (the clear colour is a magenta nothing draws) and none differs. The
+// fragments the frame shades (the fragment shader's invocations, which count every covered
+// pixel the depth test then rejects) drop with the cut. GAME_WRITE_SKY_PNG names a folder for
+// each pair of frames.
+TEST_F(HarbourLoopTest, TheDomeIsCutUnderTheHorizonAndTheFrameStaysTheSame)
+{
+    const char* pictures = std::getenv("GAME_WRITE_SKY_PNG");
+    const std::int32_t* viewport = device->GetViewport();
+    const int width = viewport[2] - viewport[0];
+    const int height = viewport[1] - viewport[3];
+    const char* extensions = reinterpret_cast<const char*>(gl.GetString(GL_EXTENSIONS));
+    const bool counted = gl.GenQueriesARB && extensions && std::strstr(extensions, "GL_ARB_pipeline_statistics_query");
+    ASSERT_TRUE(counted) << "Mesa counts the fragment shader's invocations";
+    GLuint query = 0;
+    gl.GenQueriesARB(1, &query);
+
+    struct View {
+        const char* name;
+        Vector3 offset;   // from the locator
+        float pitch;      // radians, down
+        const char* locator;
+    };
+    const View views[] = {
+        {"driver", Vector3(0.0f, 0.0f, 1.2f), 0.0f, "Grid01"},
+        {"chase", Vector3(0.0f, 0.0f, 2.5f), 0.12f, "Grid06"},
+        {"tour", Vector3(0.0f, 0.0f, 11.0f), 0.35f, "Grid12"},
+        {"trackside", Vector3(), 0.0f, "Camera1"},
+    };
+    struct Frame {
+        std::vector<std::uint8_t> rgba;
+        GLuint fragments = 0;
+    };
+    const auto draw = [&](const View& view) {
+        const Locator& at = FindLocator(view.locator);
+        Vector3 forward = at.transform.GetColumn(1);
+        forward.z = 0.0f;
+        forward = forward.Normalized() * std::cos(view.pitch) + Vector3(0.0f, 0.0f, -std::sin(view.pitch));
+        auto* camera = new Camera(at.transform.GetTranslation() + view.offset, forward, Vector3(0, 0, 1),
+                                  Matrix4::Perspective(kPi / 4.0f, float(width) / float(height), 0.1f, kFarDistance));
+        env->SetLight(track->GetLight());
+        gl.Viewport(0, 0, width, height);
+        gl.ClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+        gl.DepthMask(GL_TRUE);
+        gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        gl.Enable(GL_DEPTH_TEST);
+        gl.Enable(GL_CULL_FACE);
+        gl.DepthFunc(GL_LEQUAL);
+        env->Submit(*camera);
+        gl.BeginQueryARB(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, query);
+        env->Draw(*camera, viewport);
+        gl.EndQueryARB(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
+        camera->Release();
+        Frame frame;
+        gl.GetQueryObjectuivARB(query, GL_QUERY_RESULT_ARB, &frame.fragments);
+        EXPECT_TRUE(ReadFramebufferRgba(0, 0, width, height, frame.rgba));
+        return frame;
+    };
+    // The track's sky meshes swapped for the whole dome, as the files give it and the detail
+    // shades it; given back after.
+    const auto swapInWholeSky = [&](bool vertexShaded, std::vector<RefPtr<Mesh>>& kept) {
+        const auto& elements = course->GetSkyElements();
+        ASSERT_EQ(elements.size(), track->GetSkyNodes().size());
+        for (std::size_t e = 0; e < elements.size(); ++e) {
+            auto* whole = new SkyElem();
+            LoadNodeInto(*whole, elements[e].mesh.c_str());
+            if (vertexShaded)
+                whole->ShadeCubeMapsAtVertices();
+            Node* shown = track->GetSkyNodes()[e];
+            ASSERT_EQ(whole->GetMeshCount(), shown->GetMeshCount());
+            for (int i = 0; i < shown->GetMeshCount(); ++i) {
+                kept.emplace_back(shown->GetMesh(i)->GetMesh());
+                shown->GetMesh(i)->SetMesh(whole->GetMesh(i)->GetMesh());
+            }
+            whole->Release();
+        }
+    };
+
+    for (const int detail : {0, 2}) {
+        SCOPED_TRACE("graphicDetail " + std::to_string(detail));
+        DeclareConfigInt("graphicDetail", 1)->SetInt(detail);
+        track.reset();
+        course.reset(CreateCourse("course.harbourLoop"));
+        ASSERT_NE(course, nullptr);
+        track.reset(course->CreateTrack(env, false, true, &animations));
+        ASSERT_NE(track, nullptr);
+        track->ApplyFog(kFarDistance);
+        const int domeTriangles = int(track->GetSkyNodes().at(0)->GetMesh(0)->GetMesh()->GetIndexCount() / 3);
+
+        std::vector<Frame> cut;
+        for (const View& view : views)
+            cut.push_back(draw(view));
+        std::vector<RefPtr<Mesh>> cutMeshes;
+        swapInWholeSky(detail == 0, cutMeshes);
+        EXPECT_GT(int(track->GetSkyNodes().at(0)->GetMesh(0)->GetMesh()->GetIndexCount() / 3), domeTriangles)
+            << "the whole dome has more triangles than the cut one";
+        for (std::size_t v = 0; v < std::size(views); ++v) {
+            SCOPED_TRACE(views[v].name);
+            const Frame whole = draw(views[v]);
+            if (pictures) {
+                const std::string stem = std::string(pictures) + "/sky_" + views[v].name + "_detail" +
+                                         std::to_string(detail);
+                EXPECT_TRUE(WriteRgbaPngFile((stem + "_whole.png").c_str(), width, height, whole.rgba.data()));
+                EXPECT_TRUE(WriteRgbaPngFile((stem + "_cut.png").c_str(), width, height, cut[v].rgba.data()));
+            }
+            int undrawn = 0, differing = 0, worst = 0;
+            for (std::size_t i = 0; i < whole.rgba.size(); i += 4) {
+                const std::uint8_t* a = &cut[v].rgba[i];
+                const std::uint8_t* b = &whole.rgba[i];
+                undrawn += a[0] == 255 && a[1] == 0 && a[2] == 255;
+                int d = 0;
+                for (int c = 0; c < 3; ++c)
+                    d = std::max(d, std::abs(int(a[c]) - int(b[c])));
+                differing += d > 2;
+                worst = std::max(worst, d);
+            }
+            EXPECT_EQ(undrawn, 0);
+            const std::uint8_t* top = &whole.rgba[std::size_t(4 * ((height - 10) * width + width / 2))];
+            EXPECT_GT(int(top[2]), 120) << "the sky shows at the top: " << int(top[0]) << " " << int(top[1]) << " "
+                                        << int(top[2]);
+            EXPECT_EQ(differing, 0) << "worst " << worst;
+            EXPECT_LT(cut[v].fragments, whole.fragments) << "cut " << cut[v].fragments << ", whole " << whole.fragments;
+            std::printf("[ sky ] detail %d %-9s fragments: whole dome %u, cut %u (%.1f%% fewer)\n", detail, views[v].name,
+                        whole.fragments, cut[v].fragments,
+                        100.0 * (double(whole.fragments) - double(cut[v].fragments)) / double(whole.fragments));
+        }
+    }
+    gl.DeleteQueriesARB(1, &query);
+    DeclareConfigInt("graphicDetail", 1)->SetInt(2);
     EXPECT_TRUE(log.Errors().empty()) << log.All();
 }
 

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -457,5 +458,111 @@ TEST_F(SkyVertexShadingTest, MapsTheCpuCannotReadOrThatMoveAreKept)
         else
             EXPECT_FALSE(log.Contains("keeps its cube map")) << c.material;
         dome->Release();
+    }
+}
+
+// Cut 10 degrees under the horizon, the dome draws, looking level or up, exactly the pixels the
+// whole dome drew wherever the view looks above the cut, cube mapped or shaded at its vertices,
+// and nothing under it. Every vertex left lies on or above the plane.
+TEST_F(SkyVertexShadingTest, TheCutDomeDrawsAboveTheCutWhatTheWholeDomeDrew)
+{
+    constexpr float kCut = 10.0f * kPi / 180.0f;
+    const float tanHalf = std::tan(0.6f);  // the fixture's camera: 1.2 radians high, square
+    for (const bool shaded : {false, true}) {
+        SCOPED_TRACE(shaded ? "shaded at the vertices" : "cube mapped");
+        SkyElem* whole = MakeDome(kCubeSky);
+        SkyElem* cut = MakeDome(kCubeSky);
+        if (shaded) {
+            ASSERT_EQ(whole->ShadeCubeMapsAtVertices(), 1);
+            ASSERT_EQ(cut->ShadeCubeMapsAtVertices(), 1);
+        }
+        ASSERT_EQ(cut->CutUnderHorizon(kCut), 1);
+        const Mesh& mesh = *cut->GetMesh(0)->GetMesh();
+        const Mesh& wholeMesh = *whole->GetMesh(0)->GetMesh();
+        EXPECT_LT(mesh.GetIndexCount(), wholeMesh.GetIndexCount());
+        EXPECT_LT(mesh.GetVertexCount(), wholeMesh.GetVertexCount()) << "the vertices beneath go too";
+        const float plane = -20.0f * std::sin(kCut);
+        for (std::uint32_t v = 0; v < mesh.GetVertexCount(); ++v) {
+            float xyz[3];
+            std::memcpy(xyz, mesh.GetVertexData() + mesh.GetFormat().GetAttribOffset(kSlotPosition, v), sizeof xyz);
+            EXPECT_GE(xyz[2], plane - 1e-3f) << "vertex " << v;
+        }
+        EXPECT_NEAR(mesh.GetBox().min.z, plane, 1e-3f);
+
+        for (const Vector3& direction : {Vector3(1, 0, 0), Vector3(-0.4f, 1, 0), Vector3(0.7f, -0.7f, 0)}) {
+            const std::vector<std::uint8_t> expected = Draw(*whole, direction.Normalized());
+            const std::vector<std::uint8_t> got = Draw(*cut, direction.Normalized());
+            int above = 0, worst = 0, drawnBelow = 0;
+            for (int y = 0; y < kSize; ++y) {
+                for (int x = 0; x < kSize; ++x) {
+                    // The elevation of the pixel's ray, level camera: above the cut, or well under.
+                    const float up = (float(y) + 0.5f - kSize / 2.0f) / (kSize / 2.0f) * tanHalf;
+                    const float across = (float(x) + 0.5f - kSize / 2.0f) / (kSize / 2.0f) * tanHalf;
+                    const float elevation = std::atan(up / std::sqrt(1.0f + across * across));
+                    const bool seen = elevation > -kCut + 0.01f;
+                    const bool hidden = elevation < -kCut - 0.01f;
+                    const std::size_t i = std::size_t(4 * (y * kSize + x));
+                    if (seen) {
+                        ++above;
+                        for (int c = 0; c < 3; ++c)
+                            worst = std::max(worst, std::abs(int(got[i + c]) - int(expected[i + c])));
+                    } else if (hidden) {
+                        drawnBelow += got[i] != 0 || got[i + 1] != 0 || got[i + 2] != 0;
+                    }
+                }
+            }
+            EXPECT_GT(above, kSize * kSize / 2);
+            EXPECT_LE(worst, 1) << "looking along " << direction.x << " " << direction.y;
+            EXPECT_EQ(drawnBelow, 0) << "looking along " << direction.x << " " << direction.y;
+        }
+        // Looking up, the dome is all there.
+        const std::vector<std::uint8_t> up = Draw(*cut, Vector3(0.2f, 0.1f, 1).Normalized());
+        EXPECT_EQ(up, Draw(*whole, Vector3(0.2f, 0.1f, 1).Normalized()));
+        whole->Release();
+        cut->Release();
+    }
+}
+
+// A mesh wholly above the cut (a cloud band), one of another primitive and one wholly beneath
+// keep or lose all: the first two are not changed, the last keeps no triangle.
+TEST_F(SkyVertexShadingTest, MeshesTheCutDoesNotCrossAreKeptOrEmptied)
+{
+    struct Case {
+        const char* name;
+        float z0, z1;           // the quad's lower and upper edge
+        std::uint32_t primitive;
+        int changed;
+        std::uint32_t indicesAfter;
+    };
+    const Case cases[] = {
+        {"above", 1.0f, 7.0f, kPrimitiveTriangles, 0, 6},
+        {"quads across the cut", -10.0f, 7.0f, kPrimitiveQuads, 0, 4},
+        {"beneath", -18.0f, -8.0f, kPrimitiveTriangles, 1, 0},
+    };
+    for (const Case& c : cases) {
+        MeshBuilder builder;
+        builder.AddVertex(18.0f, -2.0f, c.z0);
+        builder.AddVertex(18.0f, 2.0f, c.z0);
+        builder.AddVertex(18.0f, 2.0f, c.z1);
+        builder.AddVertex(18.0f, -2.0f, c.z1);
+        const std::uint16_t triangles[] = {0, 1, 2, 0, 2, 3};
+        const std::uint16_t quad[] = {0, 1, 2, 3};
+        if (c.primitive == kPrimitiveQuads)
+            for (const std::uint16_t i : quad)
+                builder.AddIndex(i);
+        else
+            for (const std::uint16_t i : triangles)
+                builder.AddIndex(i);
+        auto* mesh = new Mesh;
+        ASSERT_TRUE(builder.Build(*mesh, c.primitive)) << c.name;
+        auto* sky = new SkyElem();
+        auto* material = new PlainMaterial();
+        sky->AddMesh(mesh, material);
+        EXPECT_EQ(sky->CutUnderHorizon(0.07f), c.changed) << c.name;
+        EXPECT_EQ(sky->GetMesh(0)->GetMesh() == mesh, c.changed == 0) << c.name;
+        EXPECT_EQ(sky->GetMesh(0)->GetMesh()->GetIndexCount(), c.indicesAfter) << c.name;
+        mesh->Release();
+        material->Release();
+        sky->Release();
     }
 }
