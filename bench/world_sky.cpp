@@ -70,7 +70,7 @@ Shared* Prepare()
     shared->cutDome = new SkyElem();
     LoadNodeInto(*shared->cutDome, "Sky/ClearNoon/dome.nod");
     shared->cutDome->ShadeCubeMapsAtVertices();
-    shared->cutDome->CutUnderHorizon(kSkyCutUnderLowDetail);
+    shared->cutDome->CutUnderHorizon(kSkyCutUnder);
     shared->mappedDome = new SkyElem();
     LoadNodeInto(*shared->mappedDome, "Sky/ClearNoon/dome.nod");
     shared->cutMappedDome = new SkyElem();

@@ -605,13 +605,14 @@ void CourseTrack::LoadSky(const Course& course)
     const bool vertexShaded = detail <= 0;
     // Under the horizon the ground hides the dome: what is cut away is never rasterised, where the
     // world pass would otherwise test every covered pixel against the depth of the ground.
-    const float cutUnder = detail <= 0 ? kSkyCutUnderLowDetail : kSkyCutUnder;
+    const bool cut = detail >= 1;
     for (const SkyElement& element : course.GetSkyElements()) {
         auto* sky = new SkyElem();
         LoadInto(*sky, element.mesh);
         if (vertexShaded)
             sky->ShadeCubeMapsAtVertices();
-        sky->CutUnderHorizon(cutUnder);
+        if (cut)
+            sky->CutUnderHorizon(kSkyCutUnder);
         if (element.dynamic) {
             auto* turn = new SkyAnim();
             turn->Init(sky, element.rotationSpeed);

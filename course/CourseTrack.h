@@ -37,14 +37,13 @@ class SceneEnv;
 class Sound;
 struct Locator;
 
-// How far under the horizon (radians) the course's sky reaches; beneath, the ground hides it from
-// every camera of the race. From "graphicDetail" 1 the courses' far ground runs past the farthest
-// far plane, so a camera 40 m up still finds ground 4 degrees down wherever it looks (at 572 m,
-// inside the nearest far plane of 580 m). At 0 the ground ends at the boundary's 1.2 m walls: 15
-// degrees down, a camera 2.5 m up sees past them only within 5 m of them, and the dome is of one
-// flat colour from well above that anyway.
-constexpr float kSkyCutUnder = 0.0698f;          // 4 degrees
-constexpr float kSkyCutUnderLowDetail = 0.2618f; // 15 degrees
+// How far under the horizon (radians) the course's sky reaches from "graphicDetail" 1; beneath,
+// the ground hides it from every camera of the race. The courses' far ground runs past the
+// farthest far plane, so a camera 40 m up still finds ground 4 degrees down wherever it looks (at
+// 572 m, inside the nearest far plane of 580 m). At 0 the ground ends at the boundary's 1.2 m walls
+// and the dome's underside is what a high camera (the helicopter's, 24 to 40 m up and looking down)
+// sees past them: there the dome stays whole.
+constexpr float kSkyCutUnder = 0.0698f;  // 4 degrees
 
 // A trackside camera and the gates it watches over.
 struct TrackCamera {

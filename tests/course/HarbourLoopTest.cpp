@@ -328,7 +328,7 @@ TEST_F(HarbourLoopTest, AtTheLowestDetailTheDomeReadsNoTexture)
 // The ground hides the sky under the horizon, so the course's dome is cut a little under it and
 // what lies beneath is never rasterised. Seen from where the race looks (a car on the grid
 // looking along the road, a chase camera over it, the opening tour's height, the trackside
-// camera), at the lowest detail and at the highest, the frame is the one the whole dome gave:
+// camera), at the middle detail and at the highest, the frame is the one the whole dome gave:
 // no pixel is left undrawn (the clear colour is a magenta nothing draws) and none differs. The
 // fragments the frame shades (the fragment shader's invocations, which count every covered
 // pixel the depth test then rejects) drop with the cut. GAME_WRITE_SKY_PNG names a folder for
@@ -406,7 +406,22 @@ TEST_F(HarbourLoopTest, TheDomeIsCutUnderTheHorizonAndTheFrameStaysTheSame)
         }
     };
 
-    for (const int detail : {0, 2}) {
+    // At the lowest detail nothing stands past the boundary walls and a high camera looks down
+    // onto the dome's underside there: it stays whole.
+    {
+        DeclareConfigInt("graphicDetail", 1)->SetInt(0);
+        track.reset();
+        course.reset(CreateCourse("course.harbourLoop"));
+        ASSERT_NE(course, nullptr);
+        track.reset(course->CreateTrack(env, false, true, &animations));
+        ASSERT_NE(track, nullptr);
+        SkyElem whole;
+        LoadNodeInto(whole, course->GetSkyElements().at(0).mesh.c_str());
+        whole.ShadeCubeMapsAtVertices();
+        EXPECT_EQ(track->GetSkyNodes().at(0)->GetMesh(0)->GetMesh()->GetIndexCount(),
+                  whole.GetMesh(0)->GetMesh()->GetIndexCount());
+    }
+    for (const int detail : {1, 2}) {
         SCOPED_TRACE("graphicDetail " + std::to_string(detail));
         DeclareConfigInt("graphicDetail", 1)->SetInt(detail);
         track.reset();
@@ -421,7 +436,7 @@ TEST_F(HarbourLoopTest, TheDomeIsCutUnderTheHorizonAndTheFrameStaysTheSame)
         for (const View& view : views)
             cut.push_back(draw(view));
         std::vector<RefPtr<Mesh>> cutMeshes;
-        swapInWholeSky(detail == 0, cutMeshes);
+        swapInWholeSky(false, cutMeshes);
         EXPECT_GT(int(track->GetSkyNodes().at(0)->GetMesh(0)->GetMesh()->GetIndexCount() / 3), domeTriangles)
             << "the whole dome has more triangles than the cut one";
         for (std::size_t v = 0; v < std::size(views); ++v) {
