@@ -124,6 +124,8 @@ struct Controls {
     int gains[kBindingDeviceKindCount][kFeedbackGainCount] = {};
     bool kindDisabled[kBindingDeviceKindCount] = {};
     bool uiInputEnabled = false;
+    bool blocked[kInputSetCount] = {};
+    bool resuming[kInputSetCount] = {};  // taken back this frame: its presses are not new
     DataNode* defaultConfig = nullptr;
     DataNode* appliedConfig = nullptr;
     const std::vector<Device*>* devices = nullptr;  // null: the input system's
@@ -560,6 +562,8 @@ void ShutdownInput()
     gControls.defaultConfig = nullptr;
     for (auto& gains : gControls.gains)
         std::fill(std::begin(gains), std::end(gains), 0);
+    std::fill(std::begin(gControls.blocked), std::end(gControls.blocked), false);
+    std::fill(std::begin(gControls.resuming), std::end(gControls.resuming), false);
 }
 
 void SetDrivingControlsDevices(const std::vector<Device*>* devices) { gControls.devices = devices; }
@@ -581,19 +585,29 @@ Device* GetControlsDevice(int index)
 bool PollInput()
 {
     PollButtons(gControls.chat, true);
-    if (!gControls.uiInputEnabled) {
-        PollButtons(gControls.racingButtons, false);
-        PollActiveAxes(gControls.racingAxes);
-    } else {
-        PollButtons(gControls.uiActions, false);
-        PollActiveAxes(gControls.uiAxes);
+    const int set = gControls.uiInputEnabled ? kInputSetInterface : kInputSetRacing;
+    if (!gControls.blocked[set]) {
+        if (!gControls.uiInputEnabled) {
+            PollButtons(gControls.racingButtons, false);
+            PollActiveAxes(gControls.racingAxes);
+        } else {
+            PollButtons(gControls.uiActions, false);
+            PollActiveAxes(gControls.uiAxes);
+        }
+        if (gControls.resuming[kInputSetRacing])
+            std::fill(std::begin(gControls.racingButtons.pressed), std::end(gControls.racingButtons.pressed), 0);
+        if (gControls.resuming[kInputSetInterface])
+            std::fill(std::begin(gControls.uiActions.pressed), std::end(gControls.uiActions.pressed), 0);
     }
+    gControls.resuming[kInputSetRacing] = gControls.resuming[kInputSetInterface] = false;
     return true;
 }
 
 void UpdateAxes(float seconds, float /*extra*/)
 {
     const float sensitivity = GetOption(kOptionSteerSensitivity);
+    if (gControls.blocked[gControls.uiInputEnabled ? kInputSetInterface : kInputSetRacing])
+        return;
     if (!gControls.uiInputEnabled) {
         auto& set = gControls.racingAxes;
         for (int a = 0; a < kRacingAxisCount; ++a) {
@@ -632,6 +646,26 @@ void EnableUiInput(bool on)
 
 bool IsUiInputEnabled() { return gControls.uiInputEnabled; }
 
+void SetInputBlocked(int set, bool blocked)
+{
+    if (set < 0 || set >= kInputSetCount || gControls.blocked[set] == blocked)
+        return;
+    gControls.blocked[set] = blocked;
+    gControls.resuming[set] = !blocked;
+    const float sensitivity = GetOption(kOptionSteerSensitivity);
+    if (set == kInputSetRacing) {
+        std::fill(std::begin(gControls.racingButtons.pressed), std::end(gControls.racingButtons.pressed), 0);
+        if (blocked)
+            ResetAxisSet(gControls.racingAxes, true, sensitivity);
+    } else {
+        std::fill(std::begin(gControls.uiActions.pressed), std::end(gControls.uiActions.pressed), 0);
+        if (blocked)
+            ResetAxisSet(gControls.uiAxes, false, sensitivity);
+    }
+}
+
+bool IsInputBlocked(int set) { return set >= 0 && set < kInputSetCount && gControls.blocked[set]; }
+
 void SetDeviceKindDisabled(int kind, bool disabled)
 {
     if (kind >= 0 && kind < kBindingDeviceKindCount)
@@ -642,7 +676,10 @@ void SetDrivingControlsFlush(InputFlushCall flush) { gControls.flush = flush; }
 
 // --- Queries --------------------------------------------------------------------------------------
 
-bool IsActionDown(int button) { return IsAnyDown(gControls.racingButtons, button, false); }
+bool IsActionDown(int button)
+{
+    return !gControls.blocked[kInputSetRacing] && IsAnyDown(gControls.racingButtons, button, false);
+}
 bool IsActionUp(int button) { return !IsActionDown(button); }
 
 bool ConsumeActionPress(int button)

@@ -201,6 +201,13 @@ void ClearInputEdges();
 // the application's hook, so the key that opened a menu does not act in it.
 void EnableUiInput(bool on);
 bool IsUiInputEnabled();
+// The input sets that can be suspended: the racing bindings and the interface bindings.
+enum InputSet { kInputSetRacing = 0, kInputSetInterface = 1, kInputSetCount };
+// Suspends one input set (while a text field has the keyboard its keys are text): a suspended
+// set is neither polled nor evaluated, its presses are dropped and its axes rest. A set taken
+// back does not act on the presses of the frame it comes back in (the key that ended the typing).
+void SetInputBlocked(int set, bool blocked);
+bool IsInputBlocked(int set);
 // Bindings of a disabled device kind are neither polled nor read.
 void SetDeviceKindDisabled(int kind, bool disabled);
 

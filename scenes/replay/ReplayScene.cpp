@@ -208,6 +208,9 @@ ReplayScene::ReplayScene() : ClientScene(kPhysics)
 
 ReplayScene::~ReplayScene()
 {
+    // A scene left while the chat had the keyboard gives the bindings back to the next one.
+    SetInputBlocked(kInputSetRacing, false);
+    SetInputBlocked(kInputSetInterface, false);
     for (int i = 0; i < kReplayPersistentOptions; ++i)
         SetOption(kPersistentOptions[i], options[i]);
     ReleaseSounds();
@@ -534,7 +537,12 @@ void ReplayScene::SetUpCourse()
 
 bool ReplayScene::UpdateInput()
 {
-    // Keys come as window messages (OnKey); the bindings give the screenshot and the menu.
+    // Keys come as window messages (OnKey); the bindings give the screenshot and the menu. While
+    // the chat input has the keyboard its keys are text: both binding sets rest.
+    Widget* chatInput = GetChatEdit();
+    const bool typing = chatInput && IsTextFocus(chatInput);
+    SetInputBlocked(kInputSetRacing, typing);
+    SetInputBlocked(kInputSetInterface, typing);
     PollInput();
     HandleFrameActions();
     if (!IsUiInputEnabled()) {
@@ -543,12 +551,6 @@ bool ReplayScene::UpdateInput()
         if (ConsumeActionPress(kButtonMenu))
             ToggleMenu();
         return false;
-    }
-    if (Widget* input = GetChatEdit(); input && IsTextFocus(input)) {
-        // The chat input's keys are text: Space and the tab keys type into it.
-        ConsumeUiActionPress(kUiCheckPopup);
-        ConsumeUiActionPress(kUiNextTab);
-        ConsumeUiActionPress(kUiPrevTab);
     }
     return ClientScene::UpdateInput();
 }
@@ -1517,9 +1519,13 @@ bool ReplayScene::OnKey(const KeyMessage& message)
 {
     if (message.message != kWmKeyDown)
         return false;
-    // Keys typed into the chat are text.
-    if (Widget* input = GetChatEdit(); input && IsTextFocus(input))
-        return false;
+    // Keys typed into the chat are text; Escape leaves it (the bindings rest while it is typed in).
+    if (Widget* input = GetChatEdit(); input && IsTextFocus(input)) {
+        if (message.wParam != kVkEscape)
+            return false;
+        ToggleMenu();
+        return true;
+    }
     std::uintptr_t key = message.wParam;
     if (IsVirtualKeyDown(kVkControl))
         key += kCtrl;

@@ -45,6 +45,8 @@
 #include "ui/ComboWidget.h"
 #include "platform/Gl.h"
 #include "scenes/replay/ReplayTagDrawing.h"
+#include "game/DrivingControls.h"
+#include "ui/TextFocus.h"
 #include "platform/AudioDevice.h"
 #include "device/Audio.h"
 #include "render/Node.h"
@@ -1064,6 +1066,49 @@ TEST_F(ReplaySceneTest, ChatLinesAreListedInTheReplay)
     scene->OnChatMessage(0, u"Bob", u"Bob: nice line");
     ASSERT_EQ(list->GetRowCount(), before + 1);
     EXPECT_EQ(std::u16string(list->GetCellText(list->GetRowCount() - 1, 0)), u"Bob: nice line");
+}
+
+// While the chat input has the keyboard both binding sets rest (its keys are text); Escape leaves
+// the chat and does nothing more, and the bindings come back with it. A scene left while typing
+// gives them back to the next scene.
+TEST_F(ReplaySceneTest, TheBindingsRestWhileTheChatIsTypedInAndEscapeOnlyLeavesIt)
+{
+    ASSERT_TRUE(WriteRaceReplay("replayscene/typing.qvr")) << log.All();
+    ReplayScene* scene = Show("replayscene/typing.qvr");
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(scene->Player().IsLoaded()) << log.All();
+    Widget* input = scene->GetChatEdit();
+    ASSERT_NE(input, nullptr);
+    scene->UpdateInput();
+    EXPECT_FALSE(IsInputBlocked(kInputSetRacing));
+    EXPECT_FALSE(IsInputBlocked(kInputSetInterface));
+
+    scene->FocusChatEdit(0);
+    EnableUiInput(true);
+    ASSERT_TRUE(IsTextFocus(input));
+    scene->UpdateInput();
+    EXPECT_TRUE(IsInputBlocked(kInputSetRacing));
+    EXPECT_TRUE(IsInputBlocked(kInputSetInterface));
+
+    KeyMessage escape;
+    escape.message = kWmKeyDown;
+    escape.wParam = kVkEscape;
+    EXPECT_TRUE(scene->OnKey(escape));
+    EXPECT_FALSE(IsTextFocus(input));
+    EXPECT_FALSE(IsUiInputEnabled()) << "Escape only left the chat: the menu's input is not on";
+    scene->UpdateInput();
+    EXPECT_FALSE(IsInputBlocked(kInputSetRacing));
+    EXPECT_FALSE(IsInputBlocked(kInputSetInterface));
+    EXPECT_TRUE(scene->OnKey(escape));
+    EXPECT_TRUE(IsUiInputEnabled()) << "then Escape opens the menu";
+
+    scene->FocusChatEdit(0);
+    scene->UpdateInput();
+    ASSERT_TRUE(IsInputBlocked(kInputSetInterface));
+    manager->ShowScene("newGarage", true);
+    manager->Render();
+    EXPECT_FALSE(IsInputBlocked(kInputSetRacing));
+    EXPECT_FALSE(IsInputBlocked(kInputSetInterface));
 }
 
 // The keypad's plus and minus zoom the map in and out.

@@ -109,6 +109,59 @@ TEST_F(DrivingControlsInputTest, TheKeyboardSteersAndShifts)
     EXPECT_FALSE(ConsumeActionPress(kButtonShiftUp));
 }
 
+// While a text field has the keyboard the bindings rest: a suspended set reads no key, held or
+// pressed, and its axes stay at rest; taken back, it reads what is held at once but not the press
+// that ended the typing (Escape leaving the chat must not also open the menu).
+TEST_F(DrivingControlsInputTest, ASuspendedSetReadsNoKeyAndComesBackWithoutThePressThatEndedIt)
+{
+    ASSERT_TRUE(StartInput());
+    ASSERT_TRUE(LoadInputConfig());
+    SetInputBlocked(kInputSetRacing, true);
+    EXPECT_TRUE(IsInputBlocked(kInputSetRacing));
+    EXPECT_FALSE(IsInputBlocked(kInputSetInterface));
+    PushKey(SDL_SCANCODE_RIGHT, true);
+    PushKey(SDL_SCANCODE_A, true);
+    for (int i = 0; i < 100; ++i)
+        Frame();
+    EXPECT_FLOAT_EQ(GetRacingAxisValue(kAxisSteer), 0.0f);
+    EXPECT_FALSE(IsActionDown(kButtonShiftUp));
+    EXPECT_FALSE(ConsumeActionPress(kButtonShiftUp));
+    PushKey(SDL_SCANCODE_A, false);
+    Frame();
+
+    SetInputBlocked(kInputSetRacing, false);
+    PushKey(SDL_SCANCODE_A, true);
+    Frame();
+    EXPECT_FALSE(ConsumeActionPress(kButtonShiftUp)) << "the press of the frame the set came back in";
+    EXPECT_TRUE(IsActionDown(kButtonShiftUp)) << "what is held reads at once";
+    PushKey(SDL_SCANCODE_A, false);
+    for (int i = 0; i < 100; ++i)
+        Frame();
+    EXPECT_FLOAT_EQ(GetRacingAxisValue(kAxisSteer), -1.0f) << "the held key steers again";
+    PushKey(SDL_SCANCODE_A, true);
+    PushKey(SDL_SCANCODE_A, false);
+    Frame();
+    EXPECT_TRUE(ConsumeActionPress(kButtonShiftUp));
+
+    // The interface set alike, while the menus have the input.
+    EnableUiInput(true);
+    SetInputBlocked(kInputSetInterface, true);
+    PushKey(SDL_SCANCODE_ESCAPE, true);
+    PushKey(SDL_SCANCODE_ESCAPE, false);
+    Frame();
+    EXPECT_FALSE(ConsumeUiActionPress(kUiMainMenu));
+    SetInputBlocked(kInputSetInterface, false);
+    PushKey(SDL_SCANCODE_ESCAPE, true);
+    PushKey(SDL_SCANCODE_ESCAPE, false);
+    Frame();
+    EXPECT_FALSE(ConsumeUiActionPress(kUiMainMenu)) << "the Escape that left the text field";
+    PushKey(SDL_SCANCODE_ESCAPE, true);
+    PushKey(SDL_SCANCODE_ESCAPE, false);
+    Frame();
+    EXPECT_TRUE(ConsumeUiActionPress(kUiMainMenu));
+    EnableUiInput(false);
+}
+
 TEST_F(DrivingControlsInputTest, AMovedJoystickTakesTheSteeringAndKeepsItAtTheNextStart)
 {
     SDL_Joystick* stick = Attach(SDL_JOYSTICK_TYPE_FLIGHT_STICK);
