@@ -389,7 +389,7 @@ void Dashboard::RenderScale(Gauge& gauge)
         return;
     }
     RefPtr<Texture> made = RefPtr<Texture>::Adopt(new Texture);
-    made->CreateEmpty(kScaleSize, kScaleSize);
+    made->AllocateStorage(kScaleSize, kScaleSize);
     RenderTarget* target = RenderTarget::Create(kScaleSize, kScaleSize, made->GetGlName());
     if (!target) {
         LogWarning("Can't create render target for dashboard.");
