@@ -200,7 +200,7 @@ public:
                   std::tuple{"Interface/leftarrow.tex", 16, 16}, std::tuple{"Interface/rightarrow.tex", 16, 16},
                   std::tuple{"Interface/digits.tex", 256, 32}, std::tuple{"Interface/check.tex", 32, 16}}) {
                 auto* texture = new Texture();
-                texture->CreateEmpty(width, height);
+                texture->AllocateStorage(width, height);
                 device->RegisterTexture(name, texture);
                 texture->Release();
             }

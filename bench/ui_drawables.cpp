@@ -100,7 +100,7 @@ public:
             for (const auto& [name, width, height] :
                  {std::tuple{"Interface/frame.tex", 32, 32}, std::tuple{"Interface/sample.tex", 64, 32}}) {
                 auto* texture = new Texture();
-                texture->CreateEmpty(width, height);
+                texture->AllocateStorage(width, height);
                 device->RegisterTexture(name, texture);
                 texture->Release();
             }

@@ -26,7 +26,7 @@ struct Counters {
         gRenderDevice = &device;
         hooks.SetScreen(1024, 768);
         auto* texture = new Texture();
-        texture->CreateEmpty(256, 32);
+        texture->AllocateStorage(256, 32);
         device.RegisterTexture("Interface/digits.tex", texture);
         texture->Release();
         std::string text;

@@ -65,7 +65,7 @@ Texture* RenderCarIcon(std::uint32_t carId, const std::int32_t* parts, const std
 
     // The texture the target draws into; without a target the default icon stands in.
     auto* icon = new Texture();
-    icon->CreateEmpty(kCarIconWidth, kCarIconHeight);
+    icon->AllocateStorage(kCarIconWidth, kCarIconHeight);
     RenderTarget* target = RenderTarget::Create(kCarIconWidth, kCarIconHeight, icon->GetGlName());
     if (!target) {
         icon->Release();

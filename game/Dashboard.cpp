@@ -312,7 +312,15 @@ Vector2 Dashboard::PlaceLabel(const Vector2& centre, const float label[4], const
     return centre;
 }
 
-void Dashboard::BuildGauge(Gauge& gauge, const DashboardGaugeConfig& config, float unitScale)
+void Dashboard::ComputeAngles(Gauge& gauge)
+{
+    if (!gauge.hasArc)
+        return;
+    gauge.startAngle = AngleFromDown(gauge.start - gauge.pivot);
+    gauge.endAngle = 2.0f * kPi - AngleFromDown(gauge.end - gauge.pivot);
+}
+
+Node* Dashboard::BuildGauge(Gauge& gauge, const DashboardGaugeConfig& config, float unitScale)
 {
     gauge = Gauge();
     gauge.config = config;
@@ -325,10 +333,7 @@ void Dashboard::BuildGauge(Gauge& gauge, const DashboardGaugeConfig& config, flo
         const bool hasStart = FindPoint(primary, "start", gauge.start);
         const bool hasEnd = FindPoint(primary, "end", gauge.end);
         gauge.hasArc = hasCentre && hasStart && hasEnd;
-        if (gauge.hasArc) {
-            gauge.startAngle = AngleFromDown(gauge.start - gauge.pivot);
-            gauge.endAngle = 2.0f * kPi - AngleFromDown(gauge.end - gauge.pivot);
-        }
+        ComputeAngles(gauge);
     }
     const float major = MajorStep(gauge.maxValue);
     const float minor = MinorStep(gauge.maxValue);
@@ -367,8 +372,29 @@ void Dashboard::BuildGauge(Gauge& gauge, const DashboardGaugeConfig& config, flo
         gauge.needle = Load(config.pin);
         if (gauge.needle)
             gauge.root->AddChild(gauge.needle);
+        PlaceLamps(gauge, primary);
+        PlaceRedMesh(gauge, primary);
     }
     gauge.built = true;
+    return primary;
+}
+
+void Dashboard::BuildSpeedometer(const DashboardGaugeConfig& config)
+{
+    Node* primary = BuildGauge(speedometer, config, kMsToKmh);
+    if (!primary)
+        return;
+    for (int i = 0; i < 3; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "locDigit%d", i + 1);
+        FindPoint(primary, name, speedDigitAt[i]);
+    }
+}
+
+void Dashboard::BuildTachometer(const DashboardGaugeConfig& config)
+{
+    if (Node* primary = BuildGauge(tachometer, config, 1.0f))
+        FindPoint(primary, "locDigitG", gearAt);
 }
 
 void Dashboard::RenderScale(Gauge& gauge)
@@ -389,7 +415,7 @@ void Dashboard::RenderScale(Gauge& gauge)
         return;
     }
     RefPtr<Texture> made = RefPtr<Texture>::Adopt(new Texture);
-    made->CreateEmpty(kScaleSize, kScaleSize);
+    made->AllocateStorage(kScaleSize, kScaleSize);
     RenderTarget* target = RenderTarget::Create(kScaleSize, kScaleSize, made->GetGlName());
     if (!target) {
         LogWarning("Can't create render target for dashboard.");
@@ -440,7 +466,7 @@ int Dashboard::CountScaleMarks(const Gauge& gauge) const
     return count;
 }
 
-void Dashboard::MakeScaleQuad(Gauge& gauge, Texture* texture)
+RefPtr<Material> Dashboard::MakeScaleMaterial(Texture* texture)
 {
     // The material finds the picture under its registered name for the time of its load.
     gRenderDevice->RegisterTexture(kScaleTextureName, texture);
@@ -449,6 +475,12 @@ void Dashboard::MakeScaleQuad(Gauge& gauge, Texture* texture)
     root.ParseText("material ( prt vertex, diffuse texture map dashboardGuage.tex )");
     material->Load(root.FirstChild());
     gRenderDevice->RegisterTexture(kScaleTextureName, nullptr);
+    return material;
+}
+
+void Dashboard::MakeScaleQuad(Gauge& gauge, Texture* texture)
+{
+    RefPtr<Material> material = MakeScaleMaterial(texture);
     texture->Release();
     if (Node* quad = gRenderDevice->CreateQuadNode(material.Get())) {
         const BoundingBox& d = gauge.dial;
@@ -543,6 +575,26 @@ void Dashboard::PlaceLamp(Gauge& gauge, Node* primary, Node* lamp, const char* l
     gauge.root->AddChild(lamp);
 }
 
+void Dashboard::PlaceLamps(Gauge& gauge, Node* primary)
+{
+    PlaceLamp(gauge, primary, tcsLamp, "locTCS");
+    PlaceLamp(gauge, primary, asmLamp, "locASM");
+    PlaceLamp(gauge, primary, oilLamp, "locOil");
+}
+
+void Dashboard::PlaceRedMesh(Gauge& gauge, Node* primary)
+{
+    if (!ResourceExists(gauge.config.red))
+        return;
+    gauge.red = Load(gauge.config.red);
+    Vector3 at;
+    if (FindPoint(primary, "locRed", at)) {
+        CentreOn(gauge.red, at);
+        gauge.root->AddChild(gauge.red);
+    }
+    gauge.red->SetVisible(false);
+}
+
 void Dashboard::Create(const DashboardConfig& config)
 {
     ReleaseTextures();
@@ -578,35 +630,8 @@ void Dashboard::Create(const DashboardConfig& config)
             (*lamps[i])->SetVisible(false);
         }
     margin = config.margin;
-    BuildGauge(speedometer, config.speedometer, kMsToKmh);
-    BuildGauge(tachometer, config.tachometer, 1.0f);
-    for (Gauge* gauge : {&speedometer, &tachometer}) {
-        if (!gauge->root)
-            continue;
-        Node* primary = gauge->root->GetChild(0);
-        PlaceLamp(*gauge, primary, tcsLamp, "locTCS");
-        PlaceLamp(*gauge, primary, asmLamp, "locASM");
-        PlaceLamp(*gauge, primary, oilLamp, "locOil");
-        if (ResourceExists(gauge->config.red)) {
-            gauge->red = Load(gauge->config.red);
-            Vector3 at;
-            if (FindPoint(primary, "locRed", at)) {
-                CentreOn(gauge->red, at);
-                gauge->root->AddChild(gauge->red);
-            }
-            gauge->red->SetVisible(false);
-        }
-    }
-    if (speedometer.root) {
-        Node* primary = speedometer.root->GetChild(0);
-        for (int i = 0; i < 3; ++i) {
-            char name[16];
-            std::snprintf(name, sizeof name, "locDigit%d", i + 1);
-            FindPoint(primary, name, speedDigitAt[i]);
-        }
-    }
-    if (tachometer.root)
-        FindPoint(tachometer.root->GetChild(0), "locDigitG", gearAt);
+    BuildSpeedometer(config.speedometer);
+    BuildTachometer(config.tachometer);
     // The markers and the scale's numbers live in the scale textures from now on.
     Drop(buildBigMarker);
     Drop(buildSmallMarker);
@@ -670,12 +695,23 @@ void PlaceRoot(Node* root, const BoundingBox& dial, float x, float y, float sx, 
 
 }  // namespace
 
+void Dashboard::Layout(const Widget* area, float screenHeight)
+{
+    PlaceGauges(Vector2(RelativeX(area, speedometer.config.x), RelativeY(area, speedometer.config.y)),
+                Vector2(RelativeX(area, tachometer.config.x), RelativeY(area, tachometer.config.y)), screenHeight);
+}
+
 void Dashboard::Layout(float width, float height, float screenHeight)
 {
-    const float k = screenHeight;
+    PlaceGauges(Vector2(speedometer.config.x * width, speedometer.config.y * height),
+                Vector2(tachometer.config.x * width, tachometer.config.y * height), screenHeight);
+}
+
+void Dashboard::PlaceGauges(const Vector2& speedometerAt, const Vector2& tachometerAt, float k)
+{
     speedometer.unit = tachometer.unit = k;
-    speedometer.centre = Vector2(speedometer.config.x * width, speedometer.config.y * height);
-    tachometer.centre = Vector2(tachometer.config.x * width, tachometer.config.y * height);
+    speedometer.centre = speedometerAt;
+    tachometer.centre = tachometerAt;
     if (margin != 0.0f)
         tachometer.centre.x = speedometer.centre.x - (speedometer.dial.SizeX() + tachometer.dial.SizeX()) * k * 0.5f -
                               margin * k;
@@ -791,7 +827,7 @@ void RaceDashboardWidget::DrawContent()
     float screenWidth = 0.0f, screenHeight = 0.0f;
     if (!GetVirtualScreenSize(screenWidth, screenHeight) || !(screenHeight > 0.0f))
         screenHeight = GetHeight();
-    dashboard.Layout(GetWidth(), GetHeight(), screenHeight);
+    dashboard.Layout(this, screenHeight);
     dashboard.Draw();
 }
 

@@ -13,7 +13,7 @@
 //     config.SetRanges(topSpeed, topSpeed, maxRpm, redRpm);   // the part shop keeps the data's ranges
 //     dashboard.Create(config);                                // loads the meshes, renders the scales
 //     ... each frame: dashboard.SetReadings(reading);  dashboard.UpdateLamps(nowMs);
-//                     dashboard.Layout(width, height, screenHeight);  dashboard.Draw();
+//                     dashboard.Layout(areaWidget, screenHeight);  dashboard.Draw();
 //     dashboard.ReleaseTextures();                             // before the GL context goes
 //
 // The data node "dashboard.<name>" (the installed dashboard part's catalogue name) names the
@@ -21,6 +21,7 @@
 // in, and gives the markers' colours. One mesh unit is one screen height. Main thread only.
 
 #include "core/MathGeometry.h"
+#include "core/RefPtr.h"
 #include "ui/Widget.h"
 
 #include <cstdint>
@@ -28,6 +29,7 @@
 #include <vector>
 
 class DataNode;
+class Material;
 class Node;
 class Texture;
 struct RaceSimGauges;
@@ -140,6 +142,10 @@ public:
     // The scale's steps by the gauge's maximum.
     static float MajorStep(float maximum);
     static float MinorStep(float maximum);
+    // The arc of the scale from the primary's locators: the start angle is that of "start" about
+    // "center" from straight down, the end angle 2 pi less that of "end"; both stay as they are
+    // unless all three locators were found (hasArc).
+    static void ComputeAngles(Gauge& gauge);
     // The needle's angle for a value: pi - (start + (end - start) * clamp(v, 0, max) / max).
     static float ValueToAngle(const Gauge& gauge, float value);
     // Three digits of the speed in km/h, leading zeros kept: 5 gives "005", 1234 "234".
@@ -157,9 +163,12 @@ public:
     void SetReadings(const DashboardReading& reading) { readings = reading; }
     // The blink of the red line (400 ms cycle of the clock, on for 200) and the traction lamp.
     void UpdateLamps(std::uint32_t nowMs);
-    // Places the dials in an area of width x height (UI units), one mesh unit being screenHeight.
-    // With a margin (screen heights) the tachometer sits left of the speedometer, the margin
-    // apart; without one at its own place.
+    // Places the dials over a widget's rectangle (null: the current scene's virtual screen) at
+    // their fractions of it (RelativeX, RelativeY), one mesh unit being screenHeight. With a
+    // margin (screen heights) the tachometer sits left of the speedometer, the margin apart;
+    // without one at its own place.
+    void Layout(const Widget* area, float screenHeight);
+    // The same over an area of width x height (UI units) with its lower left at the origin.
     void Layout(float width, float height, float screenHeight);
     // The part shop's preview: both dials side by side filling the area, the tachometer left.
     void FitToWidget(float width, float height, float margin);
@@ -176,15 +185,29 @@ public:
     const DashboardReading& GetReadings() const { return readings; }
 
 private:
-    void BuildGauge(Gauge& gauge, const DashboardGaugeConfig& config, float unitScale);
+    // What both dials are built alike by: the range in the dial's unit, the primary's bounds,
+    // locators and angles, the scale's marks and texture, the meshes under the root, the lamps
+    // and the warning mesh. The primary mesh (held by the root), or null when it did not load.
+    Node* BuildGauge(Gauge& gauge, const DashboardGaugeConfig& config, float unitScale);
+    // The speedometer in km/h, with the speed digits' places ("locDigit1".."locDigit3").
+    void BuildSpeedometer(const DashboardGaugeConfig& config);
+    // The tachometer in rpm, with the gear glyph's place ("locDigitG").
+    void BuildTachometer(const DashboardGaugeConfig& config);
     void RenderScale(Gauge& gauge);
     // The marks a scale shows (those whose marker mesh loaded).
     int CountScaleMarks(const Gauge& gauge) const;
+    // The material that shows a scale's picture ("dashboardGuage.tex" for the time of its load).
+    static RefPtr<Material> MakeScaleMaterial(Texture* texture);
     // The scale's picture on a quad over the dial; takes over one reference to texture.
     void MakeScaleQuad(Gauge& gauge, Texture* texture);
     void DrawScaleMarks(Gauge& gauge, Node* primary);
     void DrawMark(Gauge& gauge, Node* marker, Node* const* digits, float value, const float colour[4]);
     void PlaceLamp(Gauge& gauge, Node* primary, Node* lamp, const char* locator);
+    // The lamps whose locators ("locTCS", "locASM", "locOil") this dial's primary holds, in
+    // that order, centred on them under the root.
+    void PlaceLamps(Gauge& gauge, Node* primary);
+    // The warning mesh, when the resource pack holds it: on "locRed" under the root, hidden.
+    void PlaceRedMesh(Gauge& gauge, Node* primary);
     void DrawGlyph(const Gauge& gauge, Node* glyph, const Vector3& at);
     // The speedometer's three digits, leading zeros included.
     void DrawSpeedDigits(float kmh);
@@ -192,6 +215,9 @@ private:
     void DrawGear();
     void DrawGauge(const Gauge& gauge);
     void SetNeedle(Gauge& gauge, float value);
+    // Both roots to their centres (in area units; the tachometer's x by the margin when there is
+    // one), k area units a mesh unit.
+    void PlaceGauges(const Vector2& speedometerAt, const Vector2& tachometerAt, float k);
 
     Gauge speedometer;
     Gauge tachometer;

@@ -266,9 +266,9 @@ bool LicenseRun::RestartMission()
     };
     ResetClientConditions(courseId);
     if (CourseTrack* track = world.GetTrack()) {
-        wrongWay.Setup(&track->GetTrackpoints(false), lapCount, 0, 0, 1);
-        wrongWay.SetEvents(this);
-        wrongWay.AddRacer(0);
+        progress.Setup(&track->GetTrackpoints(false), lapCount, 0, 0, 1);
+        progress.SetEvents(this);
+        progress.AddRacer(0);
     }
     if (events) {
         events->OnObjectiveText(judge.CurrentText());
@@ -354,6 +354,7 @@ int LicenseRun::Advance(int frameMs)
     }
     playerGhost.Update(frameMs);
     demoGhost.Update(frameMs);
+    SortRacers();
     if (judge.HasEnded() && !endReported) {
         endReported = true;
         if (!demoMode)
@@ -367,7 +368,11 @@ int LicenseRun::Advance(int frameMs)
 
 void LicenseRun::AfterUpdate(CarController& controller, std::uint32_t timeMs)
 {
-    const std::int32_t t = std::int32_t(timeMs);
+    OnStepBegin(controller, std::int32_t(timeMs));
+}
+
+void LicenseRun::OnStepBegin(const CarController& controller, std::int32_t t)
+{
     if (demo) {
         // The demonstration drives the car while the player does not (the lead-in, and the whole
         // run in the demonstration mode).
@@ -424,15 +429,26 @@ float LicenseRun::DemonstrationInput(int axis, int button) const
 void LicenseRun::AfterStep(CarController&, std::uint32_t timeMs)
 {
     const std::int32_t t = std::int32_t(timeMs);
-    Car* car = GetCar();
-    Entity* entity = car ? car->GetEntity() : nullptr;
-    PhysicsActor* actor = entity ? entity->GetActor() : nullptr;
-    if (!actor)
+    const Car* car = GetCar();
+    const Entity* entity = car ? car->GetEntity() : nullptr;
+    if (!entity || !entity->GetActor())
         return;
     RecordStep(t);
     TrackRacer(t);
     if (!started || judge.HasEnded())
         return;
+    OnStepEnd(t);
+    if (judge.HasEnded())
+        return;
+    UpdateWrongWay(t);
+    UpdateLocalRacer(t);
+}
+
+void LicenseRun::OnStepEnd(std::int32_t t)
+{
+    Car* car = GetCar();
+    Entity* entity = car->GetEntity();
+    const PhysicsActor* actor = entity->GetActor();
     LicenseStepState& state = stepState;
     state.objective.position = actor->GetPosition();
     const Vector3 forward = actor->GetOrientation().RotateVector(Vector3(0.0f, 1.0f, 0.0f));
@@ -469,10 +485,6 @@ void LicenseRun::AfterStep(CarController&, std::uint32_t timeMs)
         for (int i = 0; i < 4; ++i)
             state.wheelSurface[i] = sim->GetWheelState(i).surface;
     judge.StepEnd(t, kRaceStepMs, state);
-    if (judge.HasEnded())
-        return;
-    UpdateWrongWay(t);
-    UpdatePitStop(t);
 }
 
 void LicenseRun::TrackRacer(std::int32_t t)
@@ -532,6 +544,16 @@ void LicenseRun::TrackRacer(std::int32_t t)
     gate = next;
 }
 
+void LicenseRun::SortRacers()
+{
+    progress.UpdateRanking();
+}
+
+int LicenseRun::GetRacePosition() const
+{
+    return progress.Racers().empty() ? 0 : progress.Racers().front().rank;
+}
+
 int LicenseRun::FindNearestGate() const
 {
     const CourseTrack* track = world.GetTrack();
@@ -559,16 +581,16 @@ void LicenseRun::UpdateWrongWay(std::int32_t t)
 {
     Car* car = GetCar();
     CarController* controller = GetController();
-    if (!wrongWayAid || demoMode || !car || !controller || wrongWay.Racers().empty() || car->GetLook() == kLookGhost)
+    if (!wrongWayAid || demoMode || !car || !controller || progress.Racers().empty() || car->GetLook() == kLookGhost)
         return;
-    RacerProgress& racer = wrongWay.Racers().front();
+    RacerProgress& racer = progress.Racers().front();
     const PhysicsActor* actor = car->GetEntity()->GetActor();
     racer.position = actor->GetPosition();
     racer.velocity = actor->GetLinearVelocity();
     racer.trackpoint = gate;
     racer.prevTrackpoint = prevGate;
     racer.resetTrackpoint = controller->GetResetTrackpoint();
-    wrongWay.CheckWrongWay(racer, t);
+    progress.CheckWrongWay(racer, t);
 }
 
 void LicenseRun::OnWrongWay(bool show)
@@ -587,18 +609,36 @@ void LicenseRun::OnResetCar(int, int resetGate)
         events->OnCarReset();
 }
 
-void LicenseRun::UpdatePitStop(std::int32_t t)
+void LicenseRun::UpdateLocalRacer(std::int32_t t)
 {
     Car* car = GetCar();
     CarController* controller = GetController();
     CourseTrack* track = world.GetTrack();
-    ClientSimulator* sim = car ? car->GetSimulator() : nullptr;
-    if (!controller || !track || !sim)
+    if (!controller || !track || !car->GetSimulator())
         return;
+    int mode = UpdatePitStop(t, controller->GetControlMode());
+    // The pit lane's gates: driving into the lane slows the car to the pit, leaving it (or
+    // leaving the pit) gives the race back.
+    if (gate >= 0 && gate < track->GetTrackpoints(false).GetCount()) {
+        const bool pitGate = track->GetTrackpoints(false).GetGate(gate)->pit;
+        if (mode == kPitModeDriving || mode == kPitModeLane || mode == kPitModeLeaving) {
+            const int laneMode = PitLaneMode(mode, pitGate);
+            if (laneMode != mode)
+                track->SetPitStopVisible(laneMode == kPitModeLane);
+            mode = laneMode;
+        }
+    }
+    if (mode != controller->GetControlMode())
+        controller->SetControlMode(mode);
+}
+
+int LicenseRun::UpdatePitStop(std::int32_t t, int mode)
+{
+    Car* car = GetCar();
+    ClientSimulator* sim = car->GetSimulator();
     const PhysicsActor* actor = car->GetEntity()->GetActor();
-    int mode = controller->GetControlMode();
     if (mode == kPitModeLane && actor->GetLinearVelocity().LengthSquared() < kPitStopSpeedSquared &&
-        track->IsNearPitStop(actor->GetPosition())) {
+        world.GetTrack()->IsNearPitStop(actor->GetPosition())) {
         mode = kPitModeStopped;
         pitDuration = std::max(pitStopMs, 1);
         pitEnd = t + pitDuration;
@@ -624,17 +664,7 @@ void LicenseRun::UpdatePitStop(std::int32_t t)
         if (events)
             events->OnPitStop(false, left, seconds);
     }
-    if (gate >= 0 && gate < track->GetTrackpoints(false).GetCount()) {
-        const bool pitGate = track->GetTrackpoints(false).GetGate(gate)->pit;
-        if (mode == kPitModeDriving || mode == kPitModeLane || mode == kPitModeLeaving) {
-            const int laneMode = PitLaneMode(mode, pitGate);
-            if (laneMode != mode)
-                track->SetPitStopVisible(laneMode == kPitModeLane);
-            mode = laneMode;
-        }
-    }
-    if (mode != controller->GetControlMode())
-        controller->SetControlMode(mode);
+    return mode;
 }
 
 void LicenseRun::StartRecording()

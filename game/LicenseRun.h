@@ -121,7 +121,7 @@ public:
     const LicenseAids& GetAids() const { return aids; }
     // The pit stop's length (a "pitin" objective sets it).
     std::int32_t GetPitStopMs() const { return pitStopMs; }
-    bool IsWrongWayShown() const { return wrongWay.IsWrongWayShown(); }
+    bool IsWrongWayShown() const { return progress.IsWrongWayShown(); }
 
     // RaceStepHooks: before physics the replays and the time limit, after the step the
     // recording, the gates, conditions, rules, the wrong-way aid and the pit stop.
@@ -130,11 +130,29 @@ public:
 
     // The countdown on frame time (the whole countdown rule; public for the scene and tests).
     void UpdateCountdown(int frameMs);
+    // The race order of the run's racers by the race's ranking, once a frame (the test drives one
+    // car: it is always first).
+    void SortRacers();
+    // The player's place in that order, 0-based.
+    int GetRacePosition() const;
     // The gate of the course's forward set nearest to the car among those whose plane it is not
     // behind; 0 when there is none.
     int FindNearestGate() const;
 
 private:
+    // What a physics step does before its physics (after the controllers' update): the replays
+    // drive the demonstration's car and the ghosts, the run starts at its start time, the judge's
+    // time limit.
+    void OnStepBegin(const CarController& controller, std::int32_t t);
+    // What the rules read after a step of the running test (the car's pose, the objectives'
+    // input, the contacts, the wheels' surfaces), handed to the judge.
+    void OnStepEnd(std::int32_t t);
+    // The player's own racer after the rules of a step: the pit stop and the control modes of
+    // the pit lane's gates.
+    void UpdateLocalRacer(std::int32_t t);
+    // The pit stop in the control mode mode: begun near the pit at a crawl, the car serviced
+    // while stopped, left when its time is up. The mode that follows.
+    int UpdatePitStop(std::int32_t t, int mode);
     void TrackRacer(std::int32_t t);
     void StartRecording();
     void FinishRecording();
@@ -142,7 +160,6 @@ private:
     void PlaceObjects();
     void ApplyAidsToCar();
     void UpdateWrongWay(std::int32_t t);
-    void UpdatePitStop(std::int32_t t);
     float DemonstrationInput(int axis, int button) const;
     // RaceProgressEvents of the wrong-way check.
     void OnWrongWay(bool show) override;
@@ -199,8 +216,8 @@ private:
     GhostCar demoGhost;
     bool playerGhostShown = false;
     bool demoGhostShown = false;
-    // The wrong-way aid: the race's check, on the one racer.
-    RaceProgress wrongWay;
+    // The race's bookkeeping on the one racer: its wrong-way check and its race order.
+    RaceProgress progress;
     bool wrongWayAid = true;
     // The pit stop.
     std::int32_t pitStopMs = kDefaultPitStopMs;

@@ -175,6 +175,7 @@ public:
     int GetLapCount() const override { return run.GetLapCount(); }
     std::int32_t GetLapStart() const override { return run.GetLapStart(); }
     std::int32_t GetFinishTime() const override { return run.GetFinishTime(); }
+    int GetRacePosition() const override { return run.GetRacePosition(); }
     bool StopRecording() override { return run.StopRecording(); }
 
 private:

@@ -129,6 +129,8 @@ public:
     virtual bool HasStarted() const = 0;
     virtual int GetLap() const = 0;
     virtual int GetLapCount() const = 0;
+    // The player's place in the race order (0-based).
+    virtual int GetRacePosition() const = 0;
     virtual std::int32_t GetLapStart() const = 0;
     virtual std::int32_t GetFinishTime() const = 0;
     virtual bool StopRecording() = 0;

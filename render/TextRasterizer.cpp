@@ -176,7 +176,7 @@ void TextRasterizer::MakeTexture()
     if (!gl.GenTextures)
         return;  // no GL context: the picture alone
     texture = new Texture;
-    texture->CreateEmpty(textureWidth, textureHeight);
+    texture->AllocateStorage(textureWidth, textureHeight);
     gl.BindTexture(GL_TEXTURE_2D, texture->GetGlName());
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);

@@ -368,7 +368,7 @@ void Texture::Upload3D(const char* name, const ImageInfo& info)
     Uploaded(name, info, GL_TEXTURE_3D);
 }
 
-void Texture::CreateEmpty(int width, int height)
+void Texture::AllocateStorage(int width, int height)
 {
     RecordRenderTarget(width, height, false);
     gl.BindTexture(GL_TEXTURE_2D, glName);

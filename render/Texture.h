@@ -39,7 +39,7 @@ public:
     void Upload3D(const char* name, const ImageInfo& info);
     // An empty 2-D RGBA texture of that size, linear and clamped: the target of movie frames and
     // rendered text.
-    void CreateEmpty(int width, int height);
+    void AllocateStorage(int width, int height);
     // Records contents made elsewhere: a render target of that size draws into this texture,
     // a 2-D one or a cube map.
     void RecordRenderTarget(int width, int height, bool cube);

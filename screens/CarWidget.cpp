@@ -118,7 +118,7 @@ void CarWidget::Eval(DataNode* node)
         const int width = NextPowerOfTwo(rect[2] - rect[0]);
         const int height = NextPowerOfTwo(rect[3] - rect[1]);
         reflectionTexture = new Texture();
-        reflectionTexture->CreateEmpty(width, height);
+        reflectionTexture->AllocateStorage(width, height);
         reflectionTarget = RenderTarget::Create(width, height, reflectionTexture->GetGlName());
     }
     BuildFloor(node);

@@ -22,6 +22,7 @@
 #include "screens/ChannelListWidget.h"
 #include "screens/ChannelPlayerWidget.h"
 #include "screens/ListItemWidget.h"
+#include "screens/PlayerMenu.h"
 #include "screens/GarageHost.h"
 #include "screens/PreviewWidget.h"
 #include "screens/RoomRules.h"
@@ -1083,13 +1084,8 @@ void NewChannelWindow::OnPopupMessage(const char* item)
     if (!session || popupSeat < 0 || popupSeat >= kCards)
         return;
     const char16_t* name = session->GetRoomSlots()[popupSeat].name;
-    if (word == "playerInfo") {
-        session->RequestPlayerProfile(name);
-    } else if (word == "whisper") {
-        if (GarageHost* host = FindGarageHost())
-            host->StartWhisper(name);
-    } else if (word == "addFriend" || word == "addMute") {
-        session->EditCommunityList(word == "addFriend" ? 0 : 1, 0, name);
+    if (HandlePlayerMenuWord(word, name, &session->Community(), FindGarageHost())) {
+        // The words every player menu shares.
     } else if (word == "kick") {
         if (session->IsRoomOwner())
             session->KickPlayer(name);

@@ -301,7 +301,7 @@ void PreviewWidget::CreateFloorReflectionTarget()
     const int width = NextPowerOfTwo(std::max(std::abs(rect[2] - rect[0]), 1));
     const int height = NextPowerOfTwo(std::max(std::abs(rect[3] - rect[1]), 1));
     RefPtr<Texture> texture = RefPtr<Texture>::Adopt(new Texture());
-    texture->CreateEmpty(width, height);
+    texture->AllocateStorage(width, height);
     floorTarget = RenderTarget::Create(width, height, texture->GetGlName());
     if (!floorTarget) {
         static bool reported = false;

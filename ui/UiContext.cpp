@@ -225,3 +225,23 @@ bool GetVirtualScreenSize(float& width, float& height)
     height = static_cast<float>(top - bottom);
     return true;
 }
+
+float RelativeX(const Widget* widget, float fraction)
+{
+    float width = 0.0f, height = 0.0f;
+    if (widget)
+        width = widget->GetWidth();
+    else
+        GetVirtualScreenSize(width, height);
+    return fraction * width;
+}
+
+float RelativeY(const Widget* widget, float fraction)
+{
+    float width = 0.0f, height = 0.0f;
+    if (widget)
+        height = widget->GetHeight();
+    else
+        GetVirtualScreenSize(width, height);
+    return fraction * height;
+}

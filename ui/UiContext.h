@@ -133,3 +133,7 @@ WindowServices* GetUiWindowServices();
 AnimationManager* GetUiAnimationManager();
 // The virtual screen's width and height in UI units; false (and 0, 0) without a scene.
 bool GetVirtualScreenSize(float& width, float& height);
+// A fraction of the width (RelativeX) or height (RelativeY) of the widget's rectangle, or of the
+// current scene's virtual screen without a widget (0 without a scene either).
+float RelativeX(const Widget* widget, float fraction);
+float RelativeY(const Widget* widget, float fraction);

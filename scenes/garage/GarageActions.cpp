@@ -21,6 +21,7 @@
 #include "ui/ActionTable.h"
 #include "ui/AnchorGrid.h"
 #include "screens/GameWindows.h"
+#include "screens/PlayerMenu.h"
 #include "ui/CheckWidget.h"
 #include "ui/EditWidget.h"
 #include "ui/ListWidget.h"
@@ -606,14 +607,8 @@ void NewGarageScene::OnPopupMessage(const char* message)
             name = players->GetSelectedCellText(1);
     }
     const std::string word = message ? message : "";
-    if (word == "playerInfo") {
-        if (session && name)
-            session->RequestPlayerProfile(name);
-    } else if (word == "whisper") {
-        StartWhisper(name);
-    } else if (word == "addFriend" || word == "addMute") {
-        if (session && name)
-            session->EditCommunityList(word == "addFriend" ? 0 : 1, 0, name);
+    if (HandlePlayerMenuWord(word, name, session ? &session->Community() : nullptr, this)) {
+        // The words every player menu shares.
     } else if (word == "open" || word == "close") {
         // A seat of -1 is no seat: nothing changes.
     } else if (word == "ban") {

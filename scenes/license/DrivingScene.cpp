@@ -1,5 +1,6 @@
 #include "scenes/license/DrivingScene.h"
 
+#include "core/IdCatalog.h"
 #include "core/Log.h"
 #include "core/OptionCatalogue.h"
 #include "core/StringTable.h"
@@ -62,11 +63,34 @@ void DrivingScene::CloseNamed(const char* name)
         windowManager->CloseWindowByName(name);
 }
 
-void DrivingScene::BuildHud(Car* car, Course* course, CourseTrack* track, RacingCamera* camera)
+bool DrivingScene::LoadCourse(int courseId)
+{
+    const char* courseName = IdCatalog::NameOf("course", courseId);
+    course.reset(courseName ? CreateCourse(courseName) : nullptr);
+    if (!course || courseId < 0) {
+        LogError("failed to find course data; courseId=%d", courseId);
+        return false;
+    }
+    return true;
+}
+
+void DrivingScene::UpdateFrame(int frameMs, std::uint32_t now)
+{
+    AdvanceRun(frameMs);
+    UpdateViews(frameMs, now);
+    UpdateMirror();
+    UpdateReflection();
+    UpdateToy(frameMs);
+    if (UpdateDrift(frameMs))
+        RefreshConditionList();
+    TickHud(frameMs);
+}
+
+void DrivingScene::BuildHud(Car* car, Course* shownCourse, CourseTrack* track, RacingCamera* camera)
 {
     ReleaseHud();
     hudCar = car;
-    hudCourse = course;
+    hudCourse = shownCourse;
     hudTrack = track;
     hudCamera = camera;
     CloseNamed("dirSignWin");
@@ -114,7 +138,7 @@ void DrivingScene::BuildHud(Car* car, Course* course, CourseTrack* track, Racing
     roomMirror = CreateRoomMirror(mirrorCamera, env);
     static const std::vector<Node*> kNoSky;
     static const std::vector<std::string> kNoMeshes;
-    if (!LoadCarRoomMirror(*roomMirror, car, course ? course->GetRoomMirrorMeshes() : kNoMeshes,
+    if (!LoadCarRoomMirror(*roomMirror, car, shownCourse ? shownCourse->GetRoomMirrorMeshes() : kNoMeshes,
                            track ? track->GetSkyNodes() : kNoSky))
         roomMirror.reset();
     OnViewportChanged();

@@ -5,12 +5,12 @@
 // cockpit view, the drift display whose drifts satisfy the drift conditions, the corner signs, the
 // wrong-way warning, the pit-stop window, the chat lines the session hears ("chatList"; the
 // player types none here, "chatInput" stays hidden) and the control display of a demonstration. The derived
-// scene owns the run and the camera; it builds these once its car stands and drives them each
-// frame:
+// scene owns the run and the camera; the driving scene loads the course, builds these once the
+// car stands and drives them each frame:
 //
-//     BuildHud(car, course, track, racingCamera);     // after the car is made
-//     ... each frame: UpdateMirror(); UpdateReflection(); UpdateToy(frameMs);
-//                     if (UpdateDrift(frameMs)) ...   // a drift condition became done
+//     if (!LoadCourse(courseId)) ...                   // "failed to find course data; courseId=N"
+//     BuildHud(car, course.get(), track, racingCamera); // after the car is made
+//     ... each frame: UpdateFrame(frameMs, now);       // the run's steps, the views, these aids
 //
 // Widgets it uses (a missing one is logged once and that aid goes without): "dirSignWin",
 // "reverseWarnWin", "reverseWarnText", "licensePitStopWin", "pitStopLabel", "pitStopTimeLabel",
@@ -63,8 +63,20 @@ protected:
     static constexpr float kInputSteerScale = 2.5f; // the steering wheel turns so many times the car's wheels
     static constexpr float kInputMeterHeight = 140.0f;   // UI units of a full pedal
 
+    // The course of that id in the game's data ("course" of the ID catalog) becomes the scene's
+    // course; false, after "failed to find course data; courseId=N", when there is none.
+    bool LoadCourse(int courseId);
+    // One frame of the drive, from the derived scene's Update: the run goes on (AdvanceRun), the
+    // views follow the car (UpdateViews), then the mirror, the reflection, the toy, the drift
+    // (a drift condition done refreshes the condition list) and the display's timers.
+    void UpdateFrame(int frameMs, std::uint32_t now);
+    // The derived scene's part of the frame: its run's steps and time labels; its views.
+    virtual void AdvanceRun(int frameMs) = 0;
+    virtual void UpdateViews(int frameMs, std::uint32_t now) = 0;
+    // The objective conditions' list, drawn again.
+    virtual void RefreshConditionList() = 0;
     // The aids round the car (it and the camera are the derived scene's; not owned).
-    void BuildHud(Car* car, Course* course, CourseTrack* track, RacingCamera* camera);
+    void BuildHud(Car* car, Course* shownCourse, CourseTrack* track, RacingCamera* camera);
     // Everything BuildHud made goes (before the car does).
     void ReleaseHud();
     // The reflection maps of the car's body: a dynamic cube map by "reflectionLevel" (1, 2, 3 renew
@@ -89,6 +101,8 @@ protected:
     // Timers of the display (the corner sign).
     void TickHud(int frameMs);
     bool IsWrongWayShown() const { return wrongWayShown; }
+
+    std::unique_ptr<Course> course;        // LoadCourse's
 
 private:
     void OpenNamed(const char* name);

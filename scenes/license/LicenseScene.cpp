@@ -210,17 +210,25 @@ void LicenseScene::ShowSelection()
     OpenWindow("licenseSelectWin");
 }
 
-bool LicenseScene::StartMission(int missionId)
+const DataNode* LicenseScene::LoadMission(int missionId)
 {
-    GameSession* session = GetGameSession();
     const char* name = IdCatalog::NameOf("mission", missionId);
     DataNode* root = GetDataRoot();
     const DataNode* node = name && root ? root->Find(name) : nullptr;
     if (!node || !ReadLicenseMission(*node, name, missionId, mission)) {
         LogError("LicenseScene: no such mission; mission=%d", missionId);
-        return false;
+        return nullptr;
     }
     LogInfo("LicenseScene: mission %s (%d)", name, missionId);
+    return node;
+}
+
+bool LicenseScene::StartMission(int missionId)
+{
+    GameSession* session = GetGameSession();
+    const DataNode* node = LoadMission(missionId);
+    if (!node)
+        return false;
     if (session)
         session->SetLicenseMission(std::uint32_t(missionId));
     demoMode = session && session->GetLicenseViewDemo();
@@ -231,10 +239,7 @@ bool LicenseScene::StartMission(int missionId)
     if (!demonstration)
         demoMode = false;
     const int courseId = demonstration ? sim->GetDemonstrationCourseId() : IdCatalog::IdOf("course", mission.course.c_str());
-    const char* courseName = IdCatalog::NameOf("course", courseId);
-    course.reset(courseName ? CreateCourse(courseName) : nullptr);
-    if (!course || courseId < 0) {
-        LogError("failed to find course data; courseId=%d", courseId);
+    if (!LoadCourse(courseId)) {
         sim.reset();
         return false;
     }
@@ -433,6 +438,14 @@ void LicenseScene::Update(std::uint32_t now)
         sim->SetPilot(false, -1);
         LogInfo("LicenseScene: the player takes the wheel from the autopilot");
     }
+    UpdateFrame(int(frameMs), now);
+    float steering = 0.0f, throttle = 0.0f, brake = 0.0f;
+    if (demoMode && sim->GetControls(steering, throttle, brake))
+        ShowInputs(steering, throttle, brake);
+}
+
+void LicenseScene::AdvanceRun(int frameMs)
+{
     if (!menuOpen)
         sim->Advance(frameMs);
     // The time labels.
@@ -441,16 +454,6 @@ void LicenseScene::Update(std::uint32_t now)
         SetTimeLabel("currentLapTime", t - sim->GetLapStart());
         SetTimeLabel("totalTime", t - sim->GetStartTime());
     }
-    UpdateViews(int(frameMs), now);
-    UpdateMirror();
-    UpdateReflection();
-    UpdateToy(int(frameMs));
-    if (UpdateDrift(int(frameMs)))
-        RefreshConditionList();
-    TickHud(int(frameMs));
-    float steering = 0.0f, throttle = 0.0f, brake = 0.0f;
-    if (demoMode && sim->GetControls(steering, throttle, brake))
-        ShowInputs(steering, throttle, brake);
 }
 
 bool LicenseScene::UpdateInput()

@@ -82,6 +82,10 @@ public:
 
     // Starts the mission of that id in place (at load, when the session names one).
     bool StartMission(int missionId);
+    // The mission of that id from the game's data ("mission" of the ID catalog): its course, car,
+    // objectives, conditions, limits and trophies read into the scene's mission record. Its data
+    // node; null (logged) when there is no such mission or it cannot be read.
+    const DataNode* LoadMission(int missionId);
     bool IsDriving() const { return sim != nullptr; }
     bool IsMenuOpen() const { return menuOpen; }
     bool IsResultConfirmed() const { return resultConfirmed; }
@@ -113,7 +117,9 @@ private:
     // The views of the run (LicenseViews.cpp): the racing camera, the mini-map, the dashboard, the
     // car's shadow and skid marks; set up at the start, brought up to the car every frame.
     void SetupViews();
-    void UpdateViews(int frameMs, std::uint32_t now);
+    void UpdateViews(int frameMs, std::uint32_t now) override;
+    // The run's steps (none while the menu is open) and the running test's time labels.
+    void AdvanceRun(int frameMs) override;
     // The mission's demonstration ("carData.replayFile" under the resource folder), before the run
     // starts; false (logged) when the mission names none or it cannot be read.
     bool LoadMissionDemonstration();
@@ -141,7 +147,6 @@ private:
     bool DoNothing(Widget* source, DataNode* action);
 
     std::unique_ptr<LicenseSim> sim;
-    std::unique_ptr<Course> course;
     LicenseMission mission;
     RacingCamera* racingCamera = nullptr;       // the UI's, or ownCamera
     std::unique_ptr<RacingCamera> ownCamera;

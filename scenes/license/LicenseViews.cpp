@@ -106,8 +106,11 @@ void LicenseScene::UpdateViews(int frameMs, std::uint32_t now)
     racingCamera->ApplyAmbientSounds(car);
 
     Vector3 position, forward, velocity;
-    if (miniMap && sim->GetCarPose(position, forward, velocity))
-        miniMap->SetMarkerPose(kTestSlot, position, forward);
+    if (miniMap) {
+        miniMap->SetMarker(kTestSlot, sim->GetRacePosition());
+        if (sim->GetCarPose(position, forward, velocity))
+            miniMap->SetMarkerPose(kTestSlot, position, forward);
+    }
     if (dashboard) {
         RaceSimGauges gauges;
         const bool hasCar = sim->GetGauges(gauges);

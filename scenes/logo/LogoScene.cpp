@@ -139,7 +139,7 @@ bool LogoScene::OpenMovie(const char* path)
             textureHeight = NextPowerOfTwo(textureHeight);
         }
         auto* texture = new Texture();
-        texture->CreateEmpty(textureWidth, textureHeight);
+        texture->AllocateStorage(textureWidth, textureHeight);
         movieTexture = texture->GetGlName();
         // Exactly the part the frame fills, the decoded picture's first row at the top.
         const Rect region(0.0f, static_cast<float>(textureHeight) - static_cast<float>(movieHeight),

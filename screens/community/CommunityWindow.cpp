@@ -11,6 +11,7 @@
 #include "game/session/SessionModels.h"
 #include "net/ProtocolFields.h"
 #include "screens/GarageHost.h"
+#include "screens/PlayerMenu.h"
 #include "ui/ActionTable.h"
 #include "ui/CheckWidget.h"
 #include "ui/EditWidget.h"
@@ -573,11 +574,8 @@ void CommunityWindow::HandleUserAction(const std::string& word)
         community->Invite(name.c_str());
     } else if (word == "follow") {
         community->Follow(name.c_str());
-    } else if (word == "playerInfo") {
-        community->RequestPlayerProfile(name.c_str());
-    } else if (word == "whisper") {
-        if (host)
-            host->StartWhisper(name.c_str());
+    } else if (HandlePlayerMenuWord(word, name.c_str(), community, host)) {
+        // The words every player menu shares.
     } else {
         LogError("unknown community action %s", word.c_str());
     }

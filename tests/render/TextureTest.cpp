@@ -249,7 +249,7 @@ TEST_F(TextureTest, MemoryTotalAndKeptCopy)
 TEST_F(TextureTest, EmptyTextures)
 {
     Texture texture;
-    texture.CreateEmpty(64, 32);
+    texture.AllocateStorage(64, 32);
     EXPECT_EQ(texture.GetWidth(), 64);
     gl.BindTexture(GL_TEXTURE_2D, texture.GetGlName());
     EXPECT_EQ(LevelParameter(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT), 32);

@@ -116,6 +116,50 @@ TEST(DashboardTest, TheNeedleStaysBetweenItsLocators)
     EXPECT_NEAR(Dashboard::ValueToAngle(speed, -30.0f), 0.75f * kPi, 1e-5f);
 }
 
+// The arc from the primary's locators: a needle modelled along +y, turned by the angle of 0,
+// points at "start", turned by the angle of the maximum at "end", whichever way the dial opens.
+TEST(DashboardTest, TheArcRunsFromTheStartLocatorToTheEndLocator)
+{
+    const struct {
+        Vector3 centre, start, end;
+        float startAngle, endAngle;
+    } cases[] = {
+        {{0, 0, 0}, {-1, -1, 0}, {1, -1, 0}, 0.25f * kPi, 1.75f * kPi},   // the usual dial, open below
+        {{0, 0, 0}, {-1, 0, 0}, {0, 2, 0}, 0.5f * kPi, kPi},             // nine o'clock to twelve
+        {{2, 3, 0}, {2, 1, 0}, {3, 3, 0}, 0.0f, 1.5f * kPi},             // off the origin, from straight down
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start.x << "," << c.start.y << " to " << c.end.x << "," << c.end.y);
+        Dashboard::Gauge gauge;
+        gauge.pivot = c.centre;
+        gauge.start = c.start;
+        gauge.end = c.end;
+        gauge.hasArc = true;
+        gauge.maxValue = 200.0f;
+        Dashboard::ComputeAngles(gauge);
+        EXPECT_NEAR(gauge.startAngle, c.startAngle, 1e-5f);
+        EXPECT_NEAR(gauge.endAngle, c.endAngle, 1e-5f);
+        const struct {
+            float value;
+            Vector3 towards;
+        } ends[] = {{0.0f, c.start - c.centre}, {200.0f, c.end - c.centre}};
+        for (const auto& e : ends) {
+            const float angle = Dashboard::ValueToAngle(gauge, e.value);
+            const float length = std::sqrt(e.towards.x * e.towards.x + e.towards.y * e.towards.y);
+            EXPECT_NEAR(-std::sin(angle), e.towards.x / length, 1e-5f) << e.value;
+            EXPECT_NEAR(std::cos(angle), e.towards.y / length, 1e-5f) << e.value;
+        }
+    }
+    // Without all three locators the angles stay as they were.
+    Dashboard::Gauge partial;
+    partial.start = Vector3(-1, 0, 0);
+    partial.end = Vector3(1, 0, 0);
+    partial.startAngle = 0.3f;
+    Dashboard::ComputeAngles(partial);
+    EXPECT_FLOAT_EQ(partial.startAngle, 0.3f);
+    EXPECT_FLOAT_EQ(partial.endAngle, 0.0f);
+}
+
 TEST(DashboardTest, SpeedDigitsAndGearGlyphs)
 {
     const struct {
@@ -179,6 +223,24 @@ TEST(DashboardTest, WithoutAMarginTheTachometerTakesItsOwnPlace)
     EXPECT_FLOAT_EQ(dashboard.Tachometer().centre.x, 100.0f);
     EXPECT_FLOAT_EQ(dashboard.Tachometer().centre.y, 90.0f);
     EXPECT_FLOAT_EQ(dashboard.Speedometer().centre.x, 375.0f);
+}
+
+// Drawn in a widget, the dials take their fractions of the widget's rectangle, not of the screen.
+TEST(DashboardTest, TheDialsTakeTheirPlacesInTheWidgetTheyAreDrawnIn)
+{
+    DashboardConfig config;
+    DataNode node;
+    ASSERT_TRUE(node.ParseText("margin 0\nspeedometer ( x 0.75, y 0.5 )\ntachometer ( x 0.2, y 0.45 )\n"));
+    config.Load(&node);
+    Dashboard dashboard;
+    dashboard.Create(config);
+    RaceDashboardWidget area;
+    area.Create(40.0f, 10.0f, 540.0f, 210.0f);   // 500 x 200, away from the origin
+    dashboard.Layout(&area, 768.0f);
+    EXPECT_FLOAT_EQ(dashboard.Tachometer().centre.x, 100.0f);
+    EXPECT_FLOAT_EQ(dashboard.Tachometer().centre.y, 90.0f);
+    EXPECT_FLOAT_EQ(dashboard.Speedometer().centre.x, 375.0f);
+    EXPECT_FLOAT_EQ(dashboard.Speedometer().centre.y, 100.0f);
 }
 
 // The data's paths are joined to its folder; the fonts are formats of the digit, the gears' of

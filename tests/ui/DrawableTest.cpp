@@ -46,7 +46,7 @@ protected:
     void RegisterTexture(const char* name, int width, int height)
     {
         auto* texture = new Texture();
-        texture->CreateEmpty(width, height);
+        texture->AllocateStorage(width, height);
         device.RegisterTexture(name, texture);
         texture->Release();
     }

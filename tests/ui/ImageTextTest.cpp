@@ -44,7 +44,7 @@ protected:
         gRenderDevice = &device;
         hooks.SetScreen(1024, 768);
         auto* texture = new Texture();
-        texture->CreateEmpty(128, 32);
+        texture->AllocateStorage(128, 32);
         device.RegisterTexture("Interface/digits.tex", texture);
         texture->Release();
     }

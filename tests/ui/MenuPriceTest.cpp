@@ -46,7 +46,7 @@ protected:
         hooks.SetScreen(1024, 768);
         gRenderDevice = &device;
         auto* texture = new Texture();
-        texture->CreateEmpty(32, 16);
+        texture->AllocateStorage(32, 16);
         device.RegisterTexture("Interface/money.tex", texture);
         texture->Release();
     }

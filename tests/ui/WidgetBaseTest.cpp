@@ -11,6 +11,7 @@
 #include "ui/ClassFactory.h"
 #include "ui/LabelWidget.h"
 #include "ui/TextDrawable.h"
+#include "ui/UiContext.h"
 #include "ui/WidgetClasses.h"
 #include "ui/WidgetDrawable.h"
 #include "ui/WindowManager.h"
@@ -282,6 +283,22 @@ TEST_F(WidgetTest, PlacingAWidget)
     EXPECT_EQ(widget.GetBounds(), Rect(-5, 7, 45, 27));
     widget.Move(5, 3);
     EXPECT_EQ(widget.GetBounds(), Rect(0, 10, 50, 30));
+}
+
+// A fraction of the widget's own width and height, wherever it stands; without a widget, of the
+// scene's virtual screen, and 0 while there is no screen.
+TEST_F(WidgetTest, RelativePlacesAreFractionsOfTheWidgetOrTheScreen)
+{
+    QuietWidget widget;
+    widget.Create(30, 10, 430, 210);
+    hooks.SetScreen(1024, 768);
+    EXPECT_FLOAT_EQ(RelativeX(&widget, 0.25f), 100.0f);
+    EXPECT_FLOAT_EQ(RelativeY(&widget, 0.75f), 150.0f);
+    EXPECT_FLOAT_EQ(RelativeX(nullptr, 0.5f), 512.0f);
+    EXPECT_FLOAT_EQ(RelativeY(nullptr, 0.25f), 192.0f);
+    hooks.SetScreen(0, 0);
+    EXPECT_FLOAT_EQ(RelativeX(nullptr, 0.5f), 0.0f);
+    EXPECT_FLOAT_EQ(RelativeY(nullptr, 0.5f), 0.0f);
 }
 
 struct HitCase {
