@@ -486,7 +486,7 @@ TEST(PlaythroughXvfbTest, TheDealersTestDriveComesBackToTheDealerAndTheMainMenu)
     ASSERT_TRUE(player.WaitForScene("newGarage", 2)) << "no way back from the test drive";
     // Back at the dealer, with the main menu beside it: its quick race sets up a room.
     ASSERT_TRUE(player.WaitForWindow("newCarShopWin")) << "not back at the dealer";
-    Player::Pause(3000);
+    ASSERT_TRUE(player.WaitForWindow("mainMenu")) << "no main menu beside the dealer";
     EXPECT_TRUE(player.Keep("02_dealer_after_the_drive"));
     const int rooms = player.Count("Created channel; chanId=");
     ASSERT_TRUE(player.Click(kMainMenuQuickRace));
