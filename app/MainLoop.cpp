@@ -289,10 +289,20 @@ std::intptr_t Client::WindowProc(std::uint32_t message, std::uintptr_t wParam, s
         key.message = message;
         key.wParam = wParam;
         key.lParam = lParam;
-        return sceneManager->OnKey(key) ? 1 : 0;
+        const bool handled = sceneManager->OnKey(key);
+        // A key's release and a button's release close what a player's press began: one line
+        // each, so that whoever drives the game from outside knows it has taken the input.
+        if (message == kWmKeyUp || message == kWmSysKeyUp)
+            LogInfo("Client: key released; key=%u", unsigned(wParam));
+        return handled ? 1 : 0;
     }
-    if (IsMouseMessage(message))
-        return HandleMouseMessage(message, wParam, lParam) ? 1 : 0;
+    if (IsMouseMessage(message)) {
+        const bool handled = HandleMouseMessage(message, wParam, lParam);
+        if (message == kWmLButtonUp || message == kWmRButtonUp || message == kWmMButtonUp)
+            LogInfo("Client: mouse button released; x=%d y=%d", LowWord(static_cast<std::uintptr_t>(lParam)),
+                    HighWord(static_cast<std::uintptr_t>(lParam)));
+        return handled ? 1 : 0;
+    }
     return DefWindowProc(message, wParam, lParam);
 }
 

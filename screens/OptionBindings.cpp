@@ -242,6 +242,11 @@ bool OptionWindow::StartCapture(Widget* cell)
     PollInputDevices();
     EnableUiInput(false);
     BeginBindingCapture();
+    const char* action = detectRacing != kRacingActionCount ? RacingButtonName(detectRacing)
+                         : detectUi != kUiActionTableCount  ? UiActionName(detectUi)
+                         : detectAxis != 4                  ? RacingAxisName(detectAxis)
+                                                            : MenuDirectionName(detectMenu);
+    LogInfo("OptionWindow: waiting for a key to bind; action=%s", action);
     return true;
 }
 
@@ -303,6 +308,7 @@ void OptionWindow::StoreCapture()
     RefreshCellTexts();
     if (std::strcmp(name, "none") != 0)
         ResolveConflicts(name, column);
+    LogInfo("OptionWindow: binding caught; action=%s column=%d", name, column);
     EndCapture();
 }
 

@@ -282,8 +282,10 @@ void GameSession::OnFreeSeatsState(int state)
 
 void GameSession::OnSeatReady(int seat, int ready)
 {
-    if (room.SetSeatReady(seat, ready))
-        listeners.Room().OnSlotByteChanged(seat, ready);
+    if (!room.SetSeatReady(seat, ready))
+        return;
+    LogInfo(ready ? "GameSession: a seat is ready; seat=%d" : "GameSession: a seat is not ready; seat=%d", seat);
+    listeners.Room().OnSlotByteChanged(seat, ready);
 }
 
 void GameSession::OnLatencies(const std::uint32_t* latencies)

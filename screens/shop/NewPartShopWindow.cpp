@@ -870,6 +870,7 @@ void NewPartShopWindow::ClickDecalLocation(int location)
         return;
     }
     decalPlacements[location] = decalPlacements[location] == partId ? 0 : partId;
+    LogInfo("NewPartShopWindow: decal place clicked; location=%d decal=%d", location, decalPlacements[location]);
     ShowDecalSlotsOnPreview();
     UpdatePartDetails(false);
 }

@@ -19,9 +19,27 @@
 
 namespace process_test {
 
+namespace {
+
+// Xlib's own error handler ends the process on any error, and the game's windows come and go
+// under the test: a window found by its title may be unmapped (XGetImage: BadMatch) or destroyed
+// (BadWindow) before the next request reaches it. Such a request fails and says so by its result.
+int IgnoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+Display* OpenDisplay()
+{
+    XSetErrorHandler(IgnoreXError);
+    return XOpenDisplay(nullptr);
+}
+
+}  // namespace
+
 bool CloseWindowByTitle(const char* title)
 {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = OpenDisplay();
     if (!display)
         return false;
     bool sent = false;
@@ -86,13 +104,14 @@ Window FindByTitle(Display* display, const char* title)
 
 bool CaptureWindowByTitle(const char* title, std::vector<std::uint32_t>& pixels, int& width, int& height)
 {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = OpenDisplay();
     if (!display)
         return false;
     bool captured = false;
     if (Window window = FindByTitle(display, title)) {
         XWindowAttributes attributes{};
-        if (XGetWindowAttributes(display, window, &attributes)) {
+        // Only a window on the screen has pixels to read.
+        if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable) {
             width = attributes.width;
             height = attributes.height;
             if (XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width),
@@ -119,7 +138,7 @@ namespace {
 // A display without it is named on stderr, so a test that cannot send says why.
 Display* OpenInputDisplay()
 {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = OpenDisplay();
     if (!display) {
         std::fprintf(stderr, "process test: cannot open the X display %s\n",
                      std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "(unset)");

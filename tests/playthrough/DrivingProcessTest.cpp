@@ -28,6 +28,11 @@ using namespace playthrough;
 namespace {
 
 constexpr unsigned long kKeyLights = 0x6c;   // "l", the "light" action's key
+// The speed the throttle is held to before steering: the car well under way.
+constexpr int kUnderWayKmh = 25;
+// How long a player holds a steering key, and leaves the wheel alone after it.
+constexpr int kSteerHoldMs = 1000;
+constexpr int kHandsOffMs = 1000;
 
 // The heading turn from one orientation to another, radians: positive to the left
 // (anticlockwise seen from above), negative to the right.
@@ -100,26 +105,28 @@ TEST(DrivingXvfbTest, LeftTurnsTheCarLeftAndRightRightAndTheLogStaysClean)
         ASSERT_TRUE(player.WaitForScene("racing")) << "the race did not load";
         ASSERT_TRUE(game.WaitForLine("RacingScene: the start signal", kSceneTimeout)) << "the race did not start";
 
+        // On the throttle until the speedometer shows the car under way.
         ASSERT_TRUE(player.Hold(kKeyUp, true));
-        Player::Pause(2000);
+        ASSERT_TRUE(player.WaitForSpeed(kUnderWayKmh, kSceneTimeout)) << "the throttle did not move the car";
         // Off the throttle before steering: at full throttle the car leaves the start with its
         // rear wheels spinning in first gear, and a full lock then swings its tail out, which
         // tells nothing of the steering's sign.
         ASSERT_TRUE(player.Hold(kKeyUp, false));
+        // Each steering key held a second, as a player holds it; between them the hands leave
+        // the wheel, which comes back straight and lets the car's turn settle.
         ASSERT_TRUE(player.Hold(kKeyLeft, true));
-        Player::Pause(1000);
+        Player::Pause(kSteerHoldMs);
         ASSERT_TRUE(player.Hold(kKeyLeft, false));
         EXPECT_TRUE(player.Keep("01_after_left"));
-        // The wheel back straight and the car's turn settled before the other way.
-        Player::Pause(1000);
+        Player::Pause(kHandsOffMs);
         ASSERT_TRUE(player.Hold(kKeyRight, true));
-        Player::Pause(1000);
+        Player::Pause(kSteerHoldMs);
         ASSERT_TRUE(player.Hold(kKeyRight, false));
         EXPECT_TRUE(player.Keep("02_after_right"));
-        Player::Pause(500);
+        Player::Pause(kHandsOffMs / 2);
         // The light key: the car's lamps on.
         ASSERT_TRUE(player.Key(kKeyLights));
-        Player::Pause(1000);
+        ASSERT_TRUE(player.WaitForNth("RaceRun: the player's lights on", 1, kSceneTimeout)) << "the light key did nothing";
         EXPECT_TRUE(player.Keep("03_lights_on"));
 
         // Out through the race's menu: the recording becomes the last replay.

@@ -7,6 +7,7 @@
 
 #include "device/Screenshot.h"
 #include "tests/app/ProcessSupport.h"
+#include "ui/KeyMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,7 @@ constexpr unsigned long kKeyLeft = 0xff51;
 constexpr unsigned long kKeyUp = 0xff52;
 constexpr unsigned long kKeyRight = 0xff53;
 constexpr unsigned long kKeyF11 = 0xffc8;
+constexpr unsigned long kKeyShift = 0xffe1;
 
 // The centre of a button on the screen from the UI data: the window's and the button's bounds
 // count from the bottom left of the virtual screen.
@@ -403,7 +405,8 @@ public:
         return Point{int(sumX / count), int(sumY / count)};
     }
 
-    // A left click there; button 3 for a right click.
+    // A left click there; button 3 for a right click. Returns once the game has taken the
+    // button's release (false when it could not be sent or was not taken).
     bool Click(Point point, int button = 1)
     {
         MarkInput();
@@ -412,8 +415,7 @@ public:
             DisplayScope scope(display);
             sent = ClickByTitle(kTitle, point.x, point.y, button);
         }
-        Pause(400);
-        return sent;
+        return sent && WaitForInputTaken(kButtonReleased);
     }
     bool Drag(Point from, Point to, int steps = 20)
     {
@@ -423,9 +425,9 @@ public:
             DisplayScope scope(display);
             sent = DragByTitle(kTitle, from.x, from.y, to.x, to.y, steps);
         }
-        Pause(400);
-        return sent;
+        return sent && WaitForInputTaken(kButtonReleased);
     }
+    // A tap of a key; returns once the game has taken its release.
     bool Key(unsigned long keysym)
     {
         MarkInput();
@@ -434,15 +436,19 @@ public:
             DisplayScope scope(display);
             sent = SendKeyByTitle(kTitle, keysym);
         }
-        Pause(150);
-        return sent;
+        return sent && WaitForInputTaken(KeyReleased(keysym));
     }
-    // Presses a key and keeps it down (down), or lets it go.
+    // Presses a key and keeps it down (down), or lets it go (returning once the game has taken
+    // the release).
     bool Hold(unsigned long keysym, bool down)
     {
         MarkInput();
-        DisplayScope scope(display);
-        return SendKeyStateByTitle(kTitle, keysym, down);
+        bool sent = false;
+        {
+            DisplayScope scope(display);
+            sent = SendKeyStateByTitle(kTitle, keysym, down);
+        }
+        return sent && (down || WaitForInputTaken(KeyReleased(keysym)));
     }
     // Holds a key down for ms, as a player presses a key the game reads while it is down (the
     // chat key in a race), then lets it go.
@@ -451,7 +457,6 @@ public:
         const bool pressed = Hold(keysym, true);
         Pause(ms);
         const bool released = Hold(keysym, false);
-        Pause(150);
         return pressed && released;
     }
     // Holds a key down until the game logs a line ending in text, as a player keeps a key down
@@ -462,9 +467,12 @@ public:
         const bool pressed = Hold(keysym, true);
         const bool seen = pressed && WaitForLineSince(text, inputMark, timeout);
         const bool released = Hold(keysym, false);
-        Pause(150);
         return seen && released;
     }
+    // Taps Shift, which nothing in the menus binds, and waits until the game has taken it: its
+    // main loop has gone round since the input before, and the frame after that input is drawn
+    // (for a picture of what the input did).
+    bool WaitForFrame() { return Key(kKeyShift); }
     // Types text (plain ASCII letters and digits), a key a character.
     bool Type(const std::string& text)
     {
@@ -521,6 +529,51 @@ public:
     }
 
 private:
+    // What the game says once its main loop has handled a button's or a key's release: the
+    // input before it has been taken in order, and its effects (an action, a window asked for)
+    // are under way.
+    static constexpr const char kButtonReleased[] = "Client: mouse button released; ";
+    // The game's line for the release of the key of an X keysym: letters by their capitals,
+    // digits and space as they are, the other keys the play-throughs press by their numbers; any
+    // key's release for another.
+    static std::string KeyReleased(unsigned long keysym)
+    {
+        int key = 0;
+        if (keysym >= 'a' && keysym <= 'z')
+            key = int(keysym - 'a' + 'A');
+        else if ((keysym >= '0' && keysym <= '9') || keysym == ' ')
+            key = int(keysym);
+        else if (keysym >= kKeyLeft && keysym <= kKeyLeft + 3)
+            key = kVkLeft + int(keysym - kKeyLeft);   // left, up, right, down
+        else if (keysym == kKeyReturn)
+            key = kVkReturn;
+        else if (keysym == kKeyEscape)
+            key = kVkEscape;
+        else if (keysym == kKeyBackSpace)
+            key = kVkBack;
+        else if (keysym == kKeyF11)
+            key = kVkF11;
+        return key ? "Client: key released; key=" + std::to_string(key) : std::string(kAnyKeyReleased);
+    }
+    static constexpr const char kAnyKeyReleased[] = "Client: key released; ";
+    // Waits until the line has come since the input was sent: the game's word that it has taken
+    // the input.
+    bool WaitForInputTaken(const std::string& text, std::chrono::milliseconds timeout = kSceneTimeout)
+    {
+        const Clock::time_point deadline = Clock::now() + timeout;
+        for (;;) {
+            const std::vector<std::string>& lines = game.Output();
+            // A line named whole, or one beginning as the text ending in a space says.
+            const bool prefix = !text.empty() && text.back() == ' ';
+            for (std::size_t i = inputMark; i < lines.size(); ++i)
+                if (prefix ? lines[i].compare(0, text.size(), text) == 0 : lines[i] == text)
+                    return true;
+            if (Clock::now() > deadline || !game.IsRunning())
+                return false;
+            game.WaitForLine("\x01", std::chrono::milliseconds(50));
+        }
+    }
+
     // What the game said before the input about to be sent (windows shown before it are old).
     void MarkInput() { inputMark = Lines(); }
 

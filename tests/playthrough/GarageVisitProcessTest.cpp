@@ -98,101 +98,109 @@ TEST(PlaythroughXvfbTest, TheGarageScreensSpeakPlainlyAndTakeAKeyTap)
 
     // The dealer: a newcomer's empty purse buys no car, and the refusal reads as text.
     ASSERT_TRUE(player.Click(kMainMenuCarDealer));
-    Player::Pause(2000);
+    ASSERT_TRUE(player.WaitForWindow("newCarShopWin")) << "no dealer";
     ASSERT_TRUE(player.Click(kDealerFirstCar));
-    Player::Pause(1000);
+    ASSERT_TRUE(player.WaitForWindow("carDescWin")) << "no car's description";
     EXPECT_TRUE(player.Keep("01_dealer"));
     ASSERT_TRUE(player.Click(kDealerBuy));
-    Player::Pause(800);
+    ASSERT_TRUE(player.WaitForWindow("paintWin")) << "no paint to choose";
     EXPECT_TRUE(player.Keep("02_dealer_paint"));
     ASSERT_TRUE(player.Click(kDealerPaintOk));
-    Player::Pause(1000);
+    ASSERT_TRUE(player.WaitForMessage()) << "no refusal";
     EXPECT_TRUE(player.Keep("03_dealer_refusal"));
     EXPECT_EQ(player.WhiteRows(kMessageList[0], kMessageList[1], kMessageList[2], kMessageList[3]), 0)
         << "the refusal shows a blank white bar";
     EXPECT_GT(player.LitShare(), 0.2);
     ASSERT_TRUE(player.Click(kInformOk));
-    Player::Pause(500);
+    ASSERT_TRUE(player.WaitForWindowGone("informMessageWin")) << "the refusal stayed";
     ASSERT_TRUE(player.Click(kDealerPaintCancel));
-    Player::Pause(500);
+    ASSERT_TRUE(player.WaitForWindowGone("paintWin")) << "the paint stayed";
 
     // The options: the driving controls, a control bound by a tap of a key.
     ASSERT_TRUE(player.Click(kStatusOptions));
-    Player::Pause(1500);
+    ASSERT_TRUE(player.WaitForWindow("newOptionWin")) << "no options";
     EXPECT_TRUE(player.Keep("04_options"));
     ASSERT_TRUE(player.Click(OptionTab(2)));
-    Player::Pause(800);
+    ASSERT_TRUE(player.WaitForWindow("newControlOptionWin")) << "no driving controls";
     EXPECT_TRUE(player.Keep("05_options_driving"));
     // The horn's first binding waits for a key; a tap (down and up between two frames) is caught.
     ASSERT_TRUE(player.Click(kHornFirstBinding));
-    Player::Pause(300);
+    ASSERT_TRUE(player.WaitForLineSince("OptionWindow: waiting for a key to bind; action=horn", 0, kSceneTimeout))
+        << "the horn's binding does not wait for a key";
     ASSERT_TRUE(player.Key('k'));
-    Player::Pause(500);
+    ASSERT_TRUE(player.WaitForLineSince("OptionWindow: binding caught; action=horn column=0", 0, kSceneTimeout))
+        << "the tapped key was not caught";
+    ASSERT_TRUE(player.WaitForFrame());
     EXPECT_TRUE(player.Keep("05_options_key_caught"));
     ASSERT_TRUE(player.Click(kOptionsApply));
-    Player::Pause(800);
+    // Applied: the bindings' file written (through a rename: read whole or not at all).
     bool caught = false;
-    for (const std::string& line : ReadLines(run / "input.g"))
-        caught = caught || (line.rfind("horn ", 0) == 0 && line.find("keyboard button k") != std::string::npos);
+    for (const Clock::time_point until = Clock::now() + kSceneTimeout; !caught && Clock::now() < until;) {
+        for (const std::string& line : ReadLines(run / "input.g"))
+            caught = caught || (line.rfind("horn ", 0) == 0 && line.find("keyboard button k") != std::string::npos);
+        if (!caught)
+            player.Count("\x01");
+    }
     EXPECT_TRUE(caught) << "the tapped key was not bound to the horn";
     // The music window from the game page.
     ASSERT_TRUE(player.Click(OptionTab(1)));
-    Player::Pause(800);
+    ASSERT_TRUE(player.WaitForWindow("optPageGame")) << "no game page";
     ASSERT_TRUE(player.Click(kOptionsCustomMusic));
-    Player::Pause(1000);
+    ASSERT_TRUE(player.WaitForWindow("customMusicWin")) << "no music window";
     EXPECT_TRUE(player.Keep("06_music"));
     ASSERT_TRUE(player.Key(kKeyEscape));
-    Player::Pause(500);
+    ASSERT_TRUE(player.WaitForWindowGone("customMusicWin")) << "Escape left the music window open";
     ASSERT_TRUE(player.Key(kKeyEscape));
-    Player::Pause(800);
+    ASSERT_TRUE(player.WaitForWindowGone("newOptionWin")) << "Escape left the options open";
 
     // The community window: the friends, then the mail: a letter begun and left.
     ASSERT_TRUE(player.Click(kMainMenuCommunity));
-    Player::Pause(1500);
+    ASSERT_TRUE(player.WaitForWindow("newCommunityWin")) << "no community window";
     EXPECT_TRUE(player.Keep("07_community"));
     ASSERT_TRUE(player.Click(kMailWrite));
-    Player::Pause(800);
+    ASSERT_TRUE(player.WaitForWindow("mailWriteWin")) << "no letter to write";
     ASSERT_TRUE(player.Click(kMailTo));
     ASSERT_TRUE(player.Type("friend"));
-    Player::Pause(300);
+    ASSERT_TRUE(player.WaitForFrame());
     EXPECT_TRUE(player.Keep("07_mail_write"));
     ASSERT_TRUE(player.Click(kMailWriteBack));
-    Player::Pause(800);
+    ASSERT_TRUE(player.WaitForWindow("mailListWin")) << "no way back to the mail list";
     EXPECT_TRUE(player.Keep("07_mail_list"));
+    // Escape cancels modal windows only: the community window, modeless, stays beside the main
+    // menu, whose buttons go on taking clicks.
     ASSERT_TRUE(player.Key(kKeyEscape));
-    Player::Pause(500);
 
     // The licence window from the main menu, then the car change, which a newcomer finds empty.
     ASSERT_TRUE(player.Click(kMainMenuLicence));
-    Player::Pause(1500);
+    ASSERT_TRUE(player.WaitForWindow("newLicenseWin")) << "no licence window";
     EXPECT_TRUE(player.Keep("07_licence_window"));
     EXPECT_GT(player.LitShare(), 0.2);
     ASSERT_TRUE(player.Click(kLicenceBack));
-    Player::Pause(500);
+    ASSERT_TRUE(player.WaitForWindowGone("newLicenseWin")) << "the licence window stayed";
     ASSERT_TRUE(player.Click(kMainMenuCarChange));
-    Player::Pause(1500);
+    ASSERT_TRUE(player.WaitForWindow("carChangeWin")) << "no car change";
     EXPECT_TRUE(player.Keep("07_car_change"));
     EXPECT_EQ(player.WhiteRows(kMessageList[0], kMessageList[1], kMessageList[2], kMessageList[3]), 0);
     ASSERT_TRUE(player.Click(kCarChangeCancel));
-    Player::Pause(500);
+    ASSERT_TRUE(player.WaitForWindowGone("carChangeWin")) << "the car change stayed";
 
     // A quick race's room and its starting grid: the player's seat with the car's power.
     ASSERT_TRUE(player.Click(kMainMenuQuickRace));
     ASSERT_TRUE(game.WaitForLine("Created channel; chanId=", kSceneTimeout)) << "no quick race room";
-    Player::Pause(1500);
     // A newcomer has no car yet: the room offers the car change first.
+    ASSERT_TRUE(player.WaitForWindow("carChangeWin")) << "the room offers no car change";
     ASSERT_TRUE(player.Click(kCarChangeCancel));
-    Player::Pause(500);
     // ... and says so when it is closed without one.
+    ASSERT_TRUE(player.WaitForMessage()) << "the room does not say it has no car";
     EXPECT_TRUE(player.Keep("08_room_without_a_car"));
     EXPECT_EQ(player.WhiteRows(kMessageList[0], kMessageList[1], kMessageList[2], kMessageList[3]), 0);
     ASSERT_TRUE(player.Click(kInformOk));
-    Player::Pause(500);
+    ASSERT_TRUE(player.WaitForWindowGone("informMessageWin")) << "the message stayed";
     ASSERT_TRUE(player.Click(kRoomStartGrid));
-    Player::Pause(1000);
+    ASSERT_TRUE(player.WaitForWindow("startGridWin")) << "no starting grid";
     EXPECT_TRUE(player.Keep("09_start_grid"));
     ASSERT_TRUE(player.Click(kStartGridClose));
-    Player::Pause(500);
+    ASSERT_TRUE(player.WaitForWindowGone("startGridWin")) << "the starting grid stayed";
 
     EXPECT_FALSE(LoggedFormatFault(player)) << "a message's format did not take its words";
     // Keys pressed where no keyboard grid was ever walked lose nothing.
@@ -214,11 +222,11 @@ TEST(PlaythroughXvfbTest, TheGarageScreensSpeakPlainlyAndTakeAKeyTap)
     Player again(run, "shots_decal");
     ASSERT_TRUE(again.Game().WaitForLine("Client: first frame drawn; scene=logo", kStartTimeout));
     ASSERT_TRUE(again.SkipLogo(false)) << "a second start does not reach the garage";
-    Player::Pause(3000);
+    ASSERT_TRUE(again.WaitForWindow("mainMenu")) << "no main menu";
 
     // The status bar's replays: the player's two, the first picked and readable on its bar.
     ASSERT_TRUE(again.Click(kStatusReplays));
-    Player::Pause(1500);
+    ASSERT_TRUE(again.WaitForWindow("newReplayListWin")) << "no replay list";
     EXPECT_TRUE(again.Keep("09_replays"));
     const auto dark = [](int r, int g, int b) { return r < 100 && g < 100 && b < 100; };
     const auto light = [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; };
@@ -227,33 +235,43 @@ TEST(PlaythroughXvfbTest, TheGarageScreensSpeakPlainlyAndTakeAKeyTap)
     EXPECT_TRUE(again.Find(kReplayFirstRow[0], kReplayFirstRow[1], kReplayFirstRow[2], kReplayFirstRow[3], dark, 20))
         << "the picked replay's name does not show on its bar";
     ASSERT_TRUE(again.Click(kReplayListCancel));
-    Player::Pause(800);
+    ASSERT_TRUE(again.WaitForWindowGone("newReplayListWin")) << "the replay list stayed";
 
     // The tuning shop's decals: one chosen, the car shows its empty places; a click on one puts
     // the decal there, and buying it fits it to the car.
     ASSERT_TRUE(again.Click(kMainMenuPartShop));
-    Player::Pause(2000);
+    ASSERT_TRUE(again.WaitForWindow("newPartShopWin")) << "no tuning shop";
     ASSERT_TRUE(again.Click(kShopDecals));
-    Player::Pause(1000);
+    ASSERT_TRUE(again.WaitForWindow("decalPartWin")) << "no decals";
     ASSERT_TRUE(again.Click(kShopFirstDecal));
-    Player::Pause(1000);
     EXPECT_TRUE(again.Keep("10_decal_places"));
     // The stage shows the car from behind: turned by a drag along the floor to show its side.
     ASSERT_TRUE(again.Drag(kStageFloorLeft, {kStageFloorLeft.x + 220, kStageFloorLeft.y}));
-    Player::Pause(1000);
-    ASSERT_TRUE(again.Keep("10_decal_chosen"));
-    const std::optional<Point> place = again.Find(kShopStage[0], kShopStage[1], kShopStage[2], kShopStage[3], EmptyPlaceYellow);
+    // Looked at until an empty place shows where it showed on the picture before: the stage has
+    // come to rest.
+    std::optional<Point> place, before;
+    for (const Clock::time_point until = Clock::now() + kSceneTimeout; Clock::now() < until;) {
+        ASSERT_TRUE(again.Keep("10_decal_chosen"));
+        before = place;
+        place = again.Find(kShopStage[0], kShopStage[1], kShopStage[2], kShopStage[3], EmptyPlaceYellow);
+        if (place && before && std::abs(place->x - before->x) <= 1 && std::abs(place->y - before->y) <= 1)
+            break;
+        again.Count("\x01");
+    }
     ASSERT_TRUE(place) << "no empty decal place shows on the car";
     std::printf("the empty decal place clicked at (%d, %d)\n", place->x, place->y);
     ASSERT_TRUE(again.Click(*place));
-    Player::Pause(1000);
+    ASSERT_TRUE(again.WaitForNth("NewPartShopWindow: decal place clicked; location=", 1, kSceneTimeout))
+        << "the click found no decal place";
+    ASSERT_TRUE(again.WaitForFrame());
     ASSERT_TRUE(again.Keep("11_decal_placed"));
     // The place now shows the decal, no longer the empty place's yellow.
     const std::optional<Point> still = again.Find(place->x - 12, place->y - 12, place->x + 12, place->y + 12, EmptyPlaceYellow, 200);
     EXPECT_FALSE(still) << "the clicked place still shows empty";
     ASSERT_TRUE(again.Click(kShopBuy));
+    ASSERT_TRUE(again.WaitForWindow("confirmBuyWin")) << "no purchase to confirm";
     ASSERT_TRUE(again.Click(kShopConfirmOk));
-    Player::Pause(1000);
+    ASSERT_TRUE(again.WaitForMessage()) << "no word on the purchase";
     EXPECT_TRUE(again.Keep("12_decal_bought"));
     EXPECT_EQ(again.WhiteRows(kMessageList[0], kMessageList[1], kMessageList[2], kMessageList[3]), 0);
     ASSERT_TRUE(again.Click(kInformOk));

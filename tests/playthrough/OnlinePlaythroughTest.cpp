@@ -85,6 +85,8 @@ constexpr const char kRoomListWindow[] = "newChannelListWin";
 constexpr const char kCreateRoomWindow[] = "newCreateChannelWin";
 // What the race logs when its chat key has given the keys to the chat input.
 constexpr const char kChatInputOpen[] = "RacingScene: the chat input takes the keys";
+// What a game logs when a racer in its room has got ready.
+constexpr const char kSeatReady[] = "GameSession: a seat is ready; ";
 constexpr std::int32_t kRenderDelayMs = 100;   // the other player's car is shown so far behind, at least
 
 // The lines of a game's output that hold text.
@@ -320,7 +322,8 @@ void OnlinePlaythroughXvfbTest::MeetAndStart(Player& carol, Player& alice)
     // either a second or more late, so each clicks again when the server saw nothing of a click.
     ASSERT_TRUE(ClickUntil(alice, kRoomStart, "packet port=channel type=1120", {&carol, &alice})) << "Alice's ready was not sent\n"
                                                                                  << server.All();
-    Player::Pause(1500);
+    ASSERT_TRUE(Until([&] { return alice.Count("\x01") >= 0 && carol.Count(kSeatReady) > 0; }, kSceneTimeout))
+        << "Carol's game did not hear that Alice is ready\n" << server.All();
     EXPECT_TRUE(carol.Keep("06_room"));
     ASSERT_TRUE(ClickUntil(carol, kRoomStart, "packet port=channel type=1045", {&carol, &alice})) << "Carol's start was not sent\n"
                                                                                 << server.All();
@@ -445,8 +448,9 @@ void OnlinePlaythroughXvfbTest::RaceEachOther()
         EXPECT_TRUE(player->WaitForWindow("newChannelWin")) << "the room did not show again";
         EXPECT_TRUE(player->Keep("10_room_again"));
     }
-    // Back for good: neither goes to the track again by itself.
-    Player::Pause(8000);
+    // Back for good: neither goes to the track again by itself. Nothing comes to wait for here: the
+    // games are watched for a while, reading their output.
+    Wait(8000, {&carol, &alice});
     EXPECT_EQ(carol.Count("SceneManager: scene loaded; name=racing"), 1);
     EXPECT_EQ(alice.Count("SceneManager: scene loaded; name=racing"), 1);
     EXPECT_EQ(carol.Faults(), "");
@@ -573,13 +577,13 @@ TEST_F(OnlinePlaythroughXvfbTest, TheOwnerSendsOffARacerStillLoadingAfterHalfAMi
     ASSERT_TRUE(server.Command("begin none"));
 
     ASSERT_TRUE(carol.Click(kMainMenuOnline));
-    Player::Pause(2500);
+    ASSERT_TRUE(carol.WaitForWindow(kRoomListWindow)) << "no list of rooms";
     EXPECT_TRUE(carol.Keep("04_channel_list"));
     ASSERT_TRUE(carol.Click(kFirstRoomRow));
     ASSERT_TRUE(carol.Click(kJoinRoom));
     ASSERT_TRUE(Until([&] { return server.All().find(" joined=") != std::string::npos; }, std::chrono::seconds(20)))
         << server.All();
-    Player::Pause(2500);
+    ASSERT_TRUE(carol.WaitForWindow("newChannelWin")) << "the room did not show";
     EXPECT_TRUE(carol.Keep("05_room"));
     ASSERT_TRUE(carol.Click(kRoomStart));
     ASSERT_FALSE(server.Await("packet port=channel type=1045", 20000).empty()) << server.All();
@@ -640,7 +644,7 @@ TEST_F(OnlinePlaythroughXvfbTest, ARoomAtNightRacesWithTheLightsOn)
     ASSERT_TRUE(server.Command("room title=Night course=1 time=1 owner=guest"));
     for (Player* player : {&carol, &alice}) {
         ASSERT_TRUE(player->Click(kMainMenuOnline));
-        Wait(2500, {&carol, &alice});
+        ASSERT_TRUE(player->WaitForWindow(kRoomListWindow)) << "no list of rooms";
         EXPECT_TRUE(player->Keep("04_channel_list"));
         ASSERT_TRUE(player->Click(kFirstRoomRow));
         ASSERT_TRUE(player->Click(kJoinRoom));
@@ -649,12 +653,13 @@ TEST_F(OnlinePlaythroughXvfbTest, ARoomAtNightRacesWithTheLightsOn)
                       alice.Count("\x01");
                   }, 20000).empty())
             << server.All();
-        Wait(2000, {&carol, &alice});
+        ASSERT_TRUE(player->WaitForWindow("newChannelWin")) << "the room did not show";
     }
     EXPECT_TRUE(alice.Keep("05_night_room"));
     ASSERT_TRUE(ClickUntil(alice, kRoomStart, "packet port=channel type=1120", {&carol, &alice}))
         << "Alice's ready was not sent\n" << server.All();
-    Wait(1500, {&carol, &alice});
+    ASSERT_TRUE(Until([&] { return alice.Count("\x01") >= 0 && carol.Count(kSeatReady) > 0; }, kSceneTimeout))
+        << "Carol's game did not hear that Alice is ready\n" << server.All();
     ASSERT_TRUE(ClickUntil(carol, kRoomStart, "packet port=channel type=1045", {&carol, &alice}))
         << "Carol's start was not sent\n" << server.All();
     ASSERT_TRUE(Until([&] { return carol.Count("SceneManager: scene loaded; name=racing") > 0 &&
@@ -686,7 +691,7 @@ TEST_F(OnlinePlaythroughXvfbTest, ARoomAtNightRacesWithTheLightsOn)
     Wait(10000, {&carol, &alice});
     EXPECT_TRUE(alice.Keep("08_night_racing"));
     ASSERT_TRUE(carol.Key(kKeyEscape));
-    Wait(1000, {&carol, &alice});
+    ASSERT_TRUE(carol.WaitForWindow("raceMenuWin")) << "no race menu";
     ASSERT_TRUE(carol.Click(kRaceMenuExit));
     ASSERT_TRUE(carol.WaitForScene("newGarage", 3)) << "the race menu's leave does not lead to the garage";
     ReplayData replay;
@@ -716,7 +721,7 @@ TEST_F(OnlinePlaythroughXvfbTest, LeavingFromTheRaceMenuLeavesTheRoom)
         return;
     Wait(15000, {&carol, &alice});
     ASSERT_TRUE(carol.Key(kKeyEscape));
-    Wait(1000, {&carol, &alice});
+    ASSERT_TRUE(carol.WaitForWindow("raceMenuWin")) << "no race menu";
     EXPECT_TRUE(carol.Keep("07_race_menu"));
     ASSERT_TRUE(carol.Click(kRaceMenuExit));
     ASSERT_FALSE(server.Await("room left=0", 3000).empty()) << "the server did not hear the leave\n" << server.All();
@@ -728,7 +733,7 @@ TEST_F(OnlinePlaythroughXvfbTest, LeavingFromTheRaceMenuLeavesTheRoom)
     EXPECT_TRUE(alice.Keep("08_alone"));
     // Carol's list: the room with Alice alone.
     ASSERT_TRUE(carol.Click(kMainMenuOnline));
-    Wait(2500, {&carol, &alice});
+    ASSERT_TRUE(carol.WaitForWindow(kRoomListWindow)) << "no list of rooms";
     EXPECT_TRUE(carol.Keep("09_channel_list"));
     EXPECT_EQ(carol.Count("SceneManager: scene loaded; name=racing"), 1);
     // Alice races on alone to her results.
@@ -770,7 +775,7 @@ TEST_F(OnlinePlaythroughXvfbTest, ARaceOneDriverNeverFinishesEndsTheSameInBothGa
                 },
                       kRaceTimeout))
         << "the race did not end with results on both\n" << server.All();
-    Player::Pause(1500);
+    EXPECT_TRUE(alice.WaitForWindow("resultsWin")) << "the results did not show";
     EXPECT_TRUE(alice.Keep("08_results"));
     // Carol's result ended the race for Alice.
     EXPECT_EQ(server.Reports("packet type=1122 ended=1").size(), 1u) << server.All();
@@ -863,34 +868,36 @@ TEST_F(OnlinePlaythroughXvfbTest, ARoomOfFiveSeatsItsGradeRangeAndTheSeatCardsMe
 
     // A room of six (the spin offers 8 first), for cars of Carol's class.
     ASSERT_TRUE(carol.Click(kMainMenuOnline));
-    Wait(1500, {&carol, &alice});
+    ASSERT_TRUE(carol.WaitForWindow(kRoomListWindow)) << "no list of rooms";
     ASSERT_TRUE(carol.Click(kCreateRoom));
-    Wait(1000, {&carol, &alice});
+    ASSERT_TRUE(carol.WaitForWindow(kCreateRoomWindow)) << "no room to make";
     ASSERT_TRUE(carol.Click(kFewerPlayers));
     EXPECT_TRUE(carol.Keep("04_create_room_of_six"));
     ASSERT_TRUE(carol.Click(kCreateRoomOk));
     const std::string created = server.Await("room id=1 created", 20000);
     ASSERT_FALSE(created.empty()) << server.All();
-    Wait(2500, {&carol, &alice});
+    ASSERT_TRUE(carol.WaitForWindow("newChannelWin")) << "Carol's room did not show";
 
     // The owner's right click on the last seat in the starting grid closes it.
     ASSERT_TRUE(carol.Click(kRoomStartGrid));
-    Wait(1000, {&carol, &alice});
+    ASSERT_TRUE(carol.WaitForWindow("startGridWin")) << "no starting grid";
     ASSERT_TRUE(carol.Click(GridSeat(5), 3));
     ASSERT_FALSE(server.Await("packet port=channel type=1102", 10000).empty()) << "no seat closed\n" << server.All();
     Wait(1000, {&carol, &alice});
     EXPECT_TRUE(carol.Keep("05_start_grid_seat_closed"));
     ASSERT_TRUE(carol.Click(kStartGridClose));
-    Wait(1000, {&carol, &alice});
+    ASSERT_TRUE(carol.WaitForWindowGone("startGridWin")) << "the starting grid stayed";
 
     // Alice joins from her list.
     ASSERT_TRUE(alice.Click(kMainMenuOnline));
-    Wait(2500, {&carol, &alice});
+    ASSERT_TRUE(alice.WaitForWindow(kRoomListWindow)) << "no list of rooms";
     EXPECT_TRUE(alice.Keep("04_channel_list"));
     ASSERT_TRUE(alice.Click(kFirstRoomRow));
     ASSERT_TRUE(alice.Click(kJoinRoom));
     ASSERT_FALSE(server.Await("room joined=1", 20000).empty()) << server.All();
-    Wait(3000, {&carol, &alice});
+    ASSERT_TRUE(alice.WaitForWindow("newChannelWin")) << "Alice's room did not show";
+    ASSERT_TRUE(Until([&] { return alice.Count("\x01") >= 0 && carol.Count("UserJoinedCh: slot=1") > 0; }, kSceneTimeout))
+        << "Carol's game did not see Alice join";
     EXPECT_TRUE(alice.Keep("05_room_of_five"));
     EXPECT_TRUE(carol.Keep("06_room_of_five"));
 

@@ -487,7 +487,7 @@ TEST(PlaythroughXvfbTest, TheDealersTestDriveComesBackToTheDealerAndTheMainMenu)
     // Back at the dealer, with the main menu beside it: its quick race sets up a room (the
     // test drive's room and its race are over, nothing of them is left for the next room).
     ASSERT_TRUE(player.WaitForWindow("newCarShopWin")) << "not back at the dealer";
-    Player::Pause(3000);
+    ASSERT_TRUE(player.WaitForWindow("mainMenu")) << "no main menu beside the dealer";
     EXPECT_TRUE(player.Keep("02_dealer_after_the_drive"));
     const int rooms = player.Count("Created channel; chanId=");
     const int races = player.Count("SceneManager: scene loaded; name=racing");

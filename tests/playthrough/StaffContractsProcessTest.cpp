@@ -45,19 +45,23 @@ TEST(StaffContractsXvfbTest, AHiredDriverIsRenewedThenDismissedAndTheOwnDriverRa
     GameProcess& game = player.Game();
     ASSERT_TRUE(game.WaitForLine("Client: first frame drawn; scene=logo", kStartTimeout)) << "the game did not start";
     ASSERT_TRUE(player.SkipLogo(false)) << "no garage with the profile";
-    Player::Pause(1500);
+    ASSERT_TRUE(player.WaitForWindow("mainMenu")) << "no main menu";
+    // Each change of the staff is saved at once; the profile is read once the save is said.
+    constexpr const char kSaved[] = "Client: the garage change is saved";
 
     // The agency: driver2 hired.
     ASSERT_TRUE(player.Click(kMainMenuAgency));
-    Player::Pause(2000);
+    ASSERT_TRUE(player.WaitForWindow("newAgencyShopWin")) << "no agency";
     ASSERT_TRUE(player.Click(kAgencySecondDriver));
-    Player::Pause(1500);
+    ASSERT_TRUE(player.WaitForWindow("staffDescWin")) << "no driver's card";
     ASSERT_TRUE(player.Click(kAgencyHire));
-    Player::Pause(500);
+    ASSERT_TRUE(player.WaitForWindow("confirmHireStaffWin")) << "no hire to confirm";
+    int saves = player.Count(kSaved);
     ASSERT_TRUE(player.Click(kAgencyHireOk));
-    Player::Pause(1000);
+    ASSERT_TRUE(player.WaitForMessage()) << "the hire was not confirmed";
+    ASSERT_TRUE(player.WaitForNth(kSaved, saves + 1, kSceneTimeout)) << "the hire was not saved";
     ASSERT_TRUE(player.Click(kInformOk));
-    Player::Pause(500);
+    ASSERT_TRUE(player.WaitForWindowGone("informMessageWin")) << "the message stayed";
     const Kept hired = ReadKept(profile);
     ASSERT_TRUE(hired.read);
     const StaffItem* driver = FindStaff(hired, kDriverType, kHiredDriverId);
@@ -66,26 +70,28 @@ TEST(StaffContractsXvfbTest, AHiredDriverIsRenewedThenDismissedAndTheOwnDriverRa
 
     // The garage, managing the car: the hired staff, the hired driver chosen.
     ASSERT_TRUE(player.Click(kMainMenuGarage));
-    Player::Pause(2000);
+    ASSERT_TRUE(player.WaitForWindow("newGarageWin")) << "no garage window";
     ASSERT_TRUE(player.Click(kGarageManageCar));
-    Player::Pause(2000);
+    ASSERT_TRUE(player.WaitForWindow("myPartListWin")) << "no hired staff";
     EXPECT_TRUE(player.Keep("01_hired_staff"));
     ASSERT_TRUE(player.Click(kStaffSecondCell));
-    Player::Pause(1000);
+    ASSERT_TRUE(player.WaitForFrame());
     EXPECT_TRUE(player.Keep("02_second_cell"));
     ASSERT_TRUE(player.Click(kStaffFirstCell));
-    Player::Pause(1000);
+    ASSERT_TRUE(player.WaitForFrame());
     EXPECT_TRUE(player.Keep("02_first_cell"));
 
     // Renewed: the confirmation's OK pays his price and adds his period.
     ASSERT_TRUE(player.Click(kGarageRenew));
-    Player::Pause(1000);
+    ASSERT_TRUE(player.WaitForWindow("confirmBuyWin")) << "no renewal to confirm";
     EXPECT_TRUE(player.Keep("03_renew_confirmation"));
+    saves = player.Count(kSaved);
     ASSERT_TRUE(player.Click(kGarageConfirmOk));
-    Player::Pause(1000);
+    ASSERT_TRUE(player.WaitForMessage()) << "the renewal was not confirmed";
     EXPECT_TRUE(player.Keep("04_renewed"));
+    ASSERT_TRUE(player.WaitForNth(kSaved, saves + 1, kSceneTimeout)) << "the renewal was not saved";
     ASSERT_TRUE(player.Click(kInformOk));
-    Player::Pause(1000);
+    ASSERT_TRUE(player.WaitForWindowGone("informMessageWin")) << "the message stayed";
     EXPECT_TRUE(player.Keep("05_renewed_driver"));
     const Kept renewed = ReadKept(profile);
     ASSERT_TRUE(renewed.read);
@@ -97,10 +103,12 @@ TEST(StaffContractsXvfbTest, AHiredDriverIsRenewedThenDismissedAndTheOwnDriverRa
 
     // Dismissed: he leaves the profile and the own driver races again, nothing refunded.
     ASSERT_TRUE(player.Click(kGarageFire));
-    Player::Pause(1000);
+    ASSERT_TRUE(player.WaitForWindow("confirmBuyWin")) << "no dismissal to confirm";
     EXPECT_TRUE(player.Keep("06_fire_confirmation"));
+    saves = player.Count(kSaved);
     ASSERT_TRUE(player.Click(kGarageConfirmOk));
-    Player::Pause(1500);
+    ASSERT_TRUE(player.WaitForNth(kSaved, saves + 1, kSceneTimeout)) << "the dismissal was not saved";
+    ASSERT_TRUE(player.WaitForWindowGone("confirmBuyWin")) << "the confirmation stayed";
     EXPECT_TRUE(player.Keep("07_dismissed"));
     const Kept dismissed = ReadKept(profile);
     ASSERT_TRUE(dismissed.read);
