@@ -2,7 +2,6 @@
 
 #include "car/Car.h"
 #include "car/ClientSimulator.h"
-#include "car/Replay.h"
 #include "core/Random.h"
 #include "core/ResourceManager.h"
 #include "world/Entity.h"
@@ -30,46 +29,33 @@ std::string AiController::ReferenceReplayPath(const char* courseFolder, bool jum
 void AiController::LoadReferenceLine(const char* courseFolder, SceneEnv* scene, bool jumpMode)
 {
     const int pick = jumpMode ? GlobalRandom().RandomIntBelow(1, kJumpModeReplays + 1) : 1;
-    ReplayData replay;
-    if (!ReadReplay(replay, ReferenceReplayPath(courseFolder, jumpMode, pick).c_str())) {
+    LineLimits limits;
+    ComputeLimits(limits);  // without a car the lines stay unprepared
+    std::shared_ptr<const AiLineSet> loaded =
+        ShareAiLineSet(ReferenceReplayPath(courseFolder, jumpMode, pick), limits, scene, jumpMode);
+    if (!loaded) {
         SetActive(false);
         return;
     }
-    for (ReferenceLine& line : altLines)
-        line.clear();
-    altLineCount = 0;
-    baseLine.clear();
+    lines = std::move(loaded);
     mainLine.clear();
-    pitLapIndex = 0;
-
-    firstLap = 3;
-    if (!replay.states.empty() && RecordLap(replay.states.back()) < 4)
-        firstLap = 1;
-    if (jumpMode)
-        firstLap = 0;
-    if (ExtractLine(replay, firstLap)) {
-        for (int lap = firstLap + 1; lap < kAiLastExtractedLap && ExtractLine(replay, lap); ++lap) {
-        }
-    }
-    if (altLineCount == 0) {
+    if (lines->altLineCount == 0) {
         SetActive(false);
         return;
     }
-    pitLapIndex = ExtractBaseLine(replay, baseLine);
-    for (int i = 0; i < altLineCount; ++i)
-        PrepareLine(altLines[std::size_t(i)], scene, jumpMode);
-    PrepareLine(baseLine, scene, jumpMode);
-    mainLine = altLines[std::size_t(GlobalRandom().RandomIntBelow(0, altLineCount))];
+    DriveAlong(lines->altLines[std::size_t(GlobalRandom().RandomIntBelow(0, lines->altLineCount))], scene);
 }
 
-bool AiController::ExtractLine(const ReplayData& replay, int lap)
+const ReferenceLine& AiController::GetAltLine(int slot) const
 {
-    if (altLineCount >= kAiAltLineSlots)
-        return false;
-    if (!ExtractLapLine(replay, lap, altLines[std::size_t(altLineCount)]))
-        return false;
-    ++altLineCount;
-    return true;
+    static const ReferenceLine none;
+    return lines && slot >= 0 && slot < kAiAltLineSlots ? lines->altLines[std::size_t(slot)] : none;
+}
+
+const ReferenceLine& AiController::GetBaseLine() const
+{
+    static const ReferenceLine none;
+    return lines ? lines->baseLine : none;
 }
 
 bool AiController::ComputeLimits(LineLimits& limits) const
@@ -82,20 +68,17 @@ bool AiController::ComputeLimits(LineLimits& limits) const
     return true;
 }
 
-void AiController::PrepareLine(ReferenceLine& line, SceneEnv* scene, bool jumpMode)
-{
-    LineLimits limits;
-    if (!ComputeLimits(limits))
-        return;
-    PrepareReferenceLine(line, limits, scene, jumpMode);
-}
-
-void AiController::TakeSharedLine(const ReferenceLine& line)
+void AiController::DriveAlong(const ReferenceLine& line, SceneEnv* env)
 {
     mainLine = line;
     LineLimits limits;
     if (ComputeLimits(limits))
-        ProfileReferenceLine(mainLine, limits, world);
+        ProfileReferenceLine(mainLine, limits, env);
+}
+
+void AiController::TakeSharedLine(const ReferenceLine& line)
+{
+    DriveAlong(line, world);
 }
 
 std::size_t AiController::FindNearestPoint() const

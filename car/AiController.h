@@ -2,7 +2,9 @@
 // AiController: the controller of a car the computer drives. It follows reference lines taken
 // from a race a person recorded on the course (ReferenceLine.h): each lap of the recording
 // becomes an alternative line, the start of the recording up to lap 2 (with the pit lane) the
-// base line, and one alternative line, picked at random, the main line that it drives.
+// base line, and one alternative line, picked at random, the main line that it drives. The
+// alternative and base lines are one set shared by every driver of the course (AiLineSet.h);
+// each driver keeps only its main line, refitted to its own car.
 //
 //   auto ai = std::make_unique<AiController>();
 //   ai->SetCar(car);                          // the car must have its simulator (PlaceAt)
@@ -13,15 +15,16 @@
 // random for a course with a jump mode. Main thread only.
 
 #include "car/AiCourse.h"
+#include "car/AiLineSet.h"
 #include "car/AiSensing.h"
 #include "car/CarController.h"
 #include "car/CarForces.h"
 #include "car/ReferenceLine.h"
 #include "core/Quaternion.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,10 +51,8 @@ private:
     std::int64_t startNs = 0;
 };
 
-constexpr int kAiAltLineSlots = 5;
 constexpr std::int32_t kAiBehaviourRace = 2;   // bit 2: race along the main line
 constexpr std::int32_t kAiBehaviourPit = 4;    // bit 4: a pit stop
-constexpr int kAiLastExtractedLap = 100;  // extraction never goes past this lap
 
 class AiController : public CarController {
 public:
@@ -68,14 +69,10 @@ public:
     // Racing (mode 2) closes the clutch and starts the driver on the nearest line point.
     void OnControlModeChanged() override;
 
-    // Reads the course's reference replay, extracts and prepares the lines and picks the main
-    // line. A replay that cannot be read switches the driving off; one without a usable lap
-    // leaves the controller without lines.
+    // Takes the course's reference lines (read and prepared by the first driver that asks, shared
+    // with the others, ShareAiLineSet) and picks the main line. A replay that cannot be read
+    // switches the driving off; one without a usable lap leaves the controller without lines.
     virtual void LoadReferenceLine(const char* courseFolder, SceneEnv* scene, bool jumpMode);
-    // One lap into the next free alternative slot; false when the slots are full or the lap
-    // gives no line.
-    bool ExtractLine(const ReplayData& replay, int lap);
-    void PrepareLine(ReferenceLine& line, SceneEnv* scene, bool jumpMode);
     // The main-line point nearest to the point 1 m ahead of the car.
     std::size_t FindNearestPoint() const;
 
@@ -127,12 +124,15 @@ public:
     float GetAggressive() const { return aggressive; }
 
     const ReferenceLine& GetMainLine() const { return mainLine; }
-    const ReferenceLine& GetAltLine(int slot) const { return altLines[std::size_t(slot)]; }
-    int GetAltLineCount() const { return altLineCount; }
-    const ReferenceLine& GetBaseLine() const { return baseLine; }
-    std::size_t GetPitLapIndex() const { return pitLapIndex; }
+    // The shared lines (their speeds are those of the car the set was prepared with).
+    const ReferenceLine& GetAltLine(int slot) const;
+    int GetAltLineCount() const { return lines ? lines->altLineCount : 0; }
+    const ReferenceLine& GetBaseLine() const;
+    std::size_t GetPitLapIndex() const { return lines ? lines->pitLapIndex : 0; }
     // The lap the first alternative line was taken from in the last load (-1 before one).
-    int GetFirstLap() const { return firstLap; }
+    int GetFirstLap() const { return lines ? lines->firstLap : -1; }
+    // The set of lines the driver takes its main line from (null before a load).
+    const std::shared_ptr<const AiLineSet>& GetLineSet() const { return lines; }
 
     float GetTargetOffset() const { return targetOffset; }
     float GetCommandedOffset() const { return commandedOffset; }
@@ -193,17 +193,16 @@ protected:
 
     // The limits of the car for the speed profile (its parameters, grip factor and the skills).
     bool ComputeLimits(LineLimits& limits) const;
+    // The main line becomes a copy of line with the speeds refitted to this driver's car (env:
+    // where the speeds are drawn while debug drawing is on; may be null).
+    void DriveAlong(const ReferenceLine& line, SceneEnv* env);
 
     bool active = true;
     float attemptLatG = 1.0f;
     float attemptLongG = 1.0f;
     float aggressive = 1.0f;
-    ReferenceLine mainLine;
-    std::array<ReferenceLine, kAiAltLineSlots> altLines;
-    int altLineCount = 0;
-    ReferenceLine baseLine;
-    std::size_t pitLapIndex = 0;
-    int firstLap = -1;
+    ReferenceLine mainLine;                  // this driver's own copy, with its car's speeds
+    std::shared_ptr<const AiLineSet> lines;  // the course's alternative and base lines, shared
 
     // The probe 1 m ahead of the car's drawn pose, and the car's offset from point p of the
     // main line measured from there (positive to the right).

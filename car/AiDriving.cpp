@@ -175,14 +175,14 @@ void AiController::RequestOffset(float shift, float hold, float weight)
 
 void AiController::SwitchLine(int k)
 {
-    if (k < 0 || k >= altLineCount)
+    if (k < 0 || k >= GetAltLineCount())
         return;
-    const ReferenceLine& line = altLines[std::size_t(k)];
+    const ReferenceLine& line = GetAltLine(k);
     const Vector3 probe = Probe();
     const std::size_t nearest = FindNearestLinePoint(line, probe);
     if (line.empty() || Vector3::DistanceSquared(line[nearest].Position(), probe) > kSwitchReachSq)
         return;
-    mainLine = line;
+    DriveAlong(line, world);
     Resnap();
 }
 
@@ -250,9 +250,9 @@ void AiController::Update(std::uint32_t timeMs, int stepMs, SceneEnv* stepWorld)
         }
 
         CheckPitStop();
-        if (!(behaviour & kAiBehaviourPit) && altLineCount > 1 && offsetHold == 0.0f &&
+        if (!(behaviour & kAiBehaviourPit) && GetAltLineCount() > 1 && offsetHold == 0.0f &&
             GlobalRandom().RandomInt(0, 10000) < 3)
-            SwitchLine(GlobalRandom().RandomIntBelow(0, altLineCount));
+            SwitchLine(GlobalRandom().RandomIntBelow(0, GetAltLineCount()));
         if (controlMode != kControlHeld && controlMode != kControlPitBox) {
             if (!stuckCheckSet)
                 StartStuckCheck();

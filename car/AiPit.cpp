@@ -51,7 +51,7 @@ void AiController::CheckPitStop()
         return;
     const ClientSimulator* simulator = car ? car->GetSimulator() : nullptr;
     // A car without a box, or without the recorded drive through the pit lane, races on.
-    if (!simulator || baseLine.empty() || !course || !course->GetPitBox(carNumber))
+    if (!simulator || GetBaseLine().empty() || !course || !course->GetPitBox(carNumber))
         return;
     const float laps = FuelLaps();
     bool wanted = laps < kFuelLapsMaybe && kFuelLapsMaybe - laps >= GlobalRandom().RandomFloat(0.0f, kFuelChanceRange);
@@ -69,7 +69,7 @@ void AiController::CheckPitStop()
     pitArrived = 0;
     searchStart = 0;
     behaviour = kAiBehaviourPit;
-    mainLine = baseLine;
+    DriveAlong(GetBaseLine(), world);
     searchEnd = kPitSearchEnd;
     Resnap();
 }
@@ -107,11 +107,11 @@ void AiController::DrivePit(std::uint32_t timeMs, float dt)
     const float dist = box ? (probe - box->position).Length() : std::numeric_limits<float>::max();
     if (controlMode == kControlRacing || pitArrived || dist > kPitApproach || mainLine.empty()) {
         DriveStep(timeMs, dt);
-        if (pitArrived && currentIndex + kPitLineEnd > baseLine.size()) {
+        if (pitArrived && currentIndex + kPitLineEnd > GetBaseLine().size()) {
             pitArrived = 0;
             searchStart = 0;
             behaviour = kAiBehaviourRace;
-            mainLine = altLines[0];
+            DriveAlong(GetAltLine(0), world);
             searchEnd = kPitSearchEnd;
             Resnap();
         }

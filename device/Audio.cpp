@@ -85,7 +85,7 @@ int AudioSystem::AllocateChannel(Sound* sound)
 {
     const Sound* candidate = sound;
     int chosen = -1;
-    for (int i = 0; i < kChannelCount; ++i) {
+    for (int i = 0; i < ChannelCount(); ++i) {
         if (device->VoiceGetStatus(i) == VoiceStatus::Done) {
             chosen = i;
             break;
@@ -132,9 +132,17 @@ void AudioSystem::ApplyFilter(int channel, const Sound* sound)
 
 // ---- The system ----
 
+int AudioVoiceCount()
+{
+    // The setting may ask for more voices than the race needs, never for fewer: a garage with
+    // its 16 would do, but the race would lose its far cars' engines and its collisions.
+    const int wanted = std::max(GetOption(kOptionMaxAudioChannels), AudioDevice::kDefaultVoiceCount);
+    return std::min(wanted, AudioDevice::kMaxVoiceCount);
+}
+
 bool StartAudio(int rate)
 {
-    std::unique_ptr<AudioDevice> device = AudioDevice::Open(rate);
+    std::unique_ptr<AudioDevice> device = AudioDevice::Open(rate, AudioVoiceCount());
     if (!device)
         return false;
     return StartAudio(std::move(device));
@@ -169,7 +177,7 @@ void StopAudio()
     AudioSystem& audio = AudioSystem::Get();
     if (!audio.device)
         return;
-    for (int i = 0; i < AudioSystem::kChannelCount; ++i)
+    for (int i = 0; i < audio.ChannelCount(); ++i)
         audio.EvictOwner(i);
     audio.musicPath.clear();
     for (auto& [path, asset] : audio.assets)
@@ -186,7 +194,7 @@ void UpdateAudio()
     audio.device->Update();
     AudioVolumes& mix = audio.Volumes();
     const bool changed = mix.Changed();
-    for (int i = 0; i < AudioSystem::kChannelCount; ++i) {
+    for (int i = 0; i < audio.ChannelCount(); ++i) {
         Sound* owner = audio.owners[i];
         if (!owner)
             continue;
@@ -245,7 +253,7 @@ void SetAudioFilter(int filter)
         return;
     }
     audio.filter = filter;
-    for (int i = 0; i < AudioSystem::kChannelCount; ++i)
+    for (int i = 0; i < audio.ChannelCount(); ++i)
         audio.ApplyFilter(i, audio.owners[i]);
 }
 

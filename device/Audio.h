@@ -2,7 +2,7 @@
 // Audio: the game's sound system over the audio device (platform/AudioDevice.h).
 //
 // Engine start-up opens it at 22050 Hz; without an output device the game runs silent and every
-// operation here and in Sound does nothing. The system keeps the device's 16 voices as channels
+// operation here and in Sound does nothing. The system keeps the device's voices as channels
 // that sounds borrow while they play (see Sound for how a full pool decides who plays), the
 // listener, one of four named filters applied to every sample channel, the music now streaming
 // and the volume mix ("masterVolume" times "effectVolume" or "musicVolume" times each sound's
@@ -46,7 +46,11 @@ public:
     virtual void ClearChanged() = 0;
 };
 
-// Opens the default output at rate. False when there is none (the device has logged why).
+// The voices the output is opened with: the "maxAudioChannels" setting, but never fewer than an
+// eight-car race plays at once (AudioDevice::kDefaultVoiceCount) nor more than a mixer grants.
+int AudioVoiceCount();
+// Opens the default output at rate with AudioVoiceCount() voices. False when there is none (the
+// device has logged why).
 bool StartAudio(int rate);
 // Starts on a device the caller opened (a loopback device renders what the game plays).
 bool StartAudio(std::unique_ptr<AudioDevice> device);

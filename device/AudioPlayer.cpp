@@ -10,7 +10,7 @@
 namespace {
 
 AudioDevice* gMovieDevice = nullptr;
-int gMovieVoice = AudioDevice::kVoiceCount - 1;
+int gMovieVoice = 0;
 
 constexpr std::uint32_t kChannelMasks[16] = {0x3,  0x4,  0x3,   0x7,   0x103, 0x107, 0x33, 0x37,
                                              0xB,  0xC,  0xB,   0xF,   0x10B, 0x10F, 0x3B, 0x3F};

@@ -13,7 +13,8 @@
 #include <string>
 
 struct AudioSystem {
-    static constexpr int kChannelCount = AudioDevice::kVoiceCount;
+    // Room for the most voices a device has; the channels in use are the device's.
+    static constexpr int kChannelCapacity = AudioDevice::kMaxVoiceCount;
 
     // One uploaded asset: the device buffer and what the sound file said of its samples.
     struct Asset {
@@ -22,7 +23,7 @@ struct AudioSystem {
     };
 
     std::unique_ptr<AudioDevice> device;  // null while audio is off
-    Sound* owners[kChannelCount] = {};     // the sound on each channel
+    Sound* owners[kChannelCapacity] = {};  // the sound on each channel
     Vector3 listener;
     int filter = kAudioFilterNone;
     AudioEffect effects[kAudioFilterCount] = {};  // the device effect of each filter, None when missing
@@ -33,6 +34,9 @@ struct AudioSystem {
     std::uint32_t (*clock)() = &GetMilliseconds;  // ms, the clock of the sounds' ages
 
     static AudioSystem& Get();
+
+    // The channels: one for each voice of the device (0 while audio is off).
+    int ChannelCount() const { return device ? device->VoiceCount() : 0; }
 
     AudioVolumes& Volumes();
     // The channel for a new sound, taking it from a lower-ranked sound if need be; -1 when none.

@@ -324,7 +324,7 @@ void StopMusic()
     AudioSystem& audio = AudioSystem::Get();
     if (!audio.device)
         return;
-    for (int i = 0; i < AudioSystem::kChannelCount; ++i) {
+    for (int i = 0; i < audio.ChannelCount(); ++i) {
         if (audio.owners[i] && audio.owners[i]->GetKind() == Sound::kMusic)
             audio.EvictOwner(i);
     }
@@ -336,7 +336,7 @@ bool IsMusicPlaying()
     AudioSystem& audio = AudioSystem::Get();
     if (!audio.device)
         return false;
-    for (int i = 0; i < AudioSystem::kChannelCount; ++i) {
+    for (int i = 0; i < audio.ChannelCount(); ++i) {
         if (audio.owners[i] && audio.owners[i]->GetKind() == Sound::kMusic &&
             audio.device->VoiceGetStatus(i) == VoiceStatus::Playing)
             return true;

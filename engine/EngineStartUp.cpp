@@ -168,7 +168,7 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
     // The sound output is looked for and its mixer made on a second thread from here (after the
     // window, whose driver loading it would only queue behind); the audio step below takes them
     // in its place and reports as it always does.
-    AudioDevice::PrepareOpen(kAudioRate);
+    AudioDevice::PrepareOpen(kAudioRate, AudioVoiceCount());
 
     // Multisampling: the window is made again with a multisampled format when one exists.
     // The input method's context is attached by the edit widgets while they have the focus.

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -118,13 +119,16 @@ ALenum PcmFormat(int bits, int channels)
 
 class OpenAlDevice final : public AudioDevice {
 public:
-    OpenAlDevice(ALCdevice* device, ALCcontext* context, int rate, bool loopback)
-        : device(device), context(context), rate(rate), loopback(loopback)
+    OpenAlDevice(ALCdevice* device, ALCcontext* context, int rate, bool loopback, int voiceCount)
+        : device(device), context(context), rate(rate), loopback(loopback), voices(std::size_t(voiceCount))
     {
     }
 
     ~OpenAlDevice() override
     {
+        // A device opened while this one still ran (the game's sound moving to a new output)
+        // keeps its mixer current once this one is gone.
+        ALCcontext* previous = alcGetCurrentContext();
         alcMakeContextCurrent(context);
         for (Voice& voice : voices) {
             alSourceStop(voice.source);
@@ -138,7 +142,7 @@ public:
             efx.deleteSlots(static_cast<ALsizei>(slots.size()), slots.data());
             efx.deleteEffects(static_cast<ALsizei>(effects.size()), effects.data());
         }
-        alcMakeContextCurrent(nullptr);
+        alcMakeContextCurrent(previous != context ? previous : nullptr);
         alcDestroyContext(context);
         alcCloseDevice(device);
     }
@@ -147,10 +151,13 @@ public:
     {
         alcMakeContextCurrent(context);
         alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+        alGetError();
         for (Voice& voice : voices) {
             alGenSources(1, &voice.source);
             if (alGetError() != AL_NO_ERROR) {
-                LogError("AudioDevice: failed to create voices");
+                LogError("AudioDevice: failed to create voices; voices=%zu made=%zu", voices.size(),
+                         static_cast<std::size_t>(&voice - voices.data()));
+                voice.source = 0;
                 return false;
             }
         }
@@ -161,6 +168,7 @@ public:
     }
 
     int Rate() const override { return rate; }
+    int VoiceCount() const override { return static_cast<int>(voices.size()); }
 
     AudioBufferId CreateBuffer(const void* data, std::size_t bytes, int rate, int bits, int channels) override
     {
@@ -191,8 +199,8 @@ public:
         auto it = std::find(buffers.begin(), buffers.end(), buffer);
         if (it == buffers.end())
             return;
-        for (int i = 0; i < kVoiceCount; ++i) {
-            if (voices[i].buffer == buffer)
+        for (int i = 0; i < VoiceCount(); ++i) {
+            if (voices[std::size_t(i)].buffer == buffer)
                 VoiceSetBuffer(i, 0);
         }
         ALuint name = buffer;
@@ -503,8 +511,11 @@ public:
     LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
 
 private:
-    Voice* Find(int voice) { return voice >= 0 && voice < kVoiceCount ? &voices[voice] : nullptr; }
-    const Voice* Find(int voice) const { return voice >= 0 && voice < kVoiceCount ? &voices[voice] : nullptr; }
+    Voice* Find(int voice) { return voice >= 0 && voice < VoiceCount() ? &voices[std::size_t(voice)] : nullptr; }
+    const Voice* Find(int voice) const
+    {
+        return voice >= 0 && voice < VoiceCount() ? &voices[std::size_t(voice)] : nullptr;
+    }
 
     void InitEffects()
     {
@@ -648,7 +659,7 @@ private:
     ALCcontext* context;
     int rate;
     bool loopback;
-    std::array<Voice, kVoiceCount> voices{};
+    std::vector<Voice> voices;
     std::vector<ALuint> buffers;
     bool hasEfx = false;
     bool hasFloat = false;          // AL_EXT_FLOAT32
@@ -661,7 +672,7 @@ private:
 
 // The context (the mixer) on an opened device, made current and given its voices; null after
 // one log line when it cannot be made. A context made ahead (made) is taken as it is.
-std::unique_ptr<AudioDevice> Finish(ALCdevice* device, const ALCint* attributes, int rate, bool loopback,
+std::unique_ptr<AudioDevice> Finish(ALCdevice* device, const ALCint* attributes, int rate, bool loopback, int voices,
                                     ALCcontext* made = nullptr)
 {
     ALCcontext* context = made ? made : alcCreateContext(device, attributes);
@@ -670,16 +681,28 @@ std::unique_ptr<AudioDevice> Finish(ALCdevice* device, const ALCint* attributes,
         alcCloseDevice(device);
         return nullptr;
     }
-    auto result = std::make_unique<OpenAlDevice>(device, context, rate, loopback);
+    auto result = std::make_unique<OpenAlDevice>(device, context, rate, loopback, voices);
     if (!result->Init())
         return nullptr;
     return result;
 }
 
-// The attributes of a context on the default output at rate.
+// The voices a context is asked for: the mixer is told how many sources the game will make
+// (mono sound effects, and the stereo music and movie streams), not left to its own default.
+int ClampVoices(int voices)
+{
+    return std::clamp(voices, AudioDevice::kMinVoiceCount, AudioDevice::kMaxVoiceCount);
+}
+
+// The attributes of a context on the default output at rate with voices sources.
 struct OutputAttributes {
-    explicit OutputAttributes(int rate) : list{ALC_FREQUENCY, rate, ALC_MAX_AUXILIARY_SENDS, 1, 0} {}
-    ALCint list[5];
+    OutputAttributes(int rate, int voices)
+        : list{ALC_FREQUENCY,    rate, ALC_MAX_AUXILIARY_SENDS, 1, ALC_MONO_SOURCES, voices - kStereoVoices,
+               ALC_STEREO_SOURCES, kStereoVoices, 0}
+    {
+    }
+    static constexpr int kStereoVoices = 2;  // the music and a movie's sound
+    ALCint list[9];
 };
 
 // The default output opened ahead on a second thread (PrepareOpen), with its context: making the
@@ -690,12 +713,13 @@ struct PreparedOutput {
     std::mutex mutex;
     std::thread worker;
     int rate = 0;
+    int voices = 0;
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;  // null when it could not be made (Open makes it again and reports)
     bool opened = false;  // the worker ran: device is its answer, null when there is no output
 
     // Whether an open was prepared; device and context then hold its answer at its rate.
-    bool Take(ALCdevice*& resultDevice, ALCcontext*& resultContext, int& resultRate)
+    bool Take(ALCdevice*& resultDevice, ALCcontext*& resultContext, int& resultRate, int& resultVoices)
     {
         std::lock_guard<std::mutex> lock(mutex);
         if (worker.joinable())
@@ -704,6 +728,7 @@ struct PreparedOutput {
         resultDevice = device;
         resultContext = context;
         resultRate = rate;
+        resultVoices = voices;
         device = nullptr;
         context = nullptr;
         opened = false;
@@ -723,7 +748,8 @@ struct PreparedOutput {
         ALCdevice* leftDevice = nullptr;
         ALCcontext* leftContext = nullptr;
         int leftRate = 0;
-        if (Take(leftDevice, leftContext, leftRate))
+        int leftVoices = 0;
+        if (Take(leftDevice, leftContext, leftRate, leftVoices))
             Close(leftDevice, leftContext);
     }
 };
@@ -736,17 +762,19 @@ PreparedOutput& Prepared()
 
 }  // namespace
 
-void AudioDevice::PrepareOpen(int rate)
+void AudioDevice::PrepareOpen(int rate, int voices)
 {
+    voices = ClampVoices(voices);
     PreparedOutput& prepared = Prepared();
     std::lock_guard<std::mutex> lock(prepared.mutex);
     if (prepared.worker.joinable() || prepared.opened)
         return;
     prepared.rate = rate;
-    prepared.worker = std::thread([&prepared, rate] {
+    prepared.voices = voices;
+    prepared.worker = std::thread([&prepared, rate, voices] {
         prepared.device = alcOpenDevice(nullptr);
         if (prepared.device) {
-            const OutputAttributes attributes(rate);
+            const OutputAttributes attributes(rate, voices);
             prepared.context = alcCreateContext(prepared.device, attributes.list);
         }
         prepared.opened = true;
@@ -758,18 +786,21 @@ void AudioDevice::DiscardPreparedOpen()
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
     int rate = 0;
-    if (Prepared().Take(device, context, rate))
+    int voices = 0;
+    if (Prepared().Take(device, context, rate, voices))
         PreparedOutput::Close(device, context);
 }
 
-std::unique_ptr<AudioDevice> AudioDevice::Open(int rate)
+std::unique_ptr<AudioDevice> AudioDevice::Open(int rate, int voices)
 {
+    voices = ClampVoices(voices);
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
     int preparedRate = 0;
-    if (Prepared().Take(device, context, preparedRate)) {
-        // A mixer made for another rate is not this one: only the device is kept.
-        if (context && preparedRate != rate) {
+    int preparedVoices = 0;
+    if (Prepared().Take(device, context, preparedRate, preparedVoices)) {
+        // A mixer made for another rate or voice count is not this one: only the device is kept.
+        if (context && (preparedRate != rate || preparedVoices != voices)) {
             alcDestroyContext(context);
             context = nullptr;
         }
@@ -780,12 +811,13 @@ std::unique_ptr<AudioDevice> AudioDevice::Open(int rate)
         LogError("AudioDevice: no audio output device");
         return nullptr;
     }
-    const OutputAttributes attributes(rate);
-    return Finish(device, attributes.list, rate, false, context);
+    const OutputAttributes attributes(rate, voices);
+    return Finish(device, attributes.list, rate, false, voices, context);
 }
 
-std::unique_ptr<AudioDevice> AudioDevice::OpenLoopback(int rate)
+std::unique_ptr<AudioDevice> AudioDevice::OpenLoopback(int rate, int voices)
 {
+    voices = ClampVoices(voices);
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
         LogError("AudioDevice: loopback rendering is not available");
         return nullptr;
@@ -797,9 +829,11 @@ std::unique_ptr<AudioDevice> AudioDevice::OpenLoopback(int rate)
         LogError("AudioDevice: failed to open a loopback device");
         return nullptr;
     }
-    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                                 ALC_FREQUENCY, rate, ALC_MAX_AUXILIARY_SENDS, 1, 0};
-    std::unique_ptr<AudioDevice> result = Finish(device, attributes, rate, true);
+    const OutputAttributes output(rate, voices);
+    ALCint attributes[4 + sizeof output.list / sizeof output.list[0]] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
+                                                                         ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT};
+    std::copy(std::begin(output.list), std::end(output.list), attributes + 4);
+    std::unique_ptr<AudioDevice> result = Finish(device, attributes, rate, true, voices);
     if (result)
         static_cast<OpenAlDevice*>(result.get())->renderSamples = renderSamples;
     return result;

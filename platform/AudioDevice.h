@@ -1,7 +1,8 @@
 #pragma once
 // AudioDevice: the sound output of the game, a thin layer over OpenAL Soft.
 //
-// The device has a fixed set of voices (playback channels) numbered 0 to kVoiceCount-1. Sample
+// The device has a set of voices (playback channels) numbered 0 to VoiceCount()-1, as many as it
+// was opened with (the mixer is asked for exactly those, not its own default of hundreds). Sample
 // data are uploaded once into buffers (the device copies them); a voice plays one buffer, or a
 // stream decoded on the fly (music files), in 2-D (at the listener) or in 3-D around it. Positions
 // are in world coordinates with z up. Four named effects can be sent from any voice: chorus,
@@ -54,33 +55,41 @@ enum class PcmSampleType {
 
 class AudioDevice {
 public:
-    // A four-car race plays twelve engine loops alone, with skids, wind and the course's sounds
-    // beside them: sixteen voices left its collisions unheard.
-    static constexpr int kVoiceCount = 32;
+    // An eight-car race plays 24 engine loops alone (three a car), with the skids and tyre
+    // noises of the cars sliding near the listener, wind, gear shifts, the course's sounds,
+    // collisions and the music beside them: 48 voices leave room for all of them at once (16 left
+    // a four-car race's collisions unheard). The game opens the device with its voice-count
+    // setting, held within the bounds below.
+    static constexpr int kDefaultVoiceCount = 48;
+    static constexpr int kMinVoiceCount = 4;    // the music, a movie's sound and a couple of effects
+    static constexpr int kMaxVoiceCount = 255;  // what any OpenAL mixer grants
 
     virtual ~AudioDevice() = default;
 
-    // The default output device at the given rate; null (after one log line) when there is none.
+    // The default output device at the given rate with voices voices (held within kMinVoiceCount ..
+    // kMaxVoiceCount); null (after one log line) when there is none or the voices cannot be made.
     // It takes the output that PrepareOpen began to open, waiting for it when needed.
-    static std::unique_ptr<AudioDevice> Open(int rate);
+    static std::unique_ptr<AudioDevice> Open(int rate, int voices = kDefaultVoiceCount);
     // Begins opening the default output and making its mixer at rate on a second thread (finding
     // the machine's sound system and starting its stream take tens of milliseconds), so that the
     // next Open at that rate only takes them; start-up calls it once the window and its GL context
     // stand. Nothing is logged there: Open reports a missing output or mixer.
     // DiscardPreparedOpen waits for that thread and closes an output no Open took.
-    static void PrepareOpen(int rate);
+    static void PrepareOpen(int rate, int voices = kDefaultVoiceCount);
     static void DiscardPreparedOpen();
     // A device that mixes only when Render() is called, into interleaved stereo floats.
-    static std::unique_ptr<AudioDevice> OpenLoopback(int rate);
+    static std::unique_ptr<AudioDevice> OpenLoopback(int rate, int voices = kDefaultVoiceCount);
 
     virtual int Rate() const = 0;
+    // The voices it was opened with.
+    virtual int VoiceCount() const = 0;
 
     // Copies PCM data (8 or 16 bits, 1 or 2 channels, 8-bit unsigned) into a new buffer; 0 on failure.
     virtual AudioBufferId CreateBuffer(const void* data, std::size_t bytes, int rate, int bits, int channels) = 0;
     // Frees a buffer; voices that still play it are stopped first.
     virtual void DestroyBuffer(AudioBufferId buffer) = 0;
 
-    // Voices. Every call with a voice outside 0..kVoiceCount-1 does nothing.
+    // Voices. Every call with a voice outside 0..VoiceCount()-1 does nothing.
     virtual void VoiceSetBuffer(int voice, AudioBufferId buffer) = 0;  // stops the voice
     virtual void VoicePlay(int voice) = 0;                              // from the start, or resumes when paused
     virtual void VoicePause(int voice) = 0;

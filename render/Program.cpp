@@ -22,7 +22,46 @@ constexpr const char* kFoggedKeySuffix = "|fog";
 
 }  // namespace
 
-ProgramCache::ProgramCache(GlDevice* device) : device(device) {}
+ProgramPair::ProgramPair(const ProgramPair& other) : vertex(other.vertex), fragment(other.fragment)
+{
+    Hold(other.cacheLife);
+}
+
+ProgramPair& ProgramPair::operator=(const ProgramPair& other)
+{
+    if (this == &other)
+        return *this;
+    Drop();
+    vertex = other.vertex;
+    fragment = other.fragment;
+    Hold(other.cacheLife);
+    return *this;
+}
+
+ProgramPair::~ProgramPair()
+{
+    Drop();
+}
+
+void ProgramPair::Hold(std::weak_ptr<void> life)
+{
+    cacheLife = std::move(life);
+    if (cacheLife.expired())
+        return;
+    ++vertex->pairUses;
+    ++fragment->pairUses;
+}
+
+void ProgramPair::Drop()
+{
+    if (!cacheLife.expired()) {
+        --vertex->pairUses;
+        --fragment->pairUses;
+    }
+    cacheLife.reset();
+}
+
+ProgramCache::ProgramCache(GlDevice* device) : device(device), life(std::make_shared<int>(0)) {}
 
 ProgramCache::~ProgramCache()
 {
@@ -44,20 +83,57 @@ ShaderProgram* ProgramCache::Load(unsigned target, const char* fileName)
 {
     ProgramMap& programs = MapFor(target);
     if (auto it = programs.find(std::string_view(fileName)); it != programs.end())
-        return it->second.get();
+        return Ready(target, *it->second) ? it->second.get() : nullptr;
 
     ResourceManager* resources = GetResourceManager();
     std::unique_ptr<char[]> text = resources ? resources->ReadTextFile(fileName) : nullptr;
     if (!text)
         return nullptr;
-    return Compile(target, fileName, fileName, FindProgramText(target, text.get()));
+    auto program = std::make_unique<ShaderProgram>();
+    program->fileName = fileName;
+    if (!Compile(target, *program, FindProgramText(target, text.get())))
+        return nullptr;
+    ShaderProgram* result = program.get();
+    programs.emplace(fileName, std::move(program));
+    return result;
 }
 
-ShaderProgram* ProgramCache::Compile(unsigned target, const std::string& key, const char* fileName,
-                                     std::string_view program)
+ShaderProgram* ProgramCache::Declare(unsigned target, const char* fileName)
 {
     ProgramMap& programs = MapFor(target);
+    if (auto it = programs.find(std::string_view(fileName)); it != programs.end())
+        return it->second.get();
+    // The file is read now so that a missing one falls back at once, as it always did.
+    ResourceManager* resources = GetResourceManager();
+    if (!resources || !resources->ReadTextFile(fileName))
+        return nullptr;
+    auto program = std::make_unique<ShaderProgram>();
+    program->fileName = fileName;
+    ShaderProgram* result = program.get();
+    programs.emplace(fileName, std::move(program));
+    return result;
+}
+
+bool ProgramCache::Ready(unsigned target, ShaderProgram& program)
+{
+    if (program.id != 0)
+        return true;
+    if (program.refused)
+        return false;
+    ResourceManager* resources = GetResourceManager();
+    std::unique_ptr<char[]> text = resources ? resources->ReadTextFile(program.fileName.c_str()) : nullptr;
+    const std::string_view plain = text ? FindProgramText(target, text.get()) : std::string_view();
+    const bool compiled =
+        text && (program.foggedForm ? Compile(target, program, MakeFoggedProgramText(target == kVertexTarget, plain))
+                                    : Compile(target, program, plain));
+    program.refused = !compiled;
+    return compiled;
+}
+
+bool ProgramCache::Compile(unsigned target, ShaderProgram& shader, std::string_view program)
+{
     const GLenum glTarget = target == kVertexTarget ? GL_VERTEX_PROGRAM_ARB : GL_FRAGMENT_PROGRAM_ARB;
+    const char* fileName = shader.fileName.c_str();
 
     GLuint id = 0;
     gl.GenProgramsARB(1, &id);
@@ -82,32 +158,27 @@ ShaderProgram* ProgramCache::Compile(unsigned target, const std::string& key, co
             message.pop_back();  // some drivers end their text with a line break
         LogError("Shader error %s at %d in %s\n%s", message.c_str(), position, fileName, excerpt.c_str());
         gl.DeleteProgramsARB(1, &id);
-        return nullptr;
+        return false;
     }
-
-    auto shader = std::make_unique<ShaderProgram>();
-    shader->fileName = fileName;
-    shader->id = id;
-    ShaderProgram* result = shader.get();
-    programs.emplace(key, std::move(shader));
-    return result;
+    shader.id = id;
+    return true;
 }
 
 ShaderProgram* ProgramCache::GetFoggedProgram(unsigned target, ShaderProgram& program)
 {
     if (program.fogged)
-        return program.fogged;
-    ShaderProgram* fogged = nullptr;
-    ResourceManager* resources = GetResourceManager();
-    if (std::unique_ptr<char[]> text = resources ? resources->ReadTextFile(program.fileName.c_str()) : nullptr) {
-        const std::string foggedText =
-            MakeFoggedProgramText(target == kVertexTarget, FindProgramText(target, text.get()));
-        fogged = Compile(target, program.fileName + kFoggedKeySuffix, program.fileName.c_str(), foggedText);
-    }
+        return program.fogged == &program || Ready(target, *program.fogged) ? program.fogged : &program;
+    auto fogged = std::make_unique<ShaderProgram>();
+    fogged->fileName = program.fileName;
+    fogged->foggedForm = true;
     // A form that cannot be made is not asked for again: the plain program draws unfogged.
-    program.fogged = fogged ? fogged : &program;
-    if (fogged)
-        fogged->fogged = fogged;
+    if (!Ready(target, *fogged)) {
+        program.fogged = &program;
+        return &program;
+    }
+    fogged->fogged = fogged.get();
+    program.fogged = fogged.get();
+    MapFor(target).emplace(program.fileName + kFoggedKeySuffix, std::move(fogged));
     return program.fogged;
 }
 
@@ -117,23 +188,36 @@ void ProgramCache::Bind(const ProgramPair& plainPair, bool fog)
         LogError("ProgramCache: pair without a program refused");
         return;
     }
-    const ProgramPair pair = fog ? ProgramPair{GetFoggedProgram(kVertexTarget, *plainPair.vertex),
-                                               GetFoggedProgram(kFragmentTarget, *plainPair.fragment)}
-                                 : plainPair;
+    ShaderProgram* vertex = plainPair.vertex;
+    ShaderProgram* fragment = plainPair.fragment;
+    const bool vertexReady = Ready(kVertexTarget, *vertex);
+    const bool fragmentReady = Ready(kFragmentTarget, *fragment);
+    if (!vertexReady || !fragmentReady) {
+        // Refused at its first draw: the pair stands wholly on the flat pair, as one that could
+        // not be loaded does.
+        if (!flatPair.vertex || !Ready(kVertexTarget, *flatPair.vertex) || !Ready(kFragmentTarget, *flatPair.fragment))
+            return;
+        vertex = flatPair.vertex;
+        fragment = flatPair.fragment;
+    }
+    if (fog) {
+        vertex = GetFoggedProgram(kVertexTarget, *vertex);
+        fragment = GetFoggedProgram(kFragmentTarget, *fragment);
+    }
     if (!targetsEnabled) {
         gl.Enable(GL_VERTEX_PROGRAM_ARB);
         gl.Enable(GL_FRAGMENT_PROGRAM_ARB);
         targetsEnabled = true;
     }
     bool changed = false;
-    if (pair.vertex->id != boundVertexId) {
-        gl.BindProgramARB(GL_VERTEX_PROGRAM_ARB, pair.vertex->id);
-        boundVertexId = pair.vertex->id;
+    if (vertex->id != boundVertexId) {
+        gl.BindProgramARB(GL_VERTEX_PROGRAM_ARB, vertex->id);
+        boundVertexId = vertex->id;
         changed = true;
     }
-    if (pair.fragment->id != boundFragmentId) {
-        gl.BindProgramARB(GL_FRAGMENT_PROGRAM_ARB, pair.fragment->id);
-        boundFragmentId = pair.fragment->id;
+    if (fragment->id != boundFragmentId) {
+        gl.BindProgramARB(GL_FRAGMENT_PROGRAM_ARB, fragment->id);
+        boundFragmentId = fragment->id;
         changed = true;
     }
     if (changed && device)
@@ -155,11 +239,11 @@ void ProgramCache::LoadFlatPair()
 ProgramPair* ProgramCache::LoadPair(const char* vertexFile, const char* fragmentFile)
 {
     LoadFlatPair();
-    auto pair = std::make_unique<ProgramPair>();
-    pair->vertex = Load(kVertexTarget, vertexFile);
-    pair->fragment = Load(kFragmentTarget, fragmentFile);
-    if (!pair->vertex || !pair->fragment)
-        *pair = flatPair;
+    ShaderProgram* vertex = Declare(kVertexTarget, vertexFile);
+    ShaderProgram* fragment = Declare(kFragmentTarget, fragmentFile);
+    auto pair = vertex && fragment ? std::make_unique<ProgramPair>(vertex, fragment)
+                                   : std::make_unique<ProgramPair>(flatPair.vertex, flatPair.fragment);
+    pair->Hold(life);
     return pair.release();
 }
 
@@ -174,21 +258,63 @@ void ProgramCache::Unbind()
     boundFragmentId = 0;
 }
 
+void ProgramCache::DeleteProgram(ShaderProgram& program)
+{
+    if (program.id == 0)
+        return;
+    // Without entry points the context is gone and its programs with it.
+    if (gl.DeleteProgramsARB) {
+        const GLuint id = program.id;
+        gl.DeleteProgramsARB(1, &id);
+    }
+    // GL may hand the name out again: what the cache knew as bound is no longer certain.
+    if (program.id == boundVertexId)
+        boundVertexId = 0;
+    if (program.id == boundFragmentId)
+        boundFragmentId = 0;
+    program.id = 0;
+}
+
 void ProgramCache::Clear()
 {
-    // Without entry points the context is gone and its programs with it.
-    const bool canDelete = gl.DeleteProgramsARB != nullptr;
+    life = std::make_shared<int>(0);  // the pairs still out there stop counting
     for (ProgramMap* programs : {&vertexPrograms, &fragmentPrograms}) {
-        for (auto& entry : *programs) {
-            if (canDelete) {
-                const GLuint id = entry.second->id;
-                gl.DeleteProgramsARB(1, &id);
-            }
-        }
+        for (auto& entry : *programs)
+            DeleteProgram(*entry.second);
         programs->clear();
     }
     flatPair = ProgramPair{};
     boundVertexId = 0;
     boundFragmentId = 0;
     targetsEnabled = false;
+}
+
+std::size_t ProgramCache::ReleaseUnusedPrograms()
+{
+    std::size_t released = 0;
+    for (ProgramMap* programs : {&vertexPrograms, &fragmentPrograms}) {
+        for (auto& entry : *programs) {
+            ShaderProgram& program = *entry.second;
+            if (program.foggedForm || program.pairUses > 0 || &program == flatPair.vertex ||
+                &program == flatPair.fragment)
+                continue;
+            if (program.fogged && program.fogged != &program && program.fogged->id != 0) {
+                DeleteProgram(*program.fogged);
+                ++released;
+            }
+            if (program.id != 0) {
+                DeleteProgram(program);
+                ++released;
+            }
+        }
+    }
+    return released;
+}
+
+std::size_t ProgramCache::GetCompiledCount(unsigned target) const
+{
+    std::size_t count = 0;
+    for (const auto& entry : MapFor(target))
+        count += entry.second->id != 0 ? 1 : 0;
+    return count;
 }

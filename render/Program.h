@@ -1,23 +1,31 @@
 #pragma once
-// ProgramCache: the ARB vertex and fragment programs of the renderer, compiled once per file.
+// ProgramCache: the ARB vertex and fragment programs of the renderer, compiled at their first draw.
 //
 // Every programmable draw goes through ARB programs read as text from files under "Shader/".
-// The cache loads and compiles a file once per target (one map per target, keyed by the exact
-// file name), keeps the program objects for the whole run and binds program pairs, skipping the
-// binds that would change nothing. One file may hold both programs of a pair: the vertex program
-// is the text from "!!ARBvp1.0" to the next "END", the fragment program the text from
-// "!!ARBfp1.0" to the next "END", so a material's ".vfp" file serves both targets.
+// The cache keeps one program per file and target (one map per target, keyed by the exact file
+// name) and binds program pairs, skipping the binds that would change nothing. One file may hold
+// both programs of a pair: the vertex program is the text from "!!ARBvp1.0" to the next "END",
+// the fragment program the text from "!!ARBfp1.0" to the next "END", so a material's ".vfp" file
+// serves both targets.
 //
 //     ProgramCache cache(&device);
-//     ShaderProgram* vp = cache.Load(ProgramCache::kVertexTarget, "Shader/UI_DT.vfp");
-//     ShaderProgram* fp = cache.Load(ProgramCache::kFragmentTarget, "Shader/UI_DT.vfp");
-//     if (vp && fp) cache.Bind(ProgramPair{vp, fp});
+//     std::unique_ptr<ProgramPair> pair(cache.LoadPair("Shader/UI_DT.vfp", "Shader/UI_DT.vfp"));
+//     cache.Bind(*pair);                       // compiled here, the first time it is drawn with
+//     ...
+//     pair.reset();                            // a scene switch sweeps the materials, then
+//     cache.ReleaseUnusedPrograms();           // frees what no pair holds any more
 //
-// A pair that cannot be loaded whole stands on "Shader/Flat.vfp" (LoadPair); that file is loaded
-// the first time a pair is asked for, at start-up, and its absence is fatal then. A pair bound
-// for a fogged drawable (render/Fog.h) is bound in its fogged form, compiled from the same file
-// the first time it is asked for. Main thread only, with the GL context current; destroy the
-// cache while the context still exists.
+// A material names its programs when it loads, but many are never drawn (a garage loads every
+// part's material, a course its far-away props): the driver's copy of a program costs memory
+// and start-up time, so a pair's programs are compiled when the pair is first bound, and the
+// programs no pair holds are freed at each scene switch (compiled again should they be drawn
+// once more). Load compiles at once, for whoever wants the driver's answer now.
+//
+// A pair that cannot be loaded whole, or whose program the driver refuses at its first draw,
+// stands on "Shader/Flat.vfp"; that file is loaded the first time a pair is asked for, at
+// start-up, and its absence is fatal then. A pair bound for a fogged drawable (render/Fog.h) is
+// bound in its fogged form, compiled from the same file the first time it is asked for. Main
+// thread only, with the GL context current; destroy the cache while the context still exists.
 
 #include <cstddef>
 #include <cstdint>
@@ -28,18 +36,36 @@
 
 class GlDevice;
 
-// One compiled program, owned by the cache.
+// One program of a file, owned by the cache.
 struct ShaderProgram {
     std::string fileName;  // the name it was loaded under
-    std::uint32_t id = 0;  // GL program object
+    std::uint32_t id = 0;  // GL program object; 0 while not compiled (before its first draw, or freed)
     ShaderProgram* fogged = nullptr;  // its fogged form once made (itself when that failed)
+    bool foggedForm = false;  // this is the fogged form of fileName's program
+    bool refused = false;     // the driver refused its text: it is not compiled again
+    int pairUses = 0;         // pairs of LoadPair (and their copies) that hold it
 };
 
 // The two programs a draw uses. A small record owned by whoever asked for it; the programs
-// belong to the cache. LoadPair never hands out a pair with a null program.
+// belong to the cache. LoadPair never hands out a pair with a null program. A pair made by
+// LoadPair, and every copy of it, counts as a use of its programs while the cache lives; a pair
+// put together by hand counts nothing (its programs may be freed by ReleaseUnusedPrograms and
+// are then compiled again when it is bound).
 struct ProgramPair {
+    ProgramPair() = default;
+    ProgramPair(ShaderProgram* vertex, ShaderProgram* fragment) : vertex(vertex), fragment(fragment) {}
+    ProgramPair(const ProgramPair& other);
+    ProgramPair& operator=(const ProgramPair& other);
+    ~ProgramPair();
+
     ShaderProgram* vertex = nullptr;
     ShaderProgram* fragment = nullptr;
+
+private:
+    friend class ProgramCache;
+    void Hold(std::weak_ptr<void> life);
+    void Drop();
+    std::weak_ptr<void> cacheLife;  // set on a counted pair: the programs it counts in still exist
 };
 
 class ProgramCache {
@@ -58,19 +84,22 @@ public:
     ProgramCache(const ProgramCache&) = delete;
     ProgramCache& operator=(const ProgramCache&) = delete;
 
-    // The program of fileName for target (kVertexTarget, anything else counts as fragment):
-    // the cached one, or the file read and compiled now. Null when the file is missing or does
-    // not compile (logged); a failed name is not remembered, so a later request tries again.
+    // The compiled program of fileName for target (kVertexTarget, anything else counts as
+    // fragment): the cached one (compiled now if it was not yet), or the file read and compiled
+    // now. Null when the file is missing or does not compile (logged); a failed name is not
+    // remembered, so a later request tries again.
     ShaderProgram* Load(unsigned target, const char* fileName);
-    // Makes the pair current; a program already bound through the cache is not bound again.
-    // The first bind switches both program targets on. A pair with a null program is refused.
-    // With fog, each program's fogged form is bound (the plain one when it does not compile).
+    // Makes the pair current, compiling a program not yet compiled; a program already bound
+    // through the cache is not bound again. The first bind switches both program targets on. A
+    // pair with a null program is refused; one with a program the driver refuses binds the flat
+    // pair. With fog, each program's fogged form is bound (the plain one when it does not compile).
     void Bind(const ProgramPair& pair, bool fog = false);
     // The fogged form of a program of this cache, compiled on first use; program itself when the
     // fogged text is refused (logged once).
     ShaderProgram* GetFoggedProgram(unsigned target, ShaderProgram& program);
-    // A new pair of vertexFile and fragmentFile; when either fails, both programs of
-    // "Shader/Flat.vfp". Throws Error when the flat program itself cannot be loaded.
+    // A new pair of vertexFile and fragmentFile, compiled when first bound; when either file is
+    // missing, both programs of "Shader/Flat.vfp". Throws Error when the flat program itself
+    // cannot be loaded.
     ProgramPair* LoadPair(const char* vertexFile, const char* fragmentFile);
     // Loads the flat fallback pair now; throws Error when it cannot be loaded.
     void LoadFlatPair();
@@ -83,6 +112,11 @@ public:
     void Unbind();
     // Deletes every program from GL and empties the maps (also done by the destructor).
     void Clear();
+    // Deletes from GL the compiled programs no pair of LoadPair holds (with their fogged forms),
+    // but the flat pair; they stay known and compile again when bound. Returns how many went.
+    std::size_t ReleaseUnusedPrograms();
+    // Programs of target the driver holds compiled now.
+    std::size_t GetCompiledCount(unsigned target) const;
 
     std::uint32_t GetBoundVertexId() const { return boundVertexId; }
     std::uint32_t GetBoundFragmentId() const { return boundFragmentId; }
@@ -93,9 +127,16 @@ private:
 
     ProgramMap& MapFor(unsigned target) { return target == kVertexTarget ? vertexPrograms : fragmentPrograms; }
     const ProgramMap& MapFor(unsigned target) const { return target == kVertexTarget ? vertexPrograms : fragmentPrograms; }
-    // Compiles program text for target and keeps it under key; null (logged with fileName) when
-    // the driver refuses it.
-    ShaderProgram* Compile(unsigned target, const std::string& key, const char* fileName, std::string_view program);
+    // The program known under fileName (or made now, not compiled, when its file can be read);
+    // null when the file cannot be read (logged).
+    ShaderProgram* Declare(unsigned target, const char* fileName);
+    // Compiles program when it is not compiled yet, from its file's text; false (logged once)
+    // when the file or the driver refuses it.
+    bool Ready(unsigned target, ShaderProgram& program);
+    // Compiles text into program.id; false (logged with the program's file) when the driver
+    // refuses it.
+    bool Compile(unsigned target, ShaderProgram& program, std::string_view text);
+    void DeleteProgram(ShaderProgram& program);
 
     GlDevice* device;
     std::uint32_t boundVertexId = 0;    // last bound through the cache, 0 = unknown
@@ -104,4 +145,6 @@ private:
     ProgramMap vertexPrograms;
     ProgramMap fragmentPrograms;
     ProgramPair flatPair;               // both null until loaded
+    // Lives as long as the programs in the maps: counted pairs touch them only while it does.
+    std::shared_ptr<void> life;
 };

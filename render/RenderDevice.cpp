@@ -300,6 +300,13 @@ void RenderDevice::SweepCaches()
     nodeCache.Sweep();
     materialCache.Sweep();
     textureCache.Sweep();
+    // The programs only the swept materials drew with go too (compiled again if drawn again).
+    if (programCache) {
+        const std::size_t freed = programCache->ReleaseUnusedPrograms();
+        LogInfo("RenderDevice: programs swept; freed=%zu compiled=%zu", freed,
+                programCache->GetCompiledCount(ProgramCache::kVertexTarget) +
+                    programCache->GetCompiledCount(ProgramCache::kFragmentTarget));
+    }
 }
 
 void RenderDevice::ClearCaches()

@@ -162,7 +162,8 @@ public:
     Texture* GetLineGradationTexture() const { return lineGradationTexture.Get(); }
 
     // At every scene switch: frees the nodes, then the materials, then the textures that only
-    // the caches hold (a model nobody uses goes in one sweep).
+    // the caches hold (a model nobody uses goes in one sweep), then the compiled programs no
+    // material's pair holds any more.
     void SweepCaches();
     // At shut-down: releases everything in the three caches, in the same order.
     void ClearCaches();

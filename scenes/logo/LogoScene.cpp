@@ -40,8 +40,6 @@
 namespace {
 
 constexpr const char* kMovieWidgetId = "movieBtn";
-// The movie's sound streams on the last voice of the sound system's device.
-constexpr int kMovieVoice = AudioDevice::kVoiceCount - 1;
 
 constexpr const char* kNameWindow = "sorvandaWin";
 constexpr const char* kNameErrorWindow = "nameErrorWin";
@@ -117,7 +115,9 @@ bool LogoScene::OpenMovie(const char* path)
 {
     CloseMovie();
     // Without a sound device the movie plays silently.
-    SetMovieAudioOutput(GetAudioDevice(), kMovieVoice);
+    // The movie's sound streams on the last voice of the sound system's device.
+    AudioDevice* device = GetAudioDevice();
+    SetMovieAudioOutput(device, device ? device->VoiceCount() - 1 : 0);
     player = std::make_unique<QvmPlayer>();
     if (!player->Open(path)) {
         LogError("QvmPlayer::Open(%s) failed!", path);

@@ -6,6 +6,7 @@
 #include "ReplayFixtures.h"
 
 #include "car/AiController.h"
+#include "car/ClientSimulator.h"
 #include "tools/carsupport/AiOval.h"
 #include "car/ReferenceLine.h"
 #include "core/BezierSpline.h"
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 namespace {
 
@@ -267,6 +269,67 @@ TEST_F(ReferenceLineTest, LoadTakesTheLapsTheRecordingHolds)
             EXPECT_NEAR(ai.GetAltLine(0).front().Position().y, OvalCentreline(-50.0f).position.y, 1e-3f);
         }
     }
+}
+
+// The computer drivers of one course hold one prepared set of lines between them, and each
+// drives its copy of a line at the speeds of its own car and skills, as if it had prepared the
+// line itself. The set goes with its last driver; a replay written anew is read anew.
+TEST_F(ReferenceLineTest, DriversOfOneCourseShareOneSetAndDriveAtTheirOwnSpeeds)
+{
+    Car& carA = AddCar();
+    Car& carB = AddCar();
+    WriteReplay(OvalRecords(-50.0f, 50.0f + 4.5f * kOvalLength, 32.0f));  // laps 3 and 4 give lines
+    auto first = std::make_unique<AiController>();
+    first->SetCar(&carA);
+    auto second = std::make_unique<AiController>();
+    second->SetCar(&carB);
+    second->SetSkills(0.7f, 0.8f, 1.0f);
+    first->LoadReferenceLine("aitest", env, false);
+    second->LoadReferenceLine("aitest", env, false);
+
+    ASSERT_NE(first->GetLineSet(), nullptr);
+    EXPECT_EQ(first->GetLineSet().get(), second->GetLineSet().get());
+    EXPECT_EQ(first->GetLineSet().use_count(), 2);
+    ASSERT_EQ(second->GetAltLineCount(), 2);
+    EXPECT_EQ(&first->GetBaseLine(), &second->GetBaseLine());
+
+    // The second driver's main line against the same lap prepared for its own car alone.
+    const ReferenceLine& main = second->GetMainLine();
+    int slot = 0;
+    while (slot < 2 && !(second->GetAltLine(slot).front().Position() == main.front().Position()))
+        ++slot;
+    ASSERT_LT(slot, 2);
+    ReplayData replay;
+    ASSERT_TRUE(ReadReplay(replay, AiController::ReferenceReplayPath("aitest", false, 1).c_str()));
+    ReferenceLine own;
+    ASSERT_TRUE(ExtractLapLine(replay, second->GetFirstLap() + slot, own));
+    const float grip = carB.GetSimulator()->GetRaceRules().ruleGripFactor;
+    PrepareReferenceLine(own, ComputeLineLimits(*carB.GetParams(), grip, 0.7f, 0.8f), env, false);
+    ASSERT_EQ(main.size(), own.size());
+    const ReferenceLine& shared = second->GetAltLine(slot);
+    int slower = 0;
+    for (std::size_t i = 0; i < own.size(); ++i) {
+        ASSERT_EQ(main[i].Position(), own[i].Position()) << i;
+        EXPECT_FLOAT_EQ(main[i].targetSpeed, own[i].targetSpeed) << i;
+        EXPECT_FLOAT_EQ(main[i].lateralG, own[i].lateralG) << i;
+        EXPECT_FLOAT_EQ(main[i].leftClearance, own[i].leftClearance) << i;
+        slower += main[i].targetSpeed < shared[i].targetSpeed ? 1 : 0;
+    }
+    EXPECT_GT(slower, 0) << "the shared line keeps the speeds of the car it was prepared with";
+
+    // A replay recorded again is another set, even while the old one is held.
+    WriteReplay(OvalRecords(-50.0f, 50.0f + 5.5f * kOvalLength, 32.0f));
+    AiController third;
+    third.SetCar(&carA);
+    third.LoadReferenceLine("aitest", env, false);
+    EXPECT_NE(third.GetLineSet().get(), first->GetLineSet().get());
+    EXPECT_EQ(third.GetAltLineCount(), 3);
+
+    const std::weak_ptr<const AiLineSet> held = first->GetLineSet();
+    first.reset();
+    EXPECT_FALSE(held.expired());
+    second.reset();
+    EXPECT_TRUE(held.expired());
 }
 
 TEST_F(ReferenceLineTest, AReplayThatCannotBeReadSwitchesTheDriverOff)

@@ -5,6 +5,7 @@
 
 #include "tests/support/LogCapture.h"
 #include "core/ConfigValue.h"
+#include "core/OptionCatalogue.h"
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "core/EffectsRandom.h"
@@ -305,7 +306,7 @@ TEST_F(AudioTest, RandomAssetChoiceStaysInsideTheList)
 TEST_F(AudioTest, FullPoolOfLoopsRefusesAOneShotAndGivesANearerLoopTheFarthestChannel)
 {
     std::vector<Sound*> loops;
-    for (int i = 0; i < AudioDevice::kVoiceCount; ++i) {
+    for (int i = 0; i < GetAudioDevice()->VoiceCount(); ++i) {
         Sound* s = Sound::CreateFromSpec("sound.loop3d");
         ASSERT_NE(s, nullptr);
         // The farthest is number 5, at 50 units; the others within the count of voices.
@@ -337,7 +338,7 @@ TEST_F(AudioTest, FullPoolOfLoopsRefusesAOneShotAndGivesANearerLoopTheFarthestCh
     EXPECT_TRUE(Sound::IsPlaying(nearer));
     EXPECT_EQ(loops[5]->GetChannel(), -1);
     EXPECT_FALSE(Sound::IsPlaying(loops[5]));
-    for (int i = 0; i < AudioDevice::kVoiceCount; ++i) {
+    for (int i = 0; i < GetAudioDevice()->VoiceCount(); ++i) {
         if (i != 5) {
             EXPECT_TRUE(Sound::IsPlaying(loops[i]));
         }
@@ -358,7 +359,7 @@ TEST_F(AudioTest, FullPoolOfLoopsRefusesAOneShotAndGivesANearerLoopTheFarthestCh
 TEST_F(AudioTest, NewTwoDimensionalOneShotTakesTheOldestOnesChannel)
 {
     std::vector<Sound*> sounds;
-    for (int i = 0; i < AudioDevice::kVoiceCount; ++i) {
+    for (int i = 0; i < GetAudioDevice()->VoiceCount(); ++i) {
         Sound* s = Sound::CreateFromSpec("sound.oneShot2d");
         ASSERT_NE(s, nullptr);
         Sound::Play(s);
@@ -522,7 +523,7 @@ TEST_F(AudioTest, PlayOnceDeletesItselfWhenDone)
     Sound::PlayOnce("sound.burst");
     AudioDevice* device = GetAudioDevice();
     int playing = 0;
-    for (int i = 0; i < AudioDevice::kVoiceCount; ++i)
+    for (int i = 0; i < GetAudioDevice()->VoiceCount(); ++i)
         playing += device->VoiceGetStatus(i) == VoiceStatus::Playing;
     EXPECT_EQ(playing, 1);
     Render(0.3f);
@@ -614,6 +615,63 @@ TEST_F(AudioTest, ConfigurationValuesMixTheVolumes)
     EXPECT_NEAR(Measure(half, 0, half.size() / 2).Total() / Measure(full, 0, full.size() / 2).Total(), 0.25, 0.03);
     Sound::Destroy(flat);
     ClearConfigValues();
+}
+
+// The "maxAudioChannels" setting may ask for more voices, never for fewer than an eight-car
+// race plays at once, nor for more than a mixer grants.
+TEST(AudioVoicesTest, TheSettingNeverStarvesTheRace)
+{
+    const struct {
+        int setting;
+        int voices;
+    } cases[] = {
+        {16, AudioDevice::kDefaultVoiceCount},  // the setting's own default
+        {-3, AudioDevice::kDefaultVoiceCount},
+        {AudioDevice::kDefaultVoiceCount, AudioDevice::kDefaultVoiceCount},
+        {64, 64},
+        {100000, AudioDevice::kMaxVoiceCount},
+    };
+    for (const auto& c : cases) {
+        SetOption(kOptionMaxAudioChannels, c.setting);
+        EXPECT_EQ(AudioVoiceCount(), c.voices) << c.setting;
+    }
+    ClearConfigValues();
+}
+
+// What an eight-car race plays at once, on a device opened as the game opens it: every car's
+// three engine loops and its tyres sliding, the player's wind and gear shift, the course's
+// sounds, a collision, the countdown and the music. Every one of them gets its voice.
+TEST_F(AudioTest, AnEightCarRaceIsHeardWhole)
+{
+    ASSERT_TRUE(StartAudio(AudioDevice::OpenLoopback(kRate, AudioVoiceCount())));
+    LogCapture log;
+    std::vector<Sound*> sounds;
+    auto play = [&sounds, &log](const char* spec, const Vector3& position) {
+        Sound* sound = Sound::CreateFromSpec(spec);
+        ASSERT_NE(sound, nullptr) << spec << " " << (log.Errors().empty() ? "" : log.Errors()[0]);
+        Sound::SetPosition(sound, position);
+        Sound::Play(sound);
+        sounds.push_back(sound);
+    };
+    for (int car = 0; car < 8; ++car) {
+        const Vector3 at{8.0f * static_cast<float>(car), 30.0f * static_cast<float>(car), 0.0f};
+        for (int engine = 0; engine < 3; ++engine)
+            play("sound.loop3d", at);
+        play("sound.loop3d", at);  // the tyres
+    }
+    play("sound.loop3d", {0, 0, 0});        // wind
+    play("sound.oneShot3d", {0, 0, 0});     // a gear shift
+    for (int locator = 0; locator < 4; ++locator)
+        play("sound.loop3d", {100.0f * static_cast<float>(locator), 50.0f, 0.0f});
+    play("sound.oneShot3d", {8.0f, 30.0f, 0.0f});  // a collision
+    play("sound.oneShot2d", {0, 0, 0});     // the countdown
+    play("sound.flat", {0, 0, 0});          // the music's place
+    Render(0.05f);
+    for (Sound* sound : sounds)
+        EXPECT_TRUE(Sound::IsPlaying(sound)) << sound->GetName();
+    EXPECT_EQ(log.Count("Failed to allocate audio channel"), 0);
+    for (Sound* sound : sounds)
+        Sound::Destroy(sound);
 }
 
 TEST_F(AudioTest, SoundOfAnEarlierStartStaysSilent)

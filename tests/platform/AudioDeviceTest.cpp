@@ -166,7 +166,7 @@ TEST_F(AudioDeviceTest, BadSampleDataIsRefused)
     EXPECT_EQ(device->CreateBuffer(nullptr, 8, kRate, 16, 1), 0u);
     // Voices outside the pool are ignored.
     device->VoicePlay(-1);
-    device->VoicePlay(AudioDevice::kVoiceCount);
+    device->VoicePlay(device->VoiceCount());
     EXPECT_EQ(device->VoiceGetStatus(99), VoiceStatus::Done);
 }
 
@@ -337,7 +337,7 @@ TEST_F(AudioDeviceTest, ReleasingTheQueueDeletesItsBlocksAndTheVoicePlaysOn)
     EXPECT_EQ(device->VoiceGetStatus(2), VoiceStatus::Done);
     device->VoiceReleaseQueue(2);   // twice, or on a voice that never queued: nothing
     device->VoiceReleaseQueue(5);
-    device->VoiceReleaseQueue(AudioDevice::kVoiceCount);
+    device->VoiceReleaseQueue(device->VoiceCount());
 
     ASSERT_TRUE(device->VoiceQueuePcm(2, tone.data(), tone.size() * 4, kRate, 1, PcmSampleType::Float32));
     EXPECT_EQ(device->VoiceQueueBlocks(2), 1);
@@ -386,6 +386,46 @@ TEST(AudioDeviceOpenTest, OutputDeviceOpensOrReportsNone)
 // The output opened ahead on the second thread goes to exactly one Open: opened ahead and taken,
 // opened ahead and thrown away, or asked for twice, every Open still gives a working device of
 // its own when the machine has an output (the tests' null back end).
+// The device has the voices it was asked for (within its bounds), and every one of them plays
+// at the same time: the mixer granted them all. A voice past the last is ignored.
+TEST(AudioDeviceOpenTest, EveryVoiceAskedForPlaysAtOnce)
+{
+    const std::vector<short> tone = Tone(440.0f, 0.05f);
+    struct Case {
+        int asked;
+        int voices;
+        bool output;  // the machine's output (the tests' null back end), else a loopback device
+    };
+    for (const Case c : {Case{1, AudioDevice::kMinVoiceCount, false}, Case{16, 16, false}, Case{48, 48, false},
+                         Case{200, 200, false}, Case{1000, AudioDevice::kMaxVoiceCount, false}, Case{40, 40, true}}) {
+        SCOPED_TRACE(testing::Message() << "asked=" << c.asked << " output=" << c.output);
+        std::unique_ptr<AudioDevice> device = c.output ? AudioDevice::Open(kRate, c.asked)
+                                                       : AudioDevice::OpenLoopback(kRate, c.asked);
+        if (!device && c.output)
+            continue;  // no output on this machine: OutputDeviceOpensOrReportsNone covers it
+        ASSERT_NE(device, nullptr);
+        EXPECT_EQ(device->VoiceCount(), c.voices);
+        const AudioBufferId buffer = device->CreateBuffer(tone.data(), tone.size() * sizeof(short), kRate, 16, 1);
+        ASSERT_NE(buffer, 0u);
+        for (int i = 0; i <= c.voices; ++i) {
+            device->VoiceSetBuffer(i, buffer);
+            device->VoiceSetLooping(i, true);
+            device->VoicePlay(i);
+        }
+        int playing = 0;
+        for (int i = 0; i < c.voices; ++i)
+            playing += device->VoiceGetStatus(i) == VoiceStatus::Playing ? 1 : 0;
+        EXPECT_EQ(playing, c.voices);
+        EXPECT_EQ(device->VoiceGetStatus(c.voices), VoiceStatus::Done);
+        if (!c.output) {
+            std::vector<float> out(static_cast<std::size_t>(kRate / 20) * 2);
+            ASSERT_TRUE(device->Render(out.data(), kRate / 20));
+            const Energy e = Measure(out, 0, out.size() / 2);
+            EXPECT_GT(e.left + e.right, 1e-3);
+        }
+    }
+}
+
 TEST(AudioDeviceOpenTest, OutputOpenedAheadGoesToOneOpen)
 {
     const bool hasOutput = AudioDevice::Open(22050) != nullptr;

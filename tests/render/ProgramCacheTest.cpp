@@ -28,6 +28,12 @@ constexpr const char* kFragmentProgram =
     "MOV result.color, fragment.color;\n"
     "END\n";
 
+// A pair that paints every fragment one colour, whatever the vertex colour says.
+std::string SolidColourPair(const char* rgba)
+{
+    return std::string(kVertexProgram) + "!!ARBfp1.0\nMOV result.color, {" + rgba + "};\nEND\n";
+}
+
 GLint BoundProgram(GLenum target)
 {
     GLint id = 0;
@@ -37,6 +43,30 @@ GLint BoundProgram(GLenum target)
 
 class ProgramCacheTest : public render_test::GlTest {
 protected:
+    // Binds the pair and fills the picture with it (vertex colour blue); the centre pixel.
+    std::vector<std::uint8_t> DrawWith(const ProgramPair& pair)
+    {
+        gl.Viewport(0, 0, kSize, kSize);
+        gl.MatrixMode(GL_PROJECTION);
+        gl.LoadIdentity();
+        gl.MatrixMode(GL_MODELVIEW);
+        gl.LoadIdentity();
+        gl.Disable(GL_DEPTH_TEST);
+        gl.Disable(GL_CULL_FACE);
+        gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+        cache->Bind(pair);
+        gl.Color4f(0.0f, 0.0f, 1.0f, 1.0f);
+        gl.Begin(GL_QUADS);
+        gl.Vertex2f(-1.0f, -1.0f);
+        gl.Vertex2f(1.0f, -1.0f);
+        gl.Vertex2f(1.0f, 1.0f);
+        gl.Vertex2f(-1.0f, 1.0f);
+        gl.End();
+        cache->Unbind();
+        return render_test::ReadPixel(kSize / 2, kSize / 2);
+    }
+
     void SetUp() override
     {
         GlTest::SetUp();
@@ -240,6 +270,86 @@ TEST_F(ProgramCacheTest, APairThatFailsStandsWhollyOnTheFlatProgram)
     std::unique_ptr<ProgramPair> good(cache->LoadPair("Test/Pair.vfp", "Test/Pair.vfp"));
     EXPECT_EQ(good->vertex->fileName, "Test/Pair.vfp");
     EXPECT_EQ(good->fragment->fileName, "Test/Pair.vfp");
+}
+
+// A pair is only named at its load: the driver compiles it at its first draw, which paints
+// with it; the second draw compiles nothing more.
+TEST_F(ProgramCacheTest, APairIsCompiledAtItsFirstDrawAndDrawsWithIt)
+{
+    WriteResource("Test/Red.vfp", SolidColourPair("1, 0, 0, 1"));
+    std::unique_ptr<ProgramPair> pair(cache->LoadPair("Test/Red.vfp", "Test/Red.vfp"));
+    ASSERT_NE(pair, nullptr);
+    EXPECT_EQ(pair->fragment->fileName, "Test/Red.vfp");
+    EXPECT_EQ(pair->vertex->id, 0u);
+    EXPECT_EQ(pair->fragment->id, 0u);
+    EXPECT_EQ(cache->GetCompiledCount(ProgramCache::kFragmentTarget), 1u);  // the flat pair's
+
+    render_test::GlCallCounter calls;
+    calls.Watch<&GlEntryPoints::ProgramStringARB>("ProgramStringARB");
+    EXPECT_EQ(DrawWith(*pair), (std::vector<std::uint8_t>{255, 0, 0, 255}));
+    EXPECT_EQ(calls["ProgramStringARB"], 2);
+    EXPECT_NE(pair->fragment->id, 0u);
+    EXPECT_EQ(cache->GetCompiledCount(ProgramCache::kFragmentTarget), 2u);
+    EXPECT_EQ(DrawWith(*pair), (std::vector<std::uint8_t>{255, 0, 0, 255}));
+    EXPECT_EQ(calls["ProgramStringARB"], 2);
+}
+
+// A program the driver refuses shows at its first draw: one log line, and the pair draws with
+// the flat program (the vertex colour here) from then on, without compiling again.
+TEST_F(ProgramCacheTest, APairRefusedAtItsFirstDrawDrawsFlat)
+{
+    WriteResource("Test/Refused.vfp", std::string(kVertexProgram) + "!!ARBfp1.0\nFOO result.color;\nEND\n");
+    std::unique_ptr<ProgramPair> pair(cache->LoadPair("Test/Refused.vfp", "Test/Refused.vfp"));
+    ASSERT_NE(pair, nullptr);
+    LogCapture log;
+    const std::vector<std::uint8_t> first = DrawWith(*pair);
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_NE(log.Errors()[0].find(" in Test/Refused.vfp\n"), std::string::npos) << log.Errors()[0];
+    std::unique_ptr<ProgramPair> flat(cache->LoadPair("Test/Missing.vfp", "Test/Missing.vfp"));
+    EXPECT_EQ(first, DrawWith(*flat));
+    const std::size_t lines = log.Errors().size();
+    render_test::GlCallCounter calls;
+    calls.Watch<&GlEntryPoints::ProgramStringARB>("ProgramStringARB");
+    EXPECT_EQ(DrawWith(*pair), first);
+    EXPECT_EQ(calls["ProgramStringARB"], 0);
+    EXPECT_EQ(log.Errors().size(), lines);
+    EXPECT_EQ(gl.GetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// A scene switch frees the programs no pair holds any more, but not those a pair or a copy of
+// one (a cloned material's) still holds; a pair that comes back is compiled again and draws.
+TEST_F(ProgramCacheTest, ProgramsNoPairHoldsAreFreedAndCompiledAgainWhenDrawn)
+{
+    WriteResource("Test/Red.vfp", SolidColourPair("1, 0, 0, 1"));
+    WriteResource("Test/Green.vfp", SolidColourPair("0, 1, 0, 1"));
+    std::unique_ptr<ProgramPair> red(cache->LoadPair("Test/Red.vfp", "Test/Red.vfp"));
+    std::unique_ptr<ProgramPair> green(cache->LoadPair("Test/Green.vfp", "Test/Green.vfp"));
+    DrawWith(*red);
+    DrawWith(*green);
+    std::unique_ptr<ProgramPair> greenCopy = std::make_unique<ProgramPair>(*green);
+    ShaderProgram* redFragment = red->fragment;
+    const GLuint redId = redFragment->id;
+    ASSERT_NE(redId, 0u);
+    EXPECT_EQ(cache->GetCompiledCount(ProgramCache::kFragmentTarget), 3u);
+
+    red.reset();
+    green.reset();
+    EXPECT_EQ(cache->ReleaseUnusedPrograms(), 2u);  // red's two programs
+    EXPECT_EQ(redFragment->id, 0u);
+    EXPECT_FALSE(gl.IsProgramARB(redId));
+    EXPECT_EQ(cache->GetCompiledCount(ProgramCache::kFragmentTarget), 2u);  // green's and the flat one
+    EXPECT_EQ(DrawWith(*greenCopy), (std::vector<std::uint8_t>{0, 255, 0, 255}));
+    EXPECT_EQ(cache->ReleaseUnusedPrograms(), 0u);  // held by the copy, and the flat pair is kept
+
+    red.reset(cache->LoadPair("Test/Red.vfp", "Test/Red.vfp"));
+    EXPECT_EQ(red->fragment, redFragment);
+    EXPECT_EQ(DrawWith(*red), (std::vector<std::uint8_t>{255, 0, 0, 255}));
+    EXPECT_EQ(DrawWith(*greenCopy), (std::vector<std::uint8_t>{0, 255, 0, 255}));
+    greenCopy.reset();
+    red.reset();
+    EXPECT_EQ(cache->ReleaseUnusedPrograms(), 4u);
+    EXPECT_EQ(cache->GetCompiledCount(ProgramCache::kVertexTarget), 1u);
+    EXPECT_EQ(cache->GetCompiledCount(ProgramCache::kFragmentTarget), 1u);
 }
 
 TEST_F(ProgramCacheTest, AMissingFlatProgramStopsTheStart)
