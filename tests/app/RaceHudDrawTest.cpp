@@ -45,12 +45,20 @@ protected:
         ShutdownFonts();
         RaceSceneFixture::TearDown();
     }
-    RacingScene* EnterRace()
+    // The quick race's scene stepped on to its racing state; null (after a failure) otherwise.
+    RacingScene* EnterRacing()
     {
         EXPECT_TRUE(SetupQuickRace());
         manager->ShowScene("racing", true);
         manager->Render();
-        return dynamic_cast<RacingScene*>(manager->GetCurrentScene());
+        auto* race = dynamic_cast<RacingScene*>(manager->GetCurrentScene());
+        for (int i = 0; race && i < 600 && race->GetFlow().GetState() < kRaceRacing; ++i)
+            Step();
+        if (!race || race->GetFlow().GetState() != kRaceRacing) {
+            ADD_FAILURE() << "the race did not start" << log.All();
+            return nullptr;
+        }
+        return race;
     }
     void Step()
     {
@@ -63,11 +71,8 @@ protected:
 
 TEST_F(RaceHudDrawTest, ARacingFrameDrawsTheDisplayInAFewDraws)
 {
-    RacingScene* race = EnterRace();
-    ASSERT_NE(race, nullptr) << log.All();
-    for (int i = 0; i < 600 && race->GetFlow().GetState() < kRaceRacing; ++i)
-        Step();
-    ASSERT_EQ(race->GetFlow().GetState(), kRaceRacing) << log.All();
+    RacingScene* race = EnterRacing();
+    ASSERT_NE(race, nullptr);
     // A few frames first: the windows opened at the start show and every glyph is made.
     for (int i = 0; i < 5; ++i) {
         Step();
@@ -85,9 +90,9 @@ TEST_F(RaceHudDrawTest, ARacingFrameDrawsTheDisplayInAFewDraws)
                 static_cast<unsigned long long>(calls.CallCount()));
     // The clock, the standings, the gauges, the map's markers, the dials' texts: hundreds of quads.
     EXPECT_GT(counts.quads, 100);
-    // The panels, plates and text of every font on one glyph page: one draw; the pictures (the
-    // map's marker, the pump) and the parts the mini-map and the dials draw between their 3-D
-    // views: a few more.
+    // The translucent panels and plates share one draw and the text of every font another, as
+    // far as the pictures between them allow; the mini-map and the dials part the rest with
+    // their 3-D views. Runs told apart by their bounds alone and a glyph page a font took 15.
     EXPECT_LE(counts.draws, 12);
 }
 
@@ -95,11 +100,8 @@ TEST_F(RaceHudDrawTest, ARacingFrameDrawsTheDisplayInAFewDraws)
 // the marker's yellow: the white reaches past the black on its sides and above.
 TEST_F(RaceHudDrawTest, TheMapsCarNumberIsOutlined)
 {
-    RacingScene* race = EnterRace();
-    ASSERT_NE(race, nullptr) << log.All();
-    for (int i = 0; i < 600 && race->GetFlow().GetState() < kRaceRacing; ++i)
-        Step();
-    ASSERT_EQ(race->GetFlow().GetState(), kRaceRacing) << log.All();
+    RacingScene* race = EnterRacing();
+    ASSERT_NE(race, nullptr);
     Step();
     auto* map = dynamic_cast<MiniMapWidget*>(manager->GetWindowManager()->FindWidget("miniMapWidget"));
     ASSERT_NE(map, nullptr);
