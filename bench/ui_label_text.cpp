@@ -9,16 +9,13 @@
 // Font::DrawText, as every frame did before. Both hand their quads to a batch whose empty clip
 // cuts every one away, so only the work before the batch differs. Counters from bench/Paired.h.
 
-#include "bench/BenchDevice.h"
+#include "bench/BenchFonts.h"
 #include "bench/Paired.h"
-#include "core/DataRoot.h"
-#include "core/ResourceManager.h"
 #include "core/MathGeometry.h"
 #include "platform/Gl.h"
 #include "render/Font.h"
 #include "render/RenderDevice.h"
 #include "render/UiBatch.h"
-#include "tests/support/TestPaths.h"
 #include "ui/TextDrawable.h"
 
 #include <benchmark/benchmark.h>
@@ -31,25 +28,18 @@ namespace {
 
 constexpr int kLabels = 40;
 
-RenderDevice* device = nullptr;
-Font* font = nullptr;
-
-bool OpenDevice()
+// The game's "default" font on the text benchmarks' device, opened once; null without either.
+Font* DefaultFont()
 {
-    if (device)
-        return font != nullptr;
-    device = OpenBenchDevice<RenderDevice>(1024, 768);
-    if (!device)
-        return false;
-    gRenderDevice = device;
-    CreateResourceManager(GameRunPath("/Resource"));
-    CreateDataRoot(GameSourcePath("/Asset/Data"));
-    if (!InitFonts())
-        return false;
-    font = GetFont("default");
-    gl.MatrixMode(GL_MODELVIEW);
-    gl.LoadIdentity();
-    return font->HasFace();
+    static Font* font = [] {
+        Font* opened = OpenBenchFontDevice() ? GetFont("default") : nullptr;
+        return opened && opened->HasFace() ? opened : nullptr;
+    }();
+    if (font) {
+        gl.MatrixMode(GL_MODELVIEW);
+        gl.LoadIdentity();
+    }
+    return font;
 }
 
 // A batch whose clip is empty: every quad handed to it is cut away, so nothing is drawn.
@@ -68,7 +58,8 @@ void EndEmptyBatch()
 
 void BM_UnchangedLabels(benchmark::State& state)
 {
-    if (!OpenDevice()) {
+    Font* font = DefaultFont();
+    if (!font) {
         state.SkipWithError("no device or fonts");
         return;
     }
@@ -89,7 +80,7 @@ void BM_UnchangedLabels(benchmark::State& state)
         labels[std::size_t(i)]->Draw(places[std::size_t(i)]);
     EndEmptyBatch();
     const float* shade = TextDrawable::ShadowColorFor(white);
-    const float px = device->GetUiScaleX(), py = device->GetUiScaleY();
+    const float px = gRenderDevice->GetUiScaleX(), py = gRenderDevice->GetUiScaleY();
     RunPaired(
         state,
         [&] {
