@@ -24,7 +24,7 @@
 #include "render/UiBatch.h"
 #include "tests/support/TestPaths.h"
 
-#include "bench/BenchDevice.h"
+#include "bench/BenchFonts.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,13 +41,8 @@ bool OpenDevice()
 {
     if (device)
         return font != nullptr;
-    device = OpenBenchDevice<RenderDevice>(1024, 768);
+    device = OpenBenchFontDevice();
     if (!device)
-        return false;
-    gRenderDevice = device;
-    CreateResourceManager(GameRunPath("/Resource"));
-    CreateDataRoot(GameSourcePath("/Asset/Data"));
-    if (!InitFonts())
         return false;
     font = GetFont("default");
     gl.Viewport(0, 0, 1024, 768);

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -236,11 +237,9 @@ void Font::ClearGlyphs()
             head = next;
         }
     }
-    for (GlyphPage& page : pages) {
-        if (page.texture && gl.DeleteTextures)
-            gl.DeleteTextures(1, &page.texture);
-    }
+    // A page goes with the last font that has glyphs in it.
     pages.clear();
+    ++glyphGeneration;
     outlinedRuns.clear();
 }
 
@@ -258,12 +257,41 @@ void Font::StoreBitmap(Glyph& glyph, const unsigned char* buffer, int pitch, int
     StoreTexels(glyph, texels.data(), width, rows);
 }
 
+struct Font::GlyphPage {
+    unsigned texture = 0;
+    int size = 0;          // texels on a side
+    int shelfX = 0;        // where the next bitmap of the current shelf goes
+    int shelfY = 0;        // top of the current shelf
+    int shelfHeight = 0;   // tallest bitmap on the current shelf
+    const RenderDevice* device = nullptr;  // the device, and its context, it was made under
+
+    GlyphPage() = default;
+    GlyphPage(const GlyphPage&) = delete;
+    GlyphPage& operator=(const GlyphPage&) = delete;
+    ~GlyphPage()
+    {
+        if (!texture)
+            return;
+        if (gl.DeleteTextures)
+            gl.DeleteTextures(1, &texture);
+    }
+};
+
+std::weak_ptr<Font::GlyphPage>& Font::OpenPage()
+{
+    static std::weak_ptr<GlyphPage> open;
+    return open;
+}
+
 void Font::StoreTexels(Glyph& glyph, const unsigned char* texels, int width, int rows)
 {
     constexpr int kGap = 1;  // transparent texels between bitmaps
     const int needWidth = width + kGap;
     const int needHeight = rows + kGap;
-    GlyphPage* page = pages.empty() ? nullptr : &pages.back();
+    // The page open to every font, when it was made under this device.
+    std::shared_ptr<GlyphPage> page = OpenPage().lock();
+    if (page && page->device != gRenderDevice)
+        page.reset();
     if (page && page->shelfX + needWidth > page->size) {
         page->shelfY += page->shelfHeight;
         page->shelfX = kGap;
@@ -274,14 +302,16 @@ void Font::StoreTexels(Glyph& glyph, const unsigned char* texels, int width, int
         int size = kPageSize;
         while (size < needWidth + kGap || size < needHeight + kGap)
             size *= 2;
-        GlyphPage fresh;
-        fresh.texture = CreatePageTexture(size);
-        fresh.size = size;
-        fresh.shelfX = kGap;
-        fresh.shelfY = kGap;
-        pages.push_back(fresh);
-        page = &pages.back();
+        page = std::make_shared<GlyphPage>();
+        page->texture = CreatePageTexture(size);
+        page->size = size;
+        page->device = gRenderDevice;
+        page->shelfX = kGap;
+        page->shelfY = kGap;
+        OpenPage() = page;
     }
+    if (std::find(pages.begin(), pages.end(), page) == pages.end())
+        pages.push_back(page);
 
     gl.BindTexture(GL_TEXTURE_2D, page->texture);
     // Rows of an odd width are not 4-byte aligned.
@@ -416,18 +446,11 @@ void Font::DrawText(float x, float y, const char16_t* text, int count, const flo
         GetGlyph(text[i]);
     if (batching) {
         // The glyphs join the interface's batch with the same corners, in the same order.
-        const Glyph* previous = nullptr;
-        for (int i = 0; i < count; ++i) {
-            const Glyph* glyph = GetGlyph(text[i]);
-            x += Kerning(previous, glyph);
-            if (glyph->texture) {
-                SetUiBatchState(1, glyph->texture);
-                float corners[8], coordinates[8];
-                glyph->GetQuad(x, y, corners, coordinates);
-                AddUiBatchQuad(corners, coordinates, rgba, modelview);
-            }
-            x += glyph->advance;
-            previous = glyph;
+        laidOut.clear();
+        LayOutSnapped(x, y, text, count, rgba, laidOut);
+        for (const TextQuad& quad : laidOut) {
+            SetUiBatchState(1, quad.texture);
+            AddUiBatchQuad(quad.corners, quad.coordinates, quad.rgba, modelview);
         }
         return;
     }
@@ -452,6 +475,39 @@ void Font::DrawText(float x, float y, const char16_t* text, int count, const flo
     }
     if (batchTexture)
         gl.End();
+}
+
+void Font::LayOutText(float x, float y, const char16_t* text, int count, const float rgba[4], const float* modelview,
+                      std::vector<TextQuad>& out)
+{
+    if (!text || count <= 0 || !gRenderDevice || !modelview)
+        return;
+    float sx, sy;
+    GetUiScale(sx, sy);
+    const float tx = modelview[12], ty = modelview[13];
+    x = std::floor((tx + x) / sx + 0.5f) * sx - tx;
+    y = std::floor((ty + y) / sy + 0.5f) * sy - ty;
+    for (int i = 0; i < count; ++i)
+        GetGlyph(text[i]);
+    LayOutSnapped(x, y, text, count, rgba, out);
+}
+
+void Font::LayOutSnapped(float x, float y, const char16_t* text, int count, const float rgba[4],
+                         std::vector<TextQuad>& out)
+{
+    const Glyph* previous = nullptr;
+    for (int i = 0; i < count; ++i) {
+        const Glyph* glyph = GetGlyph(text[i]);
+        x += Kerning(previous, glyph);
+        if (glyph->texture) {
+            TextQuad& quad = out.emplace_back();
+            quad.texture = glyph->texture;
+            glyph->GetQuad(x, y, quad.corners, quad.coordinates);
+            std::copy(rgba, rgba + 4, quad.rgba);
+        }
+        x += glyph->advance;
+        previous = glyph;
+    }
 }
 
 const Glyph* Font::GetOutlinedRun(const char16_t* text, int count)

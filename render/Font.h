@@ -9,11 +9,12 @@
 // lacks. A character neither face has is drawn as '.'.
 //
 // Glyphs are rendered by FreeType on first use at the font's pixel size (its size times the
-// pixels per UI unit) and kept in a 256-bucket cache. Their bitmaps are packed into a few shared
-// glyph pages (GL textures of 512 x 512), so a line of text is drawn as one batch of quads per
-// page rather than one texture switch per character, which drivers that rasterise on the CPU
-// pay for dearly; inside the interface's quad batch (render/UiBatch.h) the glyphs join it and
-// share its draws with the widgets' images. The cache and its pages are emptied when the UI scale changes
+// pixels per UI unit) and kept in a 256-bucket cache. Their bitmaps are packed into a few glyph
+// pages (GL textures of 512 x 512) that all fonts share, so a line of text is drawn as one batch
+// of quads per page rather than one texture switch per character, which drivers that rasterise
+// on the CPU pay for dearly; inside the interface's quad batch (render/UiBatch.h) the glyphs
+// join it and share its draws with the widgets' images, text of several fonts one draw. A page
+// lives while a font has glyphs in it. The cache and its pages are emptied when the UI scale changes
 // (ResizeAllFonts) and everything is rendered again at the new size.
 // Positions and sizes are in UI units, y up; text is drawn from its baseline. Main thread only,
 // with the GL context current.
@@ -63,6 +64,15 @@ struct Glyph {
     void GetQuad(float x, float y, float corners[8], float coordinates[8]) const;
 };
 
+// One glyph's quad as the interface's batch takes it: its glyph page, its corners and texture
+// coordinates (x, y and u, v pairs in the order of Glyph::GetQuad) and its colour.
+struct TextQuad {
+    unsigned texture = 0;
+    float corners[8] = {};
+    float coordinates[8] = {};
+    float rgba[4] = {};
+};
+
 class Font : public RefObject {
 public:
     static constexpr int kBucketCount = 256;
@@ -93,6 +103,13 @@ public:
     // Draws count characters with the baseline origin at (x, y), snapped to whole pixels, in
     // colour (r, g, b, a), kerned.
     void DrawText(float x, float y, const char16_t* text, int count, const float rgba[4]);
+    // The quads DrawText would give the batch for the same text under modelview (column-major),
+    // appended to out: a caller that keeps them may hand them to the batch again while neither
+    // the text nor GetGlyphGeneration changes.
+    void LayOutText(float x, float y, const char16_t* text, int count, const float rgba[4], const float* modelview,
+                    std::vector<TextQuad>& out);
+    // Changes whenever the glyphs are forgotten (their pages and places go with them).
+    std::uint32_t GetGlyphGeneration() const { return glyphGeneration; }
     // Draws the text as DrawText does in black over four copies in outline's colour, each one UI
     // unit (at least a pixel) away on a diagonal: the outline all round that small labels on a
     // busy picture need. The outlined string is composed once and kept in a glyph page, so it
@@ -128,14 +145,9 @@ public:
     int GetPageCount() const { return static_cast<int>(pages.size()); }
 
 private:
-    // One shared texture that glyph bitmaps are packed into, shelf by shelf.
-    struct GlyphPage {
-        unsigned texture = 0;
-        int size = 0;          // texels on a side
-        int shelfX = 0;        // where the next bitmap of the current shelf goes
-        int shelfY = 0;        // top of the current shelf
-        int shelfHeight = 0;   // tallest bitmap on the current shelf
-    };
+    // A texture that the glyph bitmaps of every font are packed into, shelf by shelf (Font.cpp):
+    // text of several fonts on one screen then shares the batch's draws.
+    struct GlyphPage;
 
     // A remembered kerning pair, in 26.6 pixels as the face gives it.
     struct KerningPair {
@@ -159,6 +171,9 @@ private:
     // from and its index there; null when neither face, nor the '.' in its place, could be loaded.
     // A character that cannot be loaded is logged when logFailure is set.
     FT_FaceRec_* LoadGlyphSlot(char16_t c, std::uint32_t& index, bool logFailure);
+    // The quads of text from a pen already snapped, its glyphs already made.
+    void LayOutSnapped(float x, float y, const char16_t* text, int count, const float rgba[4],
+                       std::vector<TextQuad>& out);
     // The outlined string's glyph, composed on first use; null when no more can be kept.
     const Glyph* GetOutlinedRun(const char16_t* text, int count);
     // Stores luminance-alpha texels (two bytes a texel, rows top first) into a page.
@@ -167,6 +182,8 @@ private:
     // Copies the rendered bitmap into a page and sets the glyph's texture coordinates.
     void StoreBitmap(Glyph& glyph, const unsigned char* buffer, int pitch, int width, int rows);
     void ClearGlyphs();
+    // The page that takes new bitmaps of any font (null when none is open).
+    static std::weak_ptr<GlyphPage>& OpenPage();
 
     std::string file;                    // path of the face's file
     std::string name;                    // the name the font is registered under
@@ -179,7 +196,9 @@ private:
     std::shared_ptr<const FontFileImage> fileData;
     std::shared_ptr<const FontFileImage> fallbackData;
     Glyph* glyphs[kBucketCount] = {};    // bucket = low 8 bits of the code
-    std::vector<GlyphPage> pages;        // the last one takes new bitmaps
+    std::vector<std::shared_ptr<GlyphPage>> pages;  // the pages its glyphs lie in, shared
+    std::vector<TextQuad> laidOut;       // DrawText's quads, kept so drawing allocates nothing
+    std::uint32_t glyphGeneration = 0;   // counts ClearGlyphs
     std::vector<std::unique_ptr<OutlinedRun>> outlinedRuns;  // in the pages with the glyphs
     mutable std::unique_ptr<KerningPair[]> kerningPairs;  // made on first use, by pair hash
 };

@@ -7,9 +7,23 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace {
+
+// Whether two boxes {x0, y0, x1, y1} share a point (touching counts: a pixel on the edge may
+// belong to either).
+bool Overlap(const float a[4], const float b[4])
+{
+    return a[0] <= b[2] && b[0] <= a[2] && a[1] <= b[3] && b[1] <= a[3];
+}
+
+// The grid that tells which runs draw where, finer than a run's bounds: two runs of the same
+// windows may each reach across the screen and still never share a pixel.
+constexpr float kCellSize = 32.0f;   // units on a side
+constexpr long kCellColumns = 32;    // cells a row and rows, before they wrap round
+constexpr int kCellWords = int(kCellColumns * kCellColumns / 64);
 
 // One corner as the arrays feed it: position, texture coordinates, colour.
 struct UiVertex {
@@ -26,10 +40,11 @@ struct Run {
     int first;   // vertex index in the laid-out array
     int count;   // vertices
     float box[4];  // x0, y0, x1, y1 round its quads
+    std::uint64_t cells[kCellWords];  // the grid cells its quads touch (CellBit)
 };
 
-// A quad joins the latest run of its state when no later run reaches over its box (which would
-// change the order of what lands on the same pixels); the runs looked back over are capped.
+// A quad joins the latest run of its state unless a later run draws on a pixel of it; the runs
+// looked back over are capped.
 constexpr int kMaxRunsLookedBack = 32;
 
 // A frame of a busy screen holds a few thousand quads; past this the gathered runs are drawn
@@ -53,6 +68,51 @@ struct Batch {
 
 Batch gBatch;
 
+// The grid cells a box covers, as bits: cells of kCellSize units, kCellColumns a row, wrapped
+// round past kCellColumns in either direction. Wrapping only makes far quads look as if they
+// overlapped, which costs a draw, never a wrong order.
+template <class Visit>
+void VisitCells(const float box[4], Visit&& visit)
+{
+    const auto cell = [](float value) {
+        const float clamped = std::clamp(value / kCellSize, -1.0e6f, 1.0e6f);
+        return static_cast<long>(std::floor(clamped));
+    };
+    const long x0 = cell(box[0]), x1 = cell(box[2]);
+    const long y0 = cell(box[1]), y1 = cell(box[3]);
+    const long columns = std::min<long>(x1 - x0 + 1, kCellColumns);
+    const long rows = std::min<long>(y1 - y0 + 1, kCellColumns);
+    for (long y = 0; y < rows; ++y) {
+        const long row = ((y0 + y) % kCellColumns + kCellColumns) % kCellColumns;
+        for (long x = 0; x < columns; ++x) {
+            const long column = ((x0 + x) % kCellColumns + kCellColumns) % kCellColumns;
+            if (!visit(int(row * kCellColumns + column)))
+                return;
+        }
+    }
+}
+
+// Whether a later run draws on the box: its bounds first, then the cells of both.
+bool RunReachesOver(const Run& run, const float box[4])
+{
+    if (!Overlap(run.box, box))
+        return false;
+    bool hit = false;
+    VisitCells(box, [&](int bit) {
+        hit = (run.cells[bit / 64] >> (bit % 64)) & 1u;
+        return !hit;
+    });
+    return hit;
+}
+
+void MarkCells(Run& run, const float box[4])
+{
+    VisitCells(box, [&](int bit) {
+        run.cells[bit / 64] |= std::uint64_t(1) << (bit % 64);
+        return true;
+    });
+}
+
 // Binds texture on unit 0 as a widget's quad binds it: through the device's unit cache when it
 // has units (a device without a context has none), else straight on the active unit.
 void BindQuadTexture(unsigned texture)
@@ -71,13 +131,6 @@ void ApplyState(int textureUnits, unsigned texture)
         gRenderDevice->SetupUiDrawing(textureUnits);
     if (textureUnits > 0)
         BindQuadTexture(texture);
-}
-
-// Whether two boxes {x0, y0, x1, y1} share a point (touching counts: a pixel on the edge may
-// belong to either).
-bool Overlap(const float a[4], const float b[4])
-{
-    return a[0] <= b[2] && b[0] <= a[2] && a[1] <= b[3] && b[1] <= a[3];
 }
 
 // Puts the quads in the order of their runs, each run's quads in the order they came.
@@ -347,7 +400,7 @@ bool AddUiBatchQuad(const float xy[8], const float* uv, const float rgba[4], con
         box[3] = std::max(box[3], vertex.y);
         batch.vertices.push_back(vertex);
     }
-    // The latest run of the state, unless a later run reaches over the quad.
+    // The latest run of the state, unless a later run draws on a pixel of the quad.
     int target = -1;
     const int last = static_cast<int>(batch.runs.size()) - 1;
     for (int r = last; r >= 0 && r > last - kMaxRunsLookedBack; --r) {
@@ -356,11 +409,12 @@ bool AddUiBatchQuad(const float xy[8], const float* uv, const float rgba[4], con
             target = r;
             break;
         }
-        if (Overlap(run.box, box))
+        if (RunReachesOver(run, box))
             break;
     }
     if (target < 0) {
-        batch.runs.push_back(Run{batch.textureUnits, batch.texture, 0, 0, {box[0], box[1], box[2], box[3]}});
+        Run fresh{batch.textureUnits, batch.texture, 0, 0, {box[0], box[1], box[2], box[3]}, {}};
+        batch.runs.push_back(fresh);
         target = last + 1;
     }
     Run& run = batch.runs[static_cast<std::size_t>(target)];
@@ -369,6 +423,7 @@ bool AddUiBatchQuad(const float xy[8], const float* uv, const float rgba[4], con
     run.box[1] = std::min(run.box[1], box[1]);
     run.box[2] = std::max(run.box[2], box[2]);
     run.box[3] = std::max(run.box[3], box[3]);
+    MarkCells(run, box);
     batch.quadRuns.push_back(target);
     ++batch.counts.quads;
     return true;

@@ -20,10 +20,11 @@
 // A quad's corners are taken through the modelview matrix current when it is added, so callers
 // may push and pop their transforms between quads without a flush; the runs are drawn with an
 // identity modelview, with the same corners, colours and texture coordinates. A quad joins the
-// latest run of its state unless a run gathered after that one reaches over it, so the quads that
-// land on one pixel keep their order and every pixel comes out as it did when each quad was drawn
-// on its own, while a list of rows (a plate, a label, an icon each) takes three draws, not three
-// a row. Anything
+// latest run of its state unless a run gathered after that one draws on a pixel of it (told by a
+// grid of cells, not by the runs' bounds alone), so the quads that land on one pixel keep their
+// order and every pixel comes out as it did when each quad was drawn on its own, while a list of
+// rows (a plate, a label, an icon each) takes a draw a kind, not three a row, and the translucent
+// panels of windows all over the screen share one draw, as does their text. Anything
 // else that changes GL state inside a batch (scissor, blending, render targets, materials, lines
 // drawn with glBegin) calls FlushUiBatch first. The flush also forgets the declared state: the
 // next quad needs a SetUiBatchState of its own.

@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "core/StringTable.h"
 #include "render/Font.h"
+#include "render/UiBatch.h"
 #include "ui/UiDrawing.h"
 #include "ui/WidgetData.h"
 
@@ -163,20 +164,61 @@ void TextDrawable::Draw(const Rect& rect)
     else if (align & kAlignTop)
         y += rect.Height() - size[1];
     const int count = static_cast<int>(shown.size());
+    // The layers in drawing order: the shadow's copies a pixel off, then the text.
+    struct Layer {
+        float dx, dy;
+        const float* rgba;
+    };
+    Layer layers[5];
+    int layerCount = 0;
+    const float px = UiPixelWidth();
+    const float py = UiPixelHeight();
     if (shadow != kShadowNone) {
         const float* shade = ShadowColorFor(color);
-        const float px = UiPixelWidth();
-        const float py = UiPixelHeight();
         if (shadow == kShadowDrop) {
-            font->DrawText(x + px, y - py, shown.c_str(), count, shade);
+            layers[layerCount++] = {px, -py, shade};
         } else {
-            font->DrawText(x + px, y + py, shown.c_str(), count, shade);
-            font->DrawText(x + px, y - py, shown.c_str(), count, shade);
-            font->DrawText(x - px, y - py, shown.c_str(), count, shade);
-            font->DrawText(x - px, y + py, shown.c_str(), count, shade);
+            layers[layerCount++] = {px, py, shade};
+            layers[layerCount++] = {px, -py, shade};
+            layers[layerCount++] = {-px, -py, shade};
+            layers[layerCount++] = {-px, py, shade};
         }
     }
-    font->DrawText(x, y, shown.c_str(), count, color);
+    layers[layerCount++] = {0.0f, 0.0f, color};
+    if (!IsUiBatching()) {
+        for (int i = 0; i < layerCount; ++i)
+            font->DrawText(x + layers[i].dx, y + layers[i].dy, shown.c_str(), count, layers[i].rgba);
+        return;
+    }
+    // In the interface's batch a label that shows the same as in the last frame hands over the
+    // quads it laid out then; anything that moves a glyph or changes its colour lays them out
+    // again.
+    const float* modelview = GetUiBatchModelview();
+    const bool same = laid.valid && laid.font == font && laid.generation == font->GetGlyphGeneration() &&
+                      laid.x == x && laid.y == y && laid.px == px && laid.py == py && laid.shadow == shadow &&
+                      std::memcmp(laid.color, color, sizeof color) == 0 &&
+                      std::memcmp(laid.modelview, modelview, sizeof laid.modelview) == 0 && laid.text == shown;
+    if (!same) {
+        laidQuads.clear();
+        for (int i = 0; i < layerCount; ++i)
+            font->LayOutText(x + layers[i].dx, y + layers[i].dy, shown.c_str(), count, layers[i].rgba, modelview,
+                             laidQuads);
+        laid.valid = true;
+        laid.font = font;
+        laid.generation = font->GetGlyphGeneration();
+        laid.x = x;
+        laid.y = y;
+        laid.px = px;
+        laid.py = py;
+        laid.shadow = shadow;
+        std::memcpy(laid.color, color, sizeof color);
+        std::memcpy(laid.modelview, modelview, sizeof laid.modelview);
+        laid.text = shown;
+    }
+    for (const TextQuad& quad : laidQuads) {
+        SetUiBatchState(1, quad.texture);
+        AddUiBatchQuad(quad.corners, quad.coordinates, quad.rgba, modelview);
+    }
 }
 
 bool TextDrawable::DrawDimmed(const Rect&)

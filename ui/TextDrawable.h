@@ -5,13 +5,16 @@
 //     staticText ( font default  color "#FFFFFFFF"  align ( h center  v top )  shadow drop
 //                  str "Lap ${str_lap}" )
 //
-// Every key falls back on the node's style. A text drawable without a colour draws white.
+// Every key falls back on the node's style. A text drawable without a colour draws white. Inside
+// the interface's batch a text that shows as it did in the last frame is not laid out again:
+// its glyph quads are kept and handed to the batch as they are.
 
+#include "render/Font.h"
 #include "ui/WidgetDrawable.h"
 
+#include <cstdint>
 #include <string>
-
-class Font;
+#include <vector>
 
 class TextDrawable : public WidgetDrawable {
 public:
@@ -86,4 +89,19 @@ private:
     const Font* fittedFont = nullptr;
     int fittedPixelSize = 0;
     float fittedSize[2] = {0.0f, 0.0f};
+    // The glyph quads (shadow and text) the last draw in the interface's batch laid out, and
+    // what they were laid out for: drawn again as they are while all of it stays the same.
+    struct LaidOut {
+        bool valid = false;
+        const Font* font = nullptr;
+        std::uint32_t generation = 0;  // the font's glyph generation
+        float x = 0.0f, y = 0.0f;      // the pen, before snapping
+        float px = 0.0f, py = 0.0f;    // one pixel in UI units
+        int shadow = kShadowNone;
+        float color[4] = {};
+        float modelview[16] = {};
+        std::u16string text;           // the shown text
+    };
+    LaidOut laid;
+    std::vector<TextQuad> laidQuads;
 };

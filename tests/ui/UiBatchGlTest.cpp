@@ -16,7 +16,9 @@
 #include "tests/ui/UiGlTest.h"
 #include "tests/ui/UiTestSupport.h"
 #include "tools/ui_textures/UiTextures.h"
+#include "render/Font.h"
 #include "ui/ButtonWidget.h"
+#include "ui/LabelWidget.h"
 #include "ui/ClassFactory.h"
 #include "ui/Glow.h"
 #include "ui/ScrollWidgets.h"
@@ -28,6 +30,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -231,6 +234,36 @@ protected:
     }
 };
 
+// Translucent panels as the race's display has them, with text in two fonts on them, and two
+// icons in opposite corners between them: the icons' draw reaches across the whole window, yet
+// touches none of the panels after it.
+class UiBatchPanelsGlTest : public UiBatchShaderGlTest {
+protected:
+    std::string WindowText() const override
+    {
+        return "window ( id panels, popup modeless, bounds ( x 0, y 0, width 256, height 160 ),"
+               "  label ( id clock, bounds ( x 4, y 100, width 100, height 30 ), background ( color \"#10182880\" ),"
+               "    font default, text \"01:23.456\", shadow drop ),"
+               "  label ( id iconA, bounds ( x 4, y 136, width 24, height 20 ), image ( ref sampleImage ) ),"
+               "  label ( id iconB, bounds ( x 228, y 4, width 24, height 20 ), image ( ref sampleImage ) ),"
+               "  label ( id fuel, bounds ( x 140, y 40, width 100, height 30 ), background ( color \"#10182880\" ),"
+               "    font default_small, text \"Fuel 42\", shadow drop ),"
+               "  label ( id gauge, bounds ( x 140, y 76, width 60, height 8 ), background ( color \"#40C0FFFF\" ) ) )";
+    }
+};
+
+// A label of the display, a plate behind its outlined text, in the batch.
+class UiBatchLabelGlTest : public UiBatchGlTest {
+protected:
+    std::string WindowText() const override
+    {
+        return "window ( id one, popup modeless, bounds ( x 0, y 0, width 256, height 160 ),"
+               "  background ( color \"#203040FF\" ),"
+               "  label ( id lap, bounds ( x 20, y 60, width 200, height 40 ), background ( color \"#10182880\" ),"
+               "    font default, text \"Lap 1\", shadow outline ) )";
+    }
+};
+
 TEST_F(UiBatchGlTest, TheBatchedFrameIsThePictureOfQuadsDrawnOneByOne)
 {
     ASSERT_NE(window->FindWidget("scroller"), nullptr);
@@ -250,6 +283,47 @@ TEST_F(UiBatchRowsGlTest, RowsThatDoNotOverlapAreDrawnARunAKindNotARunARow)
     EXPECT_GT(counts.quads, 8 * 3);
     // The plates, the glyphs and the icons.
     EXPECT_LE(counts.draws, 3);
+}
+
+// The panels and the gauge go in one draw, the text of both fonts in another, the two icons in
+// a third, and the picture is the one the quads leave drawn one by one.
+TEST_F(UiBatchPanelsGlTest, PanelsShareOneDrawAndTheirTextInTwoFontsAnother)
+{
+    const UiBatchCounts counts = ExpectTheSamePicture();
+    EXPECT_GT(counts.quads, 20);
+    EXPECT_EQ(counts.draws, 3);
+}
+
+// A label that shows what it showed in the last frame hands the batch the quads it laid out
+// then; whatever changes its text, colour, place or glyphs shows in the next frame.
+TEST_F(UiBatchLabelGlTest, ALabelThatChangesShowsTheChangeInTheNextFrame)
+{
+    auto* lap = dynamic_cast<LabelWidget*>(window->FindWidget("lap"));
+    ASSERT_NE(lap, nullptr);
+    const float red[4] = {1.0f, 0.2f, 0.1f, 1.0f};
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool shows;   // the picture changes (glyphs made again lie in new pages, but may look the same)
+    };
+    const Case cases[] = {
+        {"text", [&] { lap->SetText(u"Lap 2"); }, true},
+        {"longer text", [&] { lap->SetText(u"Lap 3 of 3"); }, true},
+        {"colour", [&] { lap->SetColorRGBA(red); }, true},
+        {"label moved", [&] { lap->Move(3.0f, -2.0f); }, true},
+        {"window moved", [&] { window->Move(5.0f, 1.0f); }, true},
+        {"glyphs made again", [&] { ResizeAllFonts(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::uint8_t> before = DrawFrame(true);
+        EXPECT_EQ(DrawFrame(true), before) << "an unchanged label draws the same";
+        c.change();
+        ExpectTheSamePicture();
+        if (c.shows) {
+            EXPECT_NE(DrawFrame(true), before);
+        }
+    }
 }
 
 }  // namespace
