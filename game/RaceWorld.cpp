@@ -433,16 +433,11 @@ int RaceWorld::RunFrame(int frameMs)
     return steps;
 }
 
-namespace {
-
-Quaternion HeadingOf(const Matrix4& frame)
+float StartPoint::GetHeading(const Locator& locator)
 {
-    const Vector3 forward = frame.GetColumn(1);
-    const float heading = std::atan2(-forward.x, forward.y);
-    return Quaternion::FromAxisAngle(Vector3(0.0f, 0.0f, 1.0f), heading);
+    const Vector3 forward = locator.transform.GetColumn(1);
+    return std::atan2(-forward.x, forward.y);
 }
-
-}  // namespace
 
 std::vector<GridSlot> CourseGrid(const CourseTrack& track, int count)
 {
@@ -461,7 +456,7 @@ std::vector<GridSlot> CourseGrid(Node* node, bool reverse, int count)
             LogError("RaceWorld: missing grid locator; name=%s", name);
             continue;
         }
-        grid[std::size_t(n)] = {locator->transform.GetTranslation(), HeadingOf(locator->transform)};
+        grid[std::size_t(n)] = {locator->transform.GetTranslation(), Quaternion::FromAxisAngle(Vector3(0.0f, 0.0f, 1.0f), StartPoint::GetHeading(*locator))};
         found[std::size_t(n)] = true;
     }
     for (int n = 0; n < count; ++n) {

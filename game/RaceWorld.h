@@ -68,6 +68,8 @@ enum RacerControl {
 AiController* ComputerDriver(CarController* controller);
 
 // Where a car stands at the start: the body frame's origin and its heading.
+struct Locator;
+
 struct GridSlot {
     Vector3 position;                            // m, world
     Quaternion orientation = Quaternion::Identity();
@@ -146,6 +148,12 @@ void AddCarBodyBox(Entity& entity, const CarPhysicsParams& params);
 std::vector<GridSlot> CourseGrid(const CourseTrack& track, int count);
 // The same from the locators of a course node (null: every slot at the origin, logged).
 std::vector<GridSlot> CourseGrid(Node* node, bool reverse, int count);
+
+// A start locator's heading: the angle (radians, about z, counter-clockwise from the course's y
+// axis) of the direction its y axis points in on the ground.
+namespace StartPoint {
+float GetHeading(const Locator& locator);
+}
 // The controllers' routes of a course track: both gate sets, each starting at its lap end.
 void FillTrackRoutes(const CourseTrack& track, TrackRoutes& routes);
 // What the AI drivers know of a course track: its pit boxes (car number n stops at pit n, facing
