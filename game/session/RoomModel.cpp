@@ -294,7 +294,7 @@ int RoomModel::ComputeCourseLaps(const Course* lapCourse, int lapStage, int carG
     if (lapStage < 0 || lapStage >= GetStageCount())
         return 1;
     const int maxLaps = lapCourse ? lapCourse->GetMaxLaps() : 1;
-    const double raw = static_cast<double>(gradeFactors[carGrade]) * maxLaps * stageFactors[static_cast<std::size_t>(lapStage)];
+    const double raw = static_cast<double>(GetGradeFactor(carGrade)) * maxLaps * stageFactors[static_cast<std::size_t>(lapStage)];
     const double lapCount = std::trunc(std::max(1.0, raw));
     return lapCount >= maxLaps ? maxLaps : static_cast<int>(lapCount);
 }
