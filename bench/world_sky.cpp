@@ -11,7 +11,12 @@
 //                 (ours) against the whole dome (reference), at the lowest detail and, cube
 //                 mapped, at the others; the counter fragments_saved is the share of the
 //                 fragment shader's invocations the cut saves (the depth test rejects the ground's
-//                 pixels only after they are rasterised and handed to the shader).
+//                 pixels only after they are rasterised and handed to the shader);
+//   BM_SkyCloudsMagnified  the dome and the clouds sampled without their mip chain where the
+//                 view magnifies them (SkyElem::SampleMagnifiedWithoutMips, ours) against the same
+//                 with the texture's own mip-mapped filter (reference): the same pixels;
+//   BM_SkyDomeMappedNoMips  the cube-mapped dome of the other details with its own cube map
+//                 without a mip chain (ours) against the mip-mapped "sky.tex" (reference).
 // With LP_NUM_THREADS=0 the shading runs on the timed thread, so the CPU ratio holds all of the
 // work:
 //
@@ -29,6 +34,10 @@
 #include "render/RenderDevice.h"
 #include "render/RenderQueue.h"
 #include "render/SkyElem.h"
+#include "render/StandardMaterial.h"
+#include "render/MeshDrawable.h"
+#include "render/Texture.h"
+#include "core/DataNode.h"
 #include "render/TextureCache.h"
 #include "course/CourseTrack.h"
 
@@ -52,6 +61,8 @@ struct Shared {
     SkyElem* cutDome = nullptr;        // dome, cut as at "graphicDetail" 0
     SkyElem* mappedDome = nullptr;     // the cube-mapped dome of the other details, whole
     SkyElem* cutMappedDome = nullptr;  // and cut
+    SkyElem* mipMappedDome = nullptr;  // whole, its cube map the mip-mapped "sky.tex"
+    SkyElem* magnifiedClouds = nullptr;  // sampled without mips where magnified
     RefPtr<Camera> camera;
 };
 
@@ -79,6 +90,19 @@ Shared* Prepare()
     auto* clouds = new SkyElem();
     LoadNodeInto(*clouds, "Sky/ClearNoon/clouds.nod");
     shared->clouds = clouds;
+    shared->magnifiedClouds = new SkyElem();
+    LoadNodeInto(*shared->magnifiedClouds, "Sky/ClearNoon/clouds.nod");
+    shared->magnifiedClouds->SampleMagnifiedWithoutMips();
+    shared->mipMappedDome = new SkyElem();
+    LoadNodeInto(*shared->mipMappedDome, "Sky/ClearNoon/dome.nod");
+    {
+        auto* material = new StandardMaterial();
+        DataNode root("__none__");
+        root.ParseTextf("material ( layer skyOpaque, emissive ( texture ( map Sky/ClearNoon/sky.tex, type cube ) ) )");
+        material->Load(root.FirstChild());
+        shared->mipMappedDome->GetMesh(0)->SetMaterial(material);
+        material->Release();
+    }
     shared->camera = RefPtr<Camera>::Adopt(new Camera(Vector3(0.0f, 0.0f, 1.5f), Vector3(0.0f, 1.0f, 0.0f),
                                                       Vector3(0.0f, 0.0f, 1.0f),
                                                       Matrix4::Perspective(0.785f, 4.0f / 3.0f, 0.1f, 700.0f)));
@@ -107,9 +131,10 @@ void DrawGround()
     gl.MatrixMode(GL_MODELVIEW);
 }
 
-void DrawViews(Shared& shared, bool dome, bool clouds, SkyElem* domeNode = nullptr)
+void DrawViews(Shared& shared, bool dome, bool clouds, SkyElem* domeNode = nullptr, SkyElem* cloudNode = nullptr)
 {
     SkyElem* shownDome = domeNode ? domeNode : shared.dome;
+    SkyElem* shownClouds = cloudNode ? cloudNode : shared.clouds;
     RenderQueue queue;
     queue.SetCamera(shared.camera.Get());
     gl.Viewport(0, 0, kWidth, kHeight);
@@ -129,7 +154,7 @@ void DrawViews(Shared& shared, bool dome, bool clouds, SkyElem* domeNode = nullp
         if (dome)
             shownDome->Submit(queue, Matrix4::Identity());
         if (clouds)
-            shared.clouds->Submit(queue, Matrix4::Identity());
+            shownClouds->Submit(queue, Matrix4::Identity());
         gl.DepthMask(GL_FALSE);
         gl.DepthRange(double(0.9999f), 1.0);
         queue.Flush(RenderQueue::kSkyOpaque, RenderQueue::kSortNone);
@@ -212,6 +237,46 @@ void BM_SkyDomeCutMapped(benchmark::State& state)
     RunCut(state, shared ? shared->cutMappedDome : nullptr, shared ? shared->mappedDome : nullptr);
 }
 BENCHMARK(BM_SkyDomeCutMapped)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The clouds' texture with its own mip-mapped filter, as every draw of the plain layer had it.
+void RestoreCloudFilter(Shared& shared)
+{
+    const auto* material = dynamic_cast<const StandardMaterial*>(shared.clouds->GetMesh(0)->GetMaterial());
+    const Texture* texture = material ? material->GetStage(0)->texture.Get() : nullptr;
+    if (!texture)
+        return;
+    gl.BindTexture(GL_TEXTURE_2D, texture->GetGlName());
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    gl.BindTexture(GL_TEXTURE_2D, 0);
+}
+
+void BM_SkyCloudsMagnified(benchmark::State& state)
+{
+    Shared* shared = Prepare();
+    if (!shared) {
+        state.SkipWithError("no GL device or sky");
+        return;
+    }
+    RunPaired(
+        state, [&] { DrawViews(*shared, true, true, nullptr, shared->magnifiedClouds); },
+        [&] {
+            RestoreCloudFilter(*shared);
+            DrawViews(*shared, true, true);
+        });
+}
+BENCHMARK(BM_SkyCloudsMagnified)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+void BM_SkyDomeMappedNoMips(benchmark::State& state)
+{
+    Shared* shared = Prepare();
+    if (!shared) {
+        state.SkipWithError("no GL device or sky");
+        return;
+    }
+    RunPaired(state, [&] { DrawViews(*shared, true, false, shared->mappedDome); },
+              [&] { DrawViews(*shared, true, false, shared->mipMappedDome); });
+}
+BENCHMARK(BM_SkyDomeMappedNoMips)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace
 

@@ -613,6 +613,7 @@ void CourseTrack::LoadSky(const Course& course)
             sky->ShadeCubeMapsAtVertices();
         if (cut)
             sky->CutUnderHorizon(kSkyCutUnder);
+        sky->SampleMagnifiedWithoutMips();
         if (element.dynamic) {
             auto* turn = new SkyAnim();
             turn->Init(sky, element.rotationSpeed);

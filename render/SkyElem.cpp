@@ -362,6 +362,128 @@ int CutNode(Node& node, float radiansUnder)
     return changed;
 }
 
+// ---- The sky's textures where the view magnifies them ----
+
+// The most texels a mesh puts on one radian seen from its centre, along any edge of its
+// triangles (texture-coordinate set 0 on a texture of width x height); 0 for a mesh without
+// them.
+float TexelsPerRadian(const Mesh& mesh, int width, int height)
+{
+    const VertexFormat& format = mesh.GetFormat();
+    const VertexFormat::Attribute& position = format.GetAttribute(kSlotPosition);
+    const VertexFormat::Attribute& uv = format.GetAttribute(kSlotTexCoord0);
+    if (!position.enabled || position.type != GL_FLOAT || position.components < 3 || !uv.enabled ||
+        uv.type != GL_FLOAT || uv.components < 2 || mesh.GetPrimitiveMode() != kPrimitiveTriangles)
+        return 0.0f;
+    auto read = [&](int slot, std::uint32_t v, float* out, int count) {
+        std::memcpy(out, mesh.GetVertexData() + format.GetAttribOffset(slot, v), sizeof(float) * std::size_t(count));
+    };
+    const std::uint16_t* indices = mesh.GetIndexData();
+    const std::uint32_t indexCount = mesh.GetIndexCount() - mesh.GetIndexCount() % 3;
+    float densest = 0.0f;
+    for (std::uint32_t i = 0; i < indexCount; i += 3) {
+        for (int k = 0; k < 3; ++k) {
+            const std::uint32_t a = indices[i + k];
+            const std::uint32_t b = indices[i + (k + 1) % 3];
+            float pa[3], pb[3], ta[2], tb[2];
+            read(kSlotPosition, a, pa, 3);
+            read(kSlotPosition, b, pb, 3);
+            read(kSlotTexCoord0, a, ta, 2);
+            read(kSlotTexCoord0, b, tb, 2);
+            const Vector3 da = Vector3(pa[0], pa[1], pa[2]).Normalized();
+            const Vector3 db = Vector3(pb[0], pb[1], pb[2]).Normalized();
+            const float radians = std::acos(std::clamp(Vector3::Dot(da, db), -1.0f, 1.0f));
+            if (!(radians > 1e-5f))
+                continue;
+            const float du = (tb[0] - ta[0]) * float(width);
+            const float dv = (tb[1] - ta[1]) * float(height);
+            densest = std::max(densest, std::sqrt(du * du + dv * dv) / radians);
+        }
+    }
+    return densest;
+}
+
+// The fewest pixels the current view puts on a radian: at the middle of a perspective view,
+// where a pixel spans the widest angle.
+float ViewPixelsPerRadian()
+{
+    float projection[16];
+    GLint viewport[4];
+    gl.GetFloatv(GL_PROJECTION_MATRIX, projection);
+    gl.GetIntegerv(GL_VIEWPORT, viewport);
+    return std::min(std::fabs(projection[0]) * float(viewport[2]), std::fabs(projection[5]) * float(viewport[3])) * 0.5f;
+}
+
+// A sky material whose texture is sampled without its mip chain in views that magnify it.
+class MagnifiedSkyMaterial : public Material {
+public:
+    MagnifiedSkyMaterial(Material* drawn, Texture* sampled, unsigned ownFilter, unsigned magnifiedFilter,
+                         float texelsPerRadian)
+        : inner(drawn), texture(sampled), ownMinFilter(ownFilter), magFilter(magnifiedFilter),
+          densest(texelsPerRadian)
+    {
+        CopyFrom(*drawn);
+    }
+
+    bool Apply(MaterialParams* params, const VertexFormat* layout) override
+    {
+        const bool magnified = ViewPixelsPerRadian() >= densest * SkyElem::kMagnifiedMargin;
+        // The material binds its texture to the first unit again as it applies.
+        gl.ActiveTextureARB(GL_TEXTURE0);
+        gl.BindTexture(texture->GetTarget(), texture->GetGlName());
+        gl.TexParameteri(texture->GetTarget(), GL_TEXTURE_MIN_FILTER, GLint(magnified ? magFilter : ownMinFilter));
+        return inner->Apply(params, layout);
+    }
+    Color GetDiffuseColor() const override { return inner->GetDiffuseColor(); }
+    Color GetEmissiveColor() const override { return inner->GetEmissiveColor(); }
+    Material* Clone() const override
+    {
+        Material* copy = inner->Clone();
+        auto* wrapped = new MagnifiedSkyMaterial(copy, texture.Get(), ownMinFilter, magFilter, densest);
+        copy->Release();
+        return wrapped;
+    }
+
+private:
+    RefPtr<Material> inner;
+    RefPtr<Texture> texture;
+    unsigned ownMinFilter;  // the texture's own, with its mip chain
+    unsigned magFilter;     // what GL samples a magnified texel with
+    float densest;          // texels per radian, the mesh's most
+};
+
+int WrapMagnified(Node& node)
+{
+    int changed = 0;
+    for (int i = 0; i < node.GetMeshCount(); ++i) {
+        MeshDrawable* drawable = node.GetMesh(i);
+        const Mesh* mesh = drawable ? drawable->GetMesh() : nullptr;
+        auto* standard = mesh ? dynamic_cast<StandardMaterial*>(drawable->GetMaterial()) : nullptr;
+        const TextureStage* stage = standard && standard->GetStageCount() == 1 ? standard->GetStage(0) : nullptr;
+        if (!stage || stage->type != TextureStage::kTexture2D || !stage->texture || stage->translateX ||
+            stage->translateY || stage->rotate || stage->scaleX || stage->scaleY)
+            continue;
+        Image* image = LoadEngineImage(stage->mapName.c_str());
+        if (!image)
+            continue;
+        const ImageInfo info = image->info;
+        image->Release();
+        const float densest = TexelsPerRadian(*mesh, info.width, info.height);
+        if (info.mipFilter == IFT_NONE || info.levels <= 1 || !(densest > 0.0f))
+            continue;
+        auto* wrapped = new MagnifiedSkyMaterial(standard, stage->texture.Get(),
+                                                 TextureMinFilter(info.minFilter, info.mipFilter),
+                                                 TextureMagFilter(info.magFilter), densest);
+        drawable->SetMaterial(wrapped);
+        wrapped->Release();
+        ++changed;
+    }
+    for (int i = 0; i < node.GetChildCount(); ++i)
+        if (Node* child = node.GetChild(i))
+            changed += WrapMagnified(*child);
+    return changed;
+}
+
 }  // namespace
 
 Color SampleCubeImage(const Image& image, const Vector3& d)
@@ -414,6 +536,11 @@ int SkyElem::ShadeCubeMapsAtVertices()
 int SkyElem::CutUnderHorizon(float radiansUnder)
 {
     return CutNode(*this, radiansUnder);
+}
+
+int SkyElem::SampleMagnifiedWithoutMips()
+{
+    return WrapMagnified(*this);
 }
 
 SkyAnim::~SkyAnim() = default;

@@ -45,6 +45,18 @@ public:
     // meshes, other primitives and meshes nothing of which lies beneath are kept as they are.
     // Returns the meshes changed.
     int CutUnderHorizon(float radiansUnder);
+
+    // The sky's 2-D textures sampled without their mip chain in any view that magnifies them over
+    // the whole mesh. There GL takes the magnification filter whatever the minification filter
+    // says, so the pixels are the same; a mip-mapped filter would still cost the rasteriser a
+    // level-of-detail computation per pixel, a third of what a cloud layer costs. Every material
+    // of the subtree with one such texture (a mip chain, a still stage) is wrapped in one that,
+    // before each draw, gives the texture the magnification filter when the view's projection
+    // and viewport put at least kMagnifiedMargin pixels on each texel (the mesh's densest), and
+    // its own filter otherwise (a small reflection map shrinks the clouds). The filter is the
+    // texture object's: only for textures the sky alone draws. Returns the materials wrapped.
+    int SampleMagnifiedWithoutMips();
+    static constexpr float kMagnifiedMargin = 1.5f;
 };
 
 class Image;

@@ -232,7 +232,7 @@ sky
         dome
             class standard
             layer skyOpaque
-            emissive ( texture ( map Sky/ClearNoon/sky.tex, type cube ) )
+            emissive ( texture ( map Sky/ClearNoon/dome.tex, type cube ) )
         clouds
             class standard
             layer skyTransparent

@@ -5,6 +5,7 @@
 
 #include "tests/course/BuiltCourseFixture.h"
 
+#include "core/DataNode.h"
 #include "core/MathUtil.h"
 #include "device/Screenshot.h"
 #include "render/Camera.h"
@@ -15,6 +16,7 @@
 #include "render/RenderQueue.h"
 #include "render/SkyElem.h"
 #include "render/StandardMaterial.h"
+#include "render/Texture.h"
 #include "world/PhysicsActor.h"
 
 #include <gtest/gtest.h>
@@ -472,6 +474,128 @@ TEST_F(HarbourLoopTest, TheDomeIsCutUnderTheHorizonAndTheFrameStaysTheSame)
     }
     gl.DeleteQueriesARB(1, &query);
     DeclareConfigInt("graphicDetail", 1)->SetInt(2);
+    EXPECT_TRUE(log.Errors().empty()) << log.All();
+}
+
+// The sky's textures are sampled without their mip chains where the view magnifies them: the
+// dome's cube map has none of its own, the clouds drop theirs per view. A table of views at the
+// highest detail (the race's views, one looking up into the clouds, a face of a car's reflection
+// map, the room mirror) draws every pixel as the mip-mapped textures drew it ("sky.tex" on the
+// dome, the clouds with their own filter). The reflection map's face shrinks the clouds: there
+// the clouds without their mip chain would differ, so that view shows the chain is kept where it
+// counts. GAME_WRITE_SKY_PNG names a folder for each pair of frames.
+TEST_F(HarbourLoopTest, TheSkyWithoutItsMipChainsDrawsTheSamePixelsInEveryView)
+{
+    const char* pictures = std::getenv("GAME_WRITE_SKY_PNG");
+    const std::int32_t* full = device->GetViewport();
+    const int fullWidth = full[2] - full[0];
+    const int fullHeight = full[1] - full[3];
+    // The fixture's track is the highest detail's.
+    track->ApplyFog(kFarDistance);
+    ASSERT_EQ(track->GetSkyNodes().size(), 2u);
+    MeshDrawable* dome = track->GetSkyNodes()[0]->GetMesh(0);
+    MeshDrawable* clouds = track->GetSkyNodes()[1]->GetMesh(0);
+    const RefPtr<Material> gameDome(dome->GetMaterial());
+    const RefPtr<Material> gameClouds(clouds->GetMaterial());
+    EXPECT_EQ(gameClouds->GetName(), "material.sky.clearNoon.clouds");
+    EXPECT_EQ(gameClouds->GetLayer(), RenderQueue::kSkyTransparent);
+
+    // The sky as it was drawn with the mip chains.
+    const RefPtr<Material> plainClouds = RefPtr<Material>::Adopt(device->GetMaterial("material.sky.clearNoon.clouds"));
+    const auto* plain = dynamic_cast<const StandardMaterial*>(plainClouds.Get());
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(plainClouds.Get(), gameClouds.Get()) << "the track's clouds choose their filter per view";
+    const Texture* cloudTexture = plain->GetStage(0)->texture.Get();
+    ASSERT_NE(cloudTexture, nullptr);
+    const auto setCloudFilter = [&](GLint filter) {
+        gl.ActiveTextureARB(GL_TEXTURE0);
+        gl.BindTexture(GL_TEXTURE_2D, cloudTexture->GetGlName());
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    };
+    RefPtr<Material> mipDome = RefPtr<Material>::Adopt(new StandardMaterial());
+    {
+        DataNode root("__none__");
+        root.ParseTextf("material ( layer skyOpaque, emissive ( texture ( map Sky/ClearNoon/sky.tex, type cube ) ) )");
+        mipDome->Load(root.FirstChild());
+    }
+
+    struct View {
+        const char* name;
+        int width, height;  // pixels; 0 for the whole window
+        float fovDegrees;   // vertical
+        Vector3 offset;     // from the locator
+        float heading;      // radians, turned from the locator's forward
+        float pitch;        // radians, down
+        bool shrinksClouds; // the clouds without their mip chain would differ here
+    };
+    const View views[] = {
+        {"driver", 0, 0, 45.0f, Vector3(0.0f, 0.0f, 1.2f), 0.0f, 0.0f, false},
+        {"chase", 0, 0, 45.0f, Vector3(0.0f, 0.0f, 2.5f), 0.6f, 0.12f, false},
+        {"up", 0, 0, 45.0f, Vector3(0.0f, 0.0f, 1.2f), 2.0f, -0.3f, false},
+        {"reflection", 256, 256, 90.0f, Vector3(0.0f, 0.0f, 1.35f), 1.0f, -0.2f, true},
+        {"mirror", 240, 96, 20.0f, Vector3(0.0f, 0.0f, 1.2f), kPi, -0.15f, false},
+    };
+    const auto draw = [&](const View& view, std::vector<std::uint8_t>& rgba) {
+        const int width = view.width ? view.width : fullWidth;
+        const int height = view.height ? view.height : fullHeight;
+        const Locator& at = FindLocator("Grid01");
+        Vector3 forward = at.transform.GetColumn(1);
+        forward.z = 0.0f;
+        forward = Matrix4::FromAxisAngle(Vector3(0, 0, 1), view.heading).TransformVector(forward.Normalized());
+        forward = forward * std::cos(view.pitch) + Vector3(0.0f, 0.0f, -std::sin(view.pitch));
+        auto* camera = new Camera(at.transform.GetTranslation() + view.offset, forward, Vector3(0, 0, 1),
+                                  Matrix4::Perspective(view.fovDegrees * kPi / 180.0f, float(width) / float(height),
+                                                       0.1f, kFarDistance));
+        const std::int32_t viewport[4] = {0, height, width, 0};
+        env->SetLight(track->GetLight());
+        gl.Viewport(0, 0, fullWidth, fullHeight);
+        gl.ClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+        gl.DepthMask(GL_TRUE);
+        gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        gl.Enable(GL_DEPTH_TEST);
+        gl.Enable(GL_CULL_FACE);
+        gl.DepthFunc(GL_LEQUAL);
+        env->Submit(*camera);
+        env->Draw(*camera, viewport);
+        camera->Release();
+        EXPECT_TRUE(ReadFramebufferRgba(0, 0, width, height, rgba));
+        return std::pair<int, int>(width, height);
+    };
+    const auto differing = [](const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+        int count = 0;
+        for (std::size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4)
+            count += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
+        return count;
+    };
+
+    for (const View& view : views) {
+        SCOPED_TRACE(view.name);
+        std::vector<std::uint8_t> game, mipMapped, cloudsWithoutMips;
+        dome->SetMaterial(gameDome.Get());
+        clouds->SetMaterial(gameClouds.Get());
+        setCloudFilter(GL_LINEAR);  // whatever the last view left: the track's clouds choose again
+        const auto [width, height] = draw(view, game);
+        dome->SetMaterial(mipDome.Get());
+        clouds->SetMaterial(plainClouds.Get());
+        setCloudFilter(GL_LINEAR_MIPMAP_LINEAR);
+        draw(view, mipMapped);
+        setCloudFilter(GL_LINEAR);
+        draw(view, cloudsWithoutMips);
+        setCloudFilter(GL_LINEAR_MIPMAP_LINEAR);
+        if (pictures) {
+            const std::string stem = std::string(pictures) + "/sky_mips_" + view.name;
+            EXPECT_TRUE(WriteRgbaPngFile((stem + "_mipmapped.png").c_str(), width, height, mipMapped.data()));
+            EXPECT_TRUE(WriteRgbaPngFile((stem + "_game.png").c_str(), width, height, game.data()));
+        }
+        EXPECT_EQ(differing(game, mipMapped), 0);
+        const int shrunk = differing(cloudsWithoutMips, mipMapped);
+        if (view.shrinksClouds)
+            EXPECT_GT(shrunk, 100) << "the view shrinks the clouds";
+        else
+            EXPECT_EQ(shrunk, 0) << "the view magnifies the clouds";
+    }
+    dome->SetMaterial(gameDome.Get());
+    clouds->SetMaterial(gameClouds.Get());
     EXPECT_TRUE(log.Errors().empty()) << log.All();
 }
 
