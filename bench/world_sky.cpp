@@ -131,10 +131,24 @@ void DrawGround()
     gl.MatrixMode(GL_MODELVIEW);
 }
 
+// The clouds' texture with its own mip-mapped filter, as every draw of the plain layer had it.
+void RestoreCloudFilter(Shared& shared)
+{
+    const auto* material = dynamic_cast<const StandardMaterial*>(shared.clouds->GetMesh(0)->GetMaterial());
+    const Texture* texture = material ? material->GetStage(0)->texture.Get() : nullptr;
+    if (!texture)
+        return;
+    gl.BindTexture(GL_TEXTURE_2D, texture->GetGlName());
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    gl.BindTexture(GL_TEXTURE_2D, 0);
+}
+
 void DrawViews(Shared& shared, bool dome, bool clouds, SkyElem* domeNode = nullptr, SkyElem* cloudNode = nullptr)
 {
     SkyElem* shownDome = domeNode ? domeNode : shared.dome;
     SkyElem* shownClouds = cloudNode ? cloudNode : shared.clouds;
+    if (clouds && shownClouds == shared.clouds)
+        RestoreCloudFilter(shared);  // the magnified layer shares the texture
     RenderQueue queue;
     queue.SetCamera(shared.camera.Get());
     gl.Viewport(0, 0, kWidth, kHeight);
@@ -238,18 +252,6 @@ void BM_SkyDomeCutMapped(benchmark::State& state)
 }
 BENCHMARK(BM_SkyDomeCutMapped)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-// The clouds' texture with its own mip-mapped filter, as every draw of the plain layer had it.
-void RestoreCloudFilter(Shared& shared)
-{
-    const auto* material = dynamic_cast<const StandardMaterial*>(shared.clouds->GetMesh(0)->GetMaterial());
-    const Texture* texture = material ? material->GetStage(0)->texture.Get() : nullptr;
-    if (!texture)
-        return;
-    gl.BindTexture(GL_TEXTURE_2D, texture->GetGlName());
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    gl.BindTexture(GL_TEXTURE_2D, 0);
-}
-
 void BM_SkyCloudsMagnified(benchmark::State& state)
 {
     Shared* shared = Prepare();
@@ -259,10 +261,7 @@ void BM_SkyCloudsMagnified(benchmark::State& state)
     }
     RunPaired(
         state, [&] { DrawViews(*shared, true, true, nullptr, shared->magnifiedClouds); },
-        [&] {
-            RestoreCloudFilter(*shared);
-            DrawViews(*shared, true, true);
-        });
+        [&] { DrawViews(*shared, true, true); });
 }
 BENCHMARK(BM_SkyCloudsMagnified)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
