@@ -641,6 +641,7 @@ TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
     expected.insert("Temp/SkyBox.tex");
     expected.insert("Sky/ClearNoon/sky.tex");
     expected.insert("Sky/ClearNoon/clouds.tex");
+    expected.insert("Sky/ClearNoon/dome.tex");
     expected.insert("Course/HarbourLoop/icon.tex");
     expected.insert("Course/JumpField/icon.tex");
     expected.insert("Course/PineValley/icon.tex");
