@@ -47,6 +47,39 @@ protected:
             env->StepPhysics();
         env->InterpolateEntities();
     }
+
+    // One frame of the course from position along forward (vertical field of view fovRadians)
+    // into a width x height viewport at the window's corner, read back as RGBA; the clear colour
+    // is a magenta nothing draws. With a query, it counts the fragment shader's invocations of
+    // the drawing.
+    std::vector<std::uint8_t> DrawFrame(const Vector3& position, const Vector3& forward, float fovRadians, int width,
+                                        int height, GLuint query = 0, GLuint* fragments = nullptr)
+    {
+        auto* camera = new Camera(position, forward, Vector3(0, 0, 1),
+                                  Matrix4::Perspective(fovRadians, float(width) / float(height), 0.1f, kFarDistance));
+        const std::int32_t* window = device->GetViewport();
+        const std::int32_t viewport[4] = {0, height, width, 0};
+        env->SetLight(track->GetLight());
+        gl.Viewport(0, 0, window[2] - window[0], window[1] - window[3]);
+        gl.ClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+        gl.DepthMask(GL_TRUE);
+        gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        gl.Enable(GL_DEPTH_TEST);
+        gl.Enable(GL_CULL_FACE);
+        gl.DepthFunc(GL_LEQUAL);
+        env->Submit(*camera);
+        if (query)
+            gl.BeginQueryARB(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, query);
+        env->Draw(*camera, viewport);
+        if (query) {
+            gl.EndQueryARB(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
+            gl.GetQueryObjectuivARB(query, GL_QUERY_RESULT_ARB, fragments);
+        }
+        camera->Release();
+        std::vector<std::uint8_t> rgba;
+        EXPECT_TRUE(ReadFramebufferRgba(0, 0, width, height, rgba));
+        return rgba;
+    }
 };
 
 TEST_F(HarbourLoopTest, EveryFileTheCourseNamesLoads)
@@ -368,24 +401,9 @@ TEST_F(HarbourLoopTest, TheDomeIsCutUnderTheHorizonAndTheFrameStaysTheSame)
         Vector3 forward = at.transform.GetColumn(1);
         forward.z = 0.0f;
         forward = forward.Normalized() * std::cos(view.pitch) + Vector3(0.0f, 0.0f, -std::sin(view.pitch));
-        auto* camera = new Camera(at.transform.GetTranslation() + view.offset, forward, Vector3(0, 0, 1),
-                                  Matrix4::Perspective(kPi / 4.0f, float(width) / float(height), 0.1f, kFarDistance));
-        env->SetLight(track->GetLight());
-        gl.Viewport(0, 0, width, height);
-        gl.ClearColor(1.0f, 0.0f, 1.0f, 1.0f);
-        gl.DepthMask(GL_TRUE);
-        gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        gl.Enable(GL_DEPTH_TEST);
-        gl.Enable(GL_CULL_FACE);
-        gl.DepthFunc(GL_LEQUAL);
-        env->Submit(*camera);
-        gl.BeginQueryARB(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, query);
-        env->Draw(*camera, viewport);
-        gl.EndQueryARB(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
-        camera->Release();
         Frame frame;
-        gl.GetQueryObjectuivARB(query, GL_QUERY_RESULT_ARB, &frame.fragments);
-        EXPECT_TRUE(ReadFramebufferRgba(0, 0, width, height, frame.rgba));
+        frame.rgba = DrawFrame(at.transform.GetTranslation() + view.offset, forward, kPi / 4.0f, width, height, query,
+                               &frame.fragments);
         return frame;
     };
     // The track's sky meshes swapped for the whole dome, as the files give it and the detail
@@ -543,22 +561,8 @@ TEST_F(HarbourLoopTest, TheSkyWithoutItsMipChainsDrawsTheSamePixelsInEveryView)
         forward.z = 0.0f;
         forward = Matrix4::FromAxisAngle(Vector3(0, 0, 1), view.heading).TransformVector(forward.Normalized());
         forward = forward * std::cos(view.pitch) + Vector3(0.0f, 0.0f, -std::sin(view.pitch));
-        auto* camera = new Camera(at.transform.GetTranslation() + view.offset, forward, Vector3(0, 0, 1),
-                                  Matrix4::Perspective(view.fovDegrees * kPi / 180.0f, float(width) / float(height),
-                                                       0.1f, kFarDistance));
-        const std::int32_t viewport[4] = {0, height, width, 0};
-        env->SetLight(track->GetLight());
-        gl.Viewport(0, 0, fullWidth, fullHeight);
-        gl.ClearColor(1.0f, 0.0f, 1.0f, 1.0f);
-        gl.DepthMask(GL_TRUE);
-        gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        gl.Enable(GL_DEPTH_TEST);
-        gl.Enable(GL_CULL_FACE);
-        gl.DepthFunc(GL_LEQUAL);
-        env->Submit(*camera);
-        env->Draw(*camera, viewport);
-        camera->Release();
-        EXPECT_TRUE(ReadFramebufferRgba(0, 0, width, height, rgba));
+        rgba = DrawFrame(at.transform.GetTranslation() + view.offset, forward, view.fovDegrees * kPi / 180.0f, width,
+                         height);
         return std::pair<int, int>(width, height);
     };
     const auto differing = [](const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
