@@ -15,6 +15,9 @@
 //   BM_SkyCloudsMagnified  the dome and the clouds sampled without their mip chain where the
 //                 view magnifies them (SkyElem::SampleMagnifiedWithoutMips, ours) against the same
 //                 with the texture's own mip-mapped filter (reference): the same pixels;
+//   BM_SkyCloudsLayered  the lowest detail's sky: the clouds laid opaque over the dome, the dome
+//                 cut behind them (SkyElem::LayOverDome, ours) against the whole dome with the
+//                 clouds blended over it (reference), both sampled without mips where magnified;
 //   BM_SkyDomeMappedNoMips  the cube-mapped dome of the other details with its own cube map
 //                 without a mip chain (ours) against the mip-mapped "sky.tex" (reference).
 // With LP_NUM_THREADS=0 the shading runs on the timed thread, so the CPU ratio holds all of the
@@ -63,6 +66,8 @@ struct Shared {
     SkyElem* cutMappedDome = nullptr;  // and cut
     SkyElem* mipMappedDome = nullptr;  // whole, its cube map the mip-mapped "sky.tex"
     SkyElem* magnifiedClouds = nullptr;  // sampled without mips where magnified
+    SkyElem* layeredDome = nullptr;      // cut behind the layered clouds
+    SkyElem* layeredClouds = nullptr;    // opaque over the dome's colours
     RefPtr<Camera> camera;
 };
 
@@ -93,6 +98,14 @@ Shared* Prepare()
     shared->magnifiedClouds = new SkyElem();
     LoadNodeInto(*shared->magnifiedClouds, "Sky/ClearNoon/clouds.nod");
     shared->magnifiedClouds->SampleMagnifiedWithoutMips();
+    shared->layeredDome = new SkyElem();
+    LoadNodeInto(*shared->layeredDome, "Sky/ClearNoon/dome.nod");
+    shared->layeredDome->ShadeCubeMapsAtVertices();
+    shared->layeredClouds = new SkyElem();
+    LoadNodeInto(*shared->layeredClouds, "Sky/ClearNoon/clouds.nod");
+    if (!shared->layeredClouds->LayOverDome(*shared->layeredDome))
+        return nullptr;
+    shared->layeredClouds->SampleMagnifiedWithoutMips();
     shared->mipMappedDome = new SkyElem();
     LoadNodeInto(*shared->mipMappedDome, "Sky/ClearNoon/dome.nod");
     {
@@ -264,6 +277,18 @@ void BM_SkyCloudsMagnified(benchmark::State& state)
         [&] { DrawViews(*shared, true, true); });
 }
 BENCHMARK(BM_SkyCloudsMagnified)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+void BM_SkyCloudsLayered(benchmark::State& state)
+{
+    Shared* shared = Prepare();
+    if (!shared) {
+        state.SkipWithError("no GL device or sky");
+        return;
+    }
+    RunPaired(state, [&] { DrawViews(*shared, true, true, shared->layeredDome, shared->layeredClouds); },
+              [&] { DrawViews(*shared, true, true, nullptr, shared->magnifiedClouds); });
+}
+BENCHMARK(BM_SkyCloudsLayered)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 void BM_SkyDomeMappedNoMips(benchmark::State& state)
 {

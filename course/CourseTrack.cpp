@@ -606,6 +606,7 @@ void CourseTrack::LoadSky(const Course& course)
     // Under the horizon the ground hides the dome: what is cut away is never rasterised, where the
     // world pass would otherwise test every covered pixel against the depth of the ground.
     const bool cut = detail >= 1;
+    SkyElem* dome = nullptr;  // the first element
     for (const SkyElement& element : course.GetSkyElements()) {
         auto* sky = new SkyElem();
         LoadInto(*sky, element.mesh);
@@ -613,7 +614,12 @@ void CourseTrack::LoadSky(const Course& course)
             sky->ShadeCubeMapsAtVertices();
         if (cut)
             sky->CutUnderHorizon(kSkyCutUnder);
+        // A cloud layer over the dome is drawn once, opaque, where it covers the dome.
+        if (vertexShaded && dome)
+            sky->LayOverDome(*dome);
         sky->SampleMagnifiedWithoutMips();
+        if (!dome)
+            dome = sky;
         if (element.dynamic) {
             auto* turn = new SkyAnim();
             turn->Init(sky, element.rotationSpeed);

@@ -9,6 +9,7 @@
 #include "render/Mesh.h"
 #include "render/MeshBuilder.h"
 #include "render/MeshDrawable.h"
+#include "render/RenderDevice.h"
 #include "render/RenderQueue.h"
 #include "render/StandardMaterial.h"
 #include "render/Texture.h"
@@ -242,9 +243,25 @@ void AppendMixedVertex(const VertexFormat& format, std::vector<std::uint8_t>& ve
     }
 }
 
-// The mesh cut by the plane radiansUnder below its horizon, only what lies above kept; null
-// when nothing lies beneath or the mesh is not one that can be cut.
-Mesh* CutMesh(const Mesh& mesh, float radiansUnder)
+// The farthest a vertex of the mesh lies from its centre; 0 for a mesh without float positions.
+float MeshRadius(const Mesh& mesh)
+{
+    const VertexFormat& format = mesh.GetFormat();
+    const VertexFormat::Attribute& position = format.GetAttribute(kSlotPosition);
+    if (!position.enabled || position.type != GL_FLOAT || position.components < 3)
+        return 0.0f;
+    float radius = 0.0f;
+    for (std::uint32_t v = 0; v < mesh.GetVertexCount(); ++v) {
+        float xyz[3];
+        std::memcpy(xyz, mesh.GetVertexData() + format.GetAttribOffset(kSlotPosition, v), sizeof xyz);
+        radius = std::max(radius, Vector3(xyz[0], xyz[1], xyz[2]).Length());
+    }
+    return radius;
+}
+
+// The mesh cut by the horizontal plane z = cutZ, only what lies above it kept (below it, without
+// keepAbove); null when nothing is cut away or the mesh is not one that can be cut.
+Mesh* CutMeshAt(const Mesh& mesh, float cutZ, bool keepAbove)
 {
     const VertexFormat& format = mesh.GetFormat();
     const VertexFormat::Attribute& position = format.GetAttribute(kSlotPosition);
@@ -259,14 +276,10 @@ Mesh* CutMesh(const Mesh& mesh, float radiansUnder)
         std::memcpy(xyz, vertices.data() + v * stride + position.offset, sizeof xyz);
         return Vector3(xyz[0], xyz[1], xyz[2]);
     };
-    float radius = 0.0f;
-    for (std::size_t v = 0; v < mesh.GetVertexCount(); ++v)
-        radius = std::max(radius, positionOf(v).Length());
-    const float cut = -std::sin(radiansUnder) * radius;
-    std::vector<float> height;  // above the plane, per vertex
+    std::vector<float> height;  // on the kept side of the plane, per vertex
     height.reserve(mesh.GetVertexCount());
     for (std::size_t v = 0; v < mesh.GetVertexCount(); ++v)
-        height.push_back(positionOf(v).z - cut);
+        height.push_back(keepAbove ? positionOf(v).z - cutZ : cutZ - positionOf(v).z);
     const std::uint16_t* indices = mesh.GetIndexData();
     const std::uint32_t indexCount = mesh.GetIndexCount() - mesh.GetIndexCount() % 3;
     if (std::none_of(indices, indices + indexCount, [&](std::uint16_t i) { return height[i] < 0.0f; }))
@@ -349,7 +362,7 @@ int CutNode(Node& node, float radiansUnder)
     for (int i = 0; i < node.GetMeshCount(); ++i) {
         MeshDrawable* drawable = node.GetMesh(i);
         const Mesh* mesh = drawable ? drawable->GetMesh() : nullptr;
-        Mesh* cut = mesh ? CutMesh(*mesh, radiansUnder) : nullptr;
+        Mesh* cut = mesh ? CutMeshAt(*mesh, -std::sin(radiansUnder) * MeshRadius(*mesh), true) : nullptr;
         if (!cut)
             continue;
         drawable->SetMesh(cut);
@@ -484,6 +497,133 @@ int WrapMagnified(Node& node)
     return changed;
 }
 
+// ---- The lowest detail's cloud layer over the dome ----
+
+float Elevation(const Vector3& p)
+{
+    const float length = p.Length();
+    return length > 0.0f ? std::asin(std::clamp(p.z / length, -1.0f, 1.0f)) : 0.0f;
+}
+
+// The colour of the vertex-shaded dome at one elevation.
+struct RingColour {
+    float elevation;  // radians
+    Color colour;
+};
+
+// The dome's vertex colours by elevation between low and high (and the rings just beyond);
+// false when a ring there holds colours further apart than kLayerColourSpread, or the mesh
+// carries no colours.
+bool DomeColours(const Mesh& dome, float low, float high, std::vector<RingColour>& rings)
+{
+    const VertexFormat& format = dome.GetFormat();
+    const VertexFormat::Attribute& position = format.GetAttribute(kSlotPosition);
+    const VertexFormat::Attribute& colour = format.GetAttribute(kSlotColor);
+    if (!position.enabled || position.type != GL_FLOAT || position.components < 3 || !colour.enabled ||
+        colour.type != GL_UNSIGNED_BYTE || colour.components != 4)
+        return false;
+    constexpr float kReach = 0.3f;  // radians beyond the band, so its edges fall between rings
+    struct Range {
+        int low[4] = {255, 255, 255, 255};
+        int high[4] = {0, 0, 0, 0};
+    };
+    std::map<long, Range> byRing;  // elevation in units of 1e-4 radians
+    for (std::uint32_t v = 0; v < dome.GetVertexCount(); ++v) {
+        float xyz[3];
+        std::memcpy(xyz, dome.GetVertexData() + format.GetAttribOffset(kSlotPosition, v), sizeof xyz);
+        const float elevation = Elevation(Vector3(xyz[0], xyz[1], xyz[2]));
+        if (elevation < low - kReach || elevation > high + kReach)
+            continue;
+        const std::uint8_t* rgba = dome.GetVertexData() + format.GetAttribOffset(kSlotColor, v);
+        Range& ring = byRing[std::lround(elevation * 1e4f)];
+        for (int c = 0; c < 4; ++c) {
+            ring.low[c] = std::min(ring.low[c], int(rgba[c]));
+            ring.high[c] = std::max(ring.high[c], int(rgba[c]));
+        }
+    }
+    rings.clear();
+    for (const auto& [key, ring] : byRing) {
+        float mean[4];
+        for (int c = 0; c < 4; ++c) {
+            if (ring.high[c] - ring.low[c] > SkyElem::kLayerColourSpread)
+                return false;
+            mean[c] = float(ring.low[c] + ring.high[c]) * 0.5f / 255.0f;
+        }
+        rings.push_back(RingColour{float(key) * 1e-4f, Color{mean[0], mean[1], mean[2], mean[3]}});
+    }
+    return rings.size() >= 2 && rings.front().elevation <= low && rings.back().elevation >= high;
+}
+
+Color ColourAt(const std::vector<RingColour>& rings, float elevation)
+{
+    const auto above = std::lower_bound(rings.begin(), rings.end(), elevation,
+                                        [](const RingColour& ring, float e) { return ring.elevation < e; });
+    if (above == rings.begin())
+        return above->colour;
+    if (above == rings.end())
+        return rings.back().colour;
+    const RingColour& below = *(above - 1);
+    const float t = (elevation - below.elevation) / (above->elevation - below.elevation);
+    return Mix(below.colour, above->colour, t);
+}
+
+// The band made opaque: its triangles split at their midpoints (kept in their planes, the
+// texture coordinates along), each vertex coloured as the dome is at its elevation.
+Mesh* LayerMesh(const Mesh& band, const std::vector<RingColour>& rings)
+{
+    const VertexFormat& format = band.GetFormat();
+    std::vector<Vector3> positions;
+    std::vector<Vector2> uvs;
+    for (std::uint32_t v = 0; v < band.GetVertexCount(); ++v) {
+        float xyz[3], uv[2];
+        std::memcpy(xyz, band.GetVertexData() + format.GetAttribOffset(kSlotPosition, v), sizeof xyz);
+        std::memcpy(uv, band.GetVertexData() + format.GetAttribOffset(kSlotTexCoord0, v), sizeof uv);
+        positions.emplace_back(xyz[0], xyz[1], xyz[2]);
+        uvs.emplace_back(uv[0], uv[1]);
+    }
+    std::vector<std::uint16_t> indices(band.GetIndexData(), band.GetIndexData() + band.GetIndexCount() -
+                                                                band.GetIndexCount() % 3);
+    for (int level = 0; level < SkyElem::kLayerSubdivisions; ++level) {
+        if (positions.size() + indices.size() > 0xFFFF)
+            break;
+        std::map<std::pair<std::uint16_t, std::uint16_t>, std::uint16_t> midpoints;
+        auto midpoint = [&](std::uint16_t a, std::uint16_t b) -> std::uint16_t {
+            const auto key = std::minmax(a, b);
+            const auto found = midpoints.find(key);
+            if (found != midpoints.end())
+                return found->second;
+            const auto index = static_cast<std::uint16_t>(positions.size());
+            positions.push_back((positions[a] + positions[b]) * 0.5f);
+            uvs.push_back((uvs[a] + uvs[b]) * 0.5f);
+            midpoints.emplace(key, index);
+            return index;
+        };
+        std::vector<std::uint16_t> finer;
+        finer.reserve(indices.size() * 4);
+        for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
+            const std::uint16_t a = indices[i], b = indices[i + 1], c = indices[i + 2];
+            const std::uint16_t ab = midpoint(a, b), bc = midpoint(b, c), ca = midpoint(c, a);
+            const std::uint16_t triangles[12] = {a, ab, ca, ab, b, bc, ca, bc, c, ab, bc, ca};
+            finer.insert(finer.end(), triangles, triangles + 12);
+        }
+        indices.swap(finer);
+    }
+    MeshBuilder builder;
+    for (std::size_t v = 0; v < positions.size(); ++v) {
+        builder.SetColor(PackRgba(ColourAt(rings, Elevation(positions[v]))));
+        builder.SetTexCoord(uvs[v].x, uvs[v].y);
+        builder.AddVertex(positions[v].x, positions[v].y, positions[v].z);
+    }
+    for (const std::uint16_t index : indices)
+        builder.AddIndex(index);
+    auto* layer = new Mesh;
+    if (!builder.Build(*layer, kPrimitiveTriangles)) {
+        layer->Release();
+        return nullptr;
+    }
+    return layer;
+}
+
 }  // namespace
 
 Color SampleCubeImage(const Image& image, const Vector3& d)
@@ -542,6 +682,67 @@ int SkyElem::SampleMagnifiedWithoutMips()
 {
     return WrapMagnified(*this);
 }
+
+bool SkyElem::LayOverDome(SkyElem& dome)
+{
+    static const char* const kProgram = "Shader/Sky_CloudsOver.vfp";
+    MeshDrawable* layer = GetMeshCount() == 1 ? GetMesh(0) : nullptr;
+    MeshDrawable* domeDrawable = dome.GetMeshCount() == 1 ? dome.GetMesh(0) : nullptr;
+    const Mesh* band = layer ? layer->GetMesh() : nullptr;
+    const Mesh* domeMesh = domeDrawable ? domeDrawable->GetMesh() : nullptr;
+    const auto* standard = band ? dynamic_cast<const StandardMaterial*>(layer->GetMaterial()) : nullptr;
+    const TextureStage* stage = standard && standard->GetStageCount() == 1 ? standard->GetStage(0) : nullptr;
+    if (!gRenderDevice || !gRenderDevice->UseShaders() || !domeMesh || !stage || standard->GetLayer() != RenderQueue::kSkyTransparent ||
+        domeDrawable->GetMaterial()->GetLayer() != RenderQueue::kSkyOpaque || stage->type != TextureStage::kTexture2D ||
+        stage->translateX || stage->translateY || stage->rotate || stage->scaleX || stage->scaleY ||
+        band->GetPrimitiveMode() != kPrimitiveTriangles || domeMesh->GetPrimitiveMode() != kPrimitiveTriangles)
+        return false;
+    const VertexFormat& format = band->GetFormat();
+    const VertexFormat::Attribute& position = format.GetAttribute(kSlotPosition);
+    const VertexFormat::Attribute& uv = format.GetAttribute(kSlotTexCoord0);
+    if (!position.enabled || position.type != GL_FLOAT || position.components < 3 || !uv.enabled ||
+        uv.type != GL_FLOAT || uv.components < 2 || band->GetVertexCount() == 0)
+        return false;
+    float low = kPi, high = -kPi;
+    for (std::uint32_t v = 0; v < band->GetVertexCount(); ++v) {
+        float xyz[3];
+        std::memcpy(xyz, band->GetVertexData() + format.GetAttribOffset(kSlotPosition, v), sizeof xyz);
+        const float elevation = Elevation(Vector3(xyz[0], xyz[1], xyz[2]));
+        low = std::min(low, elevation);
+        high = std::max(high, elevation);
+    }
+    std::vector<RingColour> rings;
+    if (high - low <= 2.0f * kLayerOverlap || !DomeColours(*domeMesh, low, high, rings))
+        return false;
+
+    const float radius = MeshRadius(*domeMesh);
+    RefPtr<Mesh> under = RefPtr<Mesh>::Adopt(CutMeshAt(*domeMesh, radius * std::sin(low + kLayerOverlap), false));
+    RefPtr<Mesh> over = RefPtr<Mesh>::Adopt(CutMeshAt(*domeMesh, radius * std::sin(high - kLayerOverlap), true));
+    RefPtr<Mesh> opaque = RefPtr<Mesh>::Adopt(LayerMesh(*band, rings));
+    if (!under || !over || !opaque)
+        return false;
+    ProgramPair* program = gRenderDevice->LoadProgramPair(kProgram, kProgram);
+    if (!program) {
+        LogWarning("SkyElem: the cloud layer stays blended over the dome; program=%s", kProgram);
+        return false;
+    }
+    auto* material = new StandardMaterial();
+    DataNode root("__none__");
+    root.ParseTextf("material ( prt vertex, layer %s, diffuse ( texture ( map %s ) ) )",
+                    RenderQueue::GetLayerName(RenderQueue::kSkyOpaque), stage->mapName.c_str());
+    material->Load(root.FirstChild());
+    material->SetName(standard->GetName());
+    material->SetProgram(program);
+
+    Material* domeMaterial = domeDrawable->GetMaterial();
+    domeDrawable->SetMesh(under.Get());
+    dome.AddMesh(over.Get(), domeMaterial);
+    layer->SetMesh(opaque.Get());
+    layer->SetMaterial(material);
+    material->Release();
+    return true;
+}
+
 
 SkyAnim::~SkyAnim() = default;
 

@@ -57,7 +57,22 @@ public:
     // texture object's: only for textures the sky alone draws. Returns the materials wrapped.
     int SampleMagnifiedWithoutMips();
     static constexpr float kMagnifiedMargin = 1.5f;
+
+    // The lowest detail's cloud layer. This node's blended, textured band is drawn opaque in the
+    // dome's layer instead: its vertices take the colour the vertex-shaded dome has at their
+    // elevation (kLayerSubdivisions subdivisions follow the dome's gradient) and the program
+    // "Shader/Sky_CloudsOver.vfp" lays the texture over it by the texture's alpha; the dome is cut
+    // away between kLayerOverlap above the band's lower edge and as far under its upper one, so
+    // those pixels are drawn once instead of twice, and nothing is read back for blending. The
+    // band keeps turning: only a dome whose colour along each ring of the band's elevations
+    // is one colour (within kLayerColourSpread) allows it. Call it after
+    // dome.ShadeCubeMapsAtVertices. False, with nothing changed, for any other sky.
+    bool LayOverDome(SkyElem& dome);
+    static constexpr int kLayerSubdivisions = 2;
+    static constexpr float kLayerOverlap = 0.0175f;  // radians, 1 degree
+    static constexpr int kLayerColourSpread = 3;      // of 255, per channel
 };
+
 
 class Image;
 struct Color;

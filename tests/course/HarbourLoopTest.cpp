@@ -427,7 +427,7 @@ TEST_F(HarbourLoopTest, TheDomeIsCutUnderTheHorizonAndTheFrameStaysTheSame)
     };
 
     // At the lowest detail nothing stands past the boundary walls and a high camera looks down
-    // onto the dome's underside there: it stays whole.
+    // onto the dome's underside there: it keeps its underside down to the nadir.
     {
         DeclareConfigInt("graphicDetail", 1)->SetInt(0);
         track.reset();
@@ -435,11 +435,8 @@ TEST_F(HarbourLoopTest, TheDomeIsCutUnderTheHorizonAndTheFrameStaysTheSame)
         ASSERT_NE(course, nullptr);
         track.reset(course->CreateTrack(env, false, true, &animations));
         ASSERT_NE(track, nullptr);
-        SkyElem whole;
-        LoadNodeInto(whole, course->GetSkyElements().at(0).mesh.c_str());
-        whole.ShadeCubeMapsAtVertices();
-        EXPECT_EQ(track->GetSkyNodes().at(0)->GetMesh(0)->GetMesh()->GetIndexCount(),
-                  whole.GetMesh(0)->GetMesh()->GetIndexCount());
+        const BoundingBox box = track->GetSkyNodes().at(0)->GetMesh(0)->GetMesh()->GetBox();
+        EXPECT_NEAR(box.min.z, -20.0f, 0.01f) << "the dome's radius is 20 m";
     }
     for (const int detail : {1, 2}) {
         SCOPED_TRACE("graphicDetail " + std::to_string(detail));
@@ -600,6 +597,111 @@ TEST_F(HarbourLoopTest, TheSkyWithoutItsMipChainsDrawsTheSamePixelsInEveryView)
     }
     dome->SetMaterial(gameDome.Get());
     clouds->SetMaterial(gameClouds.Get());
+    EXPECT_TRUE(log.Errors().empty()) << log.All();
+}
+
+// At the lowest detail the cloud layer is drawn opaque over the dome's colours and the dome is
+// cut away behind it: each of those pixels is shaded once, not twice and blended. Against the
+// sky as the other details draw it there (the whole vertex-shaded dome, the clouds blended over
+// it), from the grid, looking up, from the opening tour's height and with the clouds turned a
+// radian, no pixel is left undrawn (the clear colour is a magenta nothing draws), none differs
+// by more than kLayerTolerance of 255 (the dome's gradient followed at the layer's vertices),
+// and a frame with clouds in it shades fewer fragments. GAME_WRITE_SKY_PNG names a folder for each pair.
+TEST_F(HarbourLoopTest, AtTheLowestDetailTheCloudsAreLaidOverTheDomeAndTheFrameBarelyChanges)
+{
+    constexpr int kLayerTolerance = 5;
+    const char* pictures = std::getenv("GAME_WRITE_SKY_PNG");
+    const std::int32_t* window = device->GetViewport();
+    const int width = window[2] - window[0];
+    const int height = window[1] - window[3];
+    GLuint query = 0;
+    gl.GenQueriesARB(1, &query);
+    DeclareConfigInt("graphicDetail", 1)->SetInt(0);
+    track.reset();
+    course.reset(CreateCourse("course.harbourLoop"));
+    ASSERT_NE(course, nullptr);
+    track.reset(course->CreateTrack(env, false, true, &animations));
+    ASSERT_NE(track, nullptr);
+    track->ApplyFog(kFarDistance);
+    ASSERT_EQ(track->GetSkyNodes().size(), 2u);
+    Node* domeNode = track->GetSkyNodes()[0];
+    Node* cloudNode = track->GetSkyNodes()[1];
+    ASSERT_EQ(domeNode->GetMeshCount(), 2) << "the dome under and over the clouds";
+    ASSERT_EQ(cloudNode->GetMeshCount(), 1);
+    EXPECT_EQ(cloudNode->GetMesh(0)->GetMaterial()->GetLayer(), RenderQueue::kSkyOpaque);
+    EXPECT_EQ(cloudNode->GetMesh(0)->GetMaterial()->GetName(), "material.sky.clearNoon.clouds");
+
+    // The sky as the other details layer it.
+    SkyElem wholeDome;
+    LoadNodeInto(wholeDome, course->GetSkyElements().at(0).mesh.c_str());
+    wholeDome.ShadeCubeMapsAtVertices();
+    SkyElem blendedClouds;
+    LoadNodeInto(blendedClouds, course->GetSkyElements().at(1).mesh.c_str());
+    const RefPtr<Mesh> layeredUnder(domeNode->GetMesh(0)->GetMesh());
+    const RefPtr<Mesh> layeredOver(domeNode->GetMesh(1)->GetMesh());
+    const RefPtr<Mesh> layeredClouds(cloudNode->GetMesh(0)->GetMesh());
+    const RefPtr<Material> layeredMaterial(cloudNode->GetMesh(0)->GetMaterial());
+    const auto useSky = [&](bool layered) {
+        domeNode->GetMesh(0)->SetMesh(layered ? layeredUnder.Get() : wholeDome.GetMesh(0)->GetMesh());
+        domeNode->GetMesh(1)->SetMesh(layered ? layeredOver.Get() : nullptr);
+        cloudNode->GetMesh(0)->SetMesh(layered ? layeredClouds.Get() : blendedClouds.GetMesh(0)->GetMesh());
+        cloudNode->GetMesh(0)->SetMaterial(layered ? layeredMaterial.Get() : blendedClouds.GetMesh(0)->GetMaterial());
+    };
+
+    struct View {
+        const char* name;
+        Vector3 offset;  // from the grid's first place
+        float pitch;     // radians, down
+        float turn;      // radians the clouds have turned
+        bool clouds;     // the clouds fill part of the view
+    };
+    const View views[] = {
+        {"driver", Vector3(0.0f, 0.0f, 1.2f), 0.0f, 0.0f, true},
+        {"up", Vector3(0.0f, 0.0f, 1.2f), -0.3f, 0.0f, true},
+        {"tour", Vector3(0.0f, 0.0f, 11.0f), 0.35f, 0.0f, false},
+        {"turned", Vector3(0.0f, 0.0f, 1.2f), -0.2f, 1.0f, true},
+    };
+    for (const View& view : views) {
+        SCOPED_TRACE(view.name);
+        cloudNode->SetLocalTransform(Matrix4::FromAxisAngle(Vector3(0, 0, 1), view.turn));
+        const Locator& at = FindLocator("Grid01");
+        Vector3 forward = at.transform.GetColumn(1);
+        forward.z = 0.0f;
+        forward = forward.Normalized() * std::cos(view.pitch) + Vector3(0.0f, 0.0f, -std::sin(view.pitch));
+        const Vector3 eye = at.transform.GetTranslation() + view.offset;
+        GLuint layeredFragments = 0, blendedFragments = 0;
+        useSky(true);
+        const std::vector<std::uint8_t> layered =
+            DrawFrame(eye, forward, kPi / 4.0f, width, height, query, &layeredFragments);
+        useSky(false);
+        const std::vector<std::uint8_t> blended =
+            DrawFrame(eye, forward, kPi / 4.0f, width, height, query, &blendedFragments);
+        useSky(true);
+        if (pictures) {
+            const std::string stem = std::string(pictures) + "/sky_layer_" + view.name;
+            EXPECT_TRUE(WriteRgbaPngFile((stem + "_blended.png").c_str(), width, height, blended.data()));
+            EXPECT_TRUE(WriteRgbaPngFile((stem + "_layered.png").c_str(), width, height, layered.data()));
+        }
+        int undrawn = 0, worst = 0, changed = 0;
+        for (std::size_t i = 0; i + 3 < layered.size(); i += 4) {
+            undrawn += layered[i] == 255 && layered[i + 1] == 0 && layered[i + 2] == 255;
+            int d = 0;
+            for (int c = 0; c < 3; ++c)
+                d = std::max(d, std::abs(int(layered[i + c]) - int(blended[i + c])));
+            worst = std::max(worst, d);
+            changed += d > 0;
+        }
+        EXPECT_EQ(undrawn, 0);
+        EXPECT_LE(worst, kLayerTolerance);
+        if (view.clouds)
+            EXPECT_LT(layeredFragments, blendedFragments);
+        std::printf("[ sky ] %-7s fragments: blended %u, layered %u (%.1f%% fewer); pixels changed %d, by at most %d\n",
+                    view.name, blendedFragments, layeredFragments,
+                    100.0 * (double(blendedFragments) - double(layeredFragments)) / double(blendedFragments), changed,
+                    worst);
+    }
+    gl.DeleteQueriesARB(1, &query);
+    DeclareConfigInt("graphicDetail", 1)->SetInt(2);
     EXPECT_TRUE(log.Errors().empty()) << log.All();
 }
 
