@@ -64,9 +64,11 @@ std::uint32_t PackRgba(const Color& c)
 }
 
 // A mesh's triangles (a triangle list; other primitives are not subdivided) split at the
-// midpoints of their edges, each new vertex pushed out to the mean distance of its edge's ends
-// from the dome's centre.
-void Subdivide(std::vector<Vector3>& positions, std::vector<std::uint16_t>& indices)
+// midpoints of their edges. On the sphere, each new vertex is pushed out to the mean distance of
+// its edge's ends from the dome's centre; otherwise it stays in its triangle's plane. Texture
+// coordinates, when given, are carried along.
+void Subdivide(std::vector<Vector3>& positions, std::vector<std::uint16_t>& indices, bool onSphere,
+               std::vector<Vector2>* uvs = nullptr)
 {
     std::map<std::pair<std::uint16_t, std::uint16_t>, std::uint16_t> midpoints;
     auto midpoint = [&](std::uint16_t a, std::uint16_t b) -> std::uint16_t {
@@ -78,10 +80,12 @@ void Subdivide(std::vector<Vector3>& positions, std::vector<std::uint16_t>& indi
         const Vector3 pb = positions[b];
         Vector3 m = (pa + pb) * 0.5f;
         const float length = m.Length();
-        if (length > 0.0f)
+        if (onSphere && length > 0.0f)
             m = m * ((pa.Length() + pb.Length()) * 0.5f / length);
         const auto index = static_cast<std::uint16_t>(positions.size());
         positions.push_back(m);
+        if (uvs)
+            uvs->push_back(((*uvs)[a] + (*uvs)[b]) * 0.5f);
         midpoints.emplace(key, index);
         return index;
     };
@@ -139,7 +143,7 @@ Mesh* ColouredMesh(const Mesh& mesh, const Image& cube, int subdivisions)
         // Room for the midpoints in 16-bit indices: at most one new vertex per index.
         if (positions.size() + indices.size() > 0xFFFF)
             break;
-        Subdivide(positions, indices);
+        Subdivide(positions, indices, true);
     }
     MeshBuilder builder;
     for (const Vector3& p : positions) {
@@ -586,27 +590,7 @@ Mesh* LayerMesh(const Mesh& band, const std::vector<RingColour>& rings)
     for (int level = 0; level < SkyElem::kLayerSubdivisions; ++level) {
         if (positions.size() + indices.size() > 0xFFFF)
             break;
-        std::map<std::pair<std::uint16_t, std::uint16_t>, std::uint16_t> midpoints;
-        auto midpoint = [&](std::uint16_t a, std::uint16_t b) -> std::uint16_t {
-            const auto key = std::minmax(a, b);
-            const auto found = midpoints.find(key);
-            if (found != midpoints.end())
-                return found->second;
-            const auto index = static_cast<std::uint16_t>(positions.size());
-            positions.push_back((positions[a] + positions[b]) * 0.5f);
-            uvs.push_back((uvs[a] + uvs[b]) * 0.5f);
-            midpoints.emplace(key, index);
-            return index;
-        };
-        std::vector<std::uint16_t> finer;
-        finer.reserve(indices.size() * 4);
-        for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
-            const std::uint16_t a = indices[i], b = indices[i + 1], c = indices[i + 2];
-            const std::uint16_t ab = midpoint(a, b), bc = midpoint(b, c), ca = midpoint(c, a);
-            const std::uint16_t triangles[12] = {a, ab, ca, ab, b, bc, ca, bc, c, ab, bc, ca};
-            finer.insert(finer.end(), triangles, triangles + 12);
-        }
-        indices.swap(finer);
+        Subdivide(positions, indices, false, &uvs);
     }
     MeshBuilder builder;
     for (std::size_t v = 0; v < positions.size(); ++v) {
