@@ -10,6 +10,10 @@
 // gl_calls (every GL call the interface's code makes), draws (glDrawArrays and glBegin) and
 // quads (those the batch took).
 //
+// BM_DashboardGpu/2 and /0: both dials of the standard dashboard drawn where the race shows them,
+// built at "graphicDetail" 2 (each scale's whole square) and 0 (the scale's tiles that show).
+// Counters: finish_us (draw to the end of glFinish) and pixels (GL_SAMPLES_PASSED of the draw).
+//
 // BM_RoomMirrorGpu: one room mirror draw as the race makes it: the sample car's mirror glass and
 // frame, the first course's mirror meshes (by "roomMirrorDetail", default 1), eleven cars (the
 // sample car's body) on the grid behind the eye at the "Grid01" locator, looking back. Counters as
@@ -27,6 +31,8 @@
 #include "core/IdCatalog.h"
 #include "core/ResourceManager.h"
 #include "course/Course.h"
+#include "core/OptionCatalogue.h"
+#include "game/Dashboard.h"
 #include "game/RaceRoomMirror.h"
 #include "game/RoomMirror.h"
 #include "render/Camera.h"
@@ -274,6 +280,70 @@ void BM_RoomMirrorGpu(benchmark::State& state)
     body->Release();
 }
 BENCHMARK(BM_RoomMirrorGpu)->Unit(benchmark::kMicrosecond);
+
+void BM_DashboardGpu(benchmark::State& state)
+{
+    Shared* shared = Prepare();
+    DataNode* node = GetDataRoot() ? GetDataRoot()->FindPath("dashboard.dashboard01") : nullptr;
+    if (!shared || !node) {
+        state.SkipWithError("no GL device or no dashboard data");
+        return;
+    }
+    const int detail = int(state.range(0));
+    SetOption(kOptionGraphicDetail, detail);
+    Dashboard dashboard;
+    DashboardConfig config;
+    config.Load(node);
+    config.SetRanges(72.9f, 72.9f, 6900.0f, 6500.0f);
+    dashboard.Create(config);
+    SetOption(kOptionGraphicDetail, 0);
+    // Both dials at the race display's place, over the screen's lower right, blended.
+    gl.Viewport(0, 0, 1024, 768);
+    gl.MatrixMode(GL_PROJECTION);
+    gl.LoadIdentity();
+    gl.Ortho(0.0, 1024.0, 0.0, 768.0, -1.0, 1.0);
+    gl.MatrixMode(GL_MODELVIEW);
+    gl.LoadIdentity();
+    gl.Translatef(504.0f, 0.0f, 0.0f);
+    gl.Enable(GL_BLEND);
+    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    dashboard.Layout(512.0f, 240.0f, 768.0f);
+    DashboardReading reading;
+    reading.hasCar = true;
+    reading.gear = 3;
+    GLuint query = 0;
+    if (shared->timerQuery)
+        gl.GenQueriesARB(1, &query);
+    double covered = 0.0;
+    std::uint64_t frames = 0;
+    DrawTimer timer(false);
+    for (auto _ : state) {
+        reading.speed = float(frames % 70);
+        reading.engineSpeed = float(frames % 700);
+        dashboard.SetReadings(reading);
+        timer.Time([&] {
+            if (query)
+                gl.BeginQueryARB(GL_SAMPLES_PASSED_ARB, query);
+            dashboard.Draw();
+            if (query)
+                gl.EndQueryARB(GL_SAMPLES_PASSED_ARB);
+        });
+        if (query) {
+            GLuint samples = 0;
+            gl.GetQueryObjectuivARB(query, kQueryResult, &samples);
+            covered += double(samples);
+        }
+        ++frames;
+    }
+    timer.Report(state);
+    state.counters["pixels"] = frames ? covered / double(frames) : 0.0;
+    if (query)
+        gl.DeleteQueriesARB(1, &query);
+    gl.Disable(GL_BLEND);
+    gl.LoadIdentity();
+    dashboard.ReleaseTextures();
+}
+BENCHMARK(BM_DashboardGpu)->Arg(2)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -9,12 +9,15 @@
 #include "core/Log.h"
 #include "core/MathUtil.h"
 #include "core/Matrix.h"
+#include "core/OptionCatalogue.h"
 #include "core/ResourceManager.h"
 #include "device/RenderTarget.h"
 #include "game/RaceSim.h"
 #include "platform/Gl.h"
 #include "render/Material.h"
 #include "render/MaterialCache.h"
+#include "render/Mesh.h"
+#include "render/MeshBuilder.h"
 #include "render/Node.h"
 #include "render/NodeFileLoad.h"
 #include "render/RenderDevice.h"
@@ -478,11 +481,104 @@ RefPtr<Material> Dashboard::MakeScaleMaterial(Texture* texture)
     return material;
 }
 
+std::vector<std::array<int, 4>> Dashboard::VisibleScaleRuns(const std::uint8_t* alpha, int size, int tile)
+{
+    std::vector<std::array<int, 4>> runs;
+    if (!alpha || size <= 0 || tile <= 0 || size % tile != 0)
+        return runs;
+    const int tiles = size / tile;
+    for (int ty = 0; ty < tiles; ++ty) {
+        int start = -1;
+        for (int tx = 0; tx <= tiles; ++tx) {
+            bool shows = false;
+            if (tx < tiles) {
+                // The tile and the texels round it that bilinear filtering reads with it.
+                const int x0 = std::max(tx * tile - 1, 0), x1 = std::min((tx + 1) * tile + 1, size);
+                const int y0 = std::max(ty * tile - 1, 0), y1 = std::min((ty + 1) * tile + 1, size);
+                for (int y = y0; y < y1 && !shows; ++y)
+                    for (int x = x0; x < x1 && !shows; ++x)
+                        shows = alpha[std::size_t(y) * std::size_t(size) + std::size_t(x)] != 0;
+            }
+            if (shows && start < 0)
+                start = tx;
+            if (!shows && start >= 0) {
+                runs.push_back({start, ty, tx, ty + 1});
+                start = -1;
+            }
+        }
+    }
+    return runs;
+}
+
+namespace {
+
+// The scale's tiles, in texels: small enough to follow the ring of marks, big enough to keep
+// the quads few.
+constexpr int kScaleTile = 16;
+// "graphicDetail" from which the scale's whole quad is drawn, clear texels and all.
+constexpr int kWholeScaleDetail = 2;
+
+// The unit quad of the scale (-1 to 1, texture 0 to 1) cut down to the runs of tiles that show;
+// null when the texture's texels cannot be read or none shows (the caller draws the whole quad).
+RefPtr<Mesh> MakeVisibleScaleMesh(Texture* texture, int size)
+{
+    if (!gl.GetTexImage || !texture || texture->GetGlName() == 0)
+        return nullptr;
+    std::vector<std::uint8_t> alpha(std::size_t(size) * std::size_t(size));
+    // Whatever the device's cache holds bound stays bound.
+    GLint bound = 0, packing = 4;
+    gl.GetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    gl.GetIntegerv(GL_PACK_ALIGNMENT, &packing);
+    for (int i = 0; i < 8 && gl.GetError() != GL_NO_ERROR; ++i) {
+    }
+    gl.BindTexture(GL_TEXTURE_2D, texture->GetGlName());
+    gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl.GetTexImage(GL_TEXTURE_2D, 0, GL_ALPHA, GL_UNSIGNED_BYTE, alpha.data());
+    const bool read = gl.GetError() == GL_NO_ERROR;
+    gl.PixelStorei(GL_PACK_ALIGNMENT, packing);
+    gl.BindTexture(GL_TEXTURE_2D, GLuint(bound));
+    if (!read)
+        return nullptr;
+    const std::vector<std::array<int, 4>> runs = Dashboard::VisibleScaleRuns(alpha.data(), size, kScaleTile);
+    const float step = float(kScaleTile) / float(size);   // texture units a tile
+    MeshBuilder builder;
+    builder.SetNormal(Vector3(0, 0, 1));
+    builder.SetTexCoord(0, 0);
+    for (const std::array<int, 4>& run : runs) {
+        const float u0 = float(run[0]) * step, v0 = float(run[1]) * step;
+        const float u1 = float(run[2]) * step, v1 = float(run[3]) * step;
+        // Wound as the unit quad is: upper right, upper left, lower left, lower right.
+        const float corners[4][2] = {{u1, v1}, {u0, v1}, {u0, v0}, {u1, v0}};
+        for (const auto& c : corners) {
+            builder.SetTexCoord(c[0], c[1]);
+            builder.AddVertex(c[0] * 2.0f - 1.0f, c[1] * 2.0f - 1.0f, 0.0f);
+        }
+    }
+    RefPtr<Mesh> mesh = RefPtr<Mesh>::Adopt(new Mesh);
+    if (runs.empty() || !builder.Build(*mesh, kPrimitiveQuads))
+        return nullptr;
+    return mesh;
+}
+
+}  // namespace
+
 void Dashboard::MakeScaleQuad(Gauge& gauge, Texture* texture)
 {
     RefPtr<Material> material = MakeScaleMaterial(texture);
+    // Below the highest detail only the scale's marks are filled: the cut quads interpolate
+    // their texture coordinates a hair differently, a step of one in a few pixels' colours.
+    RefPtr<Mesh> visible;
+    if (GetOption(kOptionGraphicDetail) < kWholeScaleDetail)
+        visible = MakeVisibleScaleMesh(texture, kScaleSize);
     texture->Release();
-    if (Node* quad = gRenderDevice->CreateQuadNode(material.Get())) {
+    Node* quad = nullptr;
+    if (visible) {
+        quad = new Node;
+        quad->AddMesh(visible.Get(), material.Get());
+    } else {
+        quad = gRenderDevice->CreateQuadNode(material.Get());
+    }
+    if (quad) {
         const BoundingBox& d = gauge.dial;
         Matrix4 m = Matrix4::Scaling(Vector3(0.5f * d.SizeX(), 0.5f * d.SizeY(), 1.0f));
         m = Matrix4::MultiplyAffine(Matrix4::Translation(d.Center()), m);

@@ -24,6 +24,7 @@
 #include "core/RefPtr.h"
 #include "ui/Widget.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -152,6 +153,12 @@ public:
     static void SpeedDigits(float kmh, char (&out)[4]);
     // The gear's glyph: 'R' for 0, '1'..'9', 'D' for a negative gear or no car; 0 (nothing) above 9.
     static char GearGlyph(int gear, bool hasCar);
+    // The parts of a scale's picture (size x size alpha bytes, rows from the bottom) that show:
+    // the picture cut into tiles of tile x tile texels, each row of tiles into runs of tiles
+    // where a texel with alpha, or one beside them (the filter reaches a texel further), lies.
+    // Each run is {x0, y0, x1, y1} in tiles, x1 and y1 past the end. Drawing only these leaves
+    // every pixel as the whole picture left it: the rest blends nothing.
+    static std::vector<std::array<int, 4>> VisibleScaleRuns(const std::uint8_t* alpha, int size, int tile);
     // Where a scale's label goes: from the dial's centre towards its mark, as close to the mark as
     // twentieths of that distance allow without touching the mark's square; the dial's centre
     // when every step touches. Rectangles are {x0, y0, x1, y1}; the label's is centred on centre.
@@ -198,7 +205,8 @@ private:
     int CountScaleMarks(const Gauge& gauge) const;
     // The material that shows a scale's picture ("dashboardGuage.tex" for the time of its load).
     static RefPtr<Material> MakeScaleMaterial(Texture* texture);
-    // The scale's picture on a quad over the dial; takes over one reference to texture.
+    // The scale's picture over the dial, on the quads of it that show (the whole quad when its
+    // texels cannot be read); takes over one reference to texture.
     void MakeScaleQuad(Gauge& gauge, Texture* texture);
     void DrawScaleMarks(Gauge& gauge, Node* primary);
     void DrawMark(Gauge& gauge, Node* marker, Node* const* digits, float value, const float colour[4]);

@@ -290,6 +290,29 @@ bool CutQuad(UiVertex corners[4], bool textured, const float box[4], bool& empty
     return true;
 }
 
+// The area of a quad of four corners in drawing order (a plane polygon).
+float QuadArea(const float x[4], const float y[4])
+{
+    float twice = 0.0f;
+    for (int i = 0; i < 4; ++i) {
+        const int j = (i + 1) % 4;
+        twice += x[i] * y[j] - x[j] * y[i];
+    }
+    return std::fabs(twice) * 0.5f;
+}
+
+// The area of a quad drawn at once, taken through the current modelview (the clip's scissor
+// is not applied: drawn at once, a quad counts whole).
+float QuadAreaThrough(const float xy[8], const float* m)
+{
+    float x[4], y[4];
+    for (int i = 0; i < 4; ++i) {
+        x[i] = m[0] * xy[i * 2] + m[4] * xy[i * 2 + 1] + m[12];
+        y[i] = m[1] * xy[i * 2] + m[5] * xy[i * 2 + 1] + m[13];
+    }
+    return QuadArea(x, y);
+}
+
 // One quad at once with glBegin, in the declared state.
 void DrawQuadNow(const float xy[8], const float* uv, const float rgba[4])
 {
@@ -358,10 +381,13 @@ bool AddUiBatchQuad(const float xy[8], const float* uv, const float rgba[4], con
     const float* m = modelview ? modelview : GetUiBatchModelview();
     // Only a transform within the plane can be applied here and drawn with an identity matrix;
     // a textured quad without coordinates of its own reads the current ones.
-    if ((batch.textureUnits > 0 && !uv) || m[2] != 0.0f || m[6] != 0.0f || m[14] != 0.0f || m[3] != 0.0f || m[7] != 0.0f || m[15] != 1.0f) {
+    const bool planar = m[2] == 0.0f && m[6] == 0.0f && m[14] == 0.0f && m[3] == 0.0f && m[7] == 0.0f && m[15] == 1.0f;
+    if ((batch.textureUnits > 0 && !uv) || !planar) {
         DrawRuns();
         ApplyState(batch.textureUnits, batch.texture);
         DrawQuadNow(xy, uv, rgba);
+        if (planar)
+            batch.counts.pixels += QuadAreaThrough(xy, m);
         return true;
     }
     if (batch.vertices.size() + 4 > kMaxVertices)
@@ -387,6 +413,7 @@ bool AddUiBatchQuad(const float xy[8], const float* uv, const float rgba[4], con
             DrawRuns();
             ApplyState(batch.textureUnits, batch.texture);
             DrawQuadNow(xy, uv, rgba);
+            batch.counts.pixels += QuadAreaThrough(xy, m);
             return true;
         }
         if (empty)
@@ -426,6 +453,9 @@ bool AddUiBatchQuad(const float xy[8], const float* uv, const float rgba[4], con
     MarkCells(run, box);
     batch.quadRuns.push_back(target);
     ++batch.counts.quads;
+    const float x[4] = {corners[0].x, corners[1].x, corners[2].x, corners[3].x};
+    const float y[4] = {corners[0].y, corners[1].y, corners[2].y, corners[3].y};
+    batch.counts.pixels += QuadArea(x, y);
     return true;
 }
 

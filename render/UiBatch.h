@@ -75,10 +75,13 @@ private:
     float box[4];
 };
 
-// Statistics of the batch since it was last asked (tests and benchmarks): the quads gathered and
-// the draws that drew them.
+// Statistics of the batch since it was last asked (tests, benchmarks, the frame profile): the
+// quads gathered, the draws that drew them, and the area those quads cover (in the quads' units
+// after their modelview and clip: pixels at an interface scale of 1), overlaps counted as often
+// as they are drawn, which is what the rasteriser fills and blends.
 struct UiBatchCounts {
     long quads = 0;
     long draws = 0;
+    double pixels = 0.0;
 };
 UiBatchCounts TakeUiBatchCounts();

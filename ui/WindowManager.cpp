@@ -558,11 +558,12 @@ void WindowManager::Draw()
         if (gRenderDevice)
             gRenderDevice->ResetTextureUnits();
         clipStack.clear();
-        // The windows' quads and the draws that took them, for the profile.
+        // The windows' quads, the draws that took them and the pixels they cover, for the profile.
         if (gFrameProfiler && gFrameProfiler->IsEnabled()) {
             const UiBatchCounts counts = TakeUiBatchCounts();
             gFrameProfiler->AddValue("UiBatch: quads", 1, float(counts.quads));
             gFrameProfiler->AddValue("UiBatch: draws", 1, float(counts.draws));
+            gFrameProfiler->AddValue("UiBatch: pixels", 1, float(counts.pixels));
         }
     }
 

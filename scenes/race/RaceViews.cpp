@@ -26,6 +26,7 @@
 #include "ui/WindowManager.h"
 #include "world/Entity.h"
 #include "render/Texture.h"
+#include "render/UiBatch.h"
 #include "world/EnvironmentMap.h"
 #include "world/SceneEnv.h"
 
@@ -311,6 +312,9 @@ void RacingScene::DrawNameTags()
     const float right = float(virtualScreen[2]);
     const float bottom = float(virtualScreen[3]);
     const int teams = room->GetTeamCount();
+    // The tags' glyphs go to GL together, a draw a glyph page rather than a set-up and a draw
+    // a tag, in the GL state they were always drawn in.
+    BeginUiBatch();
     for (const NameTagEntry& entry : tagEntries) {
         if (tagStates[std::size_t(entry.user)].state != kNameTagShown)
             continue;
@@ -323,6 +327,7 @@ void RacingScene::DrawNameTags()
         const RoomSlot& seat = slots[entry.user];
         nameFont->DrawText(x + 4.0f, y + nameFont->GetDescender(), seat.name, int(seat.NameLength()), colour);
     }
+    EndUiBatch();
 }
 
 bool RacingScene::OnMouse(const InputEvent& event)

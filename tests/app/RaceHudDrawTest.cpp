@@ -15,6 +15,7 @@
 #include "tests/app/RaceSceneFixture.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/ui/UiTestSupport.h"
+#include "ui/KeyMessage.h"
 #include "ui/WindowManager.h"
 #include "render/RenderDevice.h"
 
@@ -144,6 +145,63 @@ TEST_F(RaceHudDrawTest, TheMapsCarNumberIsOutlined)
     EXPECT_LT(white.x0, black.x0) << "white left of the number";
     EXPECT_GT(white.x1, black.x1) << "white right of it";
     EXPECT_GT(white.y1, black.y1) << "white above it";
+}
+
+// The other racers' name tags over their cars: a car ahead has its tag, drawn with the frame's other interface quads in a batch of its own (one draw for its
+// glyphs), and stepping the tags off (the back-quote key, twice) takes exactly those pixels
+// away, above the car and nowhere else.
+TEST_F(RaceHudDrawTest, TheNameTagOfTheCarAheadIsDrawnInOneBatchedDraw)
+{
+    RacingScene* race = EnterRacing();
+    ASSERT_NE(race, nullptr);
+    KeyMessage backQuote;
+    backQuote.message = kWmKeyDown;
+    backQuote.wParam = kVkOem3;
+    const auto frame = [&](UiBatchCounts& counts) {
+        TakeUiBatchCounts();
+        race->Draw();
+        counts = TakeUiBatchCounts();
+        std::vector<std::uint8_t> rgba;
+        EXPECT_TRUE(ReadFramebufferRgba(0, 0, 1024, 768, rgba));
+        return rgba;
+    };
+    // The computer's cars drive off while the player's stands: in a few seconds one is ahead
+    // in view, and the frame has more quads than the same frame without tags.
+    bool seen = false;
+    for (int tries = 0; tries < 40 && !seen; ++tries) {
+        for (int i = 0; i < 10; ++i)
+            Step();
+        UiBatchCounts tagged, plain;
+        race->Draw();
+        const std::vector<std::uint8_t> with = frame(tagged);
+        race->OnKey(backQuote);
+        race->OnKey(backQuote);
+        ASSERT_EQ(race->GetNameTagMode(), 2);
+        const std::vector<std::uint8_t> without = frame(plain);
+        race->OnKey(backQuote);
+        ASSERT_EQ(race->GetNameTagMode(), 0);
+        if (tagged.quads == plain.quads)
+            continue;
+        seen = true;
+        // The glyphs of the names took one draw.
+        EXPECT_EQ(tagged.draws, plain.draws + 1);
+        EXPECT_GT(tagged.quads, plain.quads + 2);
+        // The pixels the tags changed: a name's box, over the world above the cars' middle.
+        int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1, changed = 0;
+        for (int y = 0; y < 768; ++y)
+            for (int x = 0; x < 1024; ++x) {
+                const std::size_t at = std::size_t(y * 1024 + x) * 4;
+                if (with[at] != without[at] || with[at + 1] != without[at + 1] || with[at + 2] != without[at + 2]) {
+                    ++changed;
+                    x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+                }
+            }
+        std::printf("name tag pixels: %d in (%d, %d)-(%d, %d)\n", changed, x0, y0, x1, y1);
+        EXPECT_GT(changed, 20);
+        EXPECT_LT(x1 - x0, 400);
+        EXPECT_LT(y1 - y0, 60);
+    }
+    EXPECT_TRUE(seen) << "no car saw another's tag";
 }
 
 }  // namespace

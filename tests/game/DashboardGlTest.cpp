@@ -6,6 +6,7 @@
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "core/MathUtil.h"
+#include "core/OptionCatalogue.h"
 #include "game/Dashboard.h"
 #include "device/Screenshot.h"
 #include "platform/Gl.h"
@@ -18,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -61,7 +64,9 @@ protected:
         dashboard.Create(config);
     }
 
-    void DrawAt(float kmh)
+    // Draws the dials at a speed over a clear picture; samples, when given, receives the pixels
+    // the dials' draws covered (blended or not).
+    void DrawAt(float kmh, unsigned* samples = nullptr)
     {
         gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -71,7 +76,19 @@ protected:
         reading.gear = 3;
         dashboard.SetReadings(reading);
         dashboard.Layout(kArea, kArea, kScreen);
+        GLuint query = 0;
+        if (samples && LoadGlOcclusionQueryEntryPoints()) {
+            gl.GenQueriesARB(1, &query);
+            gl.BeginQueryARB(GL_SAMPLES_PASSED_ARB, query);
+        }
         dashboard.Draw();
+        if (query) {
+            gl.EndQueryARB(GL_SAMPLES_PASSED_ARB);
+            GLuint covered = 0;
+            gl.GetQueryObjectuivARB(query, GL_QUERY_RESULT_ARB, &covered);
+            gl.DeleteQueriesARB(1, &query);
+            *samples = covered;
+        }
         gl.Finish();
         if (const char* dump = std::getenv("DASHBOARD_TEST_PICTURE")) {
             std::vector<std::uint8_t> rgba(std::size_t(kArea * kArea * 4));
@@ -180,6 +197,54 @@ TEST_F(DashboardGlTest, EachScaleIsRenderedOnceAndServesTheNextDashboardOfItsKin
     EXPECT_GT(mark[0], 180) << int(mark[0]) << " " << int(mark[1]) << " " << int(mark[2]);
     EXPECT_GT(mark[1], 180);
     EXPECT_GT(mark[2], 180);
+}
+
+// Below the highest detail the scale's picture is filled only where its marks and labels are:
+// far fewer pixels, and the same picture but for a step of one in a few pixels' colours, where
+// the cut quads' texture coordinates round otherwise. At the highest detail the whole quad.
+TEST_F(DashboardGlTest, BelowTheHighestDetailTheScaleFillsOnlyWhereItsMarksAre)
+{
+    struct Shot {
+        unsigned samples = 0;
+        std::vector<std::uint8_t> rgba;
+    };
+    const auto shoot = [&](int detail) {
+        SetOption(kOptionGraphicDetail, detail);
+        Build("dashboard01", true);
+        Shot shot;
+        DrawAt(0.3f * dashboard.Speedometer().maxValue, &shot.samples);
+        EXPECT_TRUE(ReadFramebufferRgba(0, 0, int(kArea), int(kArea), shot.rgba));
+        return shot;
+    };
+    if (!LoadGlOcclusionQueryEntryPoints())
+        GTEST_SKIP() << "no occlusion query";
+    // Blended as the window manager draws the head-up display.
+    gl.Enable(GL_BLEND);
+    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    const Shot whole = shoot(2);
+    const Shot cut = shoot(0);
+    const Shot middle = shoot(1);
+    gl.Disable(GL_BLEND);
+    SetOption(kOptionGraphicDetail, 1);
+    ASSERT_EQ(whole.rgba.size(), cut.rgba.size());
+    // The dial fills about a third of the area's pixels; its scale about as many again.
+    std::printf("dial pixels covered: whole scale %u, cut %u\n", whole.samples, cut.samples);
+    EXPECT_GT(whole.samples, unsigned(kArea * kArea * 0.4f));
+    EXPECT_LT(cut.samples, whole.samples - unsigned(kArea * kArea * 0.12f));
+    EXPECT_EQ(middle.samples, cut.samples);
+    int changed = 0, most = 0;
+    for (std::size_t i = 0; i < whole.rgba.size(); i += 4) {
+        int step = 0;
+        for (std::size_t c = 0; c < 3; ++c)
+            step = std::max(step, std::abs(int(whole.rgba[i + c]) - int(cut.rgba[i + c])));
+        changed += step > 0 ? 1 : 0;
+        most = std::max(most, step);
+    }
+    EXPECT_LE(most, 1);
+    EXPECT_LT(changed, int(kArea * kArea) / 200) << "pixels changed";
+    // The marks still show where they did: the 0 mark white at the start of the arc.
+    const std::vector<std::uint8_t> mark = Along(0.0f, 0.95f);
+    EXPECT_GT(mark[0], 180);
 }
 
 // Above the red line the tachometer's lamp blinks; the sports dashboard's tachometer stands left

@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -341,6 +343,44 @@ TEST(RaceHudTest, TyreIconsBlendTowardsTheNextWearStage)
         for (int i = 0; i < 4; ++i)
             EXPECT_NEAR(colour[i], c.expected[i], 1e-5f) << c.stage << " " << c.wear << " " << i;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The runs of a scale's picture that show: tiles of 4 texels over a picture of 16, each case a
+// few texels with alpha; a tile shows when a texel of its own, or one beside its edge, has alpha.
+TEST(DashboardTest, TheScaleShowsOnlyTheTilesRoundItsTexels)
+{
+    constexpr int kSize = 16, kTile = 4;
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> texels;   // x, y with alpha
+        std::vector<std::array<int, 4>> runs;
+    };
+    const Case cases[] = {
+        {"clear", {}, {}},
+        {"inside a tile", {{5, 9}}, {{1, 2, 2, 3}}},
+        {"on a tile's right edge: the next tile reads it too", {{7, 9}}, {{1, 2, 3, 3}}},
+        {"on a tile's top edge: the tile above reads it too", {{5, 11}}, {{1, 2, 2, 3}, {1, 3, 2, 4}}},
+        {"in a corner", {{0, 0}}, {{0, 0, 1, 1}}},
+        {"two apart in a row: two runs", {{1, 1}, {13, 1}}, {{0, 0, 1, 1}, {3, 0, 4, 1}}},
+        {"a full row of tiles", {{1, 6}, {5, 6}, {9, 6}, {13, 6}}, {{0, 1, 4, 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> alpha(kSize * kSize, 0);
+        for (const auto& [x, y] : c.texels)
+            alpha[std::size_t(y * kSize + x)] = 1;
+        EXPECT_EQ(Dashboard::VisibleScaleRuns(alpha.data(), kSize, kTile), c.runs);
+    }
+    // Sizes that do not make whole tiles, and no picture, show nothing.
+    std::vector<std::uint8_t> full(kSize * kSize, 255);
+    EXPECT_TRUE(Dashboard::VisibleScaleRuns(full.data(), kSize, 5).empty());
+    EXPECT_TRUE(Dashboard::VisibleScaleRuns(full.data(), kSize, 0).empty());
+    EXPECT_TRUE(Dashboard::VisibleScaleRuns(nullptr, kSize, kTile).empty());
+    EXPECT_EQ(Dashboard::VisibleScaleRuns(full.data(), kSize, kTile).size(), 4u);
 }
 
 }  // namespace

@@ -327,3 +327,42 @@ TEST_F(UiBatchLabelGlTest, ALabelThatChangesShowsTheChangeInTheNextFrame)
 }
 
 }  // namespace
+
+// The pixels the batch counts are the area its quads cover after their modelview and clip: what
+// the rasteriser fills for them.
+TEST_F(UiBatchGlTest, TheBatchCountsThePixelsItsQuadsCover)
+{
+    const float quad[8] = {0, 0, 40, 0, 40, 20, 0, 20};   // 40 x 20
+    const float white[4] = {1, 1, 1, 1};
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float doubled[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 10, 10, 0, 1};
+    // Turned by 30 degrees about z: the area stays.
+    const float c = 0.8660254f, s = 0.5f;
+    const float turned[16] = {c, s, 0, 0, -s, c, 0, 0, 0, 0, 1, 0, 100, 50, 0, 1};
+    const float half[4] = {0, 0, 20, 100};
+    const float away[4] = {200, 200, 250, 250};
+    struct Case {
+        const char* name;
+        const float* modelview;
+        const float* clip;
+        double pixels;
+    };
+    const Case cases[] = {
+        {"as it is", identity, nullptr, 800.0},
+        {"scaled twice", doubled, nullptr, 3200.0},
+        {"turned", turned, nullptr, 800.0},
+        {"half inside its clip", identity, half, 400.0},
+        {"outside its clip", identity, away, 0.0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TakeUiBatchCounts();
+        BeginUiBatch();
+        SetUiBatchClip(k.clip);
+        ASSERT_TRUE(SetUiBatchState(0, 0));
+        ASSERT_TRUE(AddUiBatchQuad(quad, nullptr, white, k.modelview));
+        SetUiBatchClip(nullptr);
+        EndUiBatch();
+        EXPECT_NEAR(TakeUiBatchCounts().pixels, k.pixels, 0.01);
+    }
+}
