@@ -120,7 +120,9 @@ public:
     bool CreateForSimulation(const CarDataSet& data);
     // Gives back everything Load and CreateForSimulation made; the car may be loaded again.
     void Unload();
-    // Copies one part texture into the car texture at the part's place in the texture layout.
+    // Copies one part texture into the car's picture at the part's place in the texture layout,
+    // while Load composes it: once the picture is uploaded it is let go, and a later call is
+    // refused with a log line.
     bool ApplyPartTexture(int partType, const char* textureFile);
     // Paints the "body" materials of node's own meshes (a 0 alpha or value leaves that part).
     static void ApplyPaint(Node* node, const Vector4& diffuse, const Vector4& specular, float reflect, float shininess);
@@ -133,9 +135,6 @@ public:
     // The race number of the car at a grid place (0 the pole): the place counted from 1, none
     // past the number plate's last number.
     static int RaceNumberOfGridPlace(int place) { return place >= 0 && place + 1 < kRaceNumbers ? place + 1 : -1; }
-    // Paints the car data's "carDecal" entries into the car texture (Load does it before upload);
-    // the number of decals painted.
-    int BlendCarDecals() { return BlendDecals(true, true); }
 
     // ---- Parts ----
 
@@ -268,7 +267,6 @@ public:
     HeadLightNode* GetGhostHeadLight() const { return ghostHeadLight.Get(); }
     TailLightNode* GetGhostTailLight() const { return ghostTailLight.Get(); }
     Texture* GetTexture() const { return texture.Get(); }
-    Image* GetImage() const { return image.Get(); }
     ToyChain* GetToy() const { return toy.get(); }
     CarParticles* GetParticles() const { return particles.get(); }
     SkidMarks* GetSkidMarks(int i) const { return skidMarks[i].Get(); }
@@ -362,7 +360,7 @@ private:
     Entity* entity = nullptr;                     // not owned
     RefPtr<Node> rootNode;
     RefPtr<Texture> texture;
-    RefPtr<Image> image;
+    RefPtr<Image> image;                          // the picture while Load composes it; null after upload
     RefPtr<Node> entityNode;
     std::unique_ptr<CarPhysicsParams> params;
     std::unique_ptr<ClientSimulator> simulator;   // null until placed

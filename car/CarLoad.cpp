@@ -228,6 +228,11 @@ Node* Car::LoadPartNode(const FixedPath& mesh, bool caster)
 
 bool Car::ApplyPartTexture(int partType, const char* textureFile)
 {
+    if (!image) {
+        const char* typeName = PartTypeName(partType);
+        LogError("Car: the picture of %s is uploaded already; part=%s", name.c_str(), typeName ? typeName : "unknown");
+        return false;
+    }
     PicturePart place;
     if (!PlacePartPicture(partType, textureFile, place))
         return false;
@@ -546,6 +551,7 @@ bool Car::Load(const CarDataSet& data, bool mipmaps)
         // The car texture is not made; no node file loaded later may bind it.
         if (gRenderDevice)
             gRenderDevice->RegisterTexture(dynamicTexture, nullptr);
+        image = nullptr;
         return false;
     }
 
@@ -564,6 +570,9 @@ bool Car::Load(const CarDataSet& data, bool mipmaps)
         image->ClearMipFilter();
     }
     texture->SetImage(image->name.c_str(), &image->info, false);
+    // The texture holds the picture from here on; the copy with its mip chain would only sit in
+    // memory, once per car of the race.
+    image = nullptr;
     if (gRenderDevice)
         gRenderDevice->RegisterTexture(dynamicTexture, nullptr);
 

@@ -175,6 +175,8 @@ bool ExtractLapLine(const ReplayData& replay, int lap, ReferenceLine& line)
         return false;
     }
     FinishDirections(line);
+    // The line is kept for the whole race: the room its growth left over goes back.
+    line.shrink_to_fit();
     return true;
 }
 
@@ -191,6 +193,7 @@ std::size_t ExtractBaseLine(const ReplayData& replay, ReferenceLine& line)
         return true;
     });
     FinishDirections(line);
+    line.shrink_to_fit();
     return pitLapIndex;
 }
 

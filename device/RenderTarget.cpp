@@ -185,10 +185,13 @@ RenderTarget* RenderTarget::Make(int width, int height, bool cube, unsigned colo
     gl.BindTexture(textureTarget, target->textureName);
     SetColourSampling(textureTarget);
     if (cube) {
-        for (int w = width, h = height, level = 0; w > 0 && h >= 1; w /= 2, h /= 2, ++level)
-            for (int face = 0; face < 6; ++face)
-                gl.TexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, level, GL_RGBA8, w, h, 0, GL_RGBA,
-                              GL_UNSIGNED_BYTE, nullptr);
+        // Faces are drawn at level 0 and sampled linearly from it: a mip chain below would be a
+        // third more storage nothing writes or reads. The chain ends at level 0, so the cube
+        // stays complete under any filter a material sets.
+        for (int face = 0; face < 6; ++face)
+            gl.TexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GL_RGBA8, width, height, 0, GL_RGBA,
+                          GL_UNSIGNED_BYTE, nullptr);
+        gl.TexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LEVEL, 0);
     } else {
         gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_FLOAT, nullptr);
     }

@@ -26,6 +26,7 @@
 #include "render/Camera.h"
 #include "render/RenderQueue.h"
 #include "tests/render/RenderTestSupport.h"
+#include "CarPictureReadBack.h"
 #include "tools/coursegen/VrtWriter.h"
 #include "car/ClientSimulator.h"
 #include "tools/carsupport/FlatRoad.h"
@@ -183,8 +184,8 @@ TEST_F(CarLoadGlTest, TheSampleCarLoadsAndIsMeasured)
     for (int i = 0; i < 4; ++i)
         EXPECT_NEAR(p.tire[i].radius, 0.3f, 1e-3f) << i;
     EXPECT_EQ(car.rating, 228);
-    ASSERT_NE(car.GetImage(), nullptr);
-    EXPECT_EQ(car.GetImage()->info.width, 256);
+    ASSERT_NE(car.GetTexture(), nullptr);
+    EXPECT_EQ(car.GetTexture()->GetWidth(), 256);
     EXPECT_NE(car.GetBodyNode(), nullptr);
     EXPECT_EQ(car.FindPartNode("body"), car.GetBodyNode());
     for (int i = 0; i < 4; ++i)
@@ -195,14 +196,12 @@ TEST_F(CarLoadGlTest, TheSampleCarLoadsAndIsMeasured)
     ASSERT_NE(car.GetTintCopy(), nullptr);
 
     // Loaded twice and given back: nothing is left, and nobody but the test holds the car's
-    // texture or picture any more.
+    // texture any more.
     ASSERT_TRUE(car.Load(data->installed, true));
     const RefPtr<Texture> texture(car.GetTexture());
-    const RefPtr<Image> image(car.GetImage());
     ASSERT_NE(texture.Get(), nullptr);
     car.Unload();
     EXPECT_EQ(texture->RefCount(), 1);
-    EXPECT_EQ(image->RefCount(), 1);
     EXPECT_EQ(car.GetTexture(), nullptr);
     EXPECT_EQ(car.GetParams(), nullptr);
     EXPECT_EQ(car.GetBodyNode(), nullptr);
@@ -243,42 +242,66 @@ TEST_F(CarLoadGlTest, WithoutAClutchTheLoadIsRefusedAndTheRatingKept)
     car.Unload();
 }
 
-TEST_F(CarLoadGlTest, PartTexturesAreCopiedIntoTheCarTextureAtTheirPlace)
+TEST_F(CarLoadGlTest, PartTexturesArePaintedIntoTheCarTextureAtTheirPlace)
 {
     auto data = Data();
-    Car car;
-    ASSERT_TRUE(car.Load(data->installed, false));
-    const Image& image = *car.GetImage();
-    ASSERT_EQ(image.info.width, 256);
-    ASSERT_EQ(image.info.format, IF_RGBA);
-
+    CarDataSet& d = data->installed;
     // Off the grid: logged, lowered onto it and copied at (0, 0), 64 x 64.
+    d.muffler.valid = 1;
+    d.muffler.mesh.Set("LoadTest/tyre.vrt");
+    d.muffler.texture.Set("LoadTest/red64.tex");
+    // A picture of the wrong size: logged and resized to its place.
+    d.headlight.texture.Set("LoadTest/red32.tex");
+    // Past the picture: refused, nothing written.
+    d.taillight.texture.Set("LoadTest/red64.tex");
     LogCapture log;
-    EXPECT_TRUE(car.ApplyPartTexture(kPartMuffler, "LoadTest/red64.tex"));
+    Car car;
+    ASSERT_TRUE(car.Load(d, false)) << log.All();
     EXPECT_TRUE(log.Has("Texture layout for part 'muffler' (2,0,66,64) must be on 4x4 grid")) << log.All();
+    EXPECT_TRUE(log.Has("Texture size for part 'headlight' (32,32) does not match layout (64,64)")) << log.All();
+    EXPECT_TRUE(log.Has("Texture layout for part 'taillight' (0,200,64,300) lies outside the car texture (256,256)"))
+        << log.All();
+
+    Image image;
+    ReadCarPicture(car, image);
+    ASSERT_EQ(image.info.width, 256);
     EXPECT_EQ(LayoutPixel(image, 0, 0), kRed);
     EXPECT_EQ(LayoutPixel(image, 63, 63), kRed);
-    EXPECT_EQ(LayoutPixel(image, 64, 10), kGrey);
+    EXPECT_EQ(LayoutPixel(image, 64, 10), kRed);
     EXPECT_EQ(LayoutPixel(image, 10, 64), kGrey);
-
-    // A picture of the wrong size: logged and resized to its place.
-    EXPECT_TRUE(car.ApplyPartTexture(kPartHeadlight, "LoadTest/red32.tex"));
-    EXPECT_TRUE(log.Has("Texture size for part 'headlight' (32,32) does not match layout (64,64)")) << log.All();
     EXPECT_EQ(LayoutPixel(image, 64, 0), kRed);
     EXPECT_EQ(LayoutPixel(image, 127, 63), kRed);
     EXPECT_EQ(LayoutPixel(image, 128, 10), kGrey);
-
-    // Past the picture: refused, nothing written.
-    EXPECT_FALSE(car.ApplyPartTexture(kPartTaillight, "LoadTest/red64.tex"));
-    EXPECT_TRUE(log.Has("Texture layout for part 'taillight' (0,200,64,300) lies outside the car texture (256,256)"))
-        << log.All();
     EXPECT_EQ(LayoutPixel(image, 10, 210), kGrey);
     EXPECT_EQ(LayoutPixel(image, 10, 255), kGrey);
 
-    // Parts the layout does not place, and no file at all.
-    EXPECT_FALSE(car.ApplyPartTexture(kPartMirror, "LoadTest/red64.tex"));
-    EXPECT_TRUE(log.Has("Texture layout 'car.sample' is missing part 'mirror'")) << log.All();
-    EXPECT_FALSE(car.ApplyPartTexture(kPartMuffler, ""));
+    // Once uploaded the picture is let go: a part painted later is refused, the texture untouched.
+    log.Clear();
+    EXPECT_FALSE(car.ApplyPartTexture(kPartMuffler, "LoadTest/red64.tex"));
+    EXPECT_TRUE(log.Has("Car: the picture of sample is uploaded already; part=muffler")) << log.All();
+    Image after;
+    ReadCarPicture(car, after);
+    EXPECT_EQ(std::memcmp(after.GetLevelData(0), image.GetLevelData(0), image.info.GetDataSize()), 0);
+}
+
+TEST_F(CarLoadGlTest, PartsTheLayoutDoesNotPlaceOrWithoutAFileAreRefused)
+{
+    auto data = Data();
+    CarDataSet& d = data->installed;
+    d.mirror.valid = 1;
+    d.mirror.mesh.Set("LoadTest/tyre.vrt");
+    d.mirror.texture.Set("LoadTest/red64.tex");
+    d.muffler.valid = 1;
+    d.muffler.mesh.Set("LoadTest/tyre.vrt");
+    d.muffler.texture.Set("");
+    LogCapture log;
+    Car car;
+    ASSERT_TRUE(car.Load(d, false)) << log.All();
+    EXPECT_TRUE(log.Contains("is missing part 'mirror'")) << log.All();
+    EXPECT_TRUE(log.Has("No texture for part muffler")) << log.All();
+    Image image;
+    ReadCarPicture(car, image);
+    EXPECT_EQ(LayoutPixel(image, 10, 10), kGrey);
 }
 
 TEST_F(CarLoadGlTest, GhostOpacityReusesTheCopysMaterials)

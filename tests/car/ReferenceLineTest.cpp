@@ -208,6 +208,8 @@ TEST(ReferenceLineExtractTest, ALapClosesWithinFiveMetresAheadOfItsStart)
         length += Vector3::Distance(line[i].Position(), line[i + 1].Position());
     EXPECT_NEAR(length, kOvalLength, 8.0f);
     EXPECT_LT(Vector3::Distance(line.back().Position(), line.front().Position()), 5.0f + 3.1f);
+    // Kept through the race, the line holds no room beyond its points.
+    EXPECT_EQ(line.capacity(), line.size());
     // The first user's records only: a second car far away changes nothing.
     ReplayData two = ReplayOf({});
     two.info = FixtureInfo(2);

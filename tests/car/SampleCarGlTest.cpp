@@ -29,6 +29,7 @@
 #include "render/RenderQueue.h"
 #include "render/Texture.h"
 #include "tests/render/RenderTestSupport.h"
+#include "CarPictureReadBack.h"
 #include "car/looks/CarDecal.h"
 #include "car/looks/CarLights.h"
 #include "car/looks/CarWheel.h"
@@ -161,7 +162,8 @@ TEST_F(SampleCarGlTest, TheShippedSampleCarLoadsItsRealPartsWithoutALogLine)
 
     // The car texture: the body's livery band, clear where no decal is painted (no decal kinds
     // are installed here), and the lamps' lenses composed into the layout.
-    const Image& image = *car.GetImage();
+    Image image;
+    ReadCarPicture(car, image);
     ASSERT_EQ(image.info.width, 256);
     ASSERT_EQ(image.info.height, 256);
     EXPECT_EQ(TexturePixel(image, 10, 200), (Rgb{255, 255, 255}));
@@ -202,7 +204,9 @@ TEST_F(SampleCarGlTest, ItsMufflerHornAndToyLoadToo)
     const_cast<Node*>(muffler)->FindLocatorsWithPrefix("loc_boost", 9, boost);
     EXPECT_EQ(boost.size(), 2u);
     // The muffler's texture in its place of the layout.
-    const Rgb pipe = TexturePixel(*car.GetImage(), 130, 10);
+    Image picture;
+    ReadCarPicture(car, picture);
+    const Rgb pipe = TexturePixel(picture, 130, 10);
     EXPECT_GE(pipe[0], 150);
     EXPECT_NE(car.GetHornSound(), nullptr);
     ASSERT_NE(car.GetToy(), nullptr);
@@ -529,8 +533,10 @@ TEST_F(SampleCarGlTest, ItsRaceNumberAndSponsorsAreOnItsSides)
 
     // The texture: the plate's number-5 cell (column 1, second row from the bottom) stretched over
     // the doors' rectangle (112, 142)-(144, 174); the garage car's is clear there.
-    const Image& numbered = *racing.GetImage();
-    const Image& plain = *garage.GetImage();
+    Image numbered;
+    ReadCarPicture(racing, numbered);
+    Image plain;
+    ReadCarPicture(garage, plain);
     int ink = 0, face = 0;
     for (int y = 146; y < 170; ++y) {
         for (int x = 116; x < 140; ++x) {
@@ -604,14 +610,18 @@ TEST_F(SampleCarGlTest, CarsOfOneModelDifferOnlyByTheirRaceNumbers)
         ASSERT_TRUE(cars[i].Load(data->installed, false)) << log.All();
     }
     EXPECT_TRUE(log.Lines().empty()) << log.All();
-    const Image& first = *cars[0].GetImage();
+    Image first;
+    ReadCarPicture(cars[0], first);
     const std::size_t size = first.info.GetDataSize();
     ASSERT_EQ(first.info.width, 256);
-    ASSERT_EQ(cars[3].GetImage()->info.GetDataSize(), size);
-    EXPECT_EQ(std::memcmp(cars[3].GetImage()->info.data, first.info.data, size), 0);
+    Image last;
+    ReadCarPicture(cars[3], last);
+    ASSERT_EQ(last.info.GetDataSize(), size);
+    EXPECT_EQ(std::memcmp(last.info.data, first.info.data, size), 0);
     for (int i : {1, 2}) {
         SCOPED_TRACE(numbers[i]);
-        const Image& other = *cars[i].GetImage();
+        Image other;
+        ReadCarPicture(cars[i], other);
         ASSERT_EQ(other.info.GetDataSize(), size);
         int inside = 0;
         for (int y = 0; y < 256; ++y) {

@@ -201,6 +201,56 @@ TEST_F(RenderTargetTest, CubeTargetsDrawEachFace)
     device->SetViewportSize(1024, 768);
 }
 
+TEST_F(RenderTargetTest, ACubeTargetHoldsTheDrawnLevelOnlyAndSamplesUnderAMipFilter)
+{
+    RenderTarget* cube = RenderTarget::CreateCube(32, 32);
+    ASSERT_NE(cube, nullptr);
+    const unsigned texture = RenderTarget::GetTextureName(cube);
+    gl.Viewport(0, 0, 32, 32);
+    for (int face = 0; face < 6; ++face) {
+        ASSERT_TRUE(RenderTarget::BindCubeFace(cube, face));
+        Clear(face == 0 ? 1.0f : 0.0f, 0.0f, face == 0 ? 0.0f : 1.0f);
+    }
+    RenderTarget::Bind(nullptr);
+
+    // No storage below the drawn level.
+    gl.BindTexture(GL_TEXTURE_CUBE_MAP, texture);
+    GLint below = -1;
+    gl.GetTexLevelParameteriv(GL_TEXTURE_CUBE_MAP_POSITIVE_X, 1, GL_TEXTURE_WIDTH, &below);
+    EXPECT_EQ(below, 0);
+
+    // A material that samples it with a mip filter still sees the drawn face, not an
+    // incomplete texture's black.
+    gl.TexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    const std::int32_t* viewport = device->GetViewport();
+    gl.Viewport(0, 0, viewport[2], viewport[1]);
+    Clear(0, 0, 0);
+    gl.MatrixMode(GL_PROJECTION);
+    gl.LoadIdentity();
+    gl.MatrixMode(GL_MODELVIEW);
+    gl.LoadIdentity();
+    gl.Disable(GL_DEPTH_TEST);
+    gl.Disable(GL_LIGHTING);
+    gl.Enable(GL_TEXTURE_CUBE_MAP);
+    gl.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    static const float kCorners[8] = {-1, -1, 1, -1, 1, 1, -1, 1};
+    static const float kPlusX[12] = {1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0};  // the +X face throughout
+    gl.BindBufferARB(GL_ARRAY_BUFFER, 0);
+    gl.EnableClientState(GL_VERTEX_ARRAY);
+    gl.EnableClientState(GL_TEXTURE_COORD_ARRAY);
+    gl.VertexPointer(2, GL_FLOAT, 0, kCorners);
+    gl.TexCoordPointer(3, GL_FLOAT, 0, kPlusX);
+    gl.DrawArrays(GL_QUADS, 0, 4);
+    gl.DisableClientState(GL_TEXTURE_COORD_ARRAY);
+    gl.DisableClientState(GL_VERTEX_ARRAY);
+    gl.Disable(GL_TEXTURE_CUBE_MAP);
+    std::vector<std::uint8_t> rgba;
+    ASSERT_TRUE(ReadFramebufferRgba(viewport[2] / 2, viewport[1] / 2, 1, 1, rgba));
+    EXPECT_EQ(rgba, (Bytes{255, 0, 0, 255}));
+    RenderTarget::Destroy(&cube);
+    device->SetViewportSize(1024, 768);
+}
+
 TEST_F(RenderTargetTest, ATargetOnTheCallersTextureLeavesItToTheCaller)
 {
     GLuint callers = 0;
