@@ -10,6 +10,7 @@
 #include "render/Camera.h"
 #include "render/Node.h"
 #include "render/NodeFileLoad.h"
+#include "render/NodePieces.h"
 #include "render/RenderDevice.h"
 #include "render/RenderQueue.h"
 #include "ui/UiDrawing.h"
@@ -76,22 +77,22 @@ bool RoomMirror::Load(const RoomMirrorSpec& record, const std::vector<std::strin
         frameMesh = LoadNode(record.decoration.Get());
     if (!course && env) {
         course = env->CreateEntity(1);
-        Node* root = nullptr;
+        RefPtr<Node> merged;
         for (const std::string& path : courseMeshes) {
-            if (!root) {
-                root = LoadNode(path.c_str());
-                if (root) {
-                    course->SetNode(root);
-                    root->Release();
-                }
-            } else {
-                root->AttachFile(path.c_str());
-            }
+            if (!merged)
+                merged = RefPtr<Node>::Adopt(LoadNode(path.c_str()));
+            else
+                merged->AttachFile(path.c_str());
         }
-        if (root)
+        if (merged) {
+            // The course files merge the whole course into a mesh or two per material, which no
+            // view culls: cut into pieces, the mirror draws only what lies behind the car.
+            RefPtr<Node> root = RefPtr<Node>::Adopt(MakeGridPieces(*merged, coursePieceCell));
             for (Node* node : extra)
                 if (node)
                     root->AddChild(node);
+            course->SetNode(root.Get());
+        }
     }
     return true;
 }
@@ -127,6 +128,11 @@ Node* RoomMirror::GetShownNode(int slot) const
     if (slot < 0 || slot >= kCars)
         return nullptr;
     return standIns[slot] ? standIns[slot].Get() : carNodes[slot];
+}
+
+Node* RoomMirror::GetCourseNode() const
+{
+    return course ? course->GetSceneNode() : nullptr;
 }
 
 LowDetailCar* RoomMirror::GetStandIn(int slot) const
