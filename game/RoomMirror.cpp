@@ -254,8 +254,12 @@ void RoomMirror::Draw()
         wasVisible[slot] = carNodes[slot] && carNodes[slot]->IsVisible();
     ShowCars();
     const std::int32_t viewport[4] = {rect[0], rect[3], rect[2], rect[1]};
-    gl.PushAttrib(GL_VIEWPORT_BIT | GL_DEPTH_BUFFER_BIT | GL_POLYGON_BIT | GL_ENABLE_BIT | GL_SCISSOR_BIT |
-                  GL_TRANSFORM_BIT);
+    // No GL_ENABLE_BIT: the device keeps which texture targets and shader programs are enabled,
+    // and popping them behind its back left it believing programs on that were off, so the next
+    // picture (the mirror's own, over a frame that had drawn nothing before it) came out white.
+    // The world pass sets every switch it draws with; the scissor, depth and culling switches
+    // come back with their own groups.
+    gl.PushAttrib(GL_VIEWPORT_BIT | GL_DEPTH_BUFFER_BIT | GL_POLYGON_BIT | GL_SCISSOR_BIT | GL_TRANSFORM_BIT);
     // The world's pass loads its own projection; the frame is drawn with the caller's.
     gl.MatrixMode(GL_PROJECTION);
     gl.PushMatrix();

@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "core/MathGeometry.h"
 #include "core/RefPtr.h"
+#include "render/Material.h"
 #include "render/Mesh.h"
 #include "render/MeshDrawable.h"
 #include "render/Node.h"
@@ -15,6 +16,9 @@
 #include <vector>
 
 namespace {
+
+// The fewest triangles a look's pieces hold on average; below it the grid coarsens for that look.
+constexpr std::size_t kSmallestPieceTriangles = 25;
 
 Vector3 ReadPosition(const Mesh& mesh, std::uint32_t vertex)
 {
@@ -40,39 +44,33 @@ CellKey CellOf(const Vector3& point, float cell)
     return {std::int64_t(std::floor(point.y / cell)), std::int64_t(std::floor(point.x / cell))};
 }
 
-// The pieces of one mesh: one mesh per cell its triangles' centroids fall in, each holding those
-// triangles and only the vertices they use. A mesh that lies in one cell gives itself back.
-std::vector<RefPtr<Mesh>> CutMesh(Mesh& mesh, float cell)
-{
-    const std::uint32_t vertexCount = mesh.GetVertexCount();
-    const bool indexed = mesh.GetIndexCount() > 0;
-    const std::uint32_t cornerCount = indexed ? mesh.GetIndexCount() : vertexCount;
-    const auto corner = [&](std::uint32_t i) { return indexed ? std::uint32_t(mesh.GetIndexData()[i]) : i; };
+// The meshes of one look laid out again by the grid: per cell, one mesh of the triangles whose
+// centroids fall in it, from every source mesh, with only the vertices they use (more than one
+// mesh where 16-bit indices would not reach). A single mesh inside one cell gives itself back.
+class CellBuilder {
+public:
+    CellBuilder(const VertexFormat& format) : format(format.Describe()), stride(format.GetStride()) {}
 
-    std::map<CellKey, std::vector<std::uint32_t>> cells;   // the first corner of each triangle
-    for (std::uint32_t i = 0; i + 2 < cornerCount; i += 3) {
-        const Vector3 centroid =
-            (ReadPosition(mesh, corner(i)) + ReadPosition(mesh, corner(i + 1)) + ReadPosition(mesh, corner(i + 2))) *
-            (1.0f / 3.0f);
-        cells[CellOf(centroid, cell)].push_back(i);
-    }
-    if (cells.size() <= 1)
-        return {RefPtr<Mesh>(&mesh)};
-
-    const std::uint32_t stride = mesh.GetFormat().GetStride();
-    const VertexFormatDesc format = mesh.GetFormat().Describe();
-    std::vector<std::int32_t> remap(vertexCount, -1);
-    std::vector<RefPtr<Mesh>> pieces;
-    for (const auto& [key, triangles] : cells) {
-        std::vector<std::uint8_t> vertices;
-        std::vector<std::uint16_t> indices;
+    // The triangles (their first corners) of mesh that fall in this cell.
+    void Add(const Mesh& mesh, const std::vector<std::uint32_t>& triangles, std::vector<std::int32_t>& remap)
+    {
+        const bool indexed = mesh.GetIndexCount() > 0;
+        const auto corner = [&](std::uint32_t i) { return indexed ? std::uint32_t(mesh.GetIndexData()[i]) : i; };
+        std::uint32_t unique = 0;
+        for (std::uint32_t first : triangles)
+            for (std::uint32_t k = 0; k < 3; ++k)
+                if (remap[corner(first + k)] == -1) {
+                    remap[corner(first + k)] = -2;
+                    ++unique;
+                }
+        if (vertexCount + unique > kMaxVertices)
+            Flush();
         std::vector<std::uint32_t> used;
-        BoundingBox box = BoundingBox::Empty();
         for (std::uint32_t first : triangles) {
             for (std::uint32_t k = 0; k < 3; ++k) {
                 const std::uint32_t v = corner(first + k);
                 if (remap[v] < 0) {
-                    remap[v] = std::int32_t(used.size());
+                    remap[v] = std::int32_t(vertexCount++);
                     used.push_back(v);
                     const std::uint8_t* at = mesh.GetVertexData() + std::size_t(v) * stride;
                     vertices.insert(vertices.end(), at, at + stride);
@@ -83,22 +81,120 @@ std::vector<RefPtr<Mesh>> CutMesh(Mesh& mesh, float cell)
         }
         for (std::uint32_t v : used)
             remap[v] = -1;
+    }
+
+    std::vector<RefPtr<Mesh>> Finish()
+    {
+        Flush();
+        return std::move(meshes);
+    }
+
+private:
+    static constexpr std::uint32_t kMaxVertices = 65535;
+
+    void Flush()
+    {
+        if (vertexCount == 0)
+            return;
         MeshGeometryDesc desc;
         desc.format = format;
         desc.box = box;
-        desc.vertexCount = std::uint32_t(used.size());
+        desc.vertexCount = vertexCount;
         desc.vertexData = vertices.data();
         desc.indexCount = std::uint32_t(indices.size());
         desc.indexData = indices.data();
         RefPtr<Mesh> piece = RefPtr<Mesh>::Adopt(new Mesh);
-        if (!piece->Init(desc)) {
-            // The source's own layout cannot be refused; should it be, the mesh stays whole.
-            LogWarning("NodePieces: a piece of a mesh was refused; the mesh is kept whole");
-            return {RefPtr<Mesh>(&mesh)};
+        if (piece->Init(desc))
+            meshes.push_back(piece);
+        else
+            LogWarning("NodePieces: a piece was refused; its triangles are not drawn");
+        vertices.clear();
+        indices.clear();
+        vertexCount = 0;
+        box = BoundingBox::Empty();
+    }
+
+    VertexFormatDesc format;
+    std::uint32_t stride;
+    std::vector<std::uint8_t> vertices;
+    std::vector<std::uint16_t> indices;
+    std::uint32_t vertexCount = 0;
+    BoundingBox box = BoundingBox::Empty();
+    std::vector<RefPtr<Mesh>> meshes;
+};
+
+using Cells = std::map<CellKey, std::vector<std::pair<const Mesh*, std::vector<std::uint32_t>>>>;
+
+// The triangles of the sources by the cell of their centroids; the triangle count in total.
+Cells SortIntoCells(const std::vector<Mesh*>& sources, float cell, std::size_t* triangleCount)
+{
+    Cells cells;
+    *triangleCount = 0;
+    for (const Mesh* mesh : sources) {
+        const bool indexed = mesh->GetIndexCount() > 0;
+        const std::uint32_t cornerCount = indexed ? mesh->GetIndexCount() : mesh->GetVertexCount();
+        const auto corner = [&](std::uint32_t i) { return indexed ? std::uint32_t(mesh->GetIndexData()[i]) : i; };
+        std::map<CellKey, std::vector<std::uint32_t>> own;   // the first corner of each triangle
+        for (std::uint32_t i = 0; i + 2 < cornerCount; i += 3) {
+            const Vector3 centroid = (ReadPosition(*mesh, corner(i)) + ReadPosition(*mesh, corner(i + 1)) +
+                                      ReadPosition(*mesh, corner(i + 2))) *
+                                     (1.0f / 3.0f);
+            own[CellOf(centroid, cell)].push_back(i);
         }
-        pieces.push_back(piece);
+        for (auto& [key, triangles] : own) {
+            *triangleCount += triangles.size();
+            cells[key].emplace_back(mesh, std::move(triangles));
+        }
+    }
+    return cells;
+}
+
+std::vector<RefPtr<Mesh>> LayOut(const std::vector<Mesh*>& sources, float cell)
+{
+    // A piece of a few triangles costs a view more as a draw of its own than its triangles
+    // would: a look whose pieces come out that small is laid out on a grid twice as coarse.
+    std::size_t triangleCount = 0;
+    Cells cells = SortIntoCells(sources, cell, &triangleCount);
+    while (cells.size() > 1 && triangleCount < kSmallestPieceTriangles * cells.size()) {
+        cell *= 2.0f;
+        cells = SortIntoCells(sources, cell, &triangleCount);
+    }
+    if (sources.size() == 1 && cells.size() <= 1)
+        return {RefPtr<Mesh>(sources.front())};
+    std::vector<RefPtr<Mesh>> pieces;
+    for (const auto& [key, parts] : cells) {
+        CellBuilder builder(sources.front()->GetFormat());
+        for (const auto& [mesh, triangles] : parts) {
+            std::vector<std::int32_t> remap(mesh->GetVertexCount(), -1);
+            builder.Add(*mesh, triangles, remap);
+        }
+        for (RefPtr<Mesh>& piece : builder.Finish())
+            pieces.push_back(std::move(piece));
     }
     return pieces;
+}
+
+bool SameFormat(const VertexFormat& a, const VertexFormat& b)
+{
+    const VertexFormatDesc x = a.Describe();
+    const VertexFormatDesc y = b.Describe();
+    if (x.stride != y.stride)
+        return false;
+    for (int slot = 0; slot < kVertexSlotCount; ++slot)
+        if (x.slots[slot].kind != y.slots[slot].kind || x.slots[slot].offset != y.slots[slot].offset)
+            return false;
+    return true;
+}
+
+// Whether two drawables draw alike: the same material, textures, factor, fog and vertex layout.
+bool SameLook(MeshDrawable& a, MeshDrawable& b)
+{
+    const MaterialParams& p = a.GetParams();
+    const MaterialParams& q = b.GetParams();
+    return a.GetMaterial() == b.GetMaterial() && p.lightmap.Get() == q.lightmap.Get() &&
+           p.environment.Get() == q.environment.Get() && p.hasFactor == q.hasFactor && p.factor == q.factor &&
+           a.GetFogMode() == b.GetFogMode() && a.GetFogDensity() == b.GetFogDensity() &&
+           SameFormat(a.GetMesh()->GetFormat(), b.GetMesh()->GetFormat());
 }
 
 // A drawable as source draws, on mesh: its material, textures, factor and fog.
@@ -117,15 +213,35 @@ MeshDrawable* DrawnAs(MeshDrawable& source, Mesh* mesh)
 // place of their copies, each drawn as its source is, then does the same for the children.
 void CutNode(Node& copy, const Node& source, float cell)
 {
-    std::vector<MeshDrawable*> drawables;
+    // The node's drawables in order, those of one look that a grid lays out gathered at the place
+    // of the first of them.
+    struct Look {
+        MeshDrawable* drawable;
+        std::vector<Mesh*> meshes;   // empty: the drawable is kept as it is
+    };
+    std::vector<Look> looks;
     for (int i = 0; i < source.GetMeshCount(); ++i) {
         MeshDrawable& drawable = *source.GetMesh(i);
-        if (!IsCuttable(drawable.GetMesh())) {
-            drawables.push_back(DrawnAs(drawable, nullptr));
+        Look* same = nullptr;
+        if (IsCuttable(drawable.GetMesh()))
+            for (Look& look : looks)
+                if (!look.meshes.empty() && SameLook(*look.drawable, drawable))
+                    same = &look;
+        if (same)
+            same->meshes.push_back(drawable.GetMesh());
+        else if (IsCuttable(drawable.GetMesh()))
+            looks.push_back({&drawable, {drawable.GetMesh()}});
+        else
+            looks.push_back({&drawable, {}});
+    }
+    std::vector<MeshDrawable*> drawables;
+    for (const Look& look : looks) {
+        if (look.meshes.empty()) {
+            drawables.push_back(DrawnAs(*look.drawable, nullptr));
             continue;
         }
-        for (const RefPtr<Mesh>& piece : CutMesh(*drawable.GetMesh(), cell))
-            drawables.push_back(DrawnAs(drawable, piece.Get()));
+        for (const RefPtr<Mesh>& piece : LayOut(look.meshes, cell))
+            drawables.push_back(DrawnAs(*look.drawable, piece.Get()));
     }
     while (copy.GetMeshCount() > 0)
         copy.RemoveMesh(copy.GetDrawableMesh(0));

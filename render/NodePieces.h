@@ -12,7 +12,11 @@
 //
 // Each triangle goes whole to the piece of the cell its centroid lies in, so the pieces hold
 // exactly the source's triangles, each once, with the source's vertices, material, textures and
-// fog. Dynamic (skinned) meshes and meshes of other primitives than triangle lists are shared as
+// fog. The meshes of one node that draw alike (material, textures, factor, fog, vertex layout)
+// are laid out together, one piece per cell, so meshes already cut finer than the grid are
+// gathered again; a look whose pieces would hold fewer than a few dozen triangles each is laid
+// out on a grid twice as coarse, as often as that takes, since a draw costs more than so few
+// triangles. Dynamic (skinned) meshes and meshes of other primitives than triangle lists are shared as
 // the source has them. The copy keeps the nodes' transforms, visibility and locators; the source
 // is left as it is. Main thread; with the GL context current the pieces make their buffers.
 

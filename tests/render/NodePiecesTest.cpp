@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -29,13 +30,13 @@ struct Vertex {
     float uv[2];
 };
 
-// A row of count unit quads along x from x0 at height z, two triangles each, with shared corners
-// (indexed) or three vertices a triangle (not indexed).
-Mesh* MakeRow(float x0, int count, float z, bool indexed)
+// A row of count quads step metres long along x from x0 at height z (1 m wide), two triangles
+// each, with shared corners (indexed) or three vertices a triangle (not indexed).
+Mesh* MakeRow(float x0, int count, float z, bool indexed, float step = 1.0f)
 {
     std::vector<Vertex> corners;
     for (int i = 0; i <= count; ++i) {
-        const float x = x0 + float(i);
+        const float x = x0 + step * float(i);
         corners.push_back({{x, 0, z}, {float(i), 0}});
         corners.push_back({{x, 1, z}, {float(i), 1}});
     }
@@ -55,7 +56,7 @@ Mesh* MakeRow(float x0, int count, float z, bool indexed)
     desc.format.stride = sizeof(Vertex);
     desc.format.slots[kSlotPosition] = {kComponentFloat3, 0};
     desc.format.slots[kSlotTexCoord0] = {kComponentFloat2, 12};
-    desc.box = BoundingBox(Vector3(x0, 0, z), Vector3(x0 + float(count), 1, z));
+    desc.box = BoundingBox(Vector3(x0, 0, z), Vector3(x0 + step * float(count), 1, z));
     desc.vertexCount = std::uint32_t(vertices.size());
     desc.vertexData = reinterpret_cast<std::uint8_t*>(vertices.data());
     if (indexed) {
@@ -98,9 +99,10 @@ protected:
     Material* grass = nullptr;
 };
 
-// Rows of unit quads cut by grids of 4 m: every triangle once in the pieces, each piece's box in
-// the cell of its triangles' centroids (rows crossing zero keep the negative side apart), the
-// drawables' looks kept, and the source untouched.
+// Rows of quarter-metre quads cut by grids of 4 m: every triangle once in the pieces, each
+// piece's box in the cell of its triangles' centroids (rows crossing zero keep the negative side
+// apart) and every vertex of a piece used by it, the drawables' looks kept, and the source
+// untouched.
 TEST_F(NodePiecesTest, ThePiecesHoldTheSourcesTrianglesEachOnceCellByCell)
 {
     const struct {
@@ -110,14 +112,14 @@ TEST_F(NodePiecesTest, ThePiecesHoldTheSourcesTrianglesEachOnceCellByCell)
         bool indexed;
         int pieces;          // meshes after the cut
     } cases[] = {
-        {"indexed, 10 quads from 0", 0.0f, 10, true, 3},   // cells [0,4) [4,8) [8,12)
-        {"not indexed, across zero", -6.0f, 10, false, 3}, // [-8,-4) [-4,0) [0,4)
-        {"inside one cell", 0.5f, 3, true, 1},
+        {"indexed, 10 m from 0", 0.0f, 40, true, 3},    // cells [0,4) [4,8) [8,12)
+        {"not indexed, across zero", -6.0f, 40, false, 3}, // [-8,-4) [-4,0) [0,4)
+        {"inside one cell", 0.5f, 12, true, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RefPtr<Node> source = RefPtr<Node>::Adopt(new Node);
-        Add(*source, MakeRow(c.x0, c.quads, 0.0f, c.indexed), road);
+        Add(*source, MakeRow(c.x0, c.quads, 0.0f, c.indexed, 0.25f), road);
         Mesh* whole = source->GetDrawableMesh(0);
         const std::vector<std::string> triangles = TriangleBytes(*source);
 
@@ -141,8 +143,11 @@ TEST_F(NodePiecesTest, ThePiecesHoldTheSourcesTrianglesEachOnceCellByCell)
             }
             const BoundingBox& box = mesh->GetBox();
             // Whole quads fall in a 4 m cell here: the box spans at most the cell.
-            EXPECT_EQ(std::floor(box.min.x / 4.0f), std::floor((box.max.x - 0.5f) / 4.0f)) << "piece " << i;
-            EXPECT_LE(mesh->GetVertexCount(), 4u * 3u * 2u) << "only the vertices its triangles use";
+            EXPECT_EQ(std::floor(box.min.x / 4.0f), std::floor((box.max.x - 0.125f) / 4.0f)) << "piece " << i;
+            std::vector<bool> used(mesh->GetVertexCount());
+            for (std::uint32_t k = 0; k < mesh->GetIndexCount(); ++k)
+                used[mesh->GetIndexData()[k]] = true;
+            EXPECT_EQ(std::count(used.begin(), used.end(), true), int(used.size())) << "only the vertices its triangles use";
             EXPECT_NEAR((mesh->GetSphereCentre() - box.Center()).Length(), 0.0f, 1e-4f);
         }
     }
@@ -153,17 +158,19 @@ TEST_F(NodePiecesTest, ThePiecesHoldTheSourcesTrianglesEachOnceCellByCell)
 TEST_F(NodePiecesTest, TrianglesGoWholeByTheirCentroidAndChildrenAreCutToo)
 {
     RefPtr<Node> source = RefPtr<Node>::Adopt(new Node);
-    Add(*source, MakeRow(3.0f, 2, 0.0f, true), road);     // quads [3,4] and [4,5] across x = 4
+    // 40 quads of 5 cm from 3.02 m: the one from 3.97 m to 4.02 m across x = 4 has a triangle
+    // whose centroid lies before 4 and one whose centroid lies after.
+    Add(*source, MakeRow(3.02f, 40, 0.0f, true, 0.05f), road);
     RefPtr<Node> child = RefPtr<Node>::Adopt(new Node);
     child->SetLocalTransform(Matrix4::Translation(Vector3(0, 0, 2)));
-    Add(*child, MakeRow(-2.0f, 4, 1.0f, true), grass);
+    Add(*child, MakeRow(-2.0f, 80, 1.0f, true, 0.05f), grass);
     source->AddChild(child.Get());
 
     RefPtr<Node> cut = RefPtr<Node>::Adopt(MakeGridPieces(*source, 4.0f));
     EXPECT_EQ(TriangleBytes(*cut), TriangleBytes(*source));
     ASSERT_EQ(cut->GetMeshCount(), 2);
-    EXPECT_EQ(cut->GetMesh(0)->GetMesh()->GetBox().max.x, 4.0f);
-    EXPECT_EQ(cut->GetMesh(1)->GetMesh()->GetBox().min.x, 4.0f);
+    EXPECT_NEAR(cut->GetMesh(0)->GetMesh()->GetBox().max.x, 4.02f, 1e-4f);
+    EXPECT_NEAR(cut->GetMesh(1)->GetMesh()->GetBox().min.x, 3.97f, 1e-4f);
     ASSERT_EQ(cut->GetChildCount(), 1);
     Node* cutChild = cut->GetChild(0);
     EXPECT_NE(cutChild, child.Get());
@@ -178,7 +185,7 @@ TEST_F(NodePiecesTest, TrianglesGoWholeByTheirCentroidAndChildrenAreCutToo)
 TEST_F(NodePiecesTest, DynamicMeshesAndNoGridLeaveTheMeshesWhole)
 {
     RefPtr<Node> source = RefPtr<Node>::Adopt(new Node);
-    Add(*source, MakeRow(0.0f, 10, 0.0f, true), road);
+    Add(*source, MakeRow(0.0f, 40, 0.0f, true, 0.25f), road);
     Add(*source, MakeDynamicTriangle(-20.0f), grass);
     Add(*source, MakeDynamicTriangle(20.0f), grass);
     for (const float cell : {0.0f, -1.0f, std::nanf("")}) {
@@ -199,7 +206,7 @@ TEST_F(NodePiecesTest, DynamicMeshesAndNoGridLeaveTheMeshesWhole)
 TEST_F(NodePiecesTest, ANarrowViewQueuesOnlyThePiecesInIt)
 {
     RefPtr<Node> source = RefPtr<Node>::Adopt(new Node);
-    Add(*source, MakeRow(-40.0f, 80, 0.0f, true), road);   // 80 m of road along x
+    Add(*source, MakeRow(-40.0f, 320, 0.0f, true, 0.25f), road);   // 80 m of road along x
     RefPtr<Node> cut = RefPtr<Node>::Adopt(MakeGridPieces(*source, 10.0f));
     ASSERT_EQ(cut->GetMeshCount(), 8);
     // Above x = 25, looking down at the road from 5 m with 20 degrees of view: 2 m of road.
@@ -217,6 +224,31 @@ TEST_F(NodePiecesTest, ANarrowViewQueuesOnlyThePiecesInIt)
     const Mesh* seen = static_cast<const MeshDrawable*>(queue.GetEntries(road->GetLayer())[0].drawable)->GetMesh();
     EXPECT_EQ(seen->GetBox().min.x, 20.0f);
     EXPECT_EQ(seen->GetBox().max.x, 30.0f);
+}
+
+// Meshes that draw alike are gathered cell by cell, whatever their source meshes; a look too
+// sparse for its pieces to hold a few dozen triangles each is laid out on a coarser grid.
+TEST_F(NodePiecesTest, MeshesOfOneLookAreGatheredAndSparseLooksCoarsened)
+{
+    RefPtr<Node> source = RefPtr<Node>::Adopt(new Node);
+    // Two road meshes each across the cells [0,4) and [4,8), a third in [4,8) alone.
+    Add(*source, MakeRow(0.0f, 32, 0.0f, true, 0.25f), road);
+    Add(*source, MakeRow(0.0f, 32, 3.0f, true, 0.25f), road);
+    Add(*source, MakeRow(4.0f, 16, 6.0f, false, 0.25f), road);
+    // Grass: two quads 40 m apart, four triangles in all.
+    Add(*source, MakeRow(0.0f, 1, 0.0f, true), grass);
+    Add(*source, MakeRow(40.0f, 1, 0.0f, true), grass);
+    RefPtr<Node> cut = RefPtr<Node>::Adopt(MakeGridPieces(*source, 4.0f));
+    EXPECT_EQ(TriangleBytes(*cut), TriangleBytes(*source));
+    ASSERT_EQ(cut->GetMeshCount(), 3);
+    EXPECT_EQ(cut->GetMesh(0)->GetMaterial(), road);
+    EXPECT_EQ(cut->GetMesh(0)->GetMesh()->GetBox().max.x, 4.0f);
+    EXPECT_EQ(cut->GetMesh(0)->GetMesh()->GetIndexCount(), 2u * 16u * 2u * 3u);
+    EXPECT_EQ(cut->GetMesh(1)->GetMaterial(), road);
+    EXPECT_EQ(cut->GetMesh(1)->GetMesh()->GetBox().min.x, 4.0f);
+    EXPECT_EQ(cut->GetMesh(1)->GetMesh()->GetIndexCount(), 3u * 16u * 2u * 3u);
+    EXPECT_EQ(cut->GetMesh(2)->GetMaterial(), grass);
+    EXPECT_EQ(cut->GetMesh(2)->GetMesh()->GetIndexCount(), 4u * 3u);
 }
 
 }  // namespace
