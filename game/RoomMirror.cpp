@@ -130,11 +130,6 @@ Node* RoomMirror::GetShownNode(int slot) const
     return standIns[slot] ? standIns[slot].Get() : carNodes[slot];
 }
 
-Node* RoomMirror::GetCourseNode() const
-{
-    return course ? course->GetSceneNode() : nullptr;
-}
-
 LowDetailCar* RoomMirror::GetStandIn(int slot) const
 {
     return slot >= 0 && slot < kCars ? standIns[slot].Get() : nullptr;

@@ -100,8 +100,6 @@ public:
     // The mirrored perspective of a rectangle: 20 degrees, near 0.1, far "roomMirrorRange" x 300 + 100.
     static Matrix4 MirrorProjection(const int rect[4], float range);
     const int* GetRectangle() const { return rect; }
-    // The course entity's node (the course's pieces and the sky), or null before the first load.
-    Node* GetCourseNode() const;
     Entity* GetCarEntity(int slot) const { return slot >= 0 && slot < kCars ? cars[slot] : nullptr; }
 
 private:

@@ -24,7 +24,7 @@
 #include "render/RenderDevice.h"
 #include "tests/render/NodeTestSupport.h"
 #include "tests/render/RenderTestSupport.h"
-#include "tests/support/GameDataGlTest.h"
+#include "tests/game/HarbourRaceGlTest.h"
 #include "world/Entity.h"
 #include "world/SceneEnv.h"
 
@@ -38,8 +38,6 @@
 
 namespace {
 
-constexpr int kSampleCar = 101;
-
 // What one mirror draw left in the glass (inside the frame's edge) and sent to the GL.
 struct Glass {
     std::vector<std::uint8_t> rgba;
@@ -47,36 +45,12 @@ struct Glass {
     std::uint32_t triangles = 0;
 };
 
-class RoomMirrorCourseGlTest : public GameDataGlTest {
+class RoomMirrorCourseGlTest : public HarbourRaceGlTest {
 protected:
     void SetUp() override
     {
-        GameDataGlTest::SetUp();
-        course.reset(CreateCourse("course.harbourLoop"));
-        ASSERT_NE(course, nullptr);
-        env = SceneEnv::Create(0.0f);
-        ASSERT_NE(env, nullptr);
-        LightDesc desc;
-        desc.direction = -Vector3(0.5f, 0.5f, 0.5f).Normalized();
-        auto* light = new Light;
-        light->SetDesc(desc);
-        env->SetLight(light);
-        light->Release();
-        RaceSimSetup setup;
-        setup.courseId = 1;
-        setup.course = course.get();
-        setup.env = env;
-        setup.animations = &animations;
-        setup.localSlot = -1;
-        setup.viewSlot = 0;
-        for (int slot = 0; slot < 2; ++slot) {
-            RaceSimRacer racer;
-            racer.slot = slot;
-            racer.carId = kSampleCar;
-            setup.racers.push_back(racer);
-        }
-        race = RaceSim::Create();
-        ASSERT_TRUE(race->Start(setup));
+        HarbourRaceGlTest::SetUp();
+        ASSERT_TRUE(StartRace(2));
         Entity* courseEntity = race->GetTrack()->GetCourseEntity();
         SetupRaceCarLooks(*race, 0, 1, courseEntity ? courseEntity->GetSceneNode() : nullptr);
         // The second car straight behind the first, a little to its right.
@@ -91,11 +65,8 @@ protected:
     }
     void TearDown() override
     {
-        race.reset();
-        course.reset();
-        SceneEnv::Destroy(env);
         SetOption(kOptionRoomMirrorDetail, 1);
-        GameDataGlTest::TearDown();
+        HarbourRaceGlTest::TearDown();
     }
 
     // A mirror of the first car as the race makes it, its course from the mesh list of that
@@ -155,10 +126,6 @@ protected:
         env->Draw(*view, device->GetViewport());
     }
 
-    AnimationManager animations;
-    std::unique_ptr<Course> course;
-    std::unique_ptr<RaceSim> race;
-    SceneEnv* env = nullptr;
     Vector3 position;
     Quaternion orientation;
     int width = 0, height = 0;
