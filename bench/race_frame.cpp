@@ -45,6 +45,11 @@
 // process: the cars in it as their low-detail stand-ins against their full pictures, whatever
 // BENCH_DETAIL says; counters "ours_draws" and "reference_draws" the draws of each mirror.
 //
+// BM_MirrorCourse: the room mirror alone over the defaults' frame (case 10's mirror, its cars by
+// BENCH_DETAIL as the race shows them), paired in one process: the course in the mirror's pieces
+// against the course as its files cut it; counters "ours_draws", "ours_triangles",
+// "reference_draws" and "reference_triangles", what each mirror sent to the GL.
+//
 // BM_CarParticles: 8 cars' full pools (32,000 particles) stepped by 16 ms and built into their
 // sprite groups under a view matrix: the particles' share of the looks, on the CPU alone.
 
@@ -252,10 +257,12 @@ public:
     // A room mirror of the race: the sample car's glass and frame, the course's mirror meshes
     // and sky, every car put into it (as the race does at load, the stand-ins made then), the eye
     // at the first car's driver.
-    bool AddMirror(Shared& shared, std::unique_ptr<RoomMirror>& made, RefPtr<Camera>& camera, bool lowDetailCars)
+    bool AddMirror(Shared& shared, std::unique_ptr<RoomMirror>& made, RefPtr<Camera>& camera, bool lowDetailCars,
+                   float coursePieceCell = RoomMirror::kCoursePieceCell)
     {
         made = CreateRoomMirror(camera, env);
         made->SetLowDetailCars(lowDetailCars);
+        made->SetCoursePieceCell(coursePieceCell);
         static const std::vector<Node*> kNoSky;
         const CourseTrack* track = race->GetTrack();
         if (!LoadCarRoomMirror(*made, race->GetCar(0), shared.course->GetRoomMirrorMeshes(),
@@ -466,6 +473,45 @@ void BM_MirrorCars(benchmark::State& state)
     state.counters["reference_draws"] = calls[1] ? double(draws[1]) / double(calls[1]) : 0.0;
 }
 BENCHMARK(BM_MirrorCars)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(4.0);
+
+void BM_MirrorCourse(benchmark::State& state)
+{
+    Shared* shared = Prepare();
+    RaceView view;
+    std::unique_ptr<RoomMirror> whole;
+    RefPtr<Camera> wholeCamera;
+    const bool lowDetailCars = RoomMirror::UsesLowDetailCars(DetailLevel());
+    if (!shared || !view.Start(*shared) || !view.Configure(kDefaults, *shared) ||
+        !view.AddMirror(*shared, view.mirror, view.mirrorCamera, lowDetailCars) ||
+        !view.AddMirror(*shared, whole, wholeCamera, lowDetailCars, 0.0f)) {
+        state.SkipWithError("no GL device, course, race or mirror");
+        return;
+    }
+    std::unique_ptr<RoomMirror> pieces = std::move(view.mirror);
+    double looksMs = 0.0;
+    view.Frame(looksMs);
+    FrameStats sent[2] = {};
+    std::uint64_t calls[2] = {};
+    const auto drawMirror = [&](int which, RoomMirror& shown, Camera* camera) {
+        const FrameStats before = shared->device->CurrentFrameStats();
+        view.DrawMirror(shown, camera);
+        gl.Finish();
+        const FrameStats& after = shared->device->CurrentFrameStats();
+        sent[which].drawCalls += after.drawCalls - before.drawCalls;
+        sent[which].triangles += after.triangles - before.triangles;
+        ++calls[which];
+    };
+    RunPaired(
+        state, [&] { drawMirror(0, *pieces, view.mirrorCamera.Get()); },
+        [&] { drawMirror(1, *whole, wholeCamera.Get()); });
+    const char* names[2] = {"ours", "reference"};
+    for (int which = 0; which < 2; ++which) {
+        const double count = double(std::max<std::uint64_t>(1, calls[which]));
+        state.counters[std::string(names[which]) + "_draws"] = double(sent[which].drawCalls) / count;
+        state.counters[std::string(names[which]) + "_triangles"] = double(sent[which].triangles) / count;
+    }
+}
+BENCHMARK(BM_MirrorCourse)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(4.0);
 
 void BM_CarParticles(benchmark::State& state)
 {

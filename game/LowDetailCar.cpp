@@ -183,20 +183,6 @@ bool SameLook(MeshDrawable& a, MeshDrawable& b)
            SameFormat(a.GetMesh()->GetFormat(), b.GetMesh()->GetFormat());
 }
 
-VertexFormatDesc DescribeFormat(const VertexFormat& format)
-{
-    VertexFormatDesc desc;
-    desc.stride = format.GetStride();
-    for (int slot = 0; slot < kVertexSlotCount; ++slot) {
-        const VertexFormat::Attribute& a = format.GetAttribute(slot);
-        if (!a.enabled)
-            continue;
-        desc.slots[slot].kind = a.normalized ? kComponentUByte4 : a.components - 1;   // 2, 3, 4 floats: kinds 1, 2, 3
-        desc.slots[slot].offset = a.offset;
-    }
-    return desc;
-}
-
 Vector3 ReadVector(const std::uint8_t* at)
 {
     float v[3];
@@ -283,7 +269,7 @@ private:
         if (weldCell > 0.0f)
             Weld(weldCell);
         MeshGeometryDesc desc;
-        desc.format = DescribeFormat(format);
+        desc.format = format.Describe();
         desc.box = box;
         desc.vertexCount = vertexCount;
         desc.vertexData = vertices.data();

@@ -10,6 +10,7 @@
 #include "render/Camera.h"
 #include "render/Node.h"
 #include "render/NodeFileLoad.h"
+#include "render/NodePieces.h"
 #include "render/RenderDevice.h"
 #include "render/RenderQueue.h"
 #include "ui/UiDrawing.h"
@@ -76,22 +77,22 @@ bool RoomMirror::Load(const RoomMirrorSpec& record, const std::vector<std::strin
         frameMesh = LoadNode(record.decoration.Get());
     if (!course && env) {
         course = env->CreateEntity(1);
-        Node* root = nullptr;
+        RefPtr<Node> merged;
         for (const std::string& path : courseMeshes) {
-            if (!root) {
-                root = LoadNode(path.c_str());
-                if (root) {
-                    course->SetNode(root);
-                    root->Release();
-                }
-            } else {
-                root->AttachFile(path.c_str());
-            }
+            if (!merged)
+                merged = RefPtr<Node>::Adopt(LoadNode(path.c_str()));
+            else
+                merged->AttachFile(path.c_str());
         }
-        if (root)
+        if (merged) {
+            // The course files merge the whole course into a mesh or two per material, which no
+            // view culls: cut into pieces, the mirror draws only what lies behind the car.
+            RefPtr<Node> root = RefPtr<Node>::Adopt(MakeGridPieces(*merged, coursePieceCell));
             for (Node* node : extra)
                 if (node)
                     root->AddChild(node);
+            course->SetNode(root.Get());
+        }
     }
     return true;
 }
@@ -248,8 +249,12 @@ void RoomMirror::Draw()
         wasVisible[slot] = carNodes[slot] && carNodes[slot]->IsVisible();
     ShowCars();
     const std::int32_t viewport[4] = {rect[0], rect[3], rect[2], rect[1]};
-    gl.PushAttrib(GL_VIEWPORT_BIT | GL_DEPTH_BUFFER_BIT | GL_POLYGON_BIT | GL_ENABLE_BIT | GL_SCISSOR_BIT |
-                  GL_TRANSFORM_BIT);
+    // No GL_ENABLE_BIT: the device keeps which texture targets and shader programs are enabled,
+    // and popping them behind its back left it believing programs on that were off, so the next
+    // picture (the mirror's own, over a frame that had drawn nothing before it) came out white.
+    // The world pass sets every switch it draws with; the scissor, depth and culling switches
+    // come back with their own groups.
+    gl.PushAttrib(GL_VIEWPORT_BIT | GL_DEPTH_BUFFER_BIT | GL_POLYGON_BIT | GL_SCISSOR_BIT | GL_TRANSFORM_BIT);
     // The world's pass loads its own projection; the frame is drawn with the caller's.
     gl.MatrixMode(GL_PROJECTION);
     gl.PushMatrix();

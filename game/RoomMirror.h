@@ -41,6 +41,9 @@ public:
     static constexpr float kNear = 0.1f;
     // The "roomMirrorDetail" from which the mirror shows the cars' own full pictures.
     static constexpr int kFullCarDetail = 2;
+    // The side (m) of the grid that cuts the course's meshes into pieces the mirror's narrow
+    // view culls (render/NodePieces.h).
+    static constexpr float kCoursePieceCell = 60.0f;
 
     explicit RoomMirror(Camera* camera);
     ~RoomMirror();
@@ -55,6 +58,8 @@ public:
     // stand-in is made at the slot's first call and follows the root's transform.
     void SetCar(int slot, Node* root, const Vector3& position, const Quaternion& orientation);
     void RemoveCar(int slot);
+    // The grid (m) that cuts the course at the first load; 0 keeps the course's meshes whole.
+    void SetCoursePieceCell(float metres) { coursePieceCell = metres; }
     // Whether the cars set from now on show by low-detail stand-ins (off after construction).
     void SetLowDetailCars(bool on) { lowDetailCars = on; }
     // Whether a mirror at that "roomMirrorDetail" shows the cars by their stand-ins.
@@ -107,6 +112,7 @@ private:
     float farDepth = 1e30f;                        // m: beyond it a stand-in shows its far picture
     std::unique_ptr<LowDetailCars> standInMaker;   // the merged meshes, shared by a model's cars
     bool lowDetailCars = false;
+    float coursePieceCell = kCoursePieceCell;      // m
     float carRadii[kCars] = {};     // m, round each car's origin: its bounds' whole diagonal
     Node* mirrorMesh = nullptr;     // one reference each; may be null
     Node* frameMesh = nullptr;

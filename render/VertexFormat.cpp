@@ -78,6 +78,21 @@ std::uint32_t VertexFormat::KindSize(std::uint32_t kind)
     return kind < kKindCount ? kKinds[kind].size : 0;
 }
 
+VertexFormatDesc VertexFormat::Describe() const
+{
+    VertexFormatDesc desc;
+    desc.stride = stride;
+    for (int slot = 0; slot < kVertexSlotCount; ++slot) {
+        const Attribute& a = attributes[slot];
+        if (!a.enabled)
+            continue;
+        // Two, three and four floats are kinds 1, 2 and 3.
+        desc.slots[slot].kind = a.normalized ? kComponentUByte4 : a.components - 1;
+        desc.slots[slot].offset = a.offset;
+    }
+    return desc;
+}
+
 bool VertexFormat::Init(const VertexFormatDesc& desc)
 {
     stride = 0;

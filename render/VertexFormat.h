@@ -70,6 +70,8 @@ public:
     bool Init(const VertexFormatDesc& desc);
 
     std::uint32_t GetStride() const { return stride; }
+    // The compact form of this layout, from which Init makes it again (meshes made from others).
+    VertexFormatDesc Describe() const;
     // stride * vertexIndex + offset of the slot.
     std::uint32_t GetAttribOffset(int slot, std::uint32_t vertexIndex) const;
     const Attribute& GetAttribute(int slot) const { return attributes[slot]; }

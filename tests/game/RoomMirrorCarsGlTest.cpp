@@ -19,7 +19,7 @@
 #include "render/Light.h"
 #include "render/RenderDevice.h"
 #include "tests/render/RenderTestSupport.h"
-#include "tests/support/GameDataGlTest.h"
+#include "tests/game/HarbourRaceGlTest.h"
 #include "world/Entity.h"
 #include "world/SceneEnv.h"
 
@@ -33,32 +33,8 @@
 
 namespace {
 
-constexpr int kSampleCar = 101;
-
-class RoomMirrorCarsGlTest : public GameDataGlTest {
+class RoomMirrorCarsGlTest : public HarbourRaceGlTest {
 protected:
-    void SetUp() override
-    {
-        GameDataGlTest::SetUp();
-        course.reset(CreateCourse("course.harbourLoop"));
-        ASSERT_NE(course, nullptr);
-        env = SceneEnv::Create(0.0f);
-        ASSERT_NE(env, nullptr);
-        LightDesc desc;
-        desc.direction = -Vector3(0.5f, 0.5f, 0.5f).Normalized();
-        auto* light = new Light;
-        light->SetDesc(desc);
-        env->SetLight(light);
-        light->Release();
-    }
-    void TearDown() override
-    {
-        race.reset();
-        course.reset();
-        SceneEnv::Destroy(env);
-        GameDataGlTest::TearDown();
-    }
-
     // What the glass shows (inside the frame's edge) with the car behind (distance metres back)
     // and without it, and the draws and triangles the car behind added. MIRROR_PICTURES=<folder>
     // writes the glass with the car as "mirror_<distance>m_<full|low>.png".
@@ -129,10 +105,6 @@ protected:
         return glass;
     }
 
-    AnimationManager animations;
-    std::unique_ptr<Course> course;
-    std::unique_ptr<RaceSim> race;
-    SceneEnv* env = nullptr;
 };
 
 // The pixels where the car behind shows: those that change when it leaves the glass.
@@ -147,21 +119,7 @@ std::vector<bool> Footprint(const std::vector<std::uint8_t>& with, const std::ve
 
 TEST_F(RoomMirrorCarsGlTest, TheCarBehindShowsWhereTheFullCarDoesForAFractionOfItsDraws)
 {
-    RaceSimSetup setup;
-    setup.courseId = 1;
-    setup.course = course.get();
-    setup.env = env;
-    setup.animations = &animations;
-    setup.localSlot = -1;
-    setup.viewSlot = 0;
-    for (int slot = 0; slot < 2; ++slot) {
-        RaceSimRacer racer;
-        racer.slot = slot;
-        racer.carId = kSampleCar;
-        setup.racers.push_back(racer);
-    }
-    race = RaceSim::Create();
-    ASSERT_TRUE(race->Start(setup));
+    ASSERT_TRUE(StartRace(2));
     Entity* courseEntity = race->GetTrack()->GetCourseEntity();
     SetupRaceCarLooks(*race, 0, 1, courseEntity ? courseEntity->GetSceneNode() : nullptr);
     // The second car straight behind the first, a little to its right: near, the stand-in shows

@@ -9,6 +9,10 @@
 #include "render/NodeFileLoad.h"
 #include "render/StandardMaterial.h"
 
+#include "render/MeshDrawable.h"
+#include "render/Node.h"
+
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -83,6 +87,42 @@ inline Mesh* MakeDynamicTriangle(float x)
     auto* mesh = new Mesh;
     mesh->Init(desc);
     return mesh;
+}
+
+// Every triangle of the subtree's triangle-list meshes, each as its three vertices' bytes in
+// corner order after its material's name, sorted: two trees draw the same triangles exactly
+// when their lists are equal. meshCount (when given) counts the meshes read.
+inline std::vector<std::string> TriangleBytes(Node& node, int* meshCount = nullptr)
+{
+    std::vector<std::string> triangles;
+    const auto visit = [&](const auto& self, Node& at) -> void {
+        for (int i = 0; i < at.GetMeshCount(); ++i) {
+            const Mesh* mesh = at.GetDrawableMesh(i);
+            if (!mesh || mesh->GetPrimitiveMode() != MeshGeometryDesc::kTriangles)
+                continue;
+            if (meshCount)
+                ++*meshCount;
+            const Material* material = at.GetMesh(i)->GetMaterial();
+            const std::string name = material ? material->GetName() : "";
+            const std::uint32_t stride = mesh->GetFormat().GetStride();
+            const bool indexed = mesh->GetIndexCount() > 0;
+            const std::uint32_t corners = indexed ? mesh->GetIndexCount() : mesh->GetVertexCount();
+            for (std::uint32_t t = 0; t + 2 < corners; t += 3) {
+                std::string bytes = name + ":";
+                for (std::uint32_t k = 0; k < 3; ++k) {
+                    const std::uint32_t v = indexed ? mesh->GetIndexData()[t + k] : t + k;
+                    const auto* vertex = reinterpret_cast<const char*>(mesh->GetVertexData()) + std::size_t(v) * stride;
+                    bytes.append(vertex, stride);
+                }
+                triangles.push_back(std::move(bytes));
+            }
+        }
+        for (int i = 0; i < at.GetChildCount(); ++i)
+            self(self, *at.GetChild(i));
+    };
+    visit(visit, node);
+    std::sort(triangles.begin(), triangles.end());
+    return triangles;
 }
 
 }  // namespace node_test
