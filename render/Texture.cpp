@@ -174,19 +174,34 @@ unsigned TextureWrapMode(int clamp)
 // --- Texture ---
 
 Texture::Texture()
-    : glName(0), target(GL_TEXTURE_2D), memoryBytes(0), image(nullptr), width(0), height(0)
+    : glName(0), pending(nullptr), target(GL_TEXTURE_2D), memoryBytes(0), image(nullptr), width(0), height(0)
 {
-    GLuint name = 0;
-    gl.GenTextures(1, &name);
-    glName = name;
+    EnsureGlName();
 }
 
 Texture::~Texture()
 {
-    GLuint name = glName;
-    gl.DeleteTextures(1, &name);
+    // Without a context the name went with it (or was never made).
+    if (glName != 0 && gl.DeleteTextures) {
+        GLuint name = glName;
+        gl.DeleteTextures(1, &name);
+    }
     AddTextureBytes(-memoryBytes);
     ReleaseImage();
+    ReleasePending();
+}
+
+bool Texture::EnsureGlName() const
+{
+    // The entry points are loaded once a context is current and forgotten when it goes.
+    if (!gl.GenTextures)
+        return false;
+    if (glName == 0) {
+        GLuint made = 0;
+        gl.GenTextures(1, &made);
+        glName = made;
+    }
+    return true;
 }
 
 void Texture::ReleaseImage()
@@ -195,6 +210,38 @@ void Texture::ReleaseImage()
         image->Release();
         image = nullptr;
     }
+}
+
+void Texture::ReleasePending() const
+{
+    if (pending) {
+        pending->Release();
+        pending = nullptr;
+    }
+}
+
+void Texture::DeferUpload(const char* path, const ImageInfo& info, unsigned glTarget)
+{
+    ReleasePending();
+    pending = new Image;
+    pending->CopyFrom(info);
+    Uploaded(path, info, glTarget);
+}
+
+unsigned Texture::UploadPending() const
+{
+    if (!EnsureGlName())
+        return 0;
+    // Checked when it was deferred: only the GL side is left.
+    const ImageInfo& info = pending->info;
+    if (target == GL_TEXTURE_CUBE_MAP)
+        SendCube(name.c_str(), info);
+    else if (target == GL_TEXTURE_3D)
+        Send3D(info);
+    else
+        Send2D(name.c_str(), info);
+    ReleasePending();
+    return glName;
 }
 
 void Texture::RecordRenderTarget(int targetWidth, int targetHeight, bool cube)
@@ -224,29 +271,29 @@ void Texture::SetImage(const char* name, const ImageInfo* info, bool keepCopy)
     }
 }
 
-void Texture::ApplySampling(unsigned target, const ImageInfo& info, bool wrapR)
+void Texture::ApplySampling(unsigned glTarget, const ImageInfo& info, bool wrapR) const
 {
-    gl.BindTexture(target, glName);
-    gl.TexParameteri(target, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(TextureMinFilter(info.minFilter, info.mipFilter)));
-    gl.TexParameteri(target, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(TextureMagFilter(info.magFilter)));
+    gl.BindTexture(glTarget, glName);
+    gl.TexParameteri(glTarget, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(TextureMinFilter(info.minFilter, info.mipFilter)));
+    gl.TexParameteri(glTarget, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(TextureMagFilter(info.magFilter)));
     if (TrilinearFiltering())
-        gl.TexParameterf(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, static_cast<GLfloat>(info.maxAnisotropy));
+        gl.TexParameterf(glTarget, GL_TEXTURE_MAX_ANISOTROPY_EXT, static_cast<GLfloat>(info.maxAnisotropy));
     GLint wrap = static_cast<GLint>(TextureWrapMode(info.clamp));
-    gl.TexParameteri(target, GL_TEXTURE_WRAP_S, wrap);
-    gl.TexParameteri(target, GL_TEXTURE_WRAP_T, wrap);
+    gl.TexParameteri(glTarget, GL_TEXTURE_WRAP_S, wrap);
+    gl.TexParameteri(glTarget, GL_TEXTURE_WRAP_T, wrap);
     if (wrapR)
-        gl.TexParameteri(target, GL_TEXTURE_WRAP_R, wrap);
+        gl.TexParameteri(glTarget, GL_TEXTURE_WRAP_R, wrap);
     // A clamp to the border samples the border colour, GL's own default of (0, 0, 0, 0), which
     // nothing in the program changes.
 }
 
-void Texture::SetLastLevel(unsigned glTarget, int uploaded)
+void Texture::SetLastLevel(unsigned glTarget, int uploaded) const
 {
     if (uploaded > 0)
         gl.TexParameteri(glTarget, GL_TEXTURE_MAX_LEVEL, uploaded - 1);
 }
 
-std::size_t Texture::UploadLevels(unsigned faceTarget, const ImageInfo& info, const std::uint8_t* data, int& uploaded)
+std::size_t Texture::UploadLevels(unsigned faceTarget, const ImageInfo& info, const std::uint8_t* data, int& uploaded) const
 {
     int reduction = QualityReduction();
     int minWidth = std::max(1, info.width >> reduction), minHeight = std::max(1, info.height >> reduction);
@@ -299,13 +346,23 @@ void Texture::Upload2D(const char* name, const ImageInfo& info)
     }
     if (!info.data)
         return;
+    if (!EnsureGlName()) {
+        DeferUpload(name, info, GL_TEXTURE_2D);
+        return;
+    }
+    ReleasePending();
+    Send2D(name, info);
+    Uploaded(name, info, GL_TEXTURE_2D);
+}
+
+void Texture::Send2D(const char* name, const ImageInfo& info) const
+{
     DrainGlErrors(name ? name : "");
     UnpackAlignment alignment;
     ApplySampling(GL_TEXTURE_2D, info, false);
     int uploaded = 0;
     UploadLevels(GL_TEXTURE_2D, info, info.data, uploaded);
     SetLastLevel(GL_TEXTURE_2D, uploaded);
-    Uploaded(name, info, GL_TEXTURE_2D);
 }
 
 void Texture::UploadCube(const char* name, const ImageInfo& info)
@@ -321,6 +378,17 @@ void Texture::UploadCube(const char* name, const ImageInfo& info)
     }
     if (!info.data)
         return;
+    if (!EnsureGlName()) {
+        DeferUpload(name, info, GL_TEXTURE_CUBE_MAP);
+        return;
+    }
+    ReleasePending();
+    SendCube(name, info);
+    Uploaded(name, info, GL_TEXTURE_CUBE_MAP);
+}
+
+void Texture::SendCube(const char* name, const ImageInfo& info) const
+{
     DrainGlErrors(name ? name : "");
     UnpackAlignment alignment;
     ApplySampling(GL_TEXTURE_CUBE_MAP, info, true);
@@ -330,7 +398,6 @@ void Texture::UploadCube(const char* name, const ImageInfo& info)
     for (int face = 0; face < kCubeFaces; ++face)
         data += UploadLevels(CubeFaceTarget(face), info, data, uploaded);
     SetLastLevel(GL_TEXTURE_CUBE_MAP, uploaded);
-    Uploaded(name, info, GL_TEXTURE_CUBE_MAP);
 }
 
 void Texture::Upload3D(const char* name, const ImageInfo& info)
@@ -342,6 +409,17 @@ void Texture::Upload3D(const char* name, const ImageInfo& info)
     }
     if (!info.data)
         return;
+    if (!EnsureGlName()) {
+        DeferUpload(name, info, GL_TEXTURE_3D);
+        return;
+    }
+    ReleasePending();
+    Send3D(info);
+    Uploaded(name, info, GL_TEXTURE_3D);
+}
+
+void Texture::Send3D(const ImageInfo& info) const
+{
     UnpackAlignment alignment;
     ApplySampling(GL_TEXTURE_3D, info, false);
     bool compressed = IsCompressedFormat(info.format);
@@ -365,12 +443,16 @@ void Texture::Upload3D(const char* name, const ImageInfo& info)
         d = std::max(1, d / 2);
     }
     SetLastLevel(GL_TEXTURE_3D, uploaded);
-    Uploaded(name, info, GL_TEXTURE_3D);
 }
 
 void Texture::AllocateStorage(int width, int height)
 {
     RecordRenderTarget(width, height, false);
+    ReleasePending();
+    // Movie frames and rendered text are drawn with a context only; without one there is nothing
+    // to make.
+    if (!EnsureGlName())
+        return;
     gl.BindTexture(GL_TEXTURE_2D, glName);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

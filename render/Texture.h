@@ -14,7 +14,12 @@
 // The configured quality applies: with a low texture quality (the device's value, from
 // "textureQuality") a mipmapped 2-D or cube texture drops its largest level; with
 // "trilinearFiltering" off, mipmaps are sampled from the nearest level and anisotropy is off.
-// Main thread only, with the GL context current.
+// Main thread only.
+//
+// A texture made while no GL context is loaded (a tool or a test that only reads a car's
+// figures, whose placeholder node still carries the checkerboard material) touches no GL: it
+// keeps its pixels and has no GL name until GetGlName is first called with a context, which
+// makes the name and uploads them then.
 
 #include <cstdint>
 #include <string>
@@ -44,7 +49,10 @@ public:
     // a 2-D one or a cube map.
     void RecordRenderTarget(int width, int height, bool cube);
 
-    unsigned GetGlName() const { return glName; }
+    // The GL name; a texture whose pixels wait for a context makes and fills it here.
+    unsigned GetGlName() const { return pending ? UploadPending() : glName; }
+    // Whether the pixels still wait for a GL context (nothing went to GL yet).
+    bool IsUploadPending() const { return pending != nullptr; }
     // GL_TEXTURE_2D, GL_TEXTURE_CUBE_MAP or GL_TEXTURE_3D: what the last upload made.
     unsigned GetTarget() const { return target; }
     const std::string& GetName() const { return name; }
@@ -58,18 +66,30 @@ public:
 
 private:
     // Binds this texture on the active unit and sets filters, anisotropy and wrap from info.
-    void ApplySampling(unsigned target, const ImageInfo& info, bool wrapR);
+    void ApplySampling(unsigned target, const ImageInfo& info, bool wrapR) const;
     // Uploads one face's mip chain to faceTarget with the quality reduction; returns the byte
     // count it walked over and puts the number of GL levels it filled into uploaded.
-    std::size_t UploadLevels(unsigned faceTarget, const ImageInfo& info, const std::uint8_t* data, int& uploaded);
+    std::size_t UploadLevels(unsigned faceTarget, const ImageInfo& info, const std::uint8_t* data, int& uploaded) const;
     // Ends the texture's chain at its last uploaded level. A chain that stops short of 1 x 1 (a
     // one-level picture, a cut chain, the quality reduction's last levels) would otherwise be
     // incomplete under a mip filter, and GL samples an incomplete texture black.
-    void SetLastLevel(unsigned target, int uploaded);
+    void SetLastLevel(unsigned target, int uploaded) const;
+    // The GL side of the three uploads, for an info already checked; the name exists.
+    void Send2D(const char* name, const ImageInfo& info) const;
+    void SendCube(const char* name, const ImageInfo& info) const;
+    void Send3D(const ImageInfo& info) const;
     void Uploaded(const char* name, const ImageInfo& info, unsigned target);
     void ReleaseImage();
+    void ReleasePending() const;
+    // Makes the GL name when there is none yet; false (and nothing made) without a loaded context.
+    bool EnsureGlName() const;
+    // Keeps a copy of info's pixels for the upload GetGlName makes once a context is there.
+    void DeferUpload(const char* name, const ImageInfo& info, unsigned target);
+    // The deferred upload, when a context is loaded now; returns the GL name (0 without one).
+    unsigned UploadPending() const;
 
-    unsigned glName;       // GL texture name
+    mutable unsigned glName;  // GL texture name; 0 until made with a context
+    mutable Image* pending;   // pixels waiting for a GL context (one reference), or null
     unsigned target;       // GL target of the contents
     std::string name;      // the path the texture was uploaded under
     int memoryBytes;       // bytes counted in the device's texture total

@@ -106,15 +106,26 @@ bool ClientScene::UpdateMenuInput()
             // garage's windows; the dealer's maker list used with the mouse, under a modal window
             // that Escape closed) are taken silently: no keyboard navigation was lost there.
             bool tried = false;
+            bool cancelled = false;
             for (int direction = 0; direction < kMenuDirectionCount; ++direction)
                 tried = GetUiAxisValue(direction) > kMenuAxisThreshold || tried;
-            for (int command = 0; command < kMenuCommandCount; ++command)
-                tried = ConsumeUiActionPress(command) || tried;
+            for (int command = 0; command < kMenuCommandCount; ++command) {
+                const bool pressed = ConsumeUiActionPress(command);
+                tried = pressed || tried;
+                cancelled = cancelled || (pressed && command == kMenuCancel);
+            }
             if (tried && anchorSeen && !anchorLost) {
                 LogError("failed to validate anchor!");
                 anchorLost = true;
             }
-        } else if (AnchorGrid* grid = windowManager->GetActiveGrid(); grid && grid->HasEntries()) {
+            // Backing out needs no grid.
+            if (cancelled)
+                CancelWithoutGrid();
+        } else if (AnchorGrid* grid = windowManager->GetActiveGrid(); !grid || !grid->HasEntries()) {
+            // A grid with nothing in it (an empty list's) walks nowhere; cancel still backs out.
+            if (ConsumeUiActionPress(kMenuCancel))
+                CancelWithoutGrid();
+        } else {
             anchorLost = false;
             // The widgets treat what follows as keyboard navigation, not as the pointer's.
             SetControllerNavigation(true);
@@ -179,12 +190,22 @@ Widget* ClientScene::GetChatEdit()
 
 bool ClientScene::HandleCancel(int command)
 {
-    if (!windowManager || !windowManager->HasModal())
+    if (!windowManager)
         return false;
+    // With no modal window, cancel first closes the top window that has a close button; only
+    // when there is none does it go on to the scene's own meaning.
+    if (!windowManager->HasModal())
+        return command == kMenuCancel && windowManager->PressCloseButton();
     // An open modal window swallows every command; cancel closes it.
     if (command == kMenuCancel)
         windowManager->CloseTopModal();
     return true;
+}
+
+bool ClientScene::CancelWithoutGrid()
+{
+    // A modal window is left to the scene: several take Escape for their own menus.
+    return windowManager && !windowManager->HasModal() && windowManager->PressCloseButton();
 }
 
 void ClientScene::FocusChatEdit(int mode)

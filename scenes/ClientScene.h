@@ -41,8 +41,13 @@ public:
     // The scene's chat input; none by default.
     virtual Widget* GetChatEdit();
     // A menu command (5 cancel) while a modal window is open: cancel closes the topmost one, and
-    // an open modal window swallows every command. False when no modal window is open.
+    // an open modal window swallows every command. With none open, cancel presses the close
+    // button of the front window that has one (WindowManager::PressCloseButton); false when
+    // nothing took the command.
     virtual bool HandleCancel(int command);
+    // Cancel on a screen with no keyboard grid to walk: by default the close button of the front
+    // modeless window; a scene that takes Escape only through here lets it close modal windows.
+    virtual bool CancelWithoutGrid();
     // Mode 0 sends the chat input's text when it has the focus (its action), giving the keyboard
     // anchor back, or focuses it; mode 1 on an unfocused input starts a slash command ("/").
     virtual void FocusChatEdit(int mode);

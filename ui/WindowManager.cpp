@@ -62,6 +62,29 @@ bool IsPointerOutsideClient()
     return window && !window->IsPointerInside();
 }
 
+
+// A shown, enabled widget of window (or of its shown child windows) whose action's first command
+// is command, with the argument named when one is given.
+Widget* FindCloseButton(const WindowWidget& window, const char* command, const char* argument)
+{
+    for (Widget* child : window.GetChildren()) {
+        if (!child || !child->IsVisible() || !child->IsEnabled())
+            continue;
+        if (const auto* inner = dynamic_cast<const WindowWidget*>(child)) {
+            if (Widget* found = FindCloseButton(*inner, command, argument))
+                return found;
+            continue;
+        }
+        const DataNode* action = child->GetAction();
+        const DataNode* first = action ? action->FirstChild() : nullptr;
+        if (!first || std::strcmp(first->Name(), command) != 0)
+            continue;
+        if (!argument || (first->FirstChild() && std::strcmp(first->FirstChild()->Name(), argument) == 0))
+            return child;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 WindowManager::~WindowManager()
@@ -940,6 +963,24 @@ bool WindowManager::HandleKey(const KeyMessage& message)
         return true;
     }
     return focusWindow ? focusWindow->HandleKey(message) : false;
+}
+
+bool WindowManager::PressCloseButton()
+{
+    Widget* button = nullptr;
+    if (!modalWindows.empty()) {
+        button = FindCloseButton(*modalWindows.front(), "closeModal", nullptr);
+    } else {
+        for (WindowWidget* window : modelessWindows) {
+            if (window->IsShown() && !IsClosing(window) &&
+                (button = FindCloseButton(*window, "closeModeless", window->GetId().c_str())))
+                break;
+        }
+    }
+    if (!button)
+        return false;
+    button->FireAction();
+    return true;
 }
 
 void WindowManager::SetFocus(WindowWidget* window)

@@ -134,6 +134,11 @@ public:
     bool OnMouse(const InputEvent& event);
     // The overlay when shown, then the window with the focus.
     bool HandleKey(const KeyMessage& message);
+    // The player's way back out: presses, as a click would, the close button of the top window.
+    // With a modal window open that is the front modal's shown, enabled button sending
+    // "closeModal"; otherwise the first shown modeless window, front first, with a shown, enabled
+    // button sending "closeModeless" naming that window. False when there is no such button.
+    bool PressCloseButton();
     // The hover and the widgets again with the last mouse event (the screen changed under a
     // still pointer).
     void RefreshMouse();

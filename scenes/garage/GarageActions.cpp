@@ -30,6 +30,7 @@
 #include "ui/WindowWidget.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
@@ -466,11 +467,15 @@ void NewGarageScene::OpenModelessWindow(const char* name)
     windowManager->OpenWindowByName(name);
 }
 
+std::array<WindowWidget*, NewGarageScene::kStageWindows> NewGarageScene::StageWindows() const
+{
+    return {newCarShopWin, newAgencyShopWin, newPartShopWin,      newGarageWin,
+            newLicenseWin, newCommunityWin,  championshipListWin, newChannelListWin};
+}
+
 void NewGarageScene::ClearStageFor(WindowWidget* window)
 {
-    WindowWidget* const stage[] = {newCarShopWin,       newAgencyShopWin, newPartShopWin,
-                                   newGarageWin,        newLicenseWin,    newCommunityWin,
-                                   championshipListWin, newChannelListWin};
+    const std::array<WindowWidget*, kStageWindows> stage = StageWindows();
     const bool onStage = std::find(std::begin(stage), std::end(stage), window) != std::end(stage);
     if (!window || (!onStage && window != newChannelWin))
         return;
@@ -478,6 +483,17 @@ void NewGarageScene::ClearStageFor(WindowWidget* window)
         if (other != window && IsOpen(other))
             Close(other);
     }
+}
+
+bool NewGarageScene::CloseStageWindow()
+{
+    for (WindowWidget* window : StageWindows()) {
+        if (IsOpen(window)) {
+            Close(window);
+            return true;
+        }
+    }
+    return false;
 }
 
 void NewGarageScene::GoToScene(const char* name)

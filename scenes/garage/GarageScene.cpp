@@ -547,6 +547,9 @@ bool NewGarageScene::HandleCancel(int command)
         if (!grid)
             return true;
         Widget* target = prevMenuBtn && prevMenuBtn->IsShown() ? prevMenuBtn : logoutBtn;
+        // Backing out of a shop goes back to the main menu; only there does it ask to leave.
+        if (target != prevMenuBtn && CloseStageWindow())
+            return true;
         if (!target || !target->IsEnabled())
             return true;
         if (grid != statusBar->GetAnchorGrid())
@@ -558,6 +561,13 @@ bool NewGarageScene::HandleCancel(int command)
         PressButton(optionBtn);
     }
     return true;
+}
+
+// The garage takes Escape only through the menu input: with no grid on the screen it closes the
+// top window, modal or not, by the window's own close button.
+bool NewGarageScene::CancelWithoutGrid()
+{
+    return windowManager && windowManager->PressCloseButton();
 }
 
 void NewGarageScene::OnDisconnected()

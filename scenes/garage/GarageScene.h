@@ -32,6 +32,7 @@
 #include "scenes/ClientScene.h"
 #include "screens/GarageHost.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -98,6 +99,7 @@ public:
     bool OnKey(const KeyMessage& message) override;
     Widget* GetChatEdit() override;
     bool HandleCancel(int command) override;
+    bool CancelWithoutGrid() override;
 
     // The shared dialogs and the status bar (GarageHost).
     void ShowMessage(const char16_t* text, int flag) override;
@@ -259,7 +261,12 @@ private:
     // community, the championships, the channel list, the race room) share that place: one at a
     // time. Closes the others before window opens there; the race room itself is left only by
     // leaving the room, never closed for another window.
+    static constexpr int kStageWindows = 8;
+    std::array<WindowWidget*, kStageWindows> StageWindows() const;
     void ClearStageFor(WindowWidget* window);
+    // Closes the screen on the stage beside the main menu (a shop, the garage, the licences...);
+    // false when none is open.
+    bool CloseStageWindow();
     void GoToScene(const char* name);
     void AskRepairCar();
     void CreatePracticeRoom(const char* titleKey);

@@ -10,6 +10,7 @@
 #include "tools/carsupport/SampleCar.h"
 #include "core/MathUtil.h"
 #include "core/ResourceManager.h"
+#include "platform/Gl.h"
 #include "render/Material.h"
 #include "render/NodePhysicsData.h"
 #include "render/NodePhysicsLink.h"
@@ -393,6 +394,23 @@ TEST_F(CarSimulationSetupTest, ABodyWithoutWheelLocatorsGetsTheFallbackAndNoTyre
     Car other;
     EXPECT_FALSE(other.CreateForSimulation(noTyres->installed));
     EXPECT_TRUE(log.Has("no valid tire for sample")) << log.All();
+}
+
+// A tool reading the figures has no window and no GL entry points: a body file that is missing
+// stands in as the placeholder node, whose checkerboard material makes no GL call; the car is
+// still measured (with the fallback geometry) and rated.
+TEST_F(CarSimulationSetupTest, AMissingBodyIsStoodInForWithoutAWindow)
+{
+    const GlEntryPoints loaded = gl;
+    gl = GlEntryPoints{};
+    auto data = Data("SetUp/missing.vrt");
+    Car car;
+    const bool made = car.CreateForSimulation(data->installed);
+    gl = loaded;
+    ASSERT_TRUE(made);
+    EXPECT_TRUE(log.Has("failed to load node: SetUp/missing.vrt")) << log.All();
+    EXPECT_EQ(car.GetParams()->wheelbase, 2.0f);
+    EXPECT_GT(car.rating, 0);
 }
 
 }  // namespace

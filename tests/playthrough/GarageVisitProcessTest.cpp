@@ -1,10 +1,11 @@
 // The garage's screens visited in English by a newcomer with the real program under Xvfb, by
-// clicks and key taps: the dealer refusing a car the player cannot pay for, the options with a
-// driving control bound by a quick tap, the music window, the community window's friends and
-// mail, the licence window and the car change; started again with a car and money saved up, the
-// tuning shop's decal placed by a click on its place on the car. Each screen is kept in "shots/" for a person to
-// look at, and the messages are probed the way a player reads them: no message row drawn as a
-// blank white bar, no format that failed to take its words.
+// clicks and key taps: the dealer refusing a car the player cannot pay for, then left by Escape,
+// the options with a driving control bound by a quick tap, the music window, the community
+// window's friends and mail, then left by Escape, the licence window and the car change; started
+// again with a car and money saved up, the tuning shop's decal placed by a click on its place on
+// the car. Each screen is kept in "shots/" for a person to look at, and the messages are probed
+// the way a player reads them: no message row drawn as a blank white bar, no format that failed
+// to take its words.
 
 #include "car/PartTypes.h"
 #include "core/DataNode.h"
@@ -115,6 +116,10 @@ TEST(PlaythroughXvfbTest, TheGarageScreensSpeakPlainlyAndTakeAKeyTap)
     ASSERT_TRUE(player.WaitForWindowGone("informMessageWin")) << "the refusal stayed";
     ASSERT_TRUE(player.Click(kDealerPaintCancel));
     ASSERT_TRUE(player.WaitForWindowGone("paintWin")) << "the paint stayed";
+    // Escape leaves the dealer for the main menu; it does not ask to leave the game.
+    ASSERT_TRUE(player.Key(kKeyEscape));
+    ASSERT_TRUE(player.WaitForWindowGone("newCarShopWin")) << "Escape left the dealer open";
+    EXPECT_EQ(player.Count(Player::WindowShown("newConfirmExitWin")), 0) << "Escape in the dealer asked to leave the game";
 
     // The options: the driving controls, a control bound by a tap of a key.
     ASSERT_TRUE(player.Click(kStatusOptions));
@@ -166,9 +171,10 @@ TEST(PlaythroughXvfbTest, TheGarageScreensSpeakPlainlyAndTakeAKeyTap)
     ASSERT_TRUE(player.Click(kMailWriteBack));
     ASSERT_TRUE(player.WaitForWindow("mailListWin")) << "no way back to the mail list";
     EXPECT_TRUE(player.Keep("07_mail_list"));
-    // Escape cancels modal windows only: the community window, modeless, stays beside the main
+    // Escape backs out of the community window as its main-menu button does, leaving the main
     // menu, whose buttons go on taking clicks.
     ASSERT_TRUE(player.Key(kKeyEscape));
+    ASSERT_TRUE(player.WaitForWindowGone("newCommunityWin")) << "Escape left the community window open";
 
     // The licence window from the main menu, then the car change, which a newcomer finds empty.
     ASSERT_TRUE(player.Click(kMainMenuLicence));

@@ -24,7 +24,9 @@ namespace fs = std::filesystem;
 
 const char* const kRoot = "texture_cache/Resource";
 
-// A 4 x 4 rgb texture of one colour (B, G, R bytes).
+// A 4 x 4 rgb texture of one colour (B, G, R bytes). Once a resource manager has made kRoot a
+// root of case-insensitive lookups, a file saved there under "ROAD.TEX" would land on an
+// existing "road.tex": the file is saved outside the root and moved to its exact name.
 void WriteTex(const std::string& name, std::uint8_t b, std::uint8_t g, std::uint8_t r)
 {
     const std::string path = std::string(kRoot) + "/" + name;
@@ -35,7 +37,9 @@ void WriteTex(const std::string& name, std::uint8_t b, std::uint8_t g, std::uint
     for (int i = 0; i < 16; ++i, texel += 3)
         texel[0] = b, texel[1] = g, texel[2] = r;
     image.info.mipFilter = IFT_NONE;
-    ASSERT_TRUE(image.info.SaveTex(path.c_str()));
+    const std::string staged = "texture_cache/staged.tex";
+    ASSERT_TRUE(image.info.SaveTex(staged.c_str()));
+    fs::rename(staged, path);
 }
 
 // Level 0 of a 2-D texture (or one cube face) as B, G, R, A bytes.

@@ -316,3 +316,67 @@ TEST_F(TextureTest, LoaderFallsBackToTheKindAskedFor)
     image->Release();
     DestroyResourceManager();
 }
+
+// A tool or test that reads a car's figures has no window: the placeholder node of a missing
+// body still gets the checkerboard material. Its textures touch no GL (the entry points are
+// null, a call would fault) and go up, pixels intact, when first asked for their name with a
+// context; one dropped before that never reaches GL at all.
+TEST_F(TextureTest, ATextureMadeWithoutAContextUploadsWhenFirstBoundWithOne)
+{
+    const GlEntryPoints loaded = gl;
+    gl = GlEntryPoints{};
+    Image pattern = Patterned(4, 4, 1, 3, IF_RGBA);
+    const int bytesBefore = device->GetResourceTotals().textureBytes;
+    Texture* flat = new Texture;
+    flat->SetImage("waiting", &pattern.info, true);
+    Texture* board = CreateCheckerboardTexture("<default>", false);
+    Texture* cube = CreateCheckerboardTexture("<cube>", true);
+    Texture* dropped = CreateCheckerboardTexture("<dropped>", false);
+    Texture* storage = new Texture;
+    storage->AllocateStorage(32, 16);
+    for (Texture* texture : {flat, board, cube, dropped}) {
+        EXPECT_TRUE(texture->IsUploadPending());
+        EXPECT_EQ(texture->GetGlName(), 0u);
+    }
+    // What the texture reports does not wait for the context.
+    EXPECT_EQ(flat->GetName(), "waiting");
+    EXPECT_EQ(flat->GetWidth(), 4);
+    EXPECT_EQ(flat->GetMemoryBytes(), static_cast<int>(pattern.info.GetDataSize()));
+    ASSERT_NE(flat->GetImage(), nullptr);
+    EXPECT_EQ(cube->GetTarget(), static_cast<unsigned>(GL_TEXTURE_CUBE_MAP));
+    EXPECT_EQ(storage->GetWidth(), 32);
+    EXPECT_EQ(storage->GetGlName(), 0u);
+    dropped->Release();
+    storage->Release();
+    gl = loaded;
+
+    // Bound with the context: level for level the pixels given, and the kept copy stays.
+    const unsigned name = flat->GetGlName();
+    ASSERT_NE(name, 0u);
+    EXPECT_FALSE(flat->IsUploadPending());
+    EXPECT_EQ(flat->GetGlName(), name);   // made once
+    ASSERT_NE(flat->GetImage(), nullptr);
+    gl.BindTexture(GL_TEXTURE_2D, name);
+    EXPECT_EQ(LevelCount(GL_TEXTURE_2D), 3);
+    Bytes back(4 * 4 * 4, 0xEE);
+    gl.GetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, back.data());
+    EXPECT_EQ(back, Bytes(pattern.info.data, pattern.info.data + back.size()));
+    EXPECT_EQ(TextureParameter(GL_TEXTURE_MAX_LEVEL), 2);
+
+    Image expected;
+    expected.MakeCheckerboard();
+    gl.BindTexture(GL_TEXTURE_2D, board->GetGlName());
+    Bytes boardBack(16 * 16 * 3, 0xEE);
+    gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl.GetTexImage(GL_TEXTURE_2D, 0, GL_BGR, GL_UNSIGNED_BYTE, boardBack.data());
+    gl.PixelStorei(GL_PACK_ALIGNMENT, 4);
+    EXPECT_EQ(boardBack, Bytes(expected.info.data, expected.info.data + boardBack.size()));
+
+    gl.BindTexture(GL_TEXTURE_CUBE_MAP, cube->GetGlName());
+    EXPECT_EQ(LevelParameter(GL_TEXTURE_CUBE_MAP_NEGATIVE_Z, 0, GL_TEXTURE_WIDTH), 16);
+    EXPECT_EQ(gl.GetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    for (Texture* texture : {flat, board, cube})
+        texture->Release();
+    EXPECT_EQ(device->GetResourceTotals().textureBytes, bytesBefore);
+}

@@ -462,6 +462,21 @@ stat
         popup modeless
         bounds ( x 0, y 300, width 300, height 40 )
         edit ( id chatEdit, action ( say ), bounds ( x 0, y 0, width 300, height 22 ) )
+    window
+        id shelf
+        popup no
+        bounds ( x 600, y 300, width 200, height 100 )
+        button ( id shelfBack, action ( closeModeless shelf ), bounds ( x 0, y 0, width 100, height 30 ) )
+    window
+        id drawer
+        popup no
+        bounds ( x 600, y 420, width 200, height 100 )
+        button ( id drawerOther, action ( closeModeless shelf ), bounds ( x 100, y 60, width 100, height 30 ) )
+        window
+            id drawerInner
+            visible
+            bounds ( x 0, y 0, width 200, height 60 )
+            button ( id drawerBack, action ( closeModeless drawer ), bounds ( x 0, y 0, width 100, height 30 ) )
 )";
 
     ClientSceneMenuTest()
@@ -545,6 +560,44 @@ TEST_F(ClientSceneMenuTest, CancelClosesTheModalWindowAndAnOpenModalSwallowsTheO
     EXPECT_TRUE(windows()->IsModalOpenByName("ask"));
     Tap("escape");
     EXPECT_FALSE(windows()->HasModal());
+    EXPECT_TRUE(scene->actions.empty());
+}
+
+// Cancel backs out of the front-most window that has a close button (one whose action closes
+// that very window), with or without a keyboard grid on the screen; an open modal window is
+// cancel's alone.
+TEST_F(ClientSceneMenuTest, CancelPressesTheCloseButtonOfTheFrontWindowThatHasOne)
+{
+    windows()->OpenWindowByName("shelf");
+    windows()->Draw();
+    windows()->OpenWindowByName("drawer");   // in front: its button is inside a child window
+    windows()->Draw();
+    // The menu's grid is on the screen and takes no cancel: the close button is pressed.
+    ASSERT_NE(windows()->GetActiveGrid(), nullptr);
+    Tap("escape");
+    EXPECT_EQ(scene->actions, (std::vector<std::string>{"closeModeless drawer"}));
+
+    // No grid at all (the garage's screens): the same. A button naming another window is not
+    // the front window's close button; a hidden one is no button.
+    windows()->CloseWindow(windows()->FindWindow("menu"));
+    windows()->Draw();
+    Find("drawerBack")->SetVisible(false);
+    scene->actions.clear();
+    Tap("escape");
+    EXPECT_EQ(scene->actions, (std::vector<std::string>{"closeModeless shelf"}));
+
+    // Under a modal window cancel closes the modal and presses nothing.
+    windows()->OpenModalByName("ask");
+    windows()->Draw();
+    scene->actions.clear();
+    Tap("escape");
+    EXPECT_FALSE(windows()->HasModal());
+    EXPECT_TRUE(scene->actions.empty());
+
+    // Nothing with a close button: cancel closes nothing and the scene hears no action.
+    Find("shelfBack")->SetEnabled(false);
+    Tap("escape");
+    EXPECT_FALSE(windows()->PressCloseButton());
     EXPECT_TRUE(scene->actions.empty());
 }
 
