@@ -213,6 +213,7 @@ private:
     void UpdateFrameProfile();
     void EndFrameProfile();
     int frameProfileSettled = 0;       // racing frames seen before the run
+    int racingFramesSeen = 0;          // for "raceShotFrame": racing frames since the start signal
     bool frameProfileRunning = false;
     bool frameProfileWaits = false;    // the second run: the sections wait for the GL
     bool frameProfileLogged = false;

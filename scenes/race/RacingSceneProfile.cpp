@@ -8,6 +8,9 @@
 //     RacingScene: frame profile; frames=600 cars=8 mean_ms=14.20 p95_ms=18.00 worst_ms=25.10 gl_waits=1
 //     RacingScene: frame profile row; depth=0 ms=3.210 name=Scene::Update
 //
+// With "raceShotFrame" above 0 the race saves that racing frame, whole, as a screenshot
+// ("RacingScene: screenshot of racing frame; frame=900"): two builds' pictures of one race.
+//
 // The first run times whole frames (one end of a frame to the next, the swap included) as the
 // player gets them, the CPU and the rasteriser overlapping; its rows are the CPU's share. In the second the drawing sections
 // wait for the GL (gl_waits=1), so the rasteriser's time is theirs rather than the swap's; its
@@ -43,6 +46,13 @@ double RowMs(const FrameAverage& average, const char* name)
 
 void RacingScene::UpdateFrameProfile()
 {
+    if (flow.GetState() == kRaceRacing) {
+        const int shotFrame = GetOption(kOptionRaceShotFrame);
+        if (++racingFramesSeen == shotFrame && shotFrame > 0) {
+            RequestScreenshot(2);  // after the windows: the frame as the player sees it
+            LogInfo("RacingScene: screenshot of racing frame; frame=%d", shotFrame);
+        }
+    }
     if (!gFrameProfiler || frameProfileLogged)
         return;
     const int frames = GetOption(kOptionRaceProfileFrames);
