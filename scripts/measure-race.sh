@@ -23,8 +23,9 @@
 #   FRAMES=1200 START_RUNS=5 ./scripts/measure-race.sh
 #   COURSES="harbourLoop" CARS="8" ./scripts/measure-race.sh
 #   RACE=0 ./scripts/measure-race.sh       # the starts alone
-#   SHOTS=1 ./scripts/measure-race.sh      # and a screenshot of each race at its racing frame
-#                                          # SHOT_FRAME (300 unless set): shot-<course>-<cars>.png
+#   SHOTS=1 ./scripts/measure-race.sh      # and a screenshot of each race SHOT_MS of race time
+#                                          # after the start (8000 unless set; the first frame
+#                                          # there, whatever the frame rate): shot-<course>-<cars>.png
 #   DETAILS="0 1 2" SHOTS=1 ./scripts/measure-race.sh
 #                                          # each race once per detail level: "graphicDetail",
 #                                          # "roomMirrorDetail" and "reflectionLevel" all set to it,
@@ -49,7 +50,7 @@ fi
 
 frames=${FRAMES:-600}
 startRuns=${START_RUNS:-3}
-shotFrame=${SHOT_FRAME:-300}
+shotMs=${SHOT_MS:-8000}
 details=${DETAILS:-}
 for level in $details; do
   case "$level" in
@@ -148,7 +149,7 @@ echo "== The machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg) at t
 start_to_garage "$out/first.txt"
 stop_game
 echo "raceProfileFrames $frames" >>clientconfig.g
-if [ "${SHOTS:-0}" = 1 ]; then echo "raceShotFrame $shotFrame" >>clientconfig.g; fi
+if [ "${SHOTS:-0}" = 1 ]; then echo "raceShotMs $shotMs" >>clientconfig.g; fi
 
 # Sets the three detail settings to $1 in the saved settings, as the options window does (its
 # spins write each one's level, 0 to 2).
@@ -221,9 +222,9 @@ race() {
   # The game's memory map at the end of the race, for a look at what holds it.
   if [ "${MAPS:-0}" = 1 ]; then cp "/proc/$(game_pid)/smaps" "$out/smaps-$course-$cars.txt"; fi
   if [ "${SHOTS:-0}" = 1 ]; then
-    # The game's own screenshot of its racing frame $shotFrame, HUD and all ("raceShotFrame"):
-    # the same frame of the race in every run and build.
-    if wait_line "RacingScene: screenshot of racing frame; frame=$shotFrame" 600 "$log"; then
+    # The game's own screenshot of its frame $shotMs ms into the race, HUD and all
+    # ("raceShotMs"): the same moment of the race in every run and build.
+    if wait_line "RacingScene: screenshot of race time; race_ms=$shotMs " 600 "$log"; then
       sleep 2
       local shot
       shot=$(ls -t Screen/*.png 2>/dev/null | head -n 1)
