@@ -27,6 +27,7 @@
 #include "core/Random.h"
 #include "core/ResourceManager.h"
 #include "core/StringTable.h"
+#include "device/Audio.h"
 #include "core/Text.h"
 #include "device/InputSystem.h"
 #include "engine/EngineStartUp.h"
@@ -218,10 +219,6 @@ bool Client::Init()
     inputConfigLoaded = true;
     SetInputFlushHook(&FlushInput);
     SetDrivingControlsFlush(&FlushAllInput);
-
-    // The environment cube map "Temp/SkyBox.tex" goes into the device's slot through its
-    // texture cache.
-    gRenderDevice->LoadEnvironmentCubeMap("Temp/SkyBox.tex");
     LogStartUpPhase("tables", phases);
 
     // The network, the game session (timers 2 and 3) with the scene that listens while no other
@@ -284,6 +281,22 @@ bool Client::Init()
     return true;
 }
 
+void Client::FinishStartUp()
+{
+    startUpFinished = true;
+    LapTimer timer;
+    // The audio, its output opened on a thread of its own while the window came up; the sound
+    // stays muted when the focus went before it was there.
+    FinishEngineStartUp();
+    if (audioMuted)
+        SetAudioMuted(true);
+    // The environment cube map "Temp/SkyBox.tex" goes into the device's slot through its
+    // texture cache, for the garage and the races.
+    if (gRenderDevice)
+        gRenderDevice->LoadEnvironmentCubeMap("Temp/SkyBox.tex");
+    LogStartUpPhase("after_first_frame", timer);
+}
+
 bool Client::CreateMainWindow()
 {
     displaySettings.windowWidth = GetOption(kOptionWindowWidth);
@@ -324,6 +337,8 @@ bool Client::CreateMainWindow()
 void Client::Shutdown()
 {
     initialised = false;
+    startUpFinished = false;
+    audioMuted = false;
     ClearClientConditions();
     ClearLicenseRewards();
     SetCarStateSink(nullptr);

@@ -61,6 +61,10 @@ public:
     // that failed at any step.
     void Shutdown();
     bool CreateMainWindow();
+    // The start-up the first frame does not wait for, run by the tick that drew the first frame,
+    // after it (by the first tick of a minimised start): the audio (engine start-up's last step) and the environment cube map. Logs
+    // "Client: start-up phase; phase=after_first_frame".
+    void FinishStartUp();
     // Runs frames until the quit message.
     void MessageLoop();
     // One frame.
@@ -129,6 +133,8 @@ private:
     std::uint32_t frameCount = 0;
     std::vector<Device*> inputDevices;  // the input system's devices, gathered each frame
     bool firstFrameReported = false;
+    bool startUpFinished = false;      // FinishStartUp ran (after the first frame)
+    bool audioMuted = false;           // the application lost the focus: the sound stays muted
     std::uint32_t lastSnapshotMs = 0;
     std::string lastSnapshot;
 };

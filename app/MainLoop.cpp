@@ -162,6 +162,10 @@ void Client::TickFrame()
     } else {
         std::this_thread::sleep_for(kMinimisedFrameSleep);
     }
+    // What the first frame does not need comes right after it (or with the first tick of a
+    // minimised start, which draws none).
+    if (startUpDone && !startUpFinished && (firstFrameReported || !active))
+        FinishStartUp();
     if (now - lastSnapshotMs >= kSnapshotIntervalMs) {
         lastSnapshotMs = now;
         RefreshConfigSnapshot();
@@ -225,6 +229,7 @@ std::intptr_t Client::WindowProc(std::uint32_t message, std::uintptr_t wParam, s
         PostQuitMessage();
         return 0;
     case kWmActivateApp:
+        audioMuted = wParam == 0;
         if (wParam != 0) {
             AcquireInputDevices();
             SetAudioMuted(false);

@@ -92,6 +92,7 @@ SceneManager* Start()
     gRenderDevice = &device;
     if (!EngineStartUp(device, u" Tarvenne replay bench", (resources + "/Data").c_str()))
         return nullptr;
+    FinishEngineStartUp();
     SceneManager& manager = *GetSceneManager();
     RegisterGameClasses(manager);
     // The courses' list, the decals' kinds and the particles, as the game's start-up reads them:

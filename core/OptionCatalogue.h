@@ -168,6 +168,10 @@ inline constexpr OptionInfo kTable[] = {
     // A developer's measure: the racing frames over which the race averages the frame profiler's
     // sections and logs them once ("RacingScene: frame profile"); 0 measures nothing.
     Int("raceProfileFrames", kOther, 0, 0.0, 100000.0),
+    // A developer's picture: the race saves its first frame this many milliseconds of race time
+    // after the start signal, whole, as a screenshot, so that two runs' pictures match; 0 takes
+    // none.
+    Int("raceShotMs", kOther, 0, 0.0, 3600000.0),
     // Milliseconds the last loading between two scenes took ("transition_<from>_<to>_<1 or 2>":
     // the first loading of the run, or a later one), shown as the loading bar's expectation.
     Int("transition_%s_%d", kOther, 10000, 0.0, 3600000.0),
@@ -302,6 +306,7 @@ inline constexpr BoolOption kOptionTrilinearFiltering = BoolOption::Named("trili
 inline constexpr IntOption kOptionTextureQuality = IntOption::Named("textureQuality");
 inline constexpr BoolOption kOptionForbiddenWord = BoolOption::Named("forbiddenWord");
 inline constexpr IntOption kOptionRaceProfileFrames = IntOption::Named("raceProfileFrames");
+inline constexpr IntOption kOptionRaceShotMs = IntOption::Named("raceShotMs");
 // A family: one value per formatted key (OptionMemberValue).
 inline constexpr IntOption kOptionTransitionTime = IntOption::Named("transition_%s_%d");
 

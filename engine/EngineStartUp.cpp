@@ -102,6 +102,7 @@ struct EngineState {
     bool inputStarted = false;
     bool fontsStarted = false;
     bool audioStarted = false;
+    bool audioPending = false;  // its output is being opened; FinishEngineStartUp takes it
 };
 
 EngineHooks* gEngineHooks = nullptr;  // from start-up to the end of shut-down
@@ -166,8 +167,8 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
         return false;
     const std::uint32_t capabilitiesMs = timer.Lap();
     // The sound output is looked for and its mixer made on a second thread from here (after the
-    // window, whose driver loading it would only queue behind); the audio step below takes them
-    // in its place and reports as it always does.
+    // window, whose driver loading it would only queue behind); FinishEngineStartUp takes them
+    // and reports as an audio start always does.
     AudioDevice::PrepareOpen(kAudioRate, AudioVoiceCount());
 
     // Multisampling: the window is made again with a multisampled format when one exists.
@@ -237,9 +238,10 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
     RefreshImeMode();
 
     // The input method's conversion mode and the chat emotion icons; the six icon-glow
-    // render targets ("Can't create render target for icon glow.").
+    // render targets ("Can't create render target for icon glow.") are made when a glow first
+    // asks for one: the first frames have none.
     LoadEmotionIcons();
-    device.CreateIconGlowTargets();
+    device.WantIconGlowTargets();
 
     // The engine's shader program pairs.
     const std::uint32_t widgetsMs = timer.Lap();
@@ -261,19 +263,30 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
     device.ResetTextureUnits();
     const std::uint32_t texturesMs = timer.Lap();
 
+    // The audio is taken by FinishEngineStartUp, after the first frame: its output is still
+    // being opened on its own thread, and nothing before the first frame plays a sound.
+    gEngine.audioPending = true;
+    LogInfo("EngineStartUp: times; video_ms=%u cursors_ms=%u window_ms=%u options_capabilities_ms=%u physics_ms=%u "
+            "data_ms=%u input_ms=%u widgets_ms=%u programs_ms=%u textures_ms=%u",
+            videoMs, cursorsMs, windowMs, capabilitiesMs, multisamplePhysicsMs, dataFontsMs, inputMs, widgetsMs,
+            programsMs, texturesMs);
+    return true;
+}
+
+void FinishEngineStartUp()
+{
+    if (!gEngine.audioPending)
+        return;
+    gEngine.audioPending = false;
     // Audio at kAudioRate (22050 Hz): a failure logs "Failed to Init Audio!" and the game goes on
-    // silent. It comes last, so that the output and its mixer, made on their own thread since the
-    // window stood, are ready when taken; nothing above plays a sound.
+    // silent.
+    LapTimer timer;
     if (StartAudio(kAudioRate))
         gEngine.audioStarted = true;
     else
         LogError("Failed to Init Audio!");
-    const std::uint32_t inputAudioMs = inputMs + timer.Lap();
-    LogInfo("EngineStartUp: times; video_ms=%u cursors_ms=%u window_ms=%u options_capabilities_ms=%u physics_ms=%u "
-            "data_ms=%u input_audio_ms=%u widgets_ms=%u programs_ms=%u textures_ms=%u",
-            videoMs, cursorsMs, windowMs, capabilitiesMs, multisamplePhysicsMs, dataFontsMs, inputAudioMs, widgetsMs, programsMs,
-            texturesMs);
-    return true;
+    const std::uint32_t ms = timer.Lap();
+    LogInfo("EngineStartUp: audio; ms=%u at_ms=%u", ms, timer.LastMark());
 }
 
 void EngineShutDown(RenderDevice& device)
@@ -319,6 +332,7 @@ void EngineShutDown(RenderDevice& device)
         StopAudio();
         gEngine.audioStarted = false;
     }
+    gEngine.audioPending = false;
     AudioDevice::DiscardPreparedOpen();
 
     // The data root (the engine's program pairs went with the program cache).

@@ -9,14 +9,21 @@
 // the ID catalog ("Data/id.g"), the fonts of the data entry "font", the scene manager with the
 // material and widget factory maps, the input devices, the material class "standard" and the
 // built-in widget classes, the engine's shader programs, the icon-glow render targets, the
-// screenshot counter, the frame profiler, the built-in textures "<white>" and "<lineGradation>",
-// and last the audio (silent when there is no output; its output is opened on a thread of its
-// own from the capability check on). Shut-down takes the profiler down first.
+// screenshot counter, the frame profiler, the built-in textures "<white>" and "<lineGradation>".
+// The icon-glow targets are made when a glow first asks for them.
+//
+// The audio is the one step the first frame does not wait for: its output is opened on a thread
+// of its own from the capability check on, and FinishEngineStartUp takes it (silent when there
+// is no output). The client calls that right after its first frame; whatever needs the sound
+// before then (a logo movie opened before the first frame) calls it first. Shut-down takes the
+// profiler down first.
 //
 //     gRenderDevice = new RenderDevice();
 //     gRenderDevice->SetDisplaySettings(&settings);
 //     SetEnginePostWindowHook(&ApplyRenderOptions);
 //     if (!EngineStartUp(*gRenderDevice, u" Tarvenne", nullptr)) ... fail;
+//     ...                               // the first frame
+//     FinishEngineStartUp();
 //     ...
 //     EngineShutDown(*gRenderDevice);   // also after a start-up that failed half-way
 //
@@ -33,6 +40,10 @@ void SetEnginePostWindowHook(EnginePostWindowHook hook);
 // Brings the engine up on device; dataRootDirectory null means "Resource/Data". False, after
 // the failing step has logged why, when a required step fails.
 bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char* dataRootDirectory);
+// Starts the audio on the output opened ahead: "Failed to Init Audio!" and the game goes on
+// silent when there is none. Once per start-up; later calls, and calls without a start-up, do
+// nothing. Logs "EngineStartUp: audio; ms=<its wait and start> at_ms=<program clock>".
+void FinishEngineStartUp();
 // Takes down whatever EngineStartUp brought up, in reverse order; safe after a failed or
 // partial start-up and when repeated.
 void EngineShutDown(RenderDevice& device);

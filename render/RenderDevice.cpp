@@ -372,16 +372,21 @@ bool RenderDevice::CreateIconGlowTargets()
 
 void RenderDevice::DestroyIconGlowTargets()
 {
+    iconGlowTargetsWanted = false;
     for (auto& row : iconGlowTargets) {
         for (RenderTarget*& target : row)
             RenderTarget::Destroy(&target);
     }
 }
 
-RenderTarget* RenderDevice::GetIconGlowTarget(int row, int column) const
+RenderTarget* RenderDevice::GetIconGlowTarget(int row, int column)
 {
     if (row < 0 || row >= kIconGlowRows || column < 0 || column >= kIconGlowColumns)
         return nullptr;
+    if (iconGlowTargetsWanted) {
+        iconGlowTargetsWanted = false;
+        CreateIconGlowTargets();
+    }
     return iconGlowTargets[row][column];
 }
 

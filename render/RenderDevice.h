@@ -17,7 +17,7 @@
 //
 // Engine start-up (engine/EngineStartUp.cpp) makes the program cache first; after the window
 // and the capability check:
-//     device.CreateIconGlowTargets();
+//     device.WantIconGlowTargets();               // made at the first GetIconGlowTarget
 //     device.LoadEnginePrograms();
 //     CreateBuiltInTextures(device);               // render/TextureCache.h
 // and shut-down, while the context still exists: ReleaseBuiltInTextures, ClearCaches,
@@ -191,9 +191,12 @@ public:
     // null) it logs "Can't create render target for icon glow." once, after trying all six,
     // and gives false: the widgets that would use a missing one do without.
     bool CreateIconGlowTargets();
+    // The targets are made by the first GetIconGlowTarget after this (one try: a failure is not
+    // repeated every frame), until DestroyIconGlowTargets.
+    void WantIconGlowTargets() { iconGlowTargetsWanted = true; }
     void DestroyIconGlowTargets();
-    // The target of a row and column, or null.
-    RenderTarget* GetIconGlowTarget(int row, int column) const;
+    // The target of a row and column, or null; makes the six when they are wanted and not made.
+    RenderTarget* GetIconGlowTarget(int row, int column);
 
     // ---- Drawing state of the renderer ----
 
@@ -238,6 +241,7 @@ private:
     RefPtr<Mesh> boxMesh;
     RefPtr<Image> screenshotImage;
     RenderTarget* iconGlowTargets[kIconGlowRows][kIconGlowColumns] = {};
+    bool iconGlowTargetsWanted = false;   // WantIconGlowTargets: the next GetIconGlowTarget makes them
 
     int passMode = kPassNormal;
     bool night = false;

@@ -13,14 +13,24 @@
 #      garage and at the end of each race;
 #   3. the floor beside them: a bare window of the same size cleared and swapped FRAMES times
 #      (bench_bare_window --frames), three times, on the same X server.
-# A table of the frame times closes the output. Each run's whole output stays in
-# build/measure-race/ (start<N>.txt, race-<course>-<cars>.txt, bare<N>.txt).
+# Two tables close the output: the starts' first frames beside the bare window's (each run, the
+# means, their ratio; both as the programs print them: "Client: first frame drawn; scene=logo
+# ms=..." on the game's clock, "BareWindow: first frame drawn; ms=..." on SDL's, each counted from
+# early in its own start-up), then the racing frame times. Each run's whole output stays in
+# build/measure-race/ (start<N>.txt, race-<course>-<cars>[-d<level>].txt, bare<N>.txt).
 #
 #   ./scripts/measure-race.sh              # builds first when the game is not built
 #   FRAMES=1200 START_RUNS=5 ./scripts/measure-race.sh
 #   COURSES="harbourLoop" CARS="8" ./scripts/measure-race.sh
 #   RACE=0 ./scripts/measure-race.sh       # the starts alone
-#   SHOTS=1 ./scripts/measure-race.sh      # and a screenshot of each race (shot-<course>-<cars>.png)
+#   SHOTS=1 ./scripts/measure-race.sh      # and a screenshot of each race SHOT_MS of race time
+#                                          # after the start (8000 unless set; the first frame
+#                                          # there, whatever the frame rate): shot-<course>-<cars>.png
+#   DETAILS="0 1 2" SHOTS=1 ./scripts/measure-race.sh
+#                                          # each race once per detail level: "graphicDetail",
+#                                          # "roomMirrorDetail" and "reflectionLevel" all set to it,
+#                                          # as the options window writes them (unset: the settings
+#                                          # the game picked); shot-<course>-<cars>-d<level>.png
 #   MAPS=1 ./scripts/measure-race.sh       # and the game's memory map at each race's end
 #   WHOLE_RACE=1 ./scripts/measure-race.sh # also each race to its results: its "frame times" line
 #                                          # covers every frame of the race, without the profiler
@@ -40,6 +50,14 @@ fi
 
 frames=${FRAMES:-600}
 startRuns=${START_RUNS:-3}
+shotMs=${SHOT_MS:-8000}
+details=${DETAILS:-}
+for level in $details; do
+  case "$level" in
+    0 | 1 | 2) ;;
+    *) echo "measure-race.sh: a detail level is 0, 1 or 2, not $level" >&2; exit 1 ;;
+  esac
+done
 courses=${COURSES:-harbourLoop pineValley}
 carCounts=${CARS:-2 8 12}
 export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
@@ -131,6 +149,20 @@ echo "== The machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg) at t
 start_to_garage "$out/first.txt"
 stop_game
 echo "raceProfileFrames $frames" >>clientconfig.g
+if [ "${SHOTS:-0}" = 1 ]; then echo "raceShotMs $shotMs" >>clientconfig.g; fi
+
+# Sets the three detail settings to $1 in the saved settings, as the options window does (its
+# spins write each one's level, 0 to 2).
+set_detail() {
+  local key
+  for key in graphicDetail roomMirrorDetail reflectionLevel; do
+    if grep -q "^$key " clientconfig.g; then
+      sed -i -E "s/^$key .*/$key $1/" clientconfig.g
+    else
+      echo "$key $1" >>clientconfig.g
+    fi
+  done
+}
 
 echo "== From the program's start to the garage (a profile, settings saved; ms) =="
 for n in $(seq "$startRuns"); do
@@ -138,7 +170,7 @@ for n in $(seq "$startRuns"); do
   sleep 2
   echo "-- start $n (peak resident in the garage: $(peak_mb) MB)"
   stop_game
-  grep -E "Client: start-up phase|EngineStartUp: times|Client: first frame drawn|SceneManager: scene switch times|LogoScene: offline start times|SceneManager: first frame of scene" \
+  grep -E "Client: start-up phase|EngineStartUp: times|EngineStartUp: audio|Client: first frame drawn|SceneManager: scene switch times|LogoScene: offline start times|SceneManager: first frame of scene" \
     "$out/start$n.txt" | sed 's/^/  /'
 done
 
@@ -157,10 +189,14 @@ courseId() {
   esac
 }
 
-# One quick race of $2 cars on the course $1, measured; its output in race-$1-$2.txt.
+# One quick race of $2 cars on the course $1, measured, at the detail level $3 when given (the
+# saved settings otherwise); its output in race-$1-$2[-d$3].txt.
 race() {
-  local course=$1 cars=$2 log="$out/race-$1-$2.txt" steps
+  local course=$1 cars=$2 detail=${3:-} suffix="" steps
+  [ -n "$detail" ] && suffix="-d$detail"
+  local log="$out/race-$course-$cars$suffix.txt"
   steps=$(courseIndex "$course")
+  [ -n "$detail" ] && set_detail "$detail"
   start_to_garage "$log"
   local garageMb
   sleep 2
@@ -186,21 +222,23 @@ race() {
   # The game's memory map at the end of the race, for a look at what holds it.
   if [ "${MAPS:-0}" = 1 ]; then cp "/proc/$(game_pid)/smaps" "$out/smaps-$course-$cars.txt"; fi
   if [ "${SHOTS:-0}" = 1 ]; then
-    # The game's own screenshot (the Print key) of a racing frame, HUD and all.
-    xdotool windowfocus "$(window)" key Print 2>/dev/null || true
-    sleep 2
-    local shot
-    shot=$(ls -t Screen/*.png 2>/dev/null | head -n 1)
-    [ -n "$shot" ] && cp "$shot" "$out/shot-$course-$cars.png"
+    # The game's own screenshot of its frame $shotMs ms into the race, HUD and all
+    # ("raceShotMs"): the same moment of the race in every run and build.
+    if wait_line "RacingScene: screenshot of race time; race_ms=$shotMs " 600 "$log"; then
+      sleep 2
+      local shot
+      shot=$(ls -t Screen/*.png 2>/dev/null | head -n 1)
+      if [ -n "$shot" ]; then mv "$shot" "$out/shot-$course-$cars$suffix.png"; fi
+    fi
   fi
   stop_game
-  echo "== A race frame: $cars cars on $course, 1024 x 768, llvmpipe on $LP_NUM_THREADS threads, $frames racing frames =="
+  echo "== A race frame: $cars cars on $course${detail:+, detail level $detail}, 1024 x 768, llvmpipe on $LP_NUM_THREADS threads, $frames racing frames =="
   echo "  peak resident: garage $garageMb MB, race $raceMb MB"
   grep -E "QuickRace: mode=|RacingScene: racing frame times|RacingScene: frame profile|RacingScene: frame times" "$log" |
     sed 's/^/  /'
   local line
   line=$(grep -F "RacingScene: racing frame times" "$log" | head -n 1)
-  table+=("$(printf '%-12s %4s %8s %8s %8s %9s' "$course" "$cars" \
+  table+=("$(printf '%-12s %4s %6s %8s %8s %8s %9s' "$course" "$cars" "${detail:--}" \
     "$(sed -n 's/.* mean_ms=\([0-9.]*\).*/\1/p' <<<"$line")" \
     "$(sed -n 's/.* median_ms=\([0-9.]*\).*/\1/p' <<<"$line")" \
     "$(sed -n 's/.* p99_ms=\([0-9.]*\).*/\1/p' <<<"$line")" "$raceMb")")
@@ -209,8 +247,12 @@ race() {
 if [ "${RACE:-1}" != 0 ]; then
   for course in $courses; do
     for cars in $carCounts; do
-      race "$course" "$cars"
-      echo "  (load now: $(cut -d' ' -f1-3 /proc/loadavg))"
+      # Without DETAILS one race on the settings the game picked ("saved").
+      for detail in ${details:-saved}; do
+        [ "$detail" = saved ] && detail=""
+        race "$course" "$cars" "$detail"
+        echo "  (load now: $(cut -d' ' -f1-3 /proc/loadavg))"
+      done
     done
   done
 fi
@@ -222,11 +264,34 @@ for n in 1 2 3; do
 done
 line=$(grep -hF "BareWindow: frame times" "$out"/bare*.txt | sort -t= -k3 -n | sed -n 2p)
 
+# The starts' first frames beside the bare window's: each run, the means, and their ratio.
+firstFrameMs() { sed -n "s/.*$1.* ms=\([0-9]*\).*/\1/p" "$2" 2>/dev/null | head -n 1; }
+echo "== Start to the first frame (ms; the game's logo against a bare window, same X server) =="
+printf '%-8s %8s %8s\n' run game bare
+rows=$startRuns
+[ "$rows" -lt 3 ] && rows=3
+gameMs=() bareMs=()
+for n in $(seq "$rows"); do
+  g="" b=""
+  [ "$n" -le "$startRuns" ] && g=$(firstFrameMs "Client: first frame drawn; scene=logo" "$out/start$n.txt")
+  [ "$n" -le 3 ] && b=$(firstFrameMs "BareWindow: first frame drawn;" "$out/bare$n.txt")
+  [ -n "$g" ] && gameMs+=("$g")
+  [ -n "$b" ] && bareMs+=("$b")
+  printf '%-8s %8s %8s\n' "$n" "${g:--}" "${b:--}"
+done
+meanOf() { if [ $# -gt 0 ]; then printf '%s\n' "$@" | awk '{ s += $1 } END { printf "%.1f", s / NR }'; fi; }
+gameMean=$(meanOf "${gameMs[@]}")
+bareMean=$(meanOf "${bareMs[@]}")
+printf '%-8s %8s %8s\n' mean "${gameMean:--}" "${bareMean:--}"
+if [ -n "$gameMean" ] && [ -n "$bareMean" ]; then
+  echo "ratio (game / bare): $(awk -v g="$gameMean" -v b="$bareMean" 'BEGIN { if (b > 0) printf "%.2f", g / b; else print "-" }')"
+fi
+
 if [ ${#table[@]} -gt 0 ]; then
   echo "== Racing frame times (ms; $frames frames each) and the race's peak resident memory (MB) =="
-  printf '%-12s %4s %8s %8s %8s %9s\n' course cars mean median p99 peak_mb
+  printf '%-12s %4s %6s %8s %8s %8s %9s\n' course cars detail mean median p99 peak_mb
   printf '%s\n' "${table[@]}"
-  printf '%-12s %4s %8s %8s %8s %9s\n' "bare window" "-" \
+  printf '%-12s %4s %6s %8s %8s %8s %9s\n' "bare window" "-" "-" \
     "$(sed -n 's/.* mean_ms=\([0-9.]*\).*/\1/p' <<<"$line")" \
     "$(sed -n 's/.* median_ms=\([0-9.]*\).*/\1/p' <<<"$line")" \
     "$(sed -n 's/.* p99_ms=\([0-9.]*\).*/\1/p' <<<"$line")" \

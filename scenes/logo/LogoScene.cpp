@@ -21,6 +21,7 @@
 #include "game/session/GameSession.h"
 #include "net/Network.h"
 #include "net/ProtocolFields.h"
+#include "engine/EngineStartUp.h"
 #include "engine/SceneManager.h"
 #include "ui/EditWidget.h"
 #include "ui/LabelWidget.h"
@@ -114,6 +115,9 @@ void LogoScene::CloseMovie()
 bool LogoScene::OpenMovie(const char* path)
 {
     CloseMovie();
+    // On a slow start the first movie may open before the first frame, ahead of the audio's
+    // start: its sound needs the device now.
+    FinishEngineStartUp();
     // Without a sound device the movie plays silently.
     // The movie's sound streams on the last voice of the sound system's device.
     AudioDevice* device = GetAudioDevice();

@@ -248,6 +248,7 @@ bool RacingScene::BuildRace()
 void RacingScene::Update(std::uint32_t now)
 {
     UpdateFrameProfile();
+    UpdateDeveloperShot();
     if (!frameTimesLogged) {
         if (lastFrameAt != 0) {
             frameTimes.push_back(now - lastFrameAt);

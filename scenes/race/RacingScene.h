@@ -213,6 +213,9 @@ private:
     void UpdateFrameProfile();
     void EndFrameProfile();
     int frameProfileSettled = 0;       // racing frames seen before the run
+    // "raceShotMs": the screenshot of the first frame that far into the race (RacingSceneProfile.cpp).
+    void UpdateDeveloperShot();
+    bool developerShotTaken = false;
     bool frameProfileRunning = false;
     bool frameProfileWaits = false;    // the second run: the sections wait for the GL
     bool frameProfileLogged = false;

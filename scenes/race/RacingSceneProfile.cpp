@@ -8,6 +8,11 @@
 //     RacingScene: frame profile; frames=600 cars=8 mean_ms=14.20 p95_ms=18.00 worst_ms=25.10 gl_waits=1
 //     RacingScene: frame profile row; depth=0 ms=3.210 name=Scene::Update
 //
+// With "raceShotMs" above 0 the race saves its first frame that many milliseconds of race time
+// after the start signal, whole, as a screenshot ("RacingScene: screenshot of race time;
+// race_ms=8000 at_ms=8012"): two runs' pictures of one moment of the race, whatever their frame
+// rates.
+//
 // The first run times whole frames (one end of a frame to the next, the swap included) as the
 // player gets them, the CPU and the rasteriser overlapping; its rows are the CPU's share. In the second the drawing sections
 // wait for the GL (gl_waits=1), so the rasteriser's time is theirs rather than the swap's; its
@@ -40,6 +45,20 @@ double RowMs(const FrameAverage& average, const char* name)
 }
 
 }  // namespace
+
+void RacingScene::UpdateDeveloperShot()
+{
+    const int shotMs = GetOption(kOptionRaceShotMs);
+    if (developerShotTaken || shotMs <= 0 || flow.GetState() != kRaceRacing || !race)
+        return;
+    // On the simulation's clock, which the start signal's time is on too.
+    const std::int32_t raceMs = GetSimulatedTime() - flow.GetRaceStartTime();
+    if (raceMs < shotMs)
+        return;
+    developerShotTaken = true;
+    RequestScreenshot(2);  // after the windows: the frame as the player sees it
+    LogInfo("RacingScene: screenshot of race time; race_ms=%d at_ms=%d", shotMs, raceMs);
+}
 
 void RacingScene::UpdateFrameProfile()
 {

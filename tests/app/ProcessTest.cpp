@@ -322,12 +322,13 @@ TEST(ProcessTest, ATerminationRequestEndsTheRunCleanly)
 }
 
 // The start-up's phases are logged once each, in their order, with their times on the program's
-// clock; the first scene's switch and its first presented frame follow them.
+// clock; the first scene's switch and its first presented frame follow them, and the part of the
+// start-up the first frame does not wait for (the audio, the environment map) comes after it.
 TEST(ProcessTest, StartUpLogsEachPhaseOnceWithItsTime)
 {
     const fs::path run = MakeRunDirectory("startUpTimes");
     GameProcess game(run, {"SDL_VIDEODRIVER=offscreen", "DISPLAY", "XDG_RUNTIME_DIR"});
-    ASSERT_TRUE(game.WaitForLine("SceneManager: first frame of scene; name=logo", kStartTimeout));
+    ASSERT_TRUE(game.WaitForLine("Client: start-up phase; phase=after_first_frame", kStartTimeout));
     ::kill(game.Pid(), SIGTERM);
     ASSERT_TRUE(game.Wait(kExitTimeout));
 
@@ -337,7 +338,10 @@ TEST(ProcessTest, StartUpLogsEachPhaseOnceWithItsTime)
     std::vector<std::string> phases;
     long lastAt = 0;
     long phaseSum = 0;
+    long finishedAt = -1;   // the phase after the first frame
     int engineLines = 0;
+    int audioLines = 0;
+    bool firstFrameDrawn = false;
     std::vector<std::pair<std::string, long>> switches, firstFrames;
     for (const std::string& line : game.Output()) {
         std::smatch match;
@@ -345,6 +349,12 @@ TEST(ProcessTest, StartUpLogsEachPhaseOnceWithItsTime)
             phases.push_back(match[1]);
             const long at = std::stol(match[3]);
             EXPECT_GE(at, lastAt) << line;
+            if (match[1] == "after_first_frame") {
+                EXPECT_TRUE(firstFrameDrawn) << "the audio and the environment map wait for the first frame";
+                EXPECT_EQ(audioLines, 1) << "the audio is taken in that phase";
+                finishedAt = at;
+                continue;
+            }
             lastAt = at;
             phaseSum += std::stol(match[2]);
         } else if (std::regex_search(line, match, switchLine)) {
@@ -353,8 +363,14 @@ TEST(ProcessTest, StartUpLogsEachPhaseOnceWithItsTime)
             firstFrames.emplace_back(match[1], std::stol(match[2]));
         }
         engineLines += line.find("EngineStartUp: times; video_ms=") != std::string::npos;
+        audioLines += line.find("EngineStartUp: audio; ms=") != std::string::npos;
+        firstFrameDrawn = firstFrameDrawn || line.find("Client: first frame drawn; scene=logo") != std::string::npos;
+        EXPECT_FALSE(audioLines > 0 && !firstFrameDrawn) << "the audio was taken before the first frame";
     }
-    EXPECT_EQ(phases, (std::vector<std::string>{"settings", "engine", "tables", "session", "ui", "conditions"}));
+    EXPECT_EQ(phases, (std::vector<std::string>{"settings", "engine", "tables", "session", "ui", "conditions",
+                                                "after_first_frame"}));
+    EXPECT_EQ(audioLines, 1);
+    ASSERT_GE(finishedAt, 0);
     EXPECT_LE(phaseSum, lastAt) << "the phases follow one another";
     EXPECT_EQ(engineLines, 1);
     ASSERT_EQ(switches.size(), 1u);
@@ -363,6 +379,7 @@ TEST(ProcessTest, StartUpLogsEachPhaseOnceWithItsTime)
     ASSERT_EQ(firstFrames.size(), 1u) << "one line for the scene's first frame, not one a frame";
     EXPECT_EQ(firstFrames[0].first, "logo");
     EXPECT_GE(firstFrames[0].second, switches[0].second);
+    EXPECT_GE(finishedAt, firstFrames[0].second);
 }
 
 // A run directory whose "Resource/Data" lacks one entry (a file or a folder).

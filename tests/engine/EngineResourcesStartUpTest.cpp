@@ -67,8 +67,18 @@ TEST_F(EngineResourcesTest, StartsOnTheRepositorysData)
     font->Release();
     EXPECT_FALSE(log.Has("Cannot find font default."));
 
-    EXPECT_NE(GetAudioDevice(), nullptr);  // the null driver of the tests is an output
+    // The audio is taken after the first frame, not by the start-up; then once only.
+    EXPECT_EQ(GetAudioDevice(), nullptr);
+    EXPECT_FALSE(log.HasPrefix("EngineStartUp: audio;"));
+    FinishEngineStartUp();
+    AudioDevice* audio = GetAudioDevice();
+    EXPECT_NE(audio, nullptr);  // the null driver of the tests is an output
     EXPECT_FALSE(log.Has("Failed to Init Audio!"));
+    EXPECT_TRUE(log.HasPrefix("EngineStartUp: audio; ms="));
+    const std::size_t lines = log.Lines().size();
+    FinishEngineStartUp();
+    EXPECT_EQ(GetAudioDevice(), audio);
+    EXPECT_EQ(log.Lines().size(), lines);
 
     Material* standard = CreateMaterialOfClass("standard");
     ASSERT_NE(standard, nullptr);
@@ -114,6 +124,7 @@ TEST_F(EngineResourcesTest, WithoutAnAudioDeviceChild)
         GTEST_SKIP() << "run by WithoutAnAudioDeviceTheGameGoesOnSilent";
     CreateResourceManager(kRunResources.c_str());
     ASSERT_TRUE(EngineStartUp(device, u" Tarvenne", (kRunResources + "/Data").c_str()));
+    FinishEngineStartUp();
     EXPECT_TRUE(log.Has("Failed to Init Audio!"));
     EXPECT_EQ(GetAudioDevice(), nullptr);
     EXPECT_EQ(Sound::CreateFromSpec("sound.anything"), nullptr);

@@ -291,6 +291,7 @@ bool Run(const Options& options, UiDemoRegistration registerGame)
     gRenderDevice = &device;
     bool shown = false;
     if (EngineStartUp(device, u" Tarvenne UI demo", (resources + "/Data").c_str())) {
+        FinishEngineStartUp();
         SceneManager& manager = *GetSceneManager();
         if (registerGame)
             registerGame(manager);

@@ -637,6 +637,7 @@ bool Run(const Options& options, RaceDemoRegistration registerGame)
     gRenderDevice = &device;
     bool home = false;
     if (EngineStartUp(device, u" Tarvenne race demo", (resources + "/Data").c_str())) {
+        FinishEngineStartUp();
         SceneManager& manager = *GetSceneManager();
         if (registerGame)
             registerGame(manager);
