@@ -71,6 +71,27 @@ set(GAME_HEADLESS_ENV
   ALSOFT_DRIVERS=null
   LP_NUM_THREADS=2)
 
+# The longest entries and about how many seconds each took beside the others (ctest -j4 on a
+# loaded machine): ctest starts them first where it has no timings of its own yet (the first run of
+# a new build, as CI's), so that the run does not end waiting on one long entry started last.
+set(GAME_TEST_COSTS
+  app 700 game 700 playthrough_career_xvfb 690 playthrough_online_relay_xvfb 340
+  playthrough_killed_xvfb 220 app_xvfb 180 tools 175 playthrough_online_xvfb 165
+  playthrough_consequences_xvfb 160 playthrough_online_leave_xvfb 150
+  playthrough_online_unfinished_xvfb 150 playthrough_online_night_xvfb 140
+  playthrough_online_timelimit_xvfb 135 playthrough_online_room_xvfb 110 ui 95
+  playthrough_online_kick_xvfb 85 car 80 net 75 screens 70)
+
+# Gives the entry its cost from GAME_TEST_COSTS, where it is listed.
+function(game_test_cost name)
+  list(FIND GAME_TEST_COSTS ${name} at)
+  if(at GREATER_EQUAL 0)
+    math(EXPR at "${at} + 1")
+    list(GET GAME_TEST_COSTS ${at} cost)
+    set_tests_properties(${name} PROPERTIES COST ${cost})
+  endif()
+endfunction()
+
 # game_test(<subsystem> [LIBS <targets...>] [ENV <VAR=value...>] [SOURCES <files...>])
 # One GoogleTest binary "test_<subsystem>" registered as one CTest test, run in its own
 # scratch directory so tests may create files freely.
@@ -97,19 +118,18 @@ function(game_test subsystem)
   file(MAKE_DIRECTORY ${workdir})
   add_test(NAME ${subsystem} COMMAND ${target} WORKING_DIRECTORY ${workdir})
   set_tests_properties(${subsystem} PROPERTIES ENVIRONMENT "${GAME_HEADLESS_ENV};${ARG_ENV}" TIMEOUT 900)
+  game_test_cost(${subsystem})
 endfunction()
 
 # game_test_xvfb(<subsystem> FILTER <gtest filter> [NAME <entry name>] [LANE <lane>])
 # Runs the tests of "test_<subsystem>" that match the filter once more on a real X server
 # (Xvfb, GLX and real X input) as the CTest entry "<subsystem>_xvfb" (or NAME). SDL's X11 video
 # does not restart reliably within one process, so groups that each start it get an entry each.
-# The entries of one lane run one after another; a second lane (the long online play-throughs,
-# which spend most of their time in real-time races) runs beside the first.
+# Each entry has its own display (searched from a base of its own) and its own work folder, so
+# entries run beside each other as ctest's job count allows; the entries given one LANE run one
+# after another (the online play-throughs: two games each, racing in real time).
 function(game_test_xvfb subsystem)
   cmake_parse_arguments(ARG "" "FILTER;NAME;LANE" "" ${ARGN})
-  if(NOT ARG_LANE)
-    set(ARG_LANE xvfb)
-  endif()
   if(NOT ARG_NAME)
     set(ARG_NAME ${subsystem}_xvfb)
   endif()
@@ -133,6 +153,9 @@ function(game_test_xvfb subsystem)
   add_test(NAME ${ARG_NAME}
     COMMAND ${XVFB_RUN} -a -n ${server} -s "-screen 0 1024x768x24" $<TARGET_FILE:test_${subsystem}> --gtest_filter=${ARG_FILTER}
     WORKING_DIRECTORY ${workdir})
-  # Xvfb servers run one at a time in each lane, which keeps the load of a GL test run bounded.
-  set_tests_properties(${ARG_NAME} PROPERTIES ENVIRONMENT "${env};SDL_VIDEODRIVER=x11" TIMEOUT 900 RESOURCE_LOCK ${ARG_LANE})
+  set_tests_properties(${ARG_NAME} PROPERTIES ENVIRONMENT "${env};SDL_VIDEODRIVER=x11" TIMEOUT 900)
+  if(ARG_LANE)
+    set_tests_properties(${ARG_NAME} PROPERTIES RESOURCE_LOCK ${ARG_LANE})
+  endif()
+  game_test_cost(${ARG_NAME})
 endfunction()

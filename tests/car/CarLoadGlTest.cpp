@@ -117,6 +117,9 @@ protected:
         IdCatalog::Clear();
         ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
         CreateDataRoot("Resource/Data");
+        // The particle settings of this data, whichever test of the binary made the first particles
+        // (one that ran without a data root leaves them empty and marked read).
+        LoadParticleSettings();
         if (!GetPhysicsSdk()) {
             ASSERT_TRUE(CreatePhysicsSdk());
         }
