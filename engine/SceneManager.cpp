@@ -5,6 +5,7 @@
 #include "core/HeapTrim.h"
 #include "core/Log.h"
 #include "device/InputEvent.h"
+#include "platform/Gl.h"
 #include "engine/Scene.h"
 #include "render/AnimationManager.h"
 #include "render/FrameProfiler.h"
@@ -130,6 +131,9 @@ void SceneManager::PerformSwitch()
 void SceneManager::Render()
 {
     drewLastFrame = false;
+    // The frame drawn last tick is shown now, after this tick's update: the GL finished drawing
+    // it while the update ran.
+    PresentDueFrame();
     if (switchNow) {
         switchNow = false;
         PerformSwitch();
@@ -153,16 +157,29 @@ void SceneManager::Render()
             ProfileScope section("Scene::Draw");
             currentScene->Draw();
         }
-        if (gRenderDevice)
-            gRenderDevice->EndFrame();
         drewLastFrame = true;
-        if (firstFrameDue) {
+        if (!firstFrameDue) {
+            gl.Flush();
+            presentDue = true;
+        } else {
+            // A scene's first frame is shown at once: what it shows is what its load led to.
+            if (gRenderDevice)
+                gRenderDevice->EndFrame();
             firstFrameDue = false;
             const std::uint32_t now = GetMilliseconds();
             LogInfo("SceneManager: first frame of scene; name=%s ms=%u at_ms=%u", currentScene->GetId().c_str(),
                     now - switchEnd, now);
         }
     }
+}
+
+void SceneManager::PresentDueFrame()
+{
+    if (!presentDue)
+        return;
+    presentDue = false;
+    if (gRenderDevice)
+        gRenderDevice->EndFrame();
 }
 
 void SceneManager::Update(std::uint32_t now)

@@ -54,6 +54,8 @@ public:
     void ShowScene(const std::string& name, bool immediate);
     void Update(std::uint32_t now);
     void Render();
+    // Swaps in the frame the last Render drew, when it has not been shown yet.
+    void PresentDueFrame();
     // True when the event was consumed.
     bool OnMouse(const InputEvent& event);
     bool OnKey(const KeyMessage& message);
@@ -117,6 +119,7 @@ private:
     bool profilerOn = false;
     bool drewLastFrame = false;
     bool firstFrameDue = false;      // the scene just loaded has not been presented yet
+    bool presentDue = false;         // the last frame drawn waits for the next tick's swap
     std::uint32_t switchEnd = 0;     // program milliseconds when the last switch ended
 };
 
