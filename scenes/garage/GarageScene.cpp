@@ -672,7 +672,7 @@ void NewGarageScene::ShowGuide(const char* name)
         return;
     }
     ShowMessageKey(("guide_" + std::string(name)).c_str(), 0);
-    if (GameSession* session = GetGameSession())
+    if (GetGameSession())
         GetGarageModel()->MarkGuideSeen(id);
     RefreshGuides();
 }
