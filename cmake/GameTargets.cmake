@@ -125,9 +125,11 @@ endfunction()
 # Runs the tests of "test_<subsystem>" that match the filter once more on a real X server
 # (Xvfb, GLX and real X input) as the CTest entry "<subsystem>_xvfb" (or NAME). SDL's X11 video
 # does not restart reliably within one process, so groups that each start it get an entry each.
-# Each entry has its own display (searched from a base of its own) and its own work folder, so
-# entries run beside each other as ctest's job count allows; the entries given one LANE run one
-# after another (the online play-throughs: two games each, racing in real time).
+# Each entry has its own display (searched from a base of its own) and its own work folder. The
+# entries of one lane still run one after another: the play-throughs drive the game by its log in
+# real time (a slide into a barrier timed by the speed the game reports), which a machine loaded
+# by several games at once throws off. A second lane (the long online play-throughs) runs beside
+# the first.
 function(game_test_xvfb subsystem)
   cmake_parse_arguments(ARG "" "FILTER;NAME;LANE" "" ${ARGN})
   if(NOT ARG_NAME)
@@ -153,9 +155,10 @@ function(game_test_xvfb subsystem)
   add_test(NAME ${ARG_NAME}
     COMMAND ${XVFB_RUN} -a -n ${server} -s "-screen 0 1024x768x24" $<TARGET_FILE:test_${subsystem}> --gtest_filter=${ARG_FILTER}
     WORKING_DIRECTORY ${workdir})
-  set_tests_properties(${ARG_NAME} PROPERTIES ENVIRONMENT "${env};SDL_VIDEODRIVER=x11" TIMEOUT 900)
-  if(ARG_LANE)
-    set_tests_properties(${ARG_NAME} PROPERTIES RESOURCE_LOCK ${ARG_LANE})
+  if(NOT ARG_LANE)
+    set(ARG_LANE xvfb)
   endif()
+  set_tests_properties(${ARG_NAME} PROPERTIES ENVIRONMENT "${env};SDL_VIDEODRIVER=x11" TIMEOUT 900
+    RESOURCE_LOCK ${ARG_LANE})
   game_test_cost(${ARG_NAME})
 endfunction()

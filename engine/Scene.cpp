@@ -175,7 +175,8 @@ void Scene::DrawWorld(const std::int32_t* viewport)
     env->Draw(*mainCamera, viewport);
     // Hand the world to the GL now: a rasteriser that draws only when flushed (Mesa's llvmpipe)
     // then draws it while this thread goes on to the interface, instead of after the swap.
-    gl.Flush();
+    if (gl.Flush)
+        gl.Flush();
     if (gFrameProfiler)
         gFrameProfiler->WaitForGl();
 }

@@ -159,7 +159,8 @@ void SceneManager::Render()
         }
         drewLastFrame = true;
         if (!firstFrameDue) {
-            gl.Flush();
+            if (gl.Flush)
+                gl.Flush();
             presentDue = true;
         } else {
             // A scene's first frame is shown at once: what it shows is what its load led to.
