@@ -38,6 +38,7 @@ constexpr unsigned long kKeyBackSpace = 0xff08;
 constexpr unsigned long kKeyLeft = 0xff51;
 constexpr unsigned long kKeyUp = 0xff52;
 constexpr unsigned long kKeyRight = 0xff53;
+constexpr unsigned long kKeyDown = 0xff54;
 constexpr unsigned long kKeyF11 = 0xffc8;
 constexpr unsigned long kKeyShift = 0xffe1;
 

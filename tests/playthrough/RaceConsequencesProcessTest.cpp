@@ -1,10 +1,10 @@
 // What a race leaves behind, played as a player plays it under Xvfb: a player who saved up hires
-// a driver from the agency, takes the quick race and drives the start himself, full throttle and
-// then hard over across the grass towards the barrier, before the computer takes his car to the
-// finish. The prize window pays the drift of the slide and charges repairs exactly when the car
-// came back damaged, the garage's repair asks the price of that damage and takes it, the money
-// adds up, the profile keeps the kilometres driven, and the hired driver has one race less on his
-// contract. And the quick race's difficulty: the same start (the
+// a driver from the agency, takes the quick race and drives the start himself, late off the grid
+// and full throttle straight on where the road bends, over the grass into the barrier, before the
+// computer takes his car to the finish. The prize window pays the race's drift and charges
+// repairs exactly when the car came back damaged, the garage's repair asks the price of that
+// damage and takes it, the money adds up, the profile keeps the kilometres driven, and the hired
+// driver has one race less on his contract. And the quick race's difficulty: the same start (the
 // game's own fixed seed, the same profile and clicks) raced once against easy and once against
 // hard opponents: the room's choice reaches the race as the data's factor and the hard field is
 // clearly faster.
@@ -44,8 +44,15 @@ constexpr RepairPrice kRepairPrices[] = {{"L1", 3000}, {"L2", 5000}, {"L3", 8000
 // The garage window's pages for managing the car (garageDescWin's manage button opens them).
 constexpr const char kCarParts[] = "myPartListWin";
 constexpr const char kCarPartSelection[] = "newPartSelectionWin";
-// The speed (km/h) at which the player turns off the start straight into the slide.
-constexpr int kSlideSpeed = 80;
+// A speed (km/h) the car reaches on the start straight.
+constexpr int kRunOffSpeed = 80;
+// A car whose speedometer shows at most kStoppedSpeed (km/h) on kStoppedLooks looks in a row has
+// stopped; the player reverses for kBackingOffMs before he drives at the barrier again.
+constexpr int kStoppedSpeed = 3;
+constexpr int kStoppedLooks = 3;
+constexpr int kBackingOffMs = 2500;
+// How long the player waits after the signal, so that the others are away before he starts.
+constexpr int kLetTheFieldGoMs = 3000;
 // What the race logs when a knock costs the car durability, and when the computer takes the
 // player's car over.
 constexpr const char kCarDamaged[] = "RacingScene: the car is damaged; ";
@@ -104,7 +111,7 @@ TEST(RaceConsequencesXvfbTest, ASlidePaysItsDriftAndTheHiredDriverServesARaceLes
     if (!HasXServer())
         GTEST_SKIP() << "needs an X server (the playthrough_consequences_xvfb test)";
     const fs::path run = MakeRunDirectory("consequences");
-    // Savings for the driver (9,000) and for repairing the car whatever the slide leaves of it
+    // Savings for the driver (9,000) and for repairing the car whatever the knocks leave of it
     // (a whole car of its class costs 10,000): the prize alone may not cover a hard knock.
     MakePlayer(run, 19000);
     if (HasFatalFailure())
@@ -116,7 +123,7 @@ TEST(RaceConsequencesXvfbTest, ASlidePaysItsDriftAndTheHiredDriverServesARaceLes
     std::string repairOffer;
     {
         // The player drives the start; the computer takes his car 20 s of race time after the
-        // signal (a slide that spins the car on the grass first still reaches the barrier).
+        // signal (a run off that spins the car on the grass first still reaches the barrier).
         Player player(run, "shots", "", {"TARVENNE_AUTOPILOT", "TARVENNE_AUTOPILOT_AFTER=20000", "TARVENNE_AUTOPILOT_KEYS_FIRST=1"});
         GameProcess& game = player.Game();
         ASSERT_TRUE(game.WaitForLine("Client: first frame drawn; scene=logo", kStartTimeout)) << "the game did not start";
@@ -151,25 +158,40 @@ TEST(RaceConsequencesXvfbTest, ASlidePaysItsDriftAndTheHiredDriverServesARaceLes
         ASSERT_TRUE(player.Click(kRoomStart));
         ASSERT_TRUE(player.WaitForScene("racing")) << "the race did not load";
         ASSERT_TRUE(game.WaitForLine("RacingScene: the start signal", kSceneTimeout)) << "the race did not start";
-        // Full throttle down the start straight, then hard over to the left at speed: the tail
-        // slides out and the car crosses the grass to the barrier. The player goes by what the
-        // game shows, not by a time (a loaded machine draws fewer frames in the same seconds):
-        // he turns once the speedometer shows the speed and keeps the wheel over until the car
-        // hits the barrier, or until the computer takes it over.
+        // He lets the field go (a car that squeezes past his on the grid may knock it; that
+        // costs it too), then full throttle down the start straight and on where the road bends
+        // left: the car runs wide over the kerb and the grass into the barrier on the outside of
+        // the bend. The player goes by what the game shows, not by a time (a loaded
+        // machine draws fewer frames in the same seconds): he keeps his foot down until the
+        // knock costs the car, or until the computer takes it over. A car that stops on the
+        // grass or against the barrier without harm (it came in at an angle, or slowly) backs
+        // off and goes at it again.
+        Player::Pause(kLetTheFieldGoMs);
         ASSERT_TRUE(player.Hold(kKeyUp, true));
-        ASSERT_TRUE(player.WaitForSpeed(kSlideSpeed, kSceneTimeout)) << "the car did not get up to speed";
-        ASSERT_TRUE(player.Hold(kKeyLeft, true));
-        EXPECT_TRUE(player.Keep("03_slide"));
+        ASSERT_TRUE(player.WaitForSpeed(kRunOffSpeed, kSceneTimeout)) << "the car did not get up to speed";
+        EXPECT_TRUE(player.Keep("03_run_off"));
         const Clock::time_point giveUp = Clock::now() + kSceneTimeout;
-        while (player.Count(kCarDamaged) == 0 && player.Count(kComputerTakesOver) == 0 && Clock::now() < giveUp)
-            Player::Pause(50);
+        int stoppedLooks = 0;
+        while (player.Count(kCarDamaged) == 0 && player.Count(kComputerTakesOver) == 0 && Clock::now() < giveUp) {
+            if (!player.Look())
+                continue;
+            const std::optional<int> speed = player.SpeedometerReading();
+            stoppedLooks = speed && *speed <= kStoppedSpeed ? stoppedLooks + 1 : 0;
+            if (stoppedLooks < kStoppedLooks)
+                continue;
+            stoppedLooks = 0;
+            ASSERT_TRUE(player.Hold(kKeyUp, false));
+            ASSERT_TRUE(player.Hold(kKeyDown, true));
+            Player::Pause(kBackingOffMs);
+            ASSERT_TRUE(player.Hold(kKeyDown, false));
+            ASSERT_TRUE(player.Hold(kKeyUp, true));
+        }
         EXPECT_TRUE(player.Keep("04_barrier"));
-        ASSERT_TRUE(player.Hold(kKeyLeft, false));
         ASSERT_TRUE(player.Hold(kKeyUp, false));
         ASSERT_TRUE(game.WaitForLine(kComputerTakesOver, kSceneTimeout));
         const int knocks = player.Count(kCarDamaged);
         std::printf("knocks that cost durability: %d\n", knocks);
-        EXPECT_GT(knocks, 0) << "the slide into the barrier cost nothing";
+        EXPECT_GT(knocks, 0) << "the knocks at the start and the barrier cost nothing";
 
         ASSERT_TRUE(game.WaitForLine("RacingScene: results shown", kRaceTimeout)) << "the race did not finish";
         ASSERT_TRUE(player.WaitForWindow("resultsWin")) << "the results did not show";
@@ -210,13 +232,13 @@ TEST(RaceConsequencesXvfbTest, ASlidePaysItsDriftAndTheHiredDriverServesARaceLes
     const Kept after = ReadKept(run / "save" / "player.g");
     ASSERT_TRUE(after.read);
 
-    // The prize window pays the slide's drift; what it takes off for repairs is what the car lost.
+    // The prize window pays the race's drift; what it takes off for repairs is what the car lost.
     std::printf("%s\n", rewards.c_str());
     ASSERT_FALSE(rewards.empty());
     const long long drift = Field(rewards, "drift");
     const long long repairs = Field(rewards, "repairs");
     const long long total = Field(rewards, "total");
-    EXPECT_GT(drift, 0) << "the slide paid no drift: " << rewards;
+    EXPECT_GT(drift, 0) << "the race paid no drift: " << rewards;
     ASSERT_EQ(after.carWear.size(), 1u);
     const std::uint32_t damage = raced.carWear[0] >> 16;
     // The barrier left its damage on the car; the player's own car is repaired in the garage, so
