@@ -506,11 +506,18 @@ protected:
                                    Quads("material.car.roomMirrorFrame",
                                          {{-200, 10, 200, 15}, {-200, -15, 200, -10}, {-200, -10, -190, 10}, {190, -10, 200, 10}}));
         render_test::WriteResource("Test/flatFrame.vrt", Quads("material.car.roomMirrorFrame", {{-200, 5, 200, 5}}));
-        // The game's data with two mirrors of the test's own; the files from the test's folder.
-        CreateResourceManager(GameRunPath("/Resource"));
-        CreateDataRoot(GameRunPath("/Resource/Data"));
-        InitFonts();
+        // The game's data with two mirrors of the test's own. The test's folder holds its own files
+        // and reaches the game's through links, so that the dashboards' dials load from the game's
+        // files whichever test runs first.
+        for (const fs::directory_entry& entry : fs::directory_iterator(GameRunPath("/Resource"))) {
+            const fs::path link = fs::path("Resource") / entry.path().filename();
+            std::error_code error;
+            if (!fs::exists(fs::symlink_status(link, error)))
+                fs::create_symlink(entry.path(), link);
+        }
         CreateResourceManager("Resource");
+        CreateDataRoot("Resource/Data");
+        InitFonts();
         DataNode parsed("__none__");
         const char text[] = "roomMirror08 ( mask Test/wideGlass.vrt, decoration Test/wideFrame.vrt )\n"
                             "roomMirror09 ( mask Test/wideGlass.vrt, decoration Test/flatFrame.vrt )\n";
