@@ -42,6 +42,7 @@
 #include "ui/KeyMessage.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -117,6 +118,24 @@ void LogStartUpPhase(const char* phase, LapTimer& timer)
 {
     const std::uint32_t ms = timer.Lap();
     LogInfo("Client: start-up phase; phase=%s ms=%u at_ms=%u", phase, ms, timer.LastMark());
+}
+
+// The frames a second the window holds while vertical sync is off: the game's own cap, or the
+// environment's (kFrameLimitVariable) when it names one from 10 to 1000.
+int FrameLimit()
+{
+    const char* value = std::getenv(kFrameLimitVariable);
+    if (!value || !*value)
+        return Client::kMaxFrameRate;
+    char* end = nullptr;
+    const long limit = std::strtol(value, &end, 10);
+    if (*end != '\0' || limit < 10 || limit > 1000) {
+        LogWarning("Client: %s is not a number of frames from 10 to 1000; the cap stays %d", kFrameLimitVariable,
+                   Client::kMaxFrameRate);
+        return Client::kMaxFrameRate;
+    }
+    LogInfo("Client: frames capped at %ld a second; %s", limit, kFrameLimitVariable);
+    return int(limit);
 }
 
 }  // namespace
@@ -310,7 +329,7 @@ bool Client::CreateMainWindow()
     displaySettings.fsaa = GetOption(kOptionFsaa);
     displaySettings.vsync = GetOption(kOptionVsync);
     // Turning vsync off in the options falls back to the same limit as a start without it.
-    displaySettings.unsyncedFrameLimit = kMaxFrameRate;
+    displaySettings.unsyncedFrameLimit = FrameLimit();
     // The audio reads "masterVolume", "musicVolume", "effectVolume" and "maxAudioChannels"
     // itself when engine start-up starts it.
     SetEnginePostWindowHook(&ApplyRenderOptions);
@@ -330,7 +349,7 @@ bool Client::CreateMainWindow()
     if (displaySettings.vsync)
         gRenderDevice->SetVerticalSync(true);
     else if (Window* window = gRenderDevice->GetWindow())
-        window->SetFrameLimit(kMaxFrameRate);
+        window->SetFrameLimit(displaySettings.unsyncedFrameLimit);
     return true;
 }
 

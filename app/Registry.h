@@ -55,3 +55,7 @@ inline constexpr char kAutopilotAfterVariable[] = "TARVENNE_AUTOPILOT_AFTER";
 inline constexpr char kAutopilotKeysFirstVariable[] = "TARVENNE_AUTOPILOT_KEYS_FIRST";
 // Reads that variable and sets the race's and the licence test's autopilot from it.
 void ApplyAutopilotSwitch();
+// The environment variable that caps the frames a second without vertical sync (10 to 1000) in
+// place of the game's own cap: the unattended tests' setting, so that a game waiting in a menu
+// leaves the machine's cores to the others; a player never sets it.
+inline constexpr char kFrameLimitVariable[] = "TARVENNE_FRAME_LIMIT";

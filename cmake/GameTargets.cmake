@@ -64,12 +64,15 @@ const char* const kGameTestPaths[] = {
   endwhile()
 endfunction()
 
-# The environment every test, benchmark and tool run uses: headless video, no sound card.
+# The environment every test, benchmark and tool run uses: headless video, no sound card, and the
+# game a test starts held to 60 frames a second (its own cap is 120: a game waiting in a menu
+# would take most of a two-core machine's processor from the entries beside it).
 set(GAME_HEADLESS_ENV
   SDL_VIDEODRIVER=offscreen
   SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS=1
   ALSOFT_DRIVERS=null
-  LP_NUM_THREADS=2)
+  LP_NUM_THREADS=2
+  TARVENNE_FRAME_LIMIT=60)
 
 # The longest entries and about how many seconds each took beside the others (ctest -j4 on a
 # loaded machine): ctest starts them first where it has no timings of its own yet (the first run of

@@ -422,6 +422,40 @@ void WritePlayerFiles(const fs::path& run)
     }
 }
 
+// The frame cap the tests' environment sets: a number from 10 to 1000 replaces the game's own cap
+// of 120 (one line says so); anything else is refused with a warning and the cap stays.
+TEST(ProcessTest, TheFrameCapFromTheEnvironmentIsTakenOnlyWhenItIsAFrameRate)
+{
+    struct Case {
+        const char* value;
+        const char* line;  // the line the start-up logs about it; null: none
+    };
+    const Case cases[] = {
+        {"45", "Client: frames capped at 45 a second; TARVENNE_FRAME_LIMIT"},
+        {"1000", "Client: frames capped at 1000 a second; TARVENNE_FRAME_LIMIT"},
+        {"5", "Client: TARVENNE_FRAME_LIMIT is not a number of frames from 10 to 1000; the cap stays 120"},
+        {"60fps", "Client: TARVENNE_FRAME_LIMIT is not a number of frames from 10 to 1000; the cap stays 120"},
+        {"", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        const fs::path run = MakeRunDirectory("frameCap");
+        GameProcess game(run, {"SDL_VIDEODRIVER=offscreen", "DISPLAY", "XDG_RUNTIME_DIR",
+                               std::string("TARVENNE_FRAME_LIMIT=") + c.value});
+        ASSERT_TRUE(game.WaitForLine("Client: start-up phase; phase=after_first_frame", kStartTimeout));
+        ::kill(game.Pid(), SIGTERM);
+        ASSERT_TRUE(game.Wait(kExitTimeout));
+        int about = 0;
+        bool said = false;
+        for (const std::string& line : game.Output()) {
+            about += line.find("TARVENNE_FRAME_LIMIT") != std::string::npos;
+            said = said || (c.line && line.find(c.line) != std::string::npos);
+        }
+        EXPECT_EQ(about, c.line ? 1 : 0);
+        EXPECT_EQ(said, c.line != nullptr);
+    }
+}
+
 // A start that fails saves nothing: the player's settings and bindings stay as they were, and
 // no fallback of the failed run (the language) reaches them.
 void ExpectPlayerFilesUntouched(const fs::path& run)
