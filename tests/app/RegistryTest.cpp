@@ -173,9 +173,11 @@ TEST_F(GameDataRegistryTest, EverySceneOfTheGameDataLoadsWithItsWindows)
         EXPECT_GE(manager->GetWindowManager()->GetWindowCount(), 1) << name;
     }
     // No line about a window, but the window manager's own reports of windows opening and closing.
-    for (const std::string& line : log.Lines())
-        if (line.rfind("WindowManager: window ", 0) != 0)
+    for (const std::string& line : log.Lines()) {
+        if (line.rfind("WindowManager: window ", 0) != 0) {
             EXPECT_EQ(line.find("window"), std::string::npos) << line;
+        }
+    }
     // No toolkit error while any scene's windows were made.
     EXPECT_TRUE(log.Errors().empty()) << log.All();
 }

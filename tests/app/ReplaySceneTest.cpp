@@ -1257,8 +1257,9 @@ TEST_F(ReplaySceneTest, TheSceneFollowsTheModeTheCameraTookItself)
         SCOPED_TRACE(mode);
         camera->SetMode(mode);
         EXPECT_EQ(scene->GetCameraMode(), mode);
-        if (combo)
+        if (combo) {
             EXPECT_EQ(combo->selected, mode);
+        }
     }
     KeyMessage v;
     v.message = kWmKeyDown;
