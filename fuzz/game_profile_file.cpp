@@ -7,6 +7,7 @@
 #include "core/FileSystem.h"
 #include "core/IdCatalog.h"
 #include "core/ResourceManager.h"
+#include "fuzz/ScratchFolder.h"
 #include "game/OfflineProfile.h"
 #include "game/ProfileTables.h"
 #include "net/GarageMessages.h"
@@ -23,8 +24,8 @@ namespace fs = std::filesystem;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    char scratch[] = "/tmp/fuzz-profile-file-XXXXXX";
-    if (!mkdtemp(scratch) || chdir(scratch) != 0)
+    const std::string& scratch = ScratchFolder("fuzz-profile-file");
+    if (scratch.empty() || chdir(scratch.c_str()) != 0)
         std::abort();
     // A catalogue with licences, courses and two state groups, as the profile reads them.
     fs::create_directories("resources/Data");

@@ -13,6 +13,7 @@
 // Runs in a scratch directory of its own: the downloads write under "save/".
 
 #include "fuzz/ChannelFuzz.h"
+#include "fuzz/ScratchFolder.h"
 #include "game/session/GameSession.h"
 #include "net/Network.h"
 #include "net/RaceMessages.h"
@@ -137,8 +138,8 @@ RecordingScene gScene;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    char scratch[] = "/tmp/fuzz-net-channel-XXXXXX";
-    if (mkdtemp(scratch) && chdir(scratch) != 0)
+    const std::string& scratch = ScratchFolder("fuzz-net-channel");
+    if (!scratch.empty() && chdir(scratch.c_str()) != 0)
         std::abort();
     StartNetwork();
     CreateGameSession(nullptr, 0);

@@ -10,6 +10,7 @@
 
 #include "core/FileSystem.h"
 #include "fuzz/ChannelFuzz.h"
+#include "fuzz/ScratchFolder.h"
 #include "game/session/GameSession.h"
 #include "net/Network.h"
 #include "net/RecordKinds.h"
@@ -60,8 +61,8 @@ std::vector<std::string> LandingNames(GameSession& session)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    char scratch[] = "/tmp/fuzz-net-download-XXXXXX";
-    if (!mkdtemp(scratch))
+    const std::string& scratch = ScratchFolder("fuzz-net-download");
+    if (scratch.empty())
         std::abort();
     gOutside = fs::path(scratch) / "outside";
     fs::create_directories(gOutside / "folder");

@@ -7,6 +7,7 @@
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"
 #include "core/ResourceManager.h"
+#include "fuzz/ScratchFolder.h"
 #include "screens/garage/MissionCar.h"
 #include "tests/support/TestPaths.h"
 
@@ -28,8 +29,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     CreateResourceManager(FuzzRulesData());
     IdCatalog::Load("Data/id.g");
     CreateDataRoot(FuzzRulesDataPath("/Data"));
-    char scratch[] = "/tmp/fuzz-mission-car-XXXXXX";
-    if (!mkdtemp(scratch) || chdir(scratch) != 0)
+    const std::string& scratch = ScratchFolder("fuzz-mission-car");
+    if (scratch.empty() || chdir(scratch.c_str()) != 0)
         std::abort();
     return 0;
 }

@@ -1,25 +1,22 @@
 // The AVI reader and converter on any bytes: the state machine must neither crash, hang nor
 // read outside its buffers; a conversion that fails leaves no destination and no ".tmp".
 #include "core/Log.h"
+#include "fuzz/ScratchFolder.h"
 #include "tools/AviConverter.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
 std::string Directory()
 {
-    static const std::string directory = [] {
-        std::filesystem::path path = std::filesystem::temp_directory_path() / ("fuzz-avi-" + std::to_string(getpid()));
-        std::filesystem::create_directories(path);
-        return path.string();
-    }();
+    const std::string& directory = ScratchFolder("fuzz-avi");
+    if (directory.empty())
+        std::abort();
     return directory;
 }
 
