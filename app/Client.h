@@ -62,8 +62,8 @@ public:
     void Shutdown();
     bool CreateMainWindow();
     // The start-up the first frame does not wait for, run by the tick that drew the first frame,
-    // after it (by the first tick of a minimised start): the audio (engine start-up's last step) and the environment cube map. Logs
-    // "Client: start-up phase; phase=after_first_frame".
+    // after it (by the first tick of a minimised start): the audio (engine start-up's last step)
+    // and the environment cube map. Logs "Client: start-up phase; phase=after_first_frame".
     void FinishStartUp();
     // Runs frames until the quit message.
     void MessageLoop();

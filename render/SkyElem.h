@@ -73,7 +73,6 @@ public:
     static constexpr int kLayerColourSpread = 3;      // of 255, per channel
 };
 
-
 class Image;
 struct Color;
 struct Vector3;

@@ -233,15 +233,30 @@ unsigned Texture::UploadPending() const
     if (!EnsureGlName())
         return 0;
     // Checked when it was deferred: only the GL side is left.
-    const ImageInfo& info = pending->info;
-    if (target == GL_TEXTURE_CUBE_MAP)
-        SendCube(name.c_str(), info);
-    else if (target == GL_TEXTURE_3D)
-        Send3D(info);
-    else
-        Send2D(name.c_str(), info);
+    Send(name.c_str(), pending->info, target);
     ReleasePending();
     return glName;
+}
+
+void Texture::Send(const char* path, const ImageInfo& info, unsigned glTarget) const
+{
+    if (glTarget == GL_TEXTURE_CUBE_MAP)
+        SendCube(path, info);
+    else if (glTarget == GL_TEXTURE_3D)
+        Send3D(info);
+    else
+        Send2D(path, info);
+}
+
+void Texture::SendOrDefer(const char* path, const ImageInfo& info, unsigned glTarget)
+{
+    if (!EnsureGlName()) {
+        DeferUpload(path, info, glTarget);
+        return;
+    }
+    ReleasePending();
+    Send(path, info, glTarget);
+    Uploaded(path, info, glTarget);
 }
 
 void Texture::RecordRenderTarget(int targetWidth, int targetHeight, bool cube)
@@ -346,13 +361,7 @@ void Texture::Upload2D(const char* name, const ImageInfo& info)
     }
     if (!info.data)
         return;
-    if (!EnsureGlName()) {
-        DeferUpload(name, info, GL_TEXTURE_2D);
-        return;
-    }
-    ReleasePending();
-    Send2D(name, info);
-    Uploaded(name, info, GL_TEXTURE_2D);
+    SendOrDefer(name, info, GL_TEXTURE_2D);
 }
 
 void Texture::Send2D(const char* name, const ImageInfo& info) const
@@ -378,13 +387,7 @@ void Texture::UploadCube(const char* name, const ImageInfo& info)
     }
     if (!info.data)
         return;
-    if (!EnsureGlName()) {
-        DeferUpload(name, info, GL_TEXTURE_CUBE_MAP);
-        return;
-    }
-    ReleasePending();
-    SendCube(name, info);
-    Uploaded(name, info, GL_TEXTURE_CUBE_MAP);
+    SendOrDefer(name, info, GL_TEXTURE_CUBE_MAP);
 }
 
 void Texture::SendCube(const char* name, const ImageInfo& info) const
@@ -409,13 +412,7 @@ void Texture::Upload3D(const char* name, const ImageInfo& info)
     }
     if (!info.data)
         return;
-    if (!EnsureGlName()) {
-        DeferUpload(name, info, GL_TEXTURE_3D);
-        return;
-    }
-    ReleasePending();
-    Send3D(info);
-    Uploaded(name, info, GL_TEXTURE_3D);
+    SendOrDefer(name, info, GL_TEXTURE_3D);
 }
 
 void Texture::Send3D(const ImageInfo& info) const

@@ -78,6 +78,10 @@ private:
     void Send2D(const char* name, const ImageInfo& info) const;
     void SendCube(const char* name, const ImageInfo& info) const;
     void Send3D(const ImageInfo& info) const;
+    // The one of the three for glTarget.
+    void Send(const char* path, const ImageInfo& info, unsigned glTarget) const;
+    // Sends a checked info with a context loaded, else keeps it for GetGlName (DeferUpload).
+    void SendOrDefer(const char* path, const ImageInfo& info, unsigned glTarget);
     void Uploaded(const char* name, const ImageInfo& info, unsigned target);
     void ReleaseImage();
     void ReleasePending() const;

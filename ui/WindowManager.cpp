@@ -62,7 +62,6 @@ bool IsPointerOutsideClient()
     return window && !window->IsPointerInside();
 }
 
-
 // A shown, enabled widget of window (or of its shown child windows) whose action's first command
 // is command, with the argument named when one is given.
 Widget* FindCloseButton(const WindowWidget& window, const char* command, const char* argument)

@@ -693,8 +693,9 @@ TEST_F(HarbourLoopTest, AtTheLowestDetailTheCloudsAreLaidOverTheDomeAndTheFrameB
         }
         EXPECT_EQ(undrawn, 0);
         EXPECT_LE(worst, kLayerTolerance);
-        if (view.clouds)
+        if (view.clouds) {
             EXPECT_LT(layeredFragments, blendedFragments);
+        }
         std::printf("[ sky ] %-7s fragments: blended %u, layered %u (%.1f%% fewer); pixels changed %d, by at most %d\n",
                     view.name, blendedFragments, layeredFragments,
                     100.0 * (double(blendedFragments) - double(layeredFragments)) / double(blendedFragments), changed,

@@ -41,10 +41,9 @@ protected:
         gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 
-    // Draws the texture over the whole window and reads the pixel at its centre (R, G, B, A).
-    static Bytes SampleInWindow(unsigned texture)
+    // The whole window cleared black, ready for a quad from -1 to 1 drawn flat over it.
+    static void BeginWindowQuad()
     {
-        RenderTarget::Bind(nullptr);
         const std::int32_t* viewport = device->GetViewport();
         gl.Viewport(0, 0, viewport[2], viewport[1]);
         Clear(0, 0, 0);
@@ -54,6 +53,13 @@ protected:
         gl.LoadIdentity();
         gl.Disable(GL_DEPTH_TEST);
         gl.Disable(GL_LIGHTING);
+    }
+
+    // Draws the texture over the whole window and reads the pixel at its centre (R, G, B, A).
+    static Bytes SampleInWindow(unsigned texture)
+    {
+        RenderTarget::Bind(nullptr);
+        BeginWindowQuad();
         gl.Enable(GL_TEXTURE_2D);
         gl.BindTexture(GL_TEXTURE_2D, texture);
         gl.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
@@ -68,6 +74,7 @@ protected:
         gl.Vertex2f(-1, 1);
         gl.End();
         gl.Disable(GL_TEXTURE_2D);
+        const std::int32_t* viewport = device->GetViewport();
         std::vector<std::uint8_t> rgba;
         EXPECT_TRUE(ReadFramebufferRgba(viewport[2] / 2, viewport[1] / 2, 1, 1, rgba));
         return rgba;
@@ -222,15 +229,7 @@ TEST_F(RenderTargetTest, ACubeTargetHoldsTheDrawnLevelOnlyAndSamplesUnderAMipFil
     // A material that samples it with a mip filter still sees the drawn face, not an
     // incomplete texture's black.
     gl.TexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    const std::int32_t* viewport = device->GetViewport();
-    gl.Viewport(0, 0, viewport[2], viewport[1]);
-    Clear(0, 0, 0);
-    gl.MatrixMode(GL_PROJECTION);
-    gl.LoadIdentity();
-    gl.MatrixMode(GL_MODELVIEW);
-    gl.LoadIdentity();
-    gl.Disable(GL_DEPTH_TEST);
-    gl.Disable(GL_LIGHTING);
+    BeginWindowQuad();
     gl.Enable(GL_TEXTURE_CUBE_MAP);
     gl.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     static const float kCorners[8] = {-1, -1, 1, -1, 1, 1, -1, 1};
@@ -244,6 +243,7 @@ TEST_F(RenderTargetTest, ACubeTargetHoldsTheDrawnLevelOnlyAndSamplesUnderAMipFil
     gl.DisableClientState(GL_TEXTURE_COORD_ARRAY);
     gl.DisableClientState(GL_VERTEX_ARRAY);
     gl.Disable(GL_TEXTURE_CUBE_MAP);
+    const std::int32_t* viewport = device->GetViewport();
     std::vector<std::uint8_t> rgba;
     ASSERT_TRUE(ReadFramebufferRgba(viewport[2] / 2, viewport[1] / 2, 1, 1, rgba));
     EXPECT_EQ(rgba, (Bytes{255, 0, 0, 255}));

@@ -20,58 +20,27 @@
 #include "render/AnimationManager.h"
 #include "render/AnimationRegistry.h"
 #include "render/Camera.h"
-#include "render/Light.h"
 #include "render/MaterialCache.h"
 #include "render/RenderDevice.h"
 #include "render/TextureCache.h"
+#include "tests/game/HarbourRaceGlTest.h"
 #include "tests/render/RenderTestSupport.h"
-#include "tests/support/GameDataGlTest.h"
 #include "world/Entity.h"
 #include "world/SceneEnv.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <vector>
 
 namespace {
 
-constexpr int kSampleCar = 101;
-
-class RaceLooksGlTest : public GameDataGlTest {
+class RaceLooksGlTest : public HarbourRaceGlTest {
 protected:
     static void SetUpTestSuite()
     {
-        GameDataGlTest::SetUpTestSuite();
+        HarbourRaceGlTest::SetUpTestSuite();
         LoadParticleSettings();
     }
-    void SetUp() override
-    {
-        GameDataGlTest::SetUp();
-        course.reset(CreateCourse("course.harbourLoop"));
-        ASSERT_NE(course, nullptr);
-        env = SceneEnv::Create(0.0f);
-        ASSERT_NE(env, nullptr);
-        // The scenes' light, falling from (+1, +1, +1).
-        LightDesc desc;
-        desc.direction = -Vector3(0.5f, 0.5f, 0.5f).Normalized();
-        auto* light = new Light;
-        light->SetDesc(desc);
-        env->SetLight(light);
-        light->Release();
-    }
-    void TearDown() override
-    {
-        race.reset();
-        course.reset();
-        SceneEnv::Destroy(env);
-        GameDataGlTest::TearDown();
-    }
-
-    AnimationManager animations;
-    std::unique_ptr<Course> course;
-    std::unique_ptr<RaceSim> race;
-    SceneEnv* env = nullptr;
 };
 
 TEST_F(RaceLooksGlTest, ASlidingCarLeavesSkidMarksThrowsUpParticlesAndCastsItsShadow)
