@@ -48,6 +48,18 @@ protected:
         env->InterpolateEntities();
     }
 
+    // Every buffer cleared (the colour to r, g, b, a) and the depth test and culling the world
+    // pass expects.
+    static void ClearForWorld(float r, float g, float b, float a)
+    {
+        gl.ClearColor(r, g, b, a);
+        gl.DepthMask(GL_TRUE);
+        gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        gl.Enable(GL_DEPTH_TEST);
+        gl.Enable(GL_CULL_FACE);
+        gl.DepthFunc(GL_LEQUAL);
+    }
+
     // One frame of the course from position along forward (vertical field of view fovRadians)
     // into a width x height viewport at the window's corner, read back as RGBA; the clear colour
     // is a magenta nothing draws. With a query, it counts the fragment shader's invocations of
@@ -61,12 +73,7 @@ protected:
         const std::int32_t viewport[4] = {0, height, width, 0};
         env->SetLight(track->GetLight());
         gl.Viewport(0, 0, window[2] - window[0], window[1] - window[3]);
-        gl.ClearColor(1.0f, 0.0f, 1.0f, 1.0f);
-        gl.DepthMask(GL_TRUE);
-        gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        gl.Enable(GL_DEPTH_TEST);
-        gl.Enable(GL_CULL_FACE);
-        gl.DepthFunc(GL_LEQUAL);
+        ClearForWorld(1.0f, 0.0f, 1.0f, 1.0f);
         env->Submit(*camera);
         if (query)
             gl.BeginQueryARB(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, query);
@@ -290,12 +297,7 @@ TEST_F(HarbourLoopTest, AtNightTheGroundIsDarkAwayFromTheLampsAndLitUnderThem)
                                   Matrix4::Perspective(kPi / 4.0f, float(width) / float(height), 0.1f, 1000.0f));
         env->SetLight(track->GetLight());
         gl.Viewport(0, 0, width, height);
-        gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        gl.DepthMask(GL_TRUE);
-        gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        gl.Enable(GL_DEPTH_TEST);
-        gl.Enable(GL_CULL_FACE);
-        gl.DepthFunc(GL_LEQUAL);
+        ClearForWorld(0.0f, 0.0f, 0.0f, 1.0f);
         const GLfloat ambient[4] = {0.0f, 0.0f, 0.0f, 1.0f};
         gl.LightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
         env->Submit(*camera);
