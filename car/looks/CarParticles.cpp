@@ -44,8 +44,9 @@ int SurfaceParticleKindFromName(const char* name)
 
 void LoadParticleSettings()
 {
-    gSettingsRead = true;
+    // Without a data root there is nothing to read yet: the next car asks again.
     const DataNode* root = GetDataRoot();
+    gSettingsRead = root != nullptr;
     if (!root)
         return;
     for (int kind = 0; kind < kParticleKindCount; ++kind) {

@@ -8,6 +8,7 @@
 #include "car/looks/SkidMarks.h"
 #include "car/looks/UnderShadow.h"
 
+#include "core/DataRoot.h"
 #include "core/EffectsRandom.h"
 #include "render/AnimationManager.h"
 #include "render/Material.h"
@@ -22,6 +23,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 namespace {
@@ -86,7 +89,7 @@ std::vector<Vertex> TwoRings()
 Mesh* MakeMesh(std::vector<Vertex>& vertices)
 {
     std::vector<std::uint16_t> indices;
-    for (std::uint16_t i = 0; i + 2 < vertices.size(); ++i) {
+    for (std::uint16_t i = 0; std::size_t(i) + 2 < vertices.size(); ++i) {
         indices.push_back(i);
         indices.push_back(std::uint16_t(i + 1));
         indices.push_back(std::uint16_t(i + 2));
@@ -491,6 +494,31 @@ TEST_F(CarParticlesTest, LongFramesStayFiniteAndMatchShortSteps)
             EXPECT_NEAR(a.particles[i].position.z, b.particles[i].position.z, 1e-3f);
         }
     }
+}
+
+// A car made before the data root is read (a tool, a test) does not settle the particles for
+// the cars after it: the first car with a root reads "particle.baseParticles" then.
+TEST(CarParticleSettingsTest, ACarMadeBeforeTheDataRootLeavesTheSettingsToTheFirstCarAfterIt)
+{
+    const ParticleTypeSettings saved = GetParticleTypeSettings(kParticleSmoke);
+    DestroyDataRoot();
+    LoadParticleSettings();
+    ParticleTypeSettings unread = saved;
+    unread.velocity = -1.0f;
+    SetParticleTypeSettings(kParticleSmoke, unread);
+    CarParticles before;
+    EXPECT_EQ(GetParticleTypeSettings(kParticleSmoke).velocity, -1.0f);
+
+    std::filesystem::create_directories("ParticleData");
+    std::ofstream("ParticleData/particle.g", std::ios::binary)
+        << "baseParticles\n    smoke\n        material material.fx.smoke\n        velocity 1.5\n";
+    CreateDataRoot("ParticleData");
+    CarParticles after;
+    EXPECT_EQ(GetParticleTypeSettings(kParticleSmoke).velocity, 1.5f);
+    EXPECT_EQ(GetParticleTypeSettings(kParticleSmoke).material, "material.fx.smoke");
+    DestroyDataRoot();
+    std::filesystem::remove_all("ParticleData");
+    SetParticleTypeSettings(kParticleSmoke, saved);
 }
 
 }  // namespace
