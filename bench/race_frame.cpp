@@ -64,6 +64,7 @@
 #include "car/looks/CarParticles.h"
 #include "car/looks/SkidMarks.h"
 #include "core/DataRoot.h"
+#include "core/EffectsRandom.h"
 #include "core/IdCatalog.h"
 #include "core/Random.h"
 #include "core/ResourceManager.h"
@@ -193,6 +194,10 @@ public:
             racer.carId = kSampleCar;
             setup.racers.push_back(racer);
         }
+        // The drivers' choices (lines, launches) come from the game's generator: seeded, every run
+        // and every case leaves the cars where the others did.
+        GlobalRandom().Seed(1);
+        EffectsRandom().Seed(1);
         race = RaceSim::Create();
         if (!race->Start(setup))
             return false;
