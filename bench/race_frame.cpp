@@ -50,6 +50,11 @@
 // against the course as its files cut it; counters "ours_draws", "ours_triangles",
 // "reference_draws" and "reference_triangles", what each mirror sent to the GL.
 //
+// BM_MirrorSky: the room mirror alone over the defaults' frame (case 10's mirror, its cars by
+// BENCH_DETAIL as the race shows them), paired in one process: the mirror with the course's sky
+// in it against the same mirror without the sky (what the sky's dome and cloud layer cost the
+// mirror's small rectangle); counters as BM_MirrorCourse's.
+//
 // BM_CarParticles: 8 cars' full pools (32,000 particles) stepped by 16 ms and built into their
 // sprite groups under a view matrix: the particles' share of the looks, on the CPU alone.
 
@@ -260,10 +265,10 @@ public:
     }
 
     // A room mirror of the race: the sample car's glass and frame, the course's mirror meshes
-    // and sky, every car put into it (as the race does at load, the stand-ins made then), the eye
-    // at the first car's driver.
+    // and sky (unless sky is false), every car put into it (as the race does at load, the
+    // stand-ins made then), the eye at the first car's driver.
     bool AddMirror(Shared& shared, std::unique_ptr<RoomMirror>& made, RefPtr<Camera>& camera, bool lowDetailCars,
-                   float coursePieceCell = RoomMirror::kCoursePieceCell)
+                   float coursePieceCell = RoomMirror::kCoursePieceCell, bool sky = true)
     {
         made = CreateRoomMirror(camera, env);
         made->SetLowDetailCars(lowDetailCars);
@@ -271,7 +276,7 @@ public:
         static const std::vector<Node*> kNoSky;
         const CourseTrack* track = race->GetTrack();
         if (!LoadCarRoomMirror(*made, race->GetCar(0), shared.course->GetRoomMirrorMeshes(),
-                               track ? track->GetSkyNodes() : kNoSky))
+                               track && sky ? track->GetSkyNodes() : kNoSky))
             return false;
         made->Layout(kWidth, kHeight, float(kWidth), float(kHeight));
         made->SetOwnSlot(0);
@@ -479,6 +484,35 @@ void BM_MirrorCars(benchmark::State& state)
 }
 BENCHMARK(BM_MirrorCars)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(4.0);
 
+// Two mirrors over the frame once drawn, paired in one process: each call draws one of them and
+// waits for the GL; counters "ours_draws", "ours_triangles", "reference_draws" and
+// "reference_triangles", what each mirror sent to the GL.
+void RunMirrorPair(benchmark::State& state, Shared& shared, RaceView& view, RoomMirror& ours, Camera* oursCamera,
+                   RoomMirror& reference, Camera* referenceCamera)
+{
+    double looksMs = 0.0;
+    view.Frame(looksMs);
+    FrameStats sent[2] = {};
+    std::uint64_t calls[2] = {};
+    const auto drawMirror = [&](int which, RoomMirror& shown, Camera* camera) {
+        const FrameStats before = shared.device->CurrentFrameStats();
+        view.DrawMirror(shown, camera);
+        gl.Finish();
+        const FrameStats& after = shared.device->CurrentFrameStats();
+        sent[which].drawCalls += after.drawCalls - before.drawCalls;
+        sent[which].triangles += after.triangles - before.triangles;
+        ++calls[which];
+    };
+    RunPaired(
+        state, [&] { drawMirror(0, ours, oursCamera); }, [&] { drawMirror(1, reference, referenceCamera); });
+    const char* names[2] = {"ours", "reference"};
+    for (int which = 0; which < 2; ++which) {
+        const double count = double(std::max<std::uint64_t>(1, calls[which]));
+        state.counters[std::string(names[which]) + "_draws"] = double(sent[which].drawCalls) / count;
+        state.counters[std::string(names[which]) + "_triangles"] = double(sent[which].triangles) / count;
+    }
+}
+
 void BM_MirrorCourse(benchmark::State& state)
 {
     Shared* shared = Prepare();
@@ -493,30 +527,27 @@ void BM_MirrorCourse(benchmark::State& state)
         return;
     }
     std::unique_ptr<RoomMirror> pieces = std::move(view.mirror);
-    double looksMs = 0.0;
-    view.Frame(looksMs);
-    FrameStats sent[2] = {};
-    std::uint64_t calls[2] = {};
-    const auto drawMirror = [&](int which, RoomMirror& shown, Camera* camera) {
-        const FrameStats before = shared->device->CurrentFrameStats();
-        view.DrawMirror(shown, camera);
-        gl.Finish();
-        const FrameStats& after = shared->device->CurrentFrameStats();
-        sent[which].drawCalls += after.drawCalls - before.drawCalls;
-        sent[which].triangles += after.triangles - before.triangles;
-        ++calls[which];
-    };
-    RunPaired(
-        state, [&] { drawMirror(0, *pieces, view.mirrorCamera.Get()); },
-        [&] { drawMirror(1, *whole, wholeCamera.Get()); });
-    const char* names[2] = {"ours", "reference"};
-    for (int which = 0; which < 2; ++which) {
-        const double count = double(std::max<std::uint64_t>(1, calls[which]));
-        state.counters[std::string(names[which]) + "_draws"] = double(sent[which].drawCalls) / count;
-        state.counters[std::string(names[which]) + "_triangles"] = double(sent[which].triangles) / count;
-    }
+    RunMirrorPair(state, *shared, view, *pieces, view.mirrorCamera.Get(), *whole, wholeCamera.Get());
 }
 BENCHMARK(BM_MirrorCourse)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(4.0);
+
+void BM_MirrorSky(benchmark::State& state)
+{
+    Shared* shared = Prepare();
+    RaceView view;
+    std::unique_ptr<RoomMirror> bare;
+    RefPtr<Camera> bareCamera;
+    const bool lowDetailCars = RoomMirror::UsesLowDetailCars(DetailLevel());
+    if (!shared || !view.Start(*shared) || !view.Configure(kDefaults, *shared) ||
+        !view.AddMirror(*shared, view.mirror, view.mirrorCamera, lowDetailCars) ||
+        !view.AddMirror(*shared, bare, bareCamera, lowDetailCars, RoomMirror::kCoursePieceCell, false)) {
+        state.SkipWithError("no GL device, course, race or mirror");
+        return;
+    }
+    std::unique_ptr<RoomMirror> withSky = std::move(view.mirror);
+    RunMirrorPair(state, *shared, view, *withSky, view.mirrorCamera.Get(), *bare, bareCamera.Get());
+}
+BENCHMARK(BM_MirrorSky)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(4.0);
 
 void BM_CarParticles(benchmark::State& state)
 {
