@@ -35,6 +35,9 @@ public:
 
     void Eval(DataNode* node) override;
     bool HandleAction(Widget* source, DataNode* action) override;
+    // Escape is the cancel button's (nothing while it is disabled, in the must-select mode);
+    // confirm with nothing to press (an empty list) is "changeCar".
+    bool OnMenuCommand(int command) override;
     void Show() override;
     void Hide() override;
 
