@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 
 using namespace playthrough;
@@ -184,22 +185,26 @@ TEST(PlaythroughXvfbTest, TheGarageScreensSpeakPlainlyAndTakeAKeyTap)
     EXPECT_GT(player.LitShare(), 0.2);
     ASSERT_TRUE(player.Click(kLicenceBack));
     ASSERT_TRUE(player.WaitForWindowGone("newLicenseWin")) << "the licence window stayed";
-    ASSERT_TRUE(player.Click(kMainMenuCarChange));
-    ASSERT_TRUE(player.WaitForWindow("carChangeWin")) << "no car change";
-    EXPECT_TRUE(player.Keep("07_car_change"));
-    EXPECT_EQ(player.WhiteRows(kMessageList[0], kMessageList[1], kMessageList[2], kMessageList[3]), 0);
-    // Its keys work on the empty list as on a full one: Escape is its cancel, Return its change
-    // button, which closes it with nothing chosen.
-    ASSERT_TRUE(player.Key(kKeyEscape));
-    ASSERT_TRUE(player.WaitForWindowGone("carChangeWin")) << "Escape left the empty car change open";
-    ASSERT_TRUE(player.Click(kMainMenuCarChange));
-    ASSERT_TRUE(player.WaitForWindow("carChangeWin")) << "no car change the second time";
-    ASSERT_TRUE(player.Key(kKeyReturn));
-    ASSERT_TRUE(player.WaitForWindowGone("carChangeWin")) << "Return left the empty car change open";
-    ASSERT_TRUE(player.Click(kMainMenuCarChange));
-    ASSERT_TRUE(player.WaitForWindow("carChangeWin")) << "no car change the third time";
-    ASSERT_TRUE(player.Click(kCarChangeCancel));
-    ASSERT_TRUE(player.WaitForWindowGone("carChangeWin")) << "the car change stayed";
+    // The empty car change closes each way it closes with cars listed: Escape (its cancel),
+    // Return (its change button, with nothing chosen) and a click on its cancel button.
+    const struct {
+        const char* way;
+        std::function<bool()> close;
+    } kWaysOut[] = {
+        {"Escape", [&] { return player.Key(kKeyEscape); }},
+        {"Return", [&] { return player.Key(kKeyReturn); }},
+        {"its cancel button", [&] { return player.Click(kCarChangeCancel); }},
+    };
+    for (const auto& out : kWaysOut) {
+        ASSERT_TRUE(player.Click(kMainMenuCarChange));
+        ASSERT_TRUE(player.WaitForWindow("carChangeWin")) << "no car change before " << out.way;
+        if (&out == &kWaysOut[0]) {
+            EXPECT_TRUE(player.Keep("07_car_change"));
+            EXPECT_EQ(player.WhiteRows(kMessageList[0], kMessageList[1], kMessageList[2], kMessageList[3]), 0);
+        }
+        ASSERT_TRUE(out.close());
+        ASSERT_TRUE(player.WaitForWindowGone("carChangeWin")) << out.way << " left the empty car change open";
+    }
 
     // A quick race's room and its starting grid: the player's seat with the car's power.
     ASSERT_TRUE(player.Click(kMainMenuQuickRace));
