@@ -43,11 +43,11 @@
 class Car;
 class CheckWidget;
 class Course;
+class ImageDrawable;
 class LabelWidget;
 class ListWidget;
 class MiniMapWidget;
 class RaceDashboardWidget;
-class ImageDrawable;
 class Widget;
 
 class LicenseScene : public DrivingScene, public ProgressListener, public LicenseRunEvents {
