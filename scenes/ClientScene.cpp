@@ -27,6 +27,7 @@ constexpr float kMenuAxisRepeat = 1.0f;
 constexpr int kMenuNextTab = kUiNextTab;
 constexpr int kMenuPreviousTab = kUiPrevTab;
 constexpr int kMenuCancel = kUiMainMenu;
+constexpr int kMenuConfirm = kUiSelConfirm;
 constexpr int kMenuCommandCount = kUiActionCount;
 
 ClientQuitHook gQuitHook = nullptr;
@@ -107,24 +108,31 @@ bool ClientScene::UpdateMenuInput()
             // that Escape closed) are taken silently: no keyboard navigation was lost there.
             bool tried = false;
             bool cancelled = false;
+            bool confirmed = false;
             for (int direction = 0; direction < kMenuDirectionCount; ++direction)
                 tried = GetUiAxisValue(direction) > kMenuAxisThreshold || tried;
             for (int command = 0; command < kMenuCommandCount; ++command) {
                 const bool pressed = ConsumeUiActionPress(command);
                 tried = pressed || tried;
                 cancelled = cancelled || (pressed && command == kMenuCancel);
+                confirmed = confirmed || (pressed && command == kMenuConfirm);
             }
             if (tried && anchorSeen && !anchorLost) {
                 LogError("failed to validate anchor!");
                 anchorLost = true;
             }
-            // Backing out needs no grid.
-            if (cancelled)
+            // Backing out needs no grid; a modal window's own keys need none either.
+            if (cancelled && !OfferToModal(kMenuCancel))
                 CancelWithoutGrid();
+            if (confirmed)
+                OfferToModal(kMenuConfirm);
         } else if (AnchorGrid* grid = windowManager->GetActiveGrid(); !grid || !grid->HasEntries()) {
-            // A grid with nothing in it (an empty list's) walks nowhere; cancel still backs out.
-            if (ConsumeUiActionPress(kMenuCancel))
+            // A grid with nothing in it (an empty list's) walks nowhere and has nothing to press:
+            // cancel and confirm are the modal window's own keys there, else cancel still backs out.
+            if (ConsumeUiActionPress(kMenuCancel) && !OfferToModal(kMenuCancel))
                 CancelWithoutGrid();
+            if (ConsumeUiActionPress(kMenuConfirm))
+                OfferToModal(kMenuConfirm);
         } else {
             anchorLost = false;
             // The widgets treat what follows as keyboard navigation, not as the pointer's.
@@ -196,10 +204,21 @@ bool ClientScene::HandleCancel(int command)
     // when there is none does it go on to the scene's own meaning.
     if (!windowManager->HasModal())
         return command == kMenuCancel && windowManager->PressCloseButton();
-    // An open modal window swallows every command; cancel closes it.
+    // An open modal window swallows every command: it takes those it has keys for itself, and
+    // cancel otherwise closes it.
+    if (OfferToModal(command))
+        return true;
     if (command == kMenuCancel)
         windowManager->CloseTopModal();
     return true;
+}
+
+bool ClientScene::OfferToModal(int command)
+{
+    if (!windowManager || !windowManager->HasModal())
+        return false;
+    WindowWidget* front = windowManager->GetModalWindows().front();
+    return front && front->OnMenuCommand(command);
 }
 
 bool ClientScene::CancelWithoutGrid()

@@ -97,6 +97,10 @@ protected:
     // After "closeModal" closed the topmost modal window: where the scene's input goes next.
     virtual void OnCloseModalAction() {}
 
+    // The front modal window's own meaning of a menu command (OnMenuCommand); false without a
+    // modal window or when it has none.
+    bool OfferToModal(int command);
+
 private:
     [[noreturn]] static void ThrowMissingWidget(const char* name);
     bool menuAxisHeld[4] = {};   // each menu direction was beyond its threshold last frame

@@ -80,6 +80,10 @@ public:
     virtual Widget* GetDefaultAnchor() { return nullptr; }
     // An anchor whose Activate gave false was pressed; true by default.
     virtual bool OnAnchorActivated(Widget*) { return true; }
+    // A menu command (one of the driving controls' UI actions) that no keyboard anchor took,
+    // offered to the front modal window before the scene gives it a meaning: a window with keys
+    // of its own (cancel, confirm) takes them here. True when taken; false by default.
+    virtual bool OnMenuCommand(int /*command*/) { return false; }
     // Called when the window is opened (and for its shown child windows): visible, the open
     // animations of the window and its children, the child windows, the grid's entry anchor.
     virtual void Show();

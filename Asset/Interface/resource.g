@@ -105,6 +105,12 @@ texture
     format rgba
     clamp edge
     mipFilter none
+# The licence centre's backdrop (drawn by make_ui_textures), stretched over the whole screen.
+texture
+    src licenseCentre.tga
+    format rgb
+    clamp edge
+    mipFilter none
 subDir
     src LoadingIMG
 subDir

@@ -33,6 +33,7 @@
 #include "ui/CheckWidget.h"
 #include "ui/EditWidget.h"
 #include "ui/LabelWidget.h"
+#include "ui/KeyMessage.h"
 #include "ui/ListWidget.h"
 #include "ui/PopupMenuWindow.h"
 #include "ui/PriceWidget.h"
@@ -277,9 +278,13 @@ void NewGarageScene::Update(std::uint32_t now)
         RequestScreenshot(2);
 }
 
-bool NewGarageScene::OnKey(const KeyMessage&)
+bool NewGarageScene::OnKey(const KeyMessage& message)
 {
-    return false;
+    // Return is bound to the chat as well as to the menus' confirm, and the chat's binding takes
+    // its press first: the key itself, which no window took, is the front modal window's confirm
+    // (the car change's "changeCar").
+    return message.message == kWmKeyDown && message.wParam == static_cast<std::uintptr_t>(kVkReturn) &&
+           OfferToModal(kUiSelConfirm);
 }
 
 Widget* NewGarageScene::GetChatEdit()

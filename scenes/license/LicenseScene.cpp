@@ -20,11 +20,13 @@
 #include "game/OfflineSession.h"
 #include "game/session/GameSession.h"
 #include "game/session/SessionModels.h"
+#include "platform/Gl.h"
 #include "render/Camera.h"
 #include "render/RenderDevice.h"
 #include "screens/garage/LicenseMissions.h"
 #include "ui/ActionTable.h"
 #include "ui/CheckWidget.h"
+#include "ui/ImageDrawable.h"
 #include "ui/LabelWidget.h"
 #include "ui/ListWidget.h"
 #include "ui/WindowManager.h"
@@ -205,9 +207,17 @@ void LicenseScene::ShowSelection()
         chosenMission = missionList->GetRowData(first < 0 ? 0 : first);
     }
     SetLabel("missionDescLabel", Text("str_license_choose"));
+    // The test's displays stay shut until a test runs; the mouse-steering gauge opens only then,
+    // and only with mouse steering.
     CloseWindow("licenseHudWin");
     CloseWindow("licenseConditionWin");
+    CloseWindow("steerGaugeWin");
     OpenWindow("licenseSelectWin");
+    // No course is shown yet: every frame starts from a cleared screen, the backdrop over it
+    // (DrawUnderUi).
+    clearColor = true;
+    if (gRenderDevice && gRenderDevice->GetWindow() && gl.ClearColor)
+        gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
 }
 
 const DataNode* LicenseScene::LoadMission(int missionId)

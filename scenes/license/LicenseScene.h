@@ -30,6 +30,7 @@
 // "ghostCarType"). The end plays "Sound/license_success.ogg" or "Sound/license_fail.ogg".
 // Main thread only.
 
+#include "core/RefPtr.h"
 #include "game/LicenseRules.h"
 #include "game/LicenseSim.h"
 #include "game/RacingCamera.h"
@@ -42,6 +43,7 @@
 class Car;
 class CheckWidget;
 class Course;
+class ImageDrawable;
 class LabelWidget;
 class ListWidget;
 class MiniMapWidget;
@@ -61,6 +63,8 @@ public:
     // The camera's keys and mouse (LicenseViews.cpp).
     bool OnMouse(const InputEvent& event) override;
     bool OnKey(const KeyMessage& message) override;
+    // Before a test the backdrop fills the screen under the licence centre (LicenseViews.cpp).
+    void DrawUnderUi() override;
 
     // The session's answer to the reported result.
     void OnQuestUpdate(const QuestKey& key, int count, const RewardRecord* rewards) override;
@@ -117,6 +121,10 @@ private:
     // The views of the run (LicenseViews.cpp): the racing camera, the mini-map, the dashboard, the
     // car's shadow and skid marks; set up at the start, brought up to the car every frame.
     void SetupViews();
+    // The licence centre's picture over the whole virtual screen: the scene has no course to show
+    // before a test, and what the screen held before (the loading picture, the last scene's
+    // frame) must not show round the windows.
+    void DrawBackdrop();
     void UpdateViews(int frameMs, std::uint32_t now) override;
     // The run's steps (none while the menu is open) and the running test's time labels.
     void AdvanceRun(int frameMs) override;
@@ -174,4 +182,5 @@ private:
     CheckWidget* playerGhostBox = nullptr;      // "playerGhost"
     CheckWidget* demoGhostBox = nullptr;        // "demoGhost"
     LabelWidget* trophyLabel = nullptr;         // "trophyLabel": the medal won
+    RefPtr<ImageDrawable> backdrop;             // the licence centre's picture, once drawn
 };

@@ -1,5 +1,6 @@
 // The licence scene's views, as the race shows its cars: the racing camera on the test car with
-// its modes and keys, the mini-map round it, the dashboard, the car's shadow and skid marks.
+// its modes and keys, the mini-map round it, the dashboard, the car's shadow and skid marks; and
+// before a test, the licence centre's backdrop.
 
 #include "scenes/license/LicenseScene.h"
 
@@ -10,9 +11,12 @@
 #include "game/DrivingControls.h"
 #include "game/RaceCarViews.h"
 #include "game/RaceSim.h"
+#include "platform/Gl.h"
 #include "render/Camera.h"
+#include "render/RenderDevice.h"
 #include "game/Dashboard.h"
 #include "scenes/hud/MiniMapWidget.h"
+#include "ui/ImageDrawable.h"
 #include "ui/WindowManager.h"
 #include "world/Entity.h"
 
@@ -21,6 +25,7 @@
 namespace {
 
 constexpr int kTestSlot = 0;   // the test car's marker and view slot
+constexpr const char* kBackdropPicture = "Interface/licenseCentre.tex";
 
 template <class T>
 T* FindOptional(WindowManager* windows, const char* id)
@@ -132,4 +137,33 @@ bool LicenseScene::OnKey(const KeyMessage& message)
     if (sim && !IsUiInputEnabled() && racingCamera && racingCamera->HandleKey(message))
         return true;
     return ClientScene::OnKey(message);
+}
+
+void LicenseScene::DrawUnderUi()
+{
+    DrivingScene::DrawUnderUi();
+    if (!sim)
+        DrawBackdrop();
+}
+
+void LicenseScene::DrawBackdrop()
+{
+    if (!gRenderDevice || !gRenderDevice->GetWindow())
+        return;
+    // The engine takes pictures of power-of-two sizes only (the loading pictures, 256 x 192, come
+    // out black through it): the backdrop is a square one made for it.
+    if (!backdrop)
+        backdrop = RefPtr<ImageDrawable>::Adopt(new ImageDrawable(kBackdropPicture, nullptr, 0, 1.0f));
+    // Flat and opaque under the windows: the world pass leaves the depth test, culling and
+    // lighting on, and nothing behind the picture should blend through.
+    const std::int32_t* screen = GetVirtualScreen();   // left, top, right, bottom
+    gl.PushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
+    gl.Disable(GL_DEPTH_TEST);
+    gl.Disable(GL_CULL_FACE);
+    gl.Disable(GL_LIGHTING);
+    gl.Disable(GL_BLEND);
+    backdrop->Draw(Rect(float(screen[0]), float(screen[3]), float(screen[2]), float(screen[1])));
+    gl.PopAttrib();
+    // The attributes brought back the texture units' switches; the device's record follows them.
+    gRenderDevice->ResetTextureUnits();
 }

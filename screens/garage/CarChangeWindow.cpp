@@ -8,6 +8,7 @@
 #include "core/StringTable.h"
 #include "core/Text.h"
 #include "game/CarStats.h"
+#include "game/DrivingControls.h"
 #include "game/PartRules.h"
 #include "game/session/GameSession.h"
 #include "screens/CarWidget.h"
@@ -169,6 +170,23 @@ bool CarChangeWindow::HandleAction(Widget* source, DataNode* action)
         {"cancelBtn", &Self::DoCancel},
     };
     return kActions.Run(*this, source, action);
+}
+
+bool CarChangeWindow::OnMenuCommand(int command)
+{
+    switch (command) {
+    case kUiMainMenu:
+        // As a click on the cancel button: its own action closes the window (and has the room
+        // look at the car again). A window the player must choose in cannot be cancelled.
+        if (cancelBtn->IsEnabled())
+            cancelBtn->FireAction();
+        return true;
+    case kUiSelConfirm:
+        ChangeCar();
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool CarChangeWindow::DoCarClassChanged(Widget*, DataNode* action)

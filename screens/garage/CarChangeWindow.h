@@ -10,8 +10,9 @@
 //
 // Actions: "carClassChanged N" toggles mark N (1..6), "updateCarList" refills, "selectCar"
 // (a grid button) shows the car, "changeCar", "toggleSpecWin", "showCarInfo" (the car information
-// window for the chosen car), "cancelBtn". With mustSelect the
-// window cannot be cancelled and "changeCar" without a car is refused with
+// window for the chosen car), "cancelBtn". Escape is the cancel button and Return the change
+// button, with cars listed or none (OnMenuCommand; the garage hands Return on). With mustSelect
+// the window cannot be cancelled and "changeCar" without a car is refused with
 // "str_must_select_car". Main thread only.
 
 #include "ui/WindowWidget.h"
@@ -35,6 +36,9 @@ public:
 
     void Eval(DataNode* node) override;
     bool HandleAction(Widget* source, DataNode* action) override;
+    // Escape is the cancel button's (nothing while it is disabled, in the must-select mode);
+    // confirm with nothing to press (an empty list) is "changeCar".
+    bool OnMenuCommand(int command) override;
     void Show() override;
     void Hide() override;
 

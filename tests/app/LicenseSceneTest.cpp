@@ -10,6 +10,7 @@
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"
+#include "core/MappedFile.h"
 #include "core/ResourceManager.h"
 #include "core/StringTable.h"
 #include "engine/SceneManager.h"
@@ -34,6 +35,7 @@
 #include "tests/engine/SceneTestSupport.h"
 #include "render/AnimationRegistry.h"
 #include "render/Camera.h"
+#include "render/Image.h"
 #include "render/Node.h"
 #include "course/CourseTrack.h"
 #include "tests/support/TestPaths.h"
@@ -62,6 +64,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -728,4 +731,55 @@ TEST_F(LicenseSceneTest, OnlineTheResultGoesToTheServerAndTheMenuWaitsForItsAnsw
     for (int n = 0; n < 50 && !scene->IsMenuOpen(); ++n)
         frame();
     EXPECT_TRUE(scene->IsMenuOpen());
+}
+
+// The licence centre has no course to show before a test: whatever the screen held (the loading
+// picture, the last scene) must not survive round its window. The screen is painted magenta, the
+// scene draws a frame, and the pixels outside "licenseSelectWin" (212..812 x 150..610) are those
+// of the backdrop picture; the mouse-steering gauge is not up before a test.
+TEST_F(LicenseSceneTest, TheLicenceCentreDrawsItsBackdropOverWhatTheScreenHeld)
+{
+    device->LoadEnginePrograms();   // the interface's program, as the game has it
+    Show();
+    LicenseScene* scene = Scene();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_FALSE(scene->IsDriving());
+    EXPECT_FALSE(WindowShown("steerGaugeWin"));
+
+    ResourceManager* resources = GetResourceManager();
+    MappedView* file = resources->OpenMapped("Interface/licenseCentre.tex");
+    ASSERT_NE(file, nullptr);
+    ImageInfo picture;
+    picture.SetDefaults();
+    ASSERT_TRUE(picture.ParseTex(*file));
+    const int bytes = BytesPerPixel(picture.format);
+    ASSERT_GE(bytes, 3);
+    const std::int32_t* viewport = device->GetViewport();
+    const int width = viewport[2] - viewport[0], height = viewport[1] - viewport[3];
+    ASSERT_EQ(width * 3, height * 4);   // the virtual screen (1024 x 768) fills the window
+    // The picture's texel under a window pixel (both from the bottom left; pixels stored B, G, R).
+    const auto texel = [&](int x, int y) {
+        const int u = (x * picture.width + picture.width / 2) / width;
+        const int v = (y * picture.height + picture.height / 2) / height;
+        const std::uint8_t* p = picture.data + (std::size_t(v) * std::size_t(picture.width) + std::size_t(u)) * std::size_t(bytes);
+        return std::array<int, 3>{p[2], p[1], p[0]};
+    };
+
+    gl.ClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    scene->Draw();
+    // Sky at both upper corners, grass left of the road, the light band right of it, the road.
+    const struct {
+        int x, y;
+    } kOutside[] = {{40, 720}, {980, 500}, {60, 250}, {950, 60}, {420, 60}};
+    for (const auto& point : kOutside) {
+        const std::vector<std::uint8_t> shown = render_test::ReadPixel(point.x * width / 1024, point.y * height / 768);
+        const std::array<int, 3> expected = texel(point.x * width / 1024, point.y * height / 768);
+        ASSERT_EQ(shown.size(), 4u);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(int(shown[std::size_t(c)]), expected[std::size_t(c)], 8)
+                << "channel " << c << " at " << point.x << "," << point.y;
+    }
+    resources->ReleaseMapped(file);
+    gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
 }

@@ -1,7 +1,8 @@
 // The garage's screens visited in English by a newcomer with the real program under Xvfb, by
 // clicks and key taps: the dealer refusing a car the player cannot pay for, then left by Escape,
 // the options with a driving control bound by a quick tap, the music window, the community
-// window's friends and mail, then left by Escape, the licence window and the car change; started
+// window's friends and mail, then left by Escape, the licence window and the empty car change (left
+// by Escape, by Return and by its cancel button); started
 // again with a car and money saved up, the tuning shop's decal placed by a click on its place on
 // the car. Each screen is kept in "shots/" for a person to look at, and the messages are probed
 // the way a player reads them: no message row drawn as a blank white bar, no format that failed
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 
 using namespace playthrough;
@@ -183,20 +185,34 @@ TEST(PlaythroughXvfbTest, TheGarageScreensSpeakPlainlyAndTakeAKeyTap)
     EXPECT_GT(player.LitShare(), 0.2);
     ASSERT_TRUE(player.Click(kLicenceBack));
     ASSERT_TRUE(player.WaitForWindowGone("newLicenseWin")) << "the licence window stayed";
-    ASSERT_TRUE(player.Click(kMainMenuCarChange));
-    ASSERT_TRUE(player.WaitForWindow("carChangeWin")) << "no car change";
-    EXPECT_TRUE(player.Keep("07_car_change"));
-    EXPECT_EQ(player.WhiteRows(kMessageList[0], kMessageList[1], kMessageList[2], kMessageList[3]), 0);
-    ASSERT_TRUE(player.Click(kCarChangeCancel));
-    ASSERT_TRUE(player.WaitForWindowGone("carChangeWin")) << "the car change stayed";
+    // The empty car change closes each way it closes with cars listed: Escape (its cancel),
+    // Return (its change button, with nothing chosen) and a click on its cancel button.
+    const struct {
+        const char* way;
+        std::function<bool()> close;
+    } kWaysOut[] = {
+        {"Escape", [&] { return player.Key(kKeyEscape); }},
+        {"Return", [&] { return player.Key(kKeyReturn); }},
+        {"its cancel button", [&] { return player.Click(kCarChangeCancel); }},
+    };
+    for (const auto& out : kWaysOut) {
+        ASSERT_TRUE(player.Click(kMainMenuCarChange));
+        ASSERT_TRUE(player.WaitForWindow("carChangeWin")) << "no car change before " << out.way;
+        if (&out == &kWaysOut[0]) {
+            EXPECT_TRUE(player.Keep("07_car_change"));
+            EXPECT_EQ(player.WhiteRows(kMessageList[0], kMessageList[1], kMessageList[2], kMessageList[3]), 0);
+        }
+        ASSERT_TRUE(out.close());
+        ASSERT_TRUE(player.WaitForWindowGone("carChangeWin")) << out.way << " left the empty car change open";
+    }
 
     // A quick race's room and its starting grid: the player's seat with the car's power.
     ASSERT_TRUE(player.Click(kMainMenuQuickRace));
     ASSERT_TRUE(game.WaitForLine("Created channel; chanId=", kSceneTimeout)) << "no quick race room";
     // A newcomer has no car yet: the room offers the car change first.
     ASSERT_TRUE(player.WaitForWindow("carChangeWin")) << "the room offers no car change";
-    ASSERT_TRUE(player.Click(kCarChangeCancel));
-    // ... and says so when it is closed without one.
+    ASSERT_TRUE(player.Key(kKeyEscape));
+    // ... and says so when it is closed without one, by Escape as by the cancel button.
     ASSERT_TRUE(player.WaitForMessage()) << "the room does not say it has no car";
     EXPECT_TRUE(player.Keep("08_room_without_a_car"));
     EXPECT_EQ(player.WhiteRows(kMessageList[0], kMessageList[1], kMessageList[2], kMessageList[3]), 0);

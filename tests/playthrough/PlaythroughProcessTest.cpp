@@ -141,6 +141,12 @@ void PlayToTheRaceEnd(Player& player, const fs::path& run, int nextCourses = 0)
     // The licence centre: the first test, driven to its medal.
     ASSERT_TRUE(player.WaitForWindow("licenseSelectWin")) << "the licence centre's list did not show";
     EXPECT_TRUE(player.Keep("03_license_centre"));
+    // Round its window the licence centre's own backdrop, not what the screen held before: its sky
+    // above the window, its grass beside it.
+    EXPECT_TRUE(player.Find(0, 0, 200, 140, [](int r, int, int b) { return b > 150 && b > r + 40; }, 2000))
+        << "no sky round the licence centre";
+    EXPECT_TRUE(player.Find(0, 430, 190, 620, [](int r, int g, int b) { return g > r + 30 && g > b + 30; }, 2000))
+        << "no grass round the licence centre";
     ASSERT_TRUE(player.Click(kLicenseStart));
     ASSERT_TRUE(game.WaitForLine("LicenseScene: mission license.none01", kSceneTimeout)) << "the first test did not start";
     ASSERT_TRUE(game.WaitForLine("Car[0]: Passed checkpoint #", kLicenseTimeout)) << "the test car passed no checkpoint";

@@ -9,6 +9,7 @@
 #include "core/IdCatalog.h"
 #include "core/Text.h"
 #include "game/CarStats.h"
+#include "game/DrivingControls.h"
 #include "net/ProtocolRecords.h"
 #include "game/session/SessionHelpers.h"
 #include "screens/CarWidget.h"
@@ -313,6 +314,36 @@ TEST_F(GarageWindowsTest, ChangingWithoutACarIsRefusedOnlyWhenTheWindowMustChoos
     EXPECT_TRUE(Act(window, "changeCar"));
     EXPECT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.carLabelUpdates, 1);
+}
+
+// The menu keys no anchor took (an empty list has none). Escape is the cancel button: the window
+// that may be cancelled sends the button's action on to the scene, which closes it; the one the
+// player must choose in sends nothing and stays. Confirm there asks for a car; other commands are
+// left to the scene.
+TEST_F(GarageWindowsTest, EscapeIsTheCancelButtonAndAWindowThatMustChooseKeepsOpen)
+{
+    SetClassFilters(true);
+    CarChangeWindow* window = MakeCarChange();
+    ASSERT_NE(window, nullptr);
+    const auto sentClose = [&] {
+        return std::count(hooks.actions.begin(), hooks.actions.end(), std::string("closeCarChangeWin"));
+    };
+    window->Open(false, 0);
+    ASSERT_TRUE(Listed(*window).empty());
+    EXPECT_TRUE(window->OnMenuCommand(kUiMainMenu));
+    EXPECT_EQ(sentClose(), 1);
+
+    window->Open(false, 1);
+    EXPECT_TRUE(window->OnMenuCommand(kUiMainMenu));
+    EXPECT_EQ(sentClose(), 1) << "Escape cancelled a window that must choose";
+    EXPECT_TRUE(ModalOpen(window));
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_TRUE(window->OnMenuCommand(kUiSelConfirm));
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0], Key("str_must_select_car"));
+    EXPECT_TRUE(ModalOpen(window));
+    EXPECT_FALSE(window->OnMenuCommand(kUiProfile));
+    EXPECT_EQ(host.carLabelUpdates, 0);
 }
 
 TEST_F(GarageWindowsTest, ChangingCarSelectsItAndKeepsTheMarks)

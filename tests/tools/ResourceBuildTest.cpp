@@ -666,7 +666,7 @@ TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
         expected.insert(std::string("Interface/Cursor/") + cursor);
     for (const char* texture : {"frame", "sample", "button", "ime", "toggle", "uparrow", "downarrow", "leftarrow",
                                 "rightarrow", "digits", "check", "money", "cash", "ui_colorpicker", "SliderArrow",
-                                "marker", "LoadingIMG/00", "LoadingIMG/01", "LoadingIMG/02", "Emotion/smile", "Emotion/frown",
+                                "marker", "LoadingIMG/00", "LoadingIMG/01", "LoadingIMG/02", "licenseCentre", "Emotion/smile", "Emotion/frown",
                                 "Icon/defaultCarIcon", "Icon/randomCourse", "steering", "booster", "pit", "steergauge", "steerknob",
                                 "Sign/straight", "Sign/leftEasy",
                                 "Sign/rightEasy", "Sign/leftHairpin", "Sign/rightHairpin", "Sign/leftS", "Sign/rightS",

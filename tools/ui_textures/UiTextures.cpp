@@ -413,6 +413,29 @@ void DrawLoadingImage(Image& image, int index)
     Paint(image, kLoadingWidth, kLoadingHeight, [index](float x, float y) { return LoadingColor(index, x, y); });
 }
 
+void DrawLicenseCentreImage(Image& image)
+{
+    constexpr int kSize = 512;
+    constexpr int kDaytime = 1;   // the loading pictures' second time of day
+    // The daytime road of the loading pictures, painted square at twice their width so that the
+    // engine takes it, with a chequered start line across the road.
+    Paint(image, kSize, kSize, [](float x, float y) {
+        const float u = x * kLoadingWidth / kSize;
+        const float v = y * kLoadingHeight / kSize;
+        const float horizon = kLoadingHeight * 0.55f;
+        const float depth = (v - horizon) / (kLoadingHeight - horizon);
+        const float halfRoad = 4.0f + depth * 90.0f;
+        const float offset = u - kLoadingWidth * 0.5f;
+        if (depth > 0.45f && depth < 0.55f && std::fabs(offset) < halfRoad) {
+            // Six squares across the road, two rows deep.
+            const int column = int(std::floor((offset + halfRoad) / (halfRoad / 3.0f)));
+            const int row = depth < 0.5f ? 0 : 1;
+            return (column + row) % 2 == 0 ? Rgba{0.95f, 0.95f, 0.95f, 1} : Rgba{0.08f, 0.08f, 0.08f, 1};
+        }
+        return LoadingColor(kDaytime, u, v);
+    });
+}
+
 void DrawImeImage(Image& image)
 {
     Paint(image, kImeWidth, kImeHeight, &ImeColor);
@@ -772,6 +795,10 @@ bool MakeUiTextures(const char* resourceDirectory, bool asSources)
         if (!Save(loading, folder + "/LoadingIMG/0" + std::to_string(i) + ".tex", asSources))
             return false;
     }
+    Image licenseCentre;
+    DrawLicenseCentreImage(licenseCentre);
+    if (!Save(licenseCentre, folder + "/licenseCentre.tex", asSources))
+        return false;
     Image colorPicker;
     DrawColorPickerImage(colorPicker);
     Image sliderArrow;

@@ -22,6 +22,9 @@
 //   bar) on the left half, native (a red plate with a ring) on the right.
 // - "Interface/LoadingIMG/00.tex" to "02.tex" (256 x 192): the loading screen's pictures, a road
 //   under the sky at three times of day with a light band at the bottom for the tips.
+// - "Interface/licenseCentre.tex" (512 x 512): the licence centre's backdrop, the daytime loading
+//   picture squeezed into a square (the screen stretches it back to 4:3) with a chequered start
+//   line across the road.
 // - "Interface/digits.tex" (256 x 32): the glyphs of the image texts, white seven-segment figures
 //   with a dark outline on a clear ground, each 24 texels high from y 4: "0" to "9" 16 across at
 //   x 0, 16, ... 144; ":" at 160 and "." at 168, 8 across; "-" at 176, 16 across.
@@ -65,6 +68,7 @@ void DrawDefaultCarIconImage(Image& image);
 void DrawImeImage(Image& image);
 // index 0, 1 or 2.
 void DrawLoadingImage(Image& image, int index);
+void DrawLicenseCentreImage(Image& image);
 // The glyph set of image texts, the check box with its tick, the coin (cash false) or the note.
 void DrawDigitsImage(Image& image);
 void DrawCheckImage(Image& image);
