@@ -7,6 +7,7 @@
 #include "platform/Gl.h"
 #include "render/Fog.h"
 
+#include <algorithm>
 #include <cstring>
 
 static_assert(ProgramCache::kVertexTarget == GL_VERTEX_PROGRAM_ARB);
@@ -132,6 +133,12 @@ bool ProgramCache::Ready(unsigned target, ShaderProgram& program)
 
 bool ProgramCache::Compile(unsigned target, ShaderProgram& shader, std::string_view program)
 {
+    CompiledMap& compiled = CompiledFor(target);
+    if (auto it = compiled.find(program); it != compiled.end()) {
+        ++it->second.users;
+        shader.id = it->second.id;
+        return true;
+    }
     const GLenum glTarget = target == kVertexTarget ? GL_VERTEX_PROGRAM_ARB : GL_FRAGMENT_PROGRAM_ARB;
     const char* fileName = shader.fileName.c_str();
 
@@ -161,6 +168,7 @@ bool ProgramCache::Compile(unsigned target, ShaderProgram& shader, std::string_v
         return false;
     }
     shader.id = id;
+    compiled.emplace(std::string(program), CompiledText{id, 1});
     return true;
 }
 
@@ -258,30 +266,38 @@ void ProgramCache::Unbind()
     boundFragmentId = 0;
 }
 
-void ProgramCache::DeleteProgram(ShaderProgram& program)
+void ProgramCache::DeleteProgram(unsigned target, ShaderProgram& program)
 {
     if (program.id == 0)
         return;
-    // Without entry points the context is gone and its programs with it.
-    if (gl.DeleteProgramsARB) {
-        const GLuint id = program.id;
-        gl.DeleteProgramsARB(1, &id);
-    }
-    // GL may hand the name out again: what the cache knew as bound is no longer certain.
-    if (program.id == boundVertexId)
-        boundVertexId = 0;
-    if (program.id == boundFragmentId)
-        boundFragmentId = 0;
+    const GLuint id = program.id;
     program.id = 0;
+    CompiledMap& compiled = CompiledFor(target);
+    auto it = std::find_if(compiled.begin(), compiled.end(),
+                           [id](const CompiledMap::value_type& entry) { return entry.second.id == id; });
+    if (it != compiled.end()) {
+        if (--it->second.users > 0)
+            return;  // another program of the same text still draws with it
+        compiled.erase(it);
+    }
+    // Without entry points the context is gone and its programs with it.
+    if (gl.DeleteProgramsARB)
+        gl.DeleteProgramsARB(1, &id);
+    // GL may hand the name out again: what the cache knew as bound is no longer certain.
+    if (id == boundVertexId)
+        boundVertexId = 0;
+    if (id == boundFragmentId)
+        boundFragmentId = 0;
 }
 
 void ProgramCache::Clear()
 {
     life = std::make_shared<int>(0);  // the pairs still out there stop counting
-    for (ProgramMap* programs : {&vertexPrograms, &fragmentPrograms}) {
-        for (auto& entry : *programs)
-            DeleteProgram(*entry.second);
-        programs->clear();
+    for (unsigned target : {kVertexTarget, kFragmentTarget}) {
+        for (auto& entry : MapFor(target))
+            DeleteProgram(target, *entry.second);
+        MapFor(target).clear();
+        CompiledFor(target).clear();
     }
     flatPair = ProgramPair{};
     boundVertexId = 0;
@@ -292,18 +308,18 @@ void ProgramCache::Clear()
 std::size_t ProgramCache::ReleaseUnusedPrograms()
 {
     std::size_t released = 0;
-    for (ProgramMap* programs : {&vertexPrograms, &fragmentPrograms}) {
-        for (auto& entry : *programs) {
+    for (unsigned target : {kVertexTarget, kFragmentTarget}) {
+        for (auto& entry : MapFor(target)) {
             ShaderProgram& program = *entry.second;
             if (program.foggedForm || program.pairUses > 0 || &program == flatPair.vertex ||
                 &program == flatPair.fragment)
                 continue;
             if (program.fogged && program.fogged != &program && program.fogged->id != 0) {
-                DeleteProgram(*program.fogged);
+                DeleteProgram(target, *program.fogged);
                 ++released;
             }
             if (program.id != 0) {
-                DeleteProgram(program);
+                DeleteProgram(target, program);
                 ++released;
             }
         }
