@@ -21,6 +21,34 @@ constexpr const char* kProgramEnd = "END";
 // Key suffix of a fogged program in its target's map (a file name never holds it).
 constexpr const char* kFoggedKeySuffix = "|fog";
 
+// What the driver makes of a program's text: the text without its comments ("#" to the line's end)
+// and with each run of blanks and line ends as one space. Files that differ only in those are one
+// program.
+std::string ProgramTextKey(std::string_view text)
+{
+    std::string key;
+    key.reserve(text.size());
+    bool blank = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '#') {
+            while (i + 1 < text.size() && text[i + 1] != '\n' && text[i + 1] != '\r')
+                ++i;
+            blank = true;
+            continue;
+        }
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            blank = true;
+            continue;
+        }
+        if (blank && !key.empty())
+            key += ' ';
+        blank = false;
+        key += c;
+    }
+    return key;
+}
+
 }  // namespace
 
 ProgramPair::ProgramPair(const ProgramPair& other) : vertex(other.vertex), fragment(other.fragment)
@@ -134,7 +162,8 @@ bool ProgramCache::Ready(unsigned target, ShaderProgram& program)
 bool ProgramCache::Compile(unsigned target, ShaderProgram& shader, std::string_view program)
 {
     CompiledMap& compiled = CompiledFor(target);
-    if (auto it = compiled.find(program); it != compiled.end()) {
+    std::string key = ProgramTextKey(program);
+    if (auto it = compiled.find(key); it != compiled.end()) {
         ++it->second.users;
         shader.id = it->second.id;
         return true;
@@ -168,7 +197,7 @@ bool ProgramCache::Compile(unsigned target, ShaderProgram& shader, std::string_v
         return false;
     }
     shader.id = id;
-    compiled.emplace(std::string(program), CompiledText{id, 1});
+    compiled.emplace(std::move(key), CompiledText{id, 1});
     return true;
 }
 
@@ -198,6 +227,13 @@ void ProgramCache::Bind(const ProgramPair& plainPair, bool fog)
     }
     ShaderProgram* vertex = plainPair.vertex;
     ShaderProgram* fragment = plainPair.fragment;
+    // In fog only the fogged forms are compiled: a course's fogged materials never draw plain, and
+    // each program the driver holds costs memory. A form that cannot be made falls back to the
+    // plain program, which is compiled then.
+    if (fog) {
+        vertex = GetFoggedProgram(kVertexTarget, *vertex);
+        fragment = GetFoggedProgram(kFragmentTarget, *fragment);
+    }
     const bool vertexReady = Ready(kVertexTarget, *vertex);
     const bool fragmentReady = Ready(kFragmentTarget, *fragment);
     if (!vertexReady || !fragmentReady) {
@@ -207,10 +243,10 @@ void ProgramCache::Bind(const ProgramPair& plainPair, bool fog)
             return;
         vertex = flatPair.vertex;
         fragment = flatPair.fragment;
-    }
-    if (fog) {
-        vertex = GetFoggedProgram(kVertexTarget, *vertex);
-        fragment = GetFoggedProgram(kFragmentTarget, *fragment);
+        if (fog) {
+            vertex = GetFoggedProgram(kVertexTarget, *vertex);
+            fragment = GetFoggedProgram(kFragmentTarget, *fragment);
+        }
     }
     if (!targetsEnabled) {
         gl.Enable(GL_VERTEX_PROGRAM_ARB);

@@ -23,8 +23,8 @@
 //
 // Files often repeat one another's programs (a material's variants share their vertex program, the
 // interface's and the flat fragment programs are the same text under several names): programs of
-// one target with the same text share one GL program, compiled once and deleted with its last
-// user. The driver keeps a program's translation and its rasteriser code for every pipeline state
+// one target with the same text, comments and spacing aside, share one GL program, compiled once
+// and deleted with its last user. The driver keeps a program's translation and its rasteriser code for every pipeline state
 // it is drawn with, so each copy would cost that again. Only environment parameters are set, never
 // a program's local ones, so sharing changes nothing that is drawn.
 //
@@ -139,7 +139,7 @@ private:
         std::uint32_t id = 0;
         int users = 0;
     };
-    using CompiledMap = std::map<std::string, CompiledText, std::less<>>;  // by exact program text
+    using CompiledMap = std::map<std::string, CompiledText, std::less<>>;  // by text without comments
 
     ProgramMap& MapFor(unsigned target) { return target == kVertexTarget ? vertexPrograms : fragmentPrograms; }
     const ProgramMap& MapFor(unsigned target) const { return target == kVertexTarget ? vertexPrograms : fragmentPrograms; }
