@@ -283,18 +283,20 @@ DataNode* DataLexer::MakeNode(const char* name, std::size_t length)
     }
     auto* node = new DataNode(name, length);
     if (!pending.empty()) {
-        node->EditComments().leading.swap(pending);
+        node->EditExtras().leading.swap(pending);
         pending.clear();
     }
     // A fresh node: linked directly, without AppendChild's checks.
     DataNode* parent = attach;
     node->parent = parent;
-    node->prev = parent->lastChild;
-    if (parent->lastChild)
-        parent->lastChild->next = node;
-    else
+    if (DataNode* first = parent->firstChild) {
+        node->prev = first->prev;
+        first->prev->next = node;
+        first->prev = node;
+    } else {
+        node->prev = node;  // alone: the first child and the last
         parent->firstChild = node;
-    parent->lastChild = node;
+    }
     attach = node;
     ++attachDepth;
     return node;
@@ -338,7 +340,7 @@ void DataLexer::ReadMeta()
     }
     auto* meta = new DataNode("#?", 2);
     if (!pending.empty()) {
-        meta->EditComments().leading.swap(pending);
+        meta->EditExtras().leading.swap(pending);
         pending.clear();
     }
     DataNode* savedAttach = attach;
@@ -519,7 +521,7 @@ void DataLexer::ReadLine()
     attachDepth = lineLevel - 1;
     DataNode* head = ReadItemList();
     if (head && width != 0)
-        head->ownLine = true;
+        head->SetOwnLine(true);
     SkipBlanks();
     if (!head) {
         level = entryLevel;

@@ -20,6 +20,9 @@ namespace {
 #define DATA_NODE_POOL 1
 #endif
 
+// The data tree holds tens of thousands of nodes for the whole run: a name and five links, no more.
+static_assert(sizeof(void*) != 8 || sizeof(DataNode) <= sizeof(std::string) + 5 * sizeof(void*));
+
 #if DATA_NODE_POOL
 constexpr std::size_t kNodesPerSlab = 1024;
 
@@ -101,7 +104,7 @@ DataNode::DataNode(std::string_view name) : name(name) {}
 DataNode::~DataNode()
 {
     ClearChildren();
-    delete comments;
+    delete Extra();
 }
 
 DataNode* DataNode::ConstructRoot(void* storage, const char* name)
@@ -117,26 +120,22 @@ void DataNode::ClearChildren()
     // this order, the pool hands the nodes of a document read later back in the order of their
     // addresses, so reading the next document walks memory in sequence.
     DataNode* pending = firstChild;
-    if (meta) {
+    if (DataNode* meta = DetachMeta()) {
         meta->next = pending;
         pending = meta;
     }
     firstChild = nullptr;
-    lastChild = nullptr;
-    meta = nullptr;
     while (pending) {
         DataNode* node = pending;
         pending = node->next;
-        if (node->meta) {
-            node->meta->next = pending;
-            pending = node->meta;
-            node->meta = nullptr;
+        if (DataNode* meta = node->DetachMeta()) {
+            meta->next = pending;
+            pending = meta;
         }
         if (node->firstChild) {
-            node->lastChild->next = pending;
+            node->firstChild->prev->next = pending;  // the last child
             pending = node->firstChild;
             node->firstChild = nullptr;
-            node->lastChild = nullptr;
         }
         delete node;
     }
@@ -155,7 +154,7 @@ int DataNode::SiblingIndex(const DataNode* node)
     if (!node)
         return -1;
     int index = 0;
-    for (DataNode* p = node->prev; p; p = p->prev)
+    for (const DataNode* p = node->Prev(); p; p = p->Prev())
         ++index;
     return index;
 }
@@ -216,7 +215,7 @@ DataNode* DataNode::FindPrevSibling(const char* name) const
 {
     if (!name)
         return nullptr;
-    for (DataNode* s = prev; s; s = s->prev) {
+    for (DataNode* s = Prev(); s; s = s->Prev()) {
         if (s->name == name)
             return s;
     }
@@ -225,24 +224,40 @@ DataNode* DataNode::FindPrevSibling(const char* name) const
 
 const std::string DataNode::kNoComment;
 
-DataNode::Comments& DataNode::EditComments()
+DataNode::Extras& DataNode::EditExtras()
 {
-    if (!comments)
-        comments = new Comments();
-    return *comments;
+    if (!Extra())
+        extraAndFlags |= reinterpret_cast<std::uintptr_t>(new Extras());
+    return *Extra();
+}
+
+DataNode* DataNode::DetachMeta()
+{
+    Extras* extra = Extra();
+    DataNode* meta = extra ? extra->meta : nullptr;
+    if (meta)
+        extra->meta = nullptr;
+    return meta;
 }
 
 void DataNode::Unlink(DataNode* node)
 {
     DataNode* parent = node->parent;
-    if (node->prev)
-        node->prev->next = node->next;
-    else if (parent)
-        parent->firstChild = node->next;
-    if (node->next)
-        node->next->prev = node->prev;
-    else if (parent)
-        parent->lastChild = node->prev;
+    if (parent) {
+        DataNode* first = parent->firstChild;
+        DataNode* last = first->prev;
+        if (node == first) {
+            parent->firstChild = node->next;
+            if (node->next)
+                node->next->prev = last;
+        } else {
+            node->prev->next = node->next;
+            if (node->next)
+                node->next->prev = node->prev;
+            else
+                first->prev = node->prev;  // the new last child
+        }
+    }
     node->next = nullptr;
     node->prev = nullptr;
     node->parent = nullptr;
@@ -256,12 +271,14 @@ void DataNode::AppendChild(DataNode* node)
         Unlink(node);
     node->parent = this;
     node->next = nullptr;
-    node->prev = lastChild;
-    if (lastChild)
-        lastChild->next = node;
-    else
+    if (firstChild) {
+        node->prev = firstChild->prev;
+        firstChild->prev->next = node;
+        firstChild->prev = node;
+    } else {
+        node->prev = node;  // alone: the first child and the last
         firstChild = node;
-    lastChild = node;
+    }
 }
 
 DataNode* DataNode::RemoveChild(DataNode* node)
@@ -284,17 +301,20 @@ DataNode* DataNode::ReplaceWith(DataNode* other)
     if (other->parent)
         Unlink(other);
     DataNode* oldParent = parent;
+    DataNode* first = oldParent->firstChild;
+    const bool wasFirst = first == this;
+    const bool wasLast = first->prev == this;
     other->parent = oldParent;
-    other->prev = prev;
+    other->prev = wasFirst && wasLast ? other : prev;  // an only child: other is first and last
     other->next = next;
-    if (prev)
-        prev->next = other;
-    else
+    if (wasFirst)
         oldParent->firstChild = other;
-    if (next)
-        next->prev = other;
     else
-        oldParent->lastChild = other;
+        prev->next = other;
+    if (wasLast)
+        oldParent->firstChild->prev = other;
+    else
+        next->prev = other;
     parent = nullptr;
     prev = nullptr;
     next = nullptr;
@@ -313,10 +333,11 @@ DataNode* DataNode::FindOrCreateChild(const char* name, bool create)
 
 void DataNode::SetMeta(DataNode* node)
 {
-    if (node == meta)
+    if (node == GetMeta())
         return;
-    delete meta;
-    meta = node;
+    delete DetachMeta();
+    if (node)
+        EditExtras().meta = node;
 }
 
 void DataNode::SetName(std::string_view text)
@@ -326,16 +347,16 @@ void DataNode::SetName(std::string_view text)
 
 void DataNode::SetComment(std::string_view text)
 {
-    if (text.empty() && !comments)
+    if (text.empty() && !Extra())
         return;
-    EditComments().leading.assign(text.data(), text.size());
+    EditExtras().leading.assign(text.data(), text.size());
 }
 
 void DataNode::SetTrailingComment(std::string_view text)
 {
-    if (text.empty() && !comments)
+    if (text.empty() && !Extra())
         return;
-    EditComments().trailing.assign(text.data(), text.size());
+    EditExtras().trailing.assign(text.data(), text.size());
 }
 
 DataNode* DataNode::Clone() const

@@ -24,6 +24,7 @@
 // The data root mirroring "Resource/Data" is in core/DataRoot.h.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,11 +66,11 @@ public:
     const char* Name() const { return name.c_str(); }
     const std::string& NameString() const { return name; }
     DataNode* FirstChild() const { return firstChild; }
-    DataNode* LastChild() const { return lastChild; }
+    DataNode* LastChild() const { return firstChild ? firstChild->prev : nullptr; }
     DataNode* Next() const { return next; }
-    DataNode* Prev() const { return prev; }
+    DataNode* Prev() const { return IsFirstChild() ? nullptr : prev; }
     DataNode* Parent() const { return parent; }
-    DataNode* GetMeta() const { return meta; }
+    DataNode* GetMeta() const { return Extra() ? Extra()->meta : nullptr; }
     // Number of direct children (walks the list).
     int ChildCount() const;
     // 0-based position among the siblings; -1 for null.
@@ -90,11 +91,11 @@ public:
     DataNode* FindPrevSibling(const char* name) const;
 
     // Comment lines that stood before the node, each from its "#" and ended by "\n"; empty when none.
-    const std::string& LeadingComment() const { return comments ? comments->leading : kNoComment; }
+    const std::string& LeadingComment() const { return Extra() ? Extra()->leading : kNoComment; }
     // The comment after the node on its line, from its "#", no line end; empty when none.
-    const std::string& TrailingComment() const { return comments ? comments->trailing : kNoComment; }
+    const std::string& TrailingComment() const { return Extra() ? Extra()->trailing : kNoComment; }
     // True when the node began an indented line of the text it was parsed from.
-    bool OwnLine() const { return ownLine; }
+    bool OwnLine() const { return (extraAndFlags & kOwnLineFlag) != 0; }
 
     // --- Changing the structure --------------------------------------------------------
     // Links a node as the last child (constant time). A node that still has a parent is
@@ -196,25 +197,35 @@ public:
 private:
     friend class DataLexer;
 
-    struct Comments {
+    // What few nodes have: comments, or the meta block of a document root. Made at the first
+    // comment or meta block, kept out of the node so that the tens of thousands of nodes of the
+    // data tree stay small.
+    struct Extras {
+        DataNode* meta = nullptr;  // the "#?" block of a document root, owned
         std::string leading;
         std::string trailing;
     };
     static const std::string kNoComment;
+    static constexpr std::uintptr_t kOwnLineFlag = 1;  // in extraAndFlags, beside the pointer
 
     DataNode(const char* name, std::size_t length) : name(name, length) {}
-    Comments& EditComments();
+    Extras* Extra() const { return reinterpret_cast<Extras*>(extraAndFlags & ~kOwnLineFlag); }
+    Extras& EditExtras();
+    void SetOwnLine(bool own) { extraAndFlags = own ? extraAndFlags | kOwnLineFlag : extraAndFlags & ~kOwnLineFlag; }
+    // Takes the meta node out of the node without deleting it (null when there is none).
+    DataNode* DetachMeta();
+    // Whether the node heads its parent's children (its prev then links to the last of them).
+    bool IsFirstChild() const { return parent && parent->firstChild == this; }
     static void Unlink(DataNode* node);
 
     std::string name;                 // token text, bytes as read (UTF-8)
-    DataNode* firstChild = nullptr;   // children form a doubly linked list
-    DataNode* lastChild = nullptr;    // kept so that appending takes constant time
+    DataNode* firstChild = nullptr;   // children, linked by next and ended by null
     DataNode* next = nullptr;
-    DataNode* prev = nullptr;
+    DataNode* prev = nullptr;         // the sibling before; the first child's is the last child,
+                                      // so that appending takes constant time
     DataNode* parent = nullptr;       // null for a root or a detached node
-    DataNode* meta = nullptr;         // the "#?" block of a document root, owned
-    Comments* comments = nullptr;     // null while the node has no comment
-    bool ownLine = false;             // set by the parser, read by the writer
+    std::uintptr_t extraAndFlags = 0; // Extras* (owned, null while there is nothing to keep) and
+                                      // kOwnLineFlag: the node began an indented line of its text
 };
 
 // The node and its subtree on one line: name, " child" for one child, "(a, b)" for several.

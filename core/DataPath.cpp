@@ -244,7 +244,7 @@ std::string DataNode::PathComponent() const
         component = name;
     }
     int earlier = 0;
-    for (const DataNode* s = prev; s; s = s->prev) {
+    for (const DataNode* s = Prev(); s; s = s->Prev()) {
         if (s->name == name)
             ++earlier;
     }

@@ -7,6 +7,7 @@
 #include "platform/Gl.h"
 #include "render/Fog.h"
 
+#include <algorithm>
 #include <cstring>
 
 static_assert(ProgramCache::kVertexTarget == GL_VERTEX_PROGRAM_ARB);
@@ -19,6 +20,34 @@ constexpr const char* kFragmentHeader = "!!ARBfp1.0";
 constexpr const char* kProgramEnd = "END";
 // Key suffix of a fogged program in its target's map (a file name never holds it).
 constexpr const char* kFoggedKeySuffix = "|fog";
+
+// What the driver makes of a program's text: the text without its comments ("#" to the line's end)
+// and with each run of blanks and line ends as one space. Files that differ only in those are one
+// program.
+std::string ProgramTextKey(std::string_view text)
+{
+    std::string key;
+    key.reserve(text.size());
+    bool blank = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '#') {
+            while (i + 1 < text.size() && text[i + 1] != '\n' && text[i + 1] != '\r')
+                ++i;
+            blank = true;
+            continue;
+        }
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            blank = true;
+            continue;
+        }
+        if (blank && !key.empty())
+            key += ' ';
+        blank = false;
+        key += c;
+    }
+    return key;
+}
 
 }  // namespace
 
@@ -132,6 +161,13 @@ bool ProgramCache::Ready(unsigned target, ShaderProgram& program)
 
 bool ProgramCache::Compile(unsigned target, ShaderProgram& shader, std::string_view program)
 {
+    CompiledMap& compiled = CompiledFor(target);
+    std::string key = ProgramTextKey(program);
+    if (auto it = compiled.find(key); it != compiled.end()) {
+        ++it->second.users;
+        shader.id = it->second.id;
+        return true;
+    }
     const GLenum glTarget = target == kVertexTarget ? GL_VERTEX_PROGRAM_ARB : GL_FRAGMENT_PROGRAM_ARB;
     const char* fileName = shader.fileName.c_str();
 
@@ -161,6 +197,7 @@ bool ProgramCache::Compile(unsigned target, ShaderProgram& shader, std::string_v
         return false;
     }
     shader.id = id;
+    compiled.emplace(std::move(key), CompiledText{id, 1});
     return true;
 }
 
@@ -190,6 +227,13 @@ void ProgramCache::Bind(const ProgramPair& plainPair, bool fog)
     }
     ShaderProgram* vertex = plainPair.vertex;
     ShaderProgram* fragment = plainPair.fragment;
+    // In fog only the fogged forms are compiled: a course's fogged materials never draw plain, and
+    // each program the driver holds costs memory. A form that cannot be made falls back to the
+    // plain program, which is compiled then.
+    if (fog) {
+        vertex = GetFoggedProgram(kVertexTarget, *vertex);
+        fragment = GetFoggedProgram(kFragmentTarget, *fragment);
+    }
     const bool vertexReady = Ready(kVertexTarget, *vertex);
     const bool fragmentReady = Ready(kFragmentTarget, *fragment);
     if (!vertexReady || !fragmentReady) {
@@ -199,10 +243,10 @@ void ProgramCache::Bind(const ProgramPair& plainPair, bool fog)
             return;
         vertex = flatPair.vertex;
         fragment = flatPair.fragment;
-    }
-    if (fog) {
-        vertex = GetFoggedProgram(kVertexTarget, *vertex);
-        fragment = GetFoggedProgram(kFragmentTarget, *fragment);
+        if (fog) {
+            vertex = GetFoggedProgram(kVertexTarget, *vertex);
+            fragment = GetFoggedProgram(kFragmentTarget, *fragment);
+        }
     }
     if (!targetsEnabled) {
         gl.Enable(GL_VERTEX_PROGRAM_ARB);
@@ -258,30 +302,38 @@ void ProgramCache::Unbind()
     boundFragmentId = 0;
 }
 
-void ProgramCache::DeleteProgram(ShaderProgram& program)
+void ProgramCache::DeleteProgram(unsigned target, ShaderProgram& program)
 {
     if (program.id == 0)
         return;
-    // Without entry points the context is gone and its programs with it.
-    if (gl.DeleteProgramsARB) {
-        const GLuint id = program.id;
-        gl.DeleteProgramsARB(1, &id);
-    }
-    // GL may hand the name out again: what the cache knew as bound is no longer certain.
-    if (program.id == boundVertexId)
-        boundVertexId = 0;
-    if (program.id == boundFragmentId)
-        boundFragmentId = 0;
+    const GLuint id = program.id;
     program.id = 0;
+    CompiledMap& compiled = CompiledFor(target);
+    auto it = std::find_if(compiled.begin(), compiled.end(),
+                           [id](const CompiledMap::value_type& entry) { return entry.second.id == id; });
+    if (it != compiled.end()) {
+        if (--it->second.users > 0)
+            return;  // another program of the same text still draws with it
+        compiled.erase(it);
+    }
+    // Without entry points the context is gone and its programs with it.
+    if (gl.DeleteProgramsARB)
+        gl.DeleteProgramsARB(1, &id);
+    // GL may hand the name out again: what the cache knew as bound is no longer certain.
+    if (id == boundVertexId)
+        boundVertexId = 0;
+    if (id == boundFragmentId)
+        boundFragmentId = 0;
 }
 
 void ProgramCache::Clear()
 {
     life = std::make_shared<int>(0);  // the pairs still out there stop counting
-    for (ProgramMap* programs : {&vertexPrograms, &fragmentPrograms}) {
-        for (auto& entry : *programs)
-            DeleteProgram(*entry.second);
-        programs->clear();
+    for (unsigned target : {kVertexTarget, kFragmentTarget}) {
+        for (auto& entry : MapFor(target))
+            DeleteProgram(target, *entry.second);
+        MapFor(target).clear();
+        CompiledFor(target).clear();
     }
     flatPair = ProgramPair{};
     boundVertexId = 0;
@@ -292,18 +344,18 @@ void ProgramCache::Clear()
 std::size_t ProgramCache::ReleaseUnusedPrograms()
 {
     std::size_t released = 0;
-    for (ProgramMap* programs : {&vertexPrograms, &fragmentPrograms}) {
-        for (auto& entry : *programs) {
+    for (unsigned target : {kVertexTarget, kFragmentTarget}) {
+        for (auto& entry : MapFor(target)) {
             ShaderProgram& program = *entry.second;
             if (program.foggedForm || program.pairUses > 0 || &program == flatPair.vertex ||
                 &program == flatPair.fragment)
                 continue;
             if (program.fogged && program.fogged != &program && program.fogged->id != 0) {
-                DeleteProgram(*program.fogged);
+                DeleteProgram(target, *program.fogged);
                 ++released;
             }
             if (program.id != 0) {
-                DeleteProgram(program);
+                DeleteProgram(target, program);
                 ++released;
             }
         }

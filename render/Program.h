@@ -21,6 +21,13 @@
 // programs no pair holds are freed at each scene switch (compiled again should they be drawn
 // once more). Load compiles at once, for whoever wants the driver's answer now.
 //
+// Files often repeat one another's programs (a material's variants share their vertex program, the
+// interface's and the flat fragment programs are the same text under several names): programs of
+// one target with the same text, comments and spacing aside, share one GL program, compiled once
+// and deleted with its last user. The driver keeps a program's translation and its rasteriser code for every pipeline state
+// it is drawn with, so each copy would cost that again. Only environment parameters are set, never
+// a program's local ones, so sharing changes nothing that is drawn.
+//
 // A pair that cannot be loaded whole, or whose program the driver refuses at its first draw,
 // stands on "Shader/Flat.vfp"; that file is loaded the first time a pair is asked for, at
 // start-up, and its absence is fatal then. A pair bound for a fogged drawable (render/Fog.h) is
@@ -39,7 +46,8 @@ class GlDevice;
 // One program of a file, owned by the cache.
 struct ShaderProgram {
     std::string fileName;  // the name it was loaded under
-    std::uint32_t id = 0;  // GL program object; 0 while not compiled (before its first draw, or freed)
+    std::uint32_t id = 0;  // GL program object, maybe shared with programs of the same text; 0 while
+                           // not compiled (before its first draw, or freed)
     ShaderProgram* fogged = nullptr;  // its fogged form once made (itself when that failed)
     bool foggedForm = false;  // this is the fogged form of fileName's program
     bool refused = false;     // the driver refused its text: it is not compiled again
@@ -115,8 +123,10 @@ public:
     // Deletes from GL the compiled programs no pair of LoadPair holds (with their fogged forms),
     // but the flat pair; they stay known and compile again when bound. Returns how many went.
     std::size_t ReleaseUnusedPrograms();
-    // Programs of target the driver holds compiled now.
+    // Programs of target compiled now (programs sharing one GL program count once each).
     std::size_t GetCompiledCount(unsigned target) const;
+    // GL programs of target the driver holds now.
+    std::size_t GetDriverProgramCount(unsigned target) const { return CompiledFor(target).size(); }
 
     std::uint32_t GetBoundVertexId() const { return boundVertexId; }
     std::uint32_t GetBoundFragmentId() const { return boundFragmentId; }
@@ -124,19 +134,28 @@ public:
 
 private:
     using ProgramMap = std::map<std::string, std::unique_ptr<ShaderProgram>, std::less<>>;
+    // A GL program and the programs of the cache that use it.
+    struct CompiledText {
+        std::uint32_t id = 0;
+        int users = 0;
+    };
+    using CompiledMap = std::map<std::string, CompiledText, std::less<>>;  // by text without comments
 
     ProgramMap& MapFor(unsigned target) { return target == kVertexTarget ? vertexPrograms : fragmentPrograms; }
     const ProgramMap& MapFor(unsigned target) const { return target == kVertexTarget ? vertexPrograms : fragmentPrograms; }
+    CompiledMap& CompiledFor(unsigned target) { return target == kVertexTarget ? vertexTexts : fragmentTexts; }
+    const CompiledMap& CompiledFor(unsigned target) const { return target == kVertexTarget ? vertexTexts : fragmentTexts; }
     // The program known under fileName (or made now, not compiled, when its file can be read);
     // null when the file cannot be read (logged).
     ShaderProgram* Declare(unsigned target, const char* fileName);
     // Compiles program when it is not compiled yet, from its file's text; false (logged once)
     // when the file or the driver refuses it.
     bool Ready(unsigned target, ShaderProgram& program);
-    // Compiles text into program.id; false (logged with the program's file) when the driver
-    // refuses it.
+    // Compiles text into program.id, or gives it the GL program already made from the same text;
+    // false (logged with the program's file) when the driver refuses it.
     bool Compile(unsigned target, ShaderProgram& program, std::string_view text);
-    void DeleteProgram(ShaderProgram& program);
+    // Drops the program's use of its GL program, deleting that with its last user.
+    void DeleteProgram(unsigned target, ShaderProgram& program);
 
     GlDevice* device;
     std::uint32_t boundVertexId = 0;    // last bound through the cache, 0 = unknown
@@ -144,6 +163,8 @@ private:
     bool targetsEnabled = false;        // GL_VERTEX_PROGRAM_ARB and GL_FRAGMENT_PROGRAM_ARB are on
     ProgramMap vertexPrograms;
     ProgramMap fragmentPrograms;
+    CompiledMap vertexTexts;            // the GL programs of each target by their text
+    CompiledMap fragmentTexts;
     ProgramPair flatPair;               // both null until loaded
     // Lives as long as the programs in the maps: counted pairs touch them only while it does.
     std::shared_ptr<void> life;

@@ -303,9 +303,11 @@ void RenderDevice::SweepCaches()
     // The programs only the swept materials drew with go too (compiled again if drawn again).
     if (programCache) {
         const std::size_t freed = programCache->ReleaseUnusedPrograms();
-        LogInfo("RenderDevice: programs swept; freed=%zu compiled=%zu", freed,
+        LogInfo("RenderDevice: programs swept; freed=%zu compiled=%zu driver=%zu", freed,
                 programCache->GetCompiledCount(ProgramCache::kVertexTarget) +
-                    programCache->GetCompiledCount(ProgramCache::kFragmentTarget));
+                    programCache->GetCompiledCount(ProgramCache::kFragmentTarget),
+                programCache->GetDriverProgramCount(ProgramCache::kVertexTarget) +
+                    programCache->GetDriverProgramCount(ProgramCache::kFragmentTarget));
     }
 }
 

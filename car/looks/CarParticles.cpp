@@ -124,6 +124,10 @@ void CarParticles::Emit(int surface, const Vector3& point, int count, const Vect
             Pool& pool = pools[kind];
             if (pool.count >= kPoolSize)
                 continue;
+            if (pool.count == static_cast<int>(pool.particles.size())) {
+                const std::size_t room = std::max<std::size_t>(kPoolFirstGrowth, pool.particles.size() * 2);
+                pool.particles.resize(std::min<std::size_t>(room, kPoolSize));
+            }
             const ParticleTypeSettings& s = gSettings[kind];
             CarParticle& p = pool.particles[pool.count++];
             const float r1 = random.NextFloat();

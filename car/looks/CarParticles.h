@@ -1,8 +1,8 @@
 #pragma once
 // CarParticles and CarParticleElem: the pebbles, dust, smoke and grass a car's wheels throw up.
 //
-// Each car owns one particle store of four fixed pools (0 pebble, 1 dust, 2 smoke, 3 grass; 1000
-// particles each) and one CarParticleElem node that draws it as turning sprites. The car emits
+// Each car owns one particle store of four pools (0 pebble, 1 dust, 2 smoke, 3 grass; at most 1000
+// particles each, their storage grown as they fill: most races fill them to a few dozen) and one CarParticleElem node that draws it as turning sprites. The car emits
 // where a smoking wheel touches the ground; the surface under the wheel chooses the kinds by its
 // emission ratios; particles fly under gravity and air drag, grow, fade and die.
 //
@@ -16,7 +16,8 @@
 // spreading particle keeps its velocity once it no longer rises), "radius.initial", "radius.rate",
 // "color.initialMin", "color.initialMax", "color.rate", "alpha.initial", "alpha.rate";
 // "particle.surfaceParticles.<surface>.composedOf" lists kinds with their emission ratio.
-// Random numbers come from the global generator. Nothing allocates after construction.
+// Random numbers come from the global generator. A pool allocates only when it holds more particles
+// than ever before, a few times at most. 
 // Main thread only.
 
 #include "core/Matrix.h"
@@ -76,12 +77,13 @@ struct CarParticle {
 class CarParticles {
 public:
     static constexpr int kPoolSize = 1000;
+    static constexpr int kPoolFirstGrowth = 64;       // particles a pool makes room for at first
     static constexpr float kMaxStepSeconds = 0.05f;   // the longest single step of the motion
     static constexpr float kMaxFrameSeconds = 1.0f;   // a longer frame counts as this long
 
     struct Pool {
-        int count = 0;
-        CarParticle particles[kPoolSize];
+        int count = 0;                          // the live particles: the first count of particles
+        std::vector<CarParticle> particles;     // never more than kPoolSize
     };
 
     // Empty pools; the settings are read once on the first construction when nobody read them.

@@ -458,12 +458,20 @@ protected:
 TEST_F(CarParticlesTest, DustComesEveryTimePebblesHalfTheTimeAndAFullPoolTakesNoMore)
 {
     auto particles = std::make_unique<CarParticles>();
+    // A pool takes room only as it fills (a car carries four, most of them empty all race).
+    EXPECT_EQ(particles->GetPool(kParticleDust).particles.capacity(), 0u);
+    particles->Emit(kSurfaceGravel, Vector3(), 3, Vector3(0.0f, 10.0f, 0.0f), Vector3(0.0f, 1.0f, 0.0f));
+    EXPECT_EQ(particles->GetPool(kParticleDust).count, 3);
+    EXPECT_LT(particles->GetPool(kParticleDust).particles.size(), std::size_t(CarParticles::kPoolSize) / 8);
+    EXPECT_EQ(particles->GetPool(kParticleSmoke).particles.capacity(), 0u);
+    particles->Clear();
     particles->Emit(kSurfaceGravel, Vector3(), 800, Vector3(0.0f, 10.0f, 0.0f), Vector3(0.0f, 1.0f, 0.0f));
     EXPECT_EQ(particles->GetPool(kParticleDust).count, 800);
     const int pebbles = particles->GetPool(kParticlePebble).count;
     EXPECT_NEAR(float(pebbles) / 800.0f, 0.5f, 0.03f * 2.0f) << pebbles;
     particles->Emit(kSurfaceGravel, Vector3(), 800, Vector3(), Vector3(0.0f, 1.0f, 0.0f));
     EXPECT_EQ(particles->GetPool(kParticleDust).count, CarParticles::kPoolSize);
+    EXPECT_EQ(particles->GetPool(kParticleDust).particles.size(), std::size_t(CarParticles::kPoolSize));
     const int pebblesNow = particles->GetPool(kParticlePebble).count;
     EXPECT_NEAR(float(pebblesNow) / 1600.0f, 0.5f, 0.03f) << pebblesNow;
     EXPECT_EQ(particles->GetPool(kParticleSmoke).count, 0);

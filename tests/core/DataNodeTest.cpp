@@ -32,6 +32,13 @@ void ExpectConsistent(const DataNode* node)
         prev = c;
     }
     EXPECT_EQ(node->LastChild(), prev);
+    // And back again from the last child to the first, which has nothing before it.
+    const DataNode* next = nullptr;
+    for (const DataNode* c = node->LastChild(); c; c = c->Prev()) {
+        EXPECT_EQ(c->Next(), next);
+        next = c;
+    }
+    EXPECT_EQ(node->FirstChild(), next);
 }
 
 TEST(DataNodeTest, ReadsItsStructure)
@@ -116,6 +123,85 @@ TEST(DataNodeTest, ReplaceWithTakesThePlaceAmongSiblings)
     DataNode loose("loose");
     DataNode other("other");
     EXPECT_EQ(loose.ReplaceWith(&other), nullptr);
+}
+
+// Each edit at the front, the middle and the end of a list, and on an only child, leaves links that
+// read the same both ways, and a node appended after it lands last.
+TEST(DataNodeTest, EditsAtEitherEndKeepTheLinksForAppending)
+{
+    struct Case {
+        const char* text;
+        const char* edit;    // "remove", "replace" or "move" (to the other parent "z")
+        const char* target;  // the child of "p" edited
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"p ( a, b, c )\nz\n", "remove", "a", "p{b c end} z"},
+        {"p ( a, b, c )\nz\n", "remove", "b", "p{a c end} z"},
+        {"p ( a, b, c )\nz\n", "remove", "c", "p{a b end} z"},
+        {"p a\nz\n", "remove", "a", "p{end} z"},
+        {"p ( a, b, c )\nz\n", "replace", "a", "p{new b c end} z"},
+        {"p ( a, b, c )\nz\n", "replace", "c", "p{a b new end} z"},
+        {"p a\nz\n", "replace", "a", "p{new end} z"},
+        {"p ( a, b )\nz x\n", "move", "b", "p{a end} z{x b}"},
+        {"p ( a, b )\nz x\n", "move", "a", "p{b end} z{x a}"},
+        {"p a\nz\n", "move", "a", "p{end} z{a}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.edit) + " " + c.target + " of " + c.text);
+        auto doc = Parsed(c.text);
+        DataNode* p = doc->FindChild("p");
+        DataNode* target = p->FindChild(c.target);
+        ASSERT_NE(target, nullptr);
+        const std::string edit = c.edit;
+        if (edit == "remove")
+            delete p->RemoveChild(target);
+        else if (edit == "replace")
+            delete target->ReplaceWith(new DataNode("new"));
+        else
+            doc->FindChild("z")->AppendChild(target);
+        ExpectConsistent(doc.get());
+        p->AppendChild(new DataNode("end"));
+        EXPECT_EQ(Dump(doc.get()), c.expected);
+        ExpectConsistent(doc.get());
+        EXPECT_EQ(DataNode::SiblingIndex(p->LastChild()), p->ChildCount() - 1);
+        EXPECT_EQ(p->LastChild()->FindPrevSibling("end"), nullptr);
+    }
+}
+
+// Comments, the own-line mark and a meta block share one record a node makes only when it needs
+// it: each keeps its own value whatever the others do.
+TEST(DataNodeTest, CommentsMetaAndOwnLineKeepTheirOwnValues)
+{
+    auto doc = Parsed("#? version 2\n# about a\na # after a\n  b 2\nc\n");
+    ASSERT_NE(doc->GetMeta(), nullptr);
+    EXPECT_EQ(Dump(doc->GetMeta()), "version{2}");
+    DataNode* a = doc->FindChild("a");
+    EXPECT_EQ(a->LeadingComment(), "# about a\n");
+    EXPECT_EQ(a->TrailingComment(), "# after a");
+    DataNode* b = doc->FindPath("a.b");
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(b->OwnLine());
+    EXPECT_EQ(b->LeadingComment(), "");
+    DataNode* c = doc->FindChild("c");
+    EXPECT_FALSE(c->OwnLine());
+    c->SetComment("# later\n");
+    c->SetTrailingComment("# end");
+    EXPECT_FALSE(c->OwnLine());
+    EXPECT_EQ(c->LeadingComment(), "# later\n");
+    b->SetComment("# on b\n");
+    EXPECT_TRUE(b->OwnLine());
+    EXPECT_EQ(b->TrailingComment(), "");
+    // The meta block goes with ClearChildren; the root's comments stay.
+    doc->SetComment("# top\n");
+    doc->ClearChildren();
+    EXPECT_EQ(doc->GetMeta(), nullptr);
+    EXPECT_EQ(doc->LeadingComment(), "# top\n");
+    doc->SetMeta(new DataNode("#?"));
+    EXPECT_NE(doc->GetMeta(), nullptr);
+    doc->SetMeta(nullptr);
+    EXPECT_EQ(doc->GetMeta(), nullptr);
+    EXPECT_EQ(doc->LeadingComment(), "# top\n");
 }
 
 TEST(DataNodeTest, AppendChildMovesANodeThatHasAParent)

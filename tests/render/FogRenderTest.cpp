@@ -155,11 +155,12 @@ TEST_F(FogRenderTest, FoggedProgramsAreMadeOnceAndBoundOnlyForFoggedDrawables)
     ProgramCache& cache = *device->GetProgramCache();
     DrawQuad(kFogLinear, 0.0f, 10.0f, "fog_once_a.png");
     const std::size_t programs = cache.GetProgramCount(ProgramCache::kFragmentTarget);
+    const std::uint32_t boundInFog = cache.GetBoundFragmentId();
     ShaderProgram* plain = cache.Load(ProgramCache::kFragmentTarget, "Shader/Flat_DC.vfp");
     ASSERT_NE(plain, nullptr);
     ASSERT_NE(plain->fogged, nullptr);
     EXPECT_NE(plain->fogged, plain);
-    EXPECT_EQ(cache.GetBoundFragmentId(), plain->fogged->id);
+    EXPECT_EQ(boundInFog, plain->fogged->id);
 
     DrawQuad(kFogLinear, 0.0f, 10.0f, "fog_once_b.png");
     EXPECT_EQ(cache.GetProgramCount(ProgramCache::kFragmentTarget), programs);

@@ -28,6 +28,12 @@ constexpr const char* kFragmentProgram =
     "MOV result.color, fragment.color;\n"
     "END\n";
 
+constexpr const char* kOtherVertexProgram =
+    "!!ARBvp1.0\n"
+    "OPTION ARB_position_invariant;\n"
+    "MOV result.color, vertex.color.zyxw;\n"
+    "END\n";
+
 // A pair that paints every fragment one colour, whatever the vertex colour says.
 std::string SolidColourPair(const char* rgba)
 {
@@ -204,7 +210,8 @@ TEST_F(ProgramCacheTest, AFileWithoutTheTargetsHeaderDoesNotCompile)
 TEST_F(ProgramCacheTest, BindSkipsWhatIsBoundAndRebindsAfterALoad)
 {
     WriteResource("Test/Pair.vfp", std::string(kVertexProgram) + kFragmentProgram);
-    WriteResource("Test/Other.vfp", std::string(kVertexProgram) + kFragmentProgram);
+    // Texts of their own: the same text would share the programs above and compile nothing.
+    WriteResource("Test/Other.vfp", std::string(kOtherVertexProgram) + "!!ARBfp1.0\nMOV result.color, {0, 1, 0, 1};\nEND\n");
     ProgramPair pair{cache->Load(ProgramCache::kVertexTarget, "Test/Pair.vfp"),
                      cache->Load(ProgramCache::kFragmentTarget, "Test/Pair.vfp")};
     ASSERT_NE(pair.vertex, nullptr);
@@ -350,6 +357,123 @@ TEST_F(ProgramCacheTest, ProgramsNoPairHoldsAreFreedAndCompiledAgainWhenDrawn)
     EXPECT_EQ(cache->ReleaseUnusedPrograms(), 4u);
     EXPECT_EQ(cache->GetCompiledCount(ProgramCache::kVertexTarget), 1u);
     EXPECT_EQ(cache->GetCompiledCount(ProgramCache::kFragmentTarget), 1u);
+}
+
+// Files that repeat a program's text share one GL program: compiled once, each file's pair draws
+// its own colours with it, and it goes from the driver only with the last file that uses it.
+TEST_F(ProgramCacheTest, ProgramsOfTheSameTextShareOneDriverProgram)
+{
+    // Red and Green share their vertex program; RedAgain repeats Red in other words: comments and
+    // spacing, inside the programs and outside them, do not count.
+    WriteResource("Test/Red.vfp", SolidColourPair("1, 0, 0, 1"));
+    WriteResource("Test/Green.vfp", SolidColourPair("0, 1, 0, 1"));
+    WriteResource("Test/RedAgain.vfp",
+                  "# the same programs again\n"
+                  "!!ARBvp1.0   # the vertex program\r\n"
+                  "OPTION ARB_position_invariant;\n\n"
+                  "\tMOV result.color,   vertex.color;  # as it comes\n"
+                  "END\n"
+                  "!!ARBfp1.0\nMOV result.color,\n    {1, 0, 0, 1};\nEND\n");
+    // A program that differs in a single character is a program of its own.
+    WriteResource("Test/Dim.vfp", SolidColourPair("1, 0, 0, 0.5"));
+    std::unique_ptr<ProgramPair> red(cache->LoadPair("Test/Red.vfp", "Test/Red.vfp"));
+    std::unique_ptr<ProgramPair> green(cache->LoadPair("Test/Green.vfp", "Test/Green.vfp"));
+    std::unique_ptr<ProgramPair> again(cache->LoadPair("Test/RedAgain.vfp", "Test/RedAgain.vfp"));
+    const std::size_t vertexBefore = cache->GetDriverProgramCount(ProgramCache::kVertexTarget);
+    const std::size_t fragmentBefore = cache->GetDriverProgramCount(ProgramCache::kFragmentTarget);
+
+    render_test::GlCallCounter calls;
+    calls.Watch<&GlEntryPoints::ProgramStringARB>("ProgramStringARB");
+    EXPECT_EQ(DrawWith(*red), (std::vector<std::uint8_t>{255, 0, 0, 255}));
+    EXPECT_EQ(DrawWith(*green), (std::vector<std::uint8_t>{0, 255, 0, 255}));
+    EXPECT_EQ(DrawWith(*again), (std::vector<std::uint8_t>{255, 0, 0, 255}));
+    EXPECT_EQ(calls["ProgramStringARB"], 3);  // one vertex program, two fragment programs
+    EXPECT_EQ(green->vertex->id, red->vertex->id);
+    EXPECT_NE(green->fragment->id, red->fragment->id);
+    EXPECT_EQ(again->vertex->id, red->vertex->id);
+    EXPECT_EQ(again->fragment->id, red->fragment->id);
+    EXPECT_EQ(cache->GetCompiledCount(ProgramCache::kFragmentTarget), 4u);  // with the flat one
+    EXPECT_EQ(cache->GetDriverProgramCount(ProgramCache::kVertexTarget), vertexBefore + 1);
+    EXPECT_EQ(cache->GetDriverProgramCount(ProgramCache::kFragmentTarget), fragmentBefore + 2);
+    std::unique_ptr<ProgramPair> dim(cache->LoadPair("Test/Dim.vfp", "Test/Dim.vfp"));
+    cache->Bind(*dim);
+    cache->Unbind();
+    EXPECT_EQ(calls["ProgramStringARB"], 4);
+    EXPECT_NE(dim->fragment->id, red->fragment->id);
+    dim.reset();
+    cache->ReleaseUnusedPrograms();
+
+    // Red's programs go, but the driver's stay for RedAgain and Green.
+    const GLuint redVertexId = red->vertex->id;
+    const GLuint redFragmentId = red->fragment->id;
+    red.reset();
+    EXPECT_EQ(cache->ReleaseUnusedPrograms(), 2u);
+    EXPECT_TRUE(gl.IsProgramARB(redVertexId));
+    EXPECT_TRUE(gl.IsProgramARB(redFragmentId));
+    EXPECT_EQ(DrawWith(*again), (std::vector<std::uint8_t>{255, 0, 0, 255}));
+    EXPECT_EQ(DrawWith(*green), (std::vector<std::uint8_t>{0, 255, 0, 255}));
+    again.reset();
+    EXPECT_EQ(cache->ReleaseUnusedPrograms(), 2u);
+    EXPECT_FALSE(gl.IsProgramARB(redFragmentId));
+    EXPECT_TRUE(gl.IsProgramARB(redVertexId));  // Green's vertex program
+    EXPECT_EQ(DrawWith(*green), (std::vector<std::uint8_t>{0, 255, 0, 255}));
+    green.reset();
+    EXPECT_EQ(cache->ReleaseUnusedPrograms(), 2u);
+    EXPECT_FALSE(gl.IsProgramARB(redVertexId));
+    EXPECT_EQ(cache->GetDriverProgramCount(ProgramCache::kVertexTarget), vertexBefore);
+    EXPECT_EQ(cache->GetDriverProgramCount(ProgramCache::kFragmentTarget), fragmentBefore);
+
+    // Compiled again from the text when a pair comes back; the fogged forms share the same way.
+    red.reset(cache->LoadPair("Test/Red.vfp", "Test/Red.vfp"));
+    again.reset(cache->LoadPair("Test/RedAgain.vfp", "Test/RedAgain.vfp"));
+    calls.Reset();
+    cache->Bind(*red, true);
+    cache->Bind(*again, true);
+    cache->Unbind();
+    EXPECT_EQ(calls["ProgramStringARB"], 2);  // the fogged form of each target, once
+    EXPECT_EQ(gl.GetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// A pair drawn only in fog compiles only its fogged forms; its plain programs wait for a draw
+// without fog. A text whose fogged form the driver refuses draws plain.
+TEST_F(ProgramCacheTest, APairDrawnInFogCompilesOnlyItsFoggedForms)
+{
+    WriteResource("Test/Red.vfp", SolidColourPair("1, 0, 0, 1"));
+    std::unique_ptr<ProgramPair> red(cache->LoadPair("Test/Red.vfp", "Test/Red.vfp"));
+    render_test::GlCallCounter calls;
+    calls.Watch<&GlEntryPoints::ProgramStringARB>("ProgramStringARB");
+    cache->Bind(*red, true);
+    EXPECT_EQ(calls["ProgramStringARB"], 2);
+    EXPECT_EQ(red->vertex->id, 0u);
+    EXPECT_EQ(red->fragment->id, 0u);
+    ASSERT_NE(red->fragment->fogged, nullptr);
+    ASSERT_NE(red->fragment->fogged, red->fragment);
+    EXPECT_EQ(cache->GetBoundFragmentId(), red->fragment->fogged->id);
+    EXPECT_EQ(cache->GetBoundVertexId(), red->vertex->fogged->id);
+    cache->Bind(*red, true);
+    EXPECT_EQ(calls["ProgramStringARB"], 2);
+    EXPECT_EQ(DrawWith(*red), (std::vector<std::uint8_t>{255, 0, 0, 255}));  // plain, compiled now
+    EXPECT_EQ(calls["ProgramStringARB"], 4);
+    EXPECT_NE(red->fragment->id, 0u);
+
+    // The vertex program declares the temporary the fog lines add: its fogged form is refused,
+    // once, and the plain one draws.
+    WriteResource("Test/OwnFog.vfp",
+                  "!!ARBvp1.0\nOPTION ARB_position_invariant;\nTEMP fogEye;\nMOV result.color, vertex.color;\nEND\n" +
+                      std::string(kFragmentProgram));
+    std::unique_ptr<ProgramPair> ownFog(cache->LoadPair("Test/OwnFog.vfp", "Test/OwnFog.vfp"));
+    LogCapture log;
+    cache->Bind(*ownFog, true);
+    EXPECT_EQ(cache->GetBoundVertexId(), ownFog->vertex->id);
+    EXPECT_NE(ownFog->vertex->id, 0u);
+    EXPECT_EQ(ownFog->vertex->fogged, ownFog->vertex);
+    EXPECT_EQ(ownFog->fragment->id, 0u);  // its fogged form drew
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_NE(log.Errors()[0].find(" in Test/OwnFog.vfp\n"), std::string::npos) << log.Errors()[0];
+    cache->Bind(*ownFog, true);
+    EXPECT_EQ(log.Errors().size(), 1u);
+    cache->Unbind();
+    EXPECT_EQ(gl.GetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(ProgramCacheTest, AMissingFlatProgramStopsTheStart)
