@@ -231,7 +231,7 @@ bool RacingScene::BuildRace()
     setup.localKeysFirst = gLocalKeysFirst;
     setup.aiDifficulty = SessionAiDifficultyFactor();
     setup.replayPath = tempReplayPath;
-    setup.timeOfDay = night ? kRoomValueNight : 0;
+    setup.timeOfDay = night ? int(kRoomValueNight) : 0;
     if (setup.racers.empty() || !race->Start(setup))
         return false;
     LoadCarWear();

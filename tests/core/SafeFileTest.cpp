@@ -300,8 +300,9 @@ TEST(SafeFileTest, AFolderThatALinkLeadsOutOfTheRunDirectoryIsRefused)
         EXPECT_EQ(c.act(), c.refused == nullptr);
         const bool deep = std::string(c.name).find("two folders") != std::string::npos;
         EXPECT_EQ(listing(outside), deep ? "deep\n" : "");
-        if (deep)
+        if (deep) {
             EXPECT_EQ(listing(outside + "/deep"), "");
+        }
         if (c.refused) {
             ASSERT_EQ(log.Errors().size(), 1u) << log.All();
             EXPECT_EQ(log.Errors()[0], std::string("SafeFile: link leads out of the run directory, refused; path=") +

@@ -109,8 +109,9 @@ TEST_F(CustomMusicTest, RandomOrderNeverRepeatsATrackWhileTwoAreListed)
     int a = 0;
     for (std::size_t i = 0; i < tracks.size(); ++i) {
         ASSERT_NE(tracks[i], "-");
-        if (i > 0)
+        if (i > 0) {
             ASSERT_NE(tracks[i], tracks[i - 1]) << "call " << i;
+        }
         a += tracks[i] == "a.ogg";
     }
     EXPECT_GT(a, 0);

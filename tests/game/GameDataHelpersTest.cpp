@@ -195,8 +195,9 @@ TEST_F(QuestRulesTest, QuestRewardEntries)
             for (int i = 0; i < 4; ++i)
                 EXPECT_EQ(reward.payload[i], c.words[i]) << c.text << " word " << i;
         }
-        if (c.line)
+        if (c.line) {
             EXPECT_TRUE(log.Has(c.line)) << c.text;
+        }
     }
 }
 

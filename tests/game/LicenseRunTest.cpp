@@ -255,8 +255,9 @@ TEST_F(LicenseRunTest, TheStoppingBoxPassesOnlyACarStandingInsideIt)
         Drive(run, pilot, 60000);   // a car standing short of the box runs out of time
         ASSERT_TRUE(run.Judge().HasEnded()) << c.along;
         EXPECT_EQ(run.Judge().GetMedal() != kMedalNone, c.passes) << c.along << " " << run.Judge().GetEndText();
-        if (!c.passes)
+        if (!c.passes) {
             EXPECT_NE(run.Judge().GetEndText(), "license_test_passed") << c.along;
+        }
     }
 
     // A cone on the driving line, before the box: the car knocks it and the run fails.

@@ -258,8 +258,9 @@ TEST_F(OfflineSessionTest, AnOfflineRaceEndGivesPointsALevelAndSaves)
     EXPECT_EQ(listener.levelUps[0], gain > 200);
     // Paid by the race end itself, with no reward window shown, and stored with the driver.
     EXPECT_EQ(session.GetMoney(), 1000 + listener.results[0].TotalPrize());
-    if (const DriverInfo* driver = session.GetInstalledDriverInfo())
+    if (const DriverInfo* driver = session.GetInstalledDriverInfo()) {
         EXPECT_EQ(driver->experience, gain);
+    }
     // Saved: the file holds the session's state after the race.
     DataNode file("file");
     ASSERT_TRUE(file.LoadFile("save/player.g"));

@@ -1647,8 +1647,9 @@ TEST_F(RaceSimTest, TheConesNeverChangeTheRaceAndItsReplayKnocksThemOverAsTheRac
     EXPECT_NEAR(replayed.knockMs - replayed.nearMs, withCones.knockMs - withCones.nearMs, 150);
     EXPECT_GT(farthest, 2.0f) << "sent flying";
     for (std::size_t i = 0; i < cones.size(); ++i)
-        if (i != kRunOffCone)
+        if (i != kRunOffCone) {
             EXPECT_LT(Moved(cones[i]), 0.01f) << "cone " << i << ": nothing else was hit";
+        }
 
     // Back to the start: every cone stands where it rests, still.
     ASSERT_TRUE(player.SetPlayPosition(0.0f));

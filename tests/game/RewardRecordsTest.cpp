@@ -213,8 +213,9 @@ TEST_F(ShippedRewardsTest, MalformedRowsAreRefusedWithOneLine)
         const std::size_t before = log.Lines().size();
         RewardRecord record;
         EXPECT_EQ(ReadRewardRow(doc.FirstChild(), *c.owner, record), c.ok) << c.owner->name << ": " << c.row;
-        if (c.words)
+        if (c.words) {
             EXPECT_EQ(Words(record), c.words) << c.owner->name << ": " << c.row;
+        }
         const std::vector<std::string> lines = log.Lines();
         ASSERT_EQ(lines.size(), before + 1) << c.owner->name << ": " << c.row << "\n" << log.All();
         EXPECT_EQ(lines.back(), c.line) << c.owner->name << ": " << c.row;

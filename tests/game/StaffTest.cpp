@@ -202,8 +202,9 @@ TEST_F(StaffFigureTest, TheDriverIdlesThenWavesHoldingHisTrophy)
             continue;
         SCOPED_TRACE(last + " -> " + current);
         EXPECT_EQ(manager.GetRunningCount(), 1);
-        if (last == "Stage/Staff/idle.vra")
+        if (last == "Stage/Staff/idle.vra") {
             EXPECT_EQ(current, "Stage/Staff/wave.vra");
+        }
         last = current;
         ++changes;
     }
