@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr Vector3 kUp{0.0f, 0.0f, 1.0f};
+constexpr Vector3 kSensingUp{0.0f, 0.0f, 1.0f};
 constexpr float kProbeLift = 0.6f;           // m above the body origin
 constexpr float kFrontRayLength = 30.0f;     // m, the middle front ray
 constexpr float kFrontSideRayLength = 20.0f; // m, the two outer front rays
@@ -31,7 +31,7 @@ constexpr float kAlongsideGap = 4.0f;        // m
 constexpr Color kFanColor{0.5f, 0.9f, 0.9f, 1.0f};
 constexpr int kFanLineMs = 200;
 
-Vector3 Unit(const Vector3& v)
+Vector3 SensingUnit(const Vector3& v)
 {
     const float length = v.Length();
     return length > 0.0f ? v * (1.0f / length) : Vector3{};
@@ -173,7 +173,7 @@ bool AiController::LineDirection(Vector3& direction) const
 {
     if (mainLine.size() <= currentIndex + 1)
         return false;
-    direction = Unit(mainLine[currentIndex + 1].Position() - mainLine[currentIndex].Position());
+    direction = SensingUnit(mainLine[currentIndex + 1].Position() - mainLine[currentIndex].Position());
     return true;
 }
 
@@ -186,7 +186,7 @@ void AiController::ProbeLineSides(std::uint32_t)
         return;
     const float w = car->GetParams()->bodySize.y;
     const Vector3 o = p + q.RotateVector(Vector3{0.0f, 0.0f, kProbeLift});
-    const Vector3 t = Unit(Vector3::Cross(d, kUp));
+    const Vector3 t = SensingUnit(Vector3::Cross(d, kSensingUp));
     for (int side = 0; side < 2; ++side) {
         const int group = side == 0 ? kFanLineRight : kFanLineLeft;
         const float sign = side == 0 ? 1.0f : -1.0f;
@@ -219,7 +219,7 @@ void AiController::ProbeFans(std::uint32_t timeMs)
         return;
     const float halfWidth = 0.5f * car->GetParams()->bodySize.y;
     const Vector3 o = p + q.RotateVector(Vector3{0.0f, 0.0f, kProbeLift});
-    const Vector3 n = Vector3::Cross(d, kUp);
+    const Vector3 n = Vector3::Cross(d, kSensingUp);
     const bool drawing = world && world->IsDebugDrawing();
     for (int side = 0; side < 2; ++side) {
         const int group = side == 0 ? kFanRight : kFanLeft;
@@ -250,7 +250,7 @@ void AiController::ProbeLineEdges(std::uint32_t)
     if (nearSense.line[kEdgeAhead].hit || !LineDirection(d))
         return;
     const Vector3 o = mainLine[currentIndex].Position() + Vector3{0.0f, 0.0f, kEdgeRayLift};
-    const Vector3 right = Vector3::Cross(d, kUp);
+    const Vector3 right = Vector3::Cross(d, kSensingUp);
     const Vector3 directions[4] = {d, d * -1.0f, right, right * -1.0f};
     for (int i = 0; i < 4; ++i) {
         SenseHit& record = nearSense.line[i];

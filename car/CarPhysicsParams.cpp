@@ -33,7 +33,7 @@ constexpr float kGripRatingOffset = 0.5f;
 constexpr float kGripRatingRange = 2.5f;
 constexpr float kClutchTorqueMargin = 1.1f;     // the clutch holds 10 % more than the engine gives
 constexpr float kRatingScale = 70.0f;
-constexpr const char* kGradeNames[kCarGradeCount] = {"L1", "L2", "L3", "L4", "L5", "F"};
+constexpr const char* kParamGradeNames[kCarGradeCount] = {"L1", "L2", "L3", "L4", "L5", "F"};
 
 constexpr CurvePoint kDefaultTorqueCurve[] = {{1000.0f, 620.0f}, {4500.0f, 700.0f}, {6000.0f, 720.0f}, {11000.0f, 620.0f}};
 constexpr CurvePoint kDefaultDrivelineFric[] = {{0.0f, 12.0f}, {40.0f, 52.0f}, {150.0f, 130.0f}};
@@ -660,7 +660,7 @@ void CarGradeTable::LoadCarGradeThresholds(const DataNode* root)
     if (!grades)
         return;
     for (int g = 0; g < kCarGradeCount; ++g)
-        thresholds[g] = int(grades->GetFloat(kGradeNames[g], 0.0f));
+        thresholds[g] = int(grades->GetFloat(kParamGradeNames[g], 0.0f));
 }
 
 int CarGradeTable::GetCarGrade(int rating) const

@@ -4,14 +4,14 @@
 
 namespace {
 
-float Lerp(float a, float b, float t)
+float LerpVisual(float a, float b, float t)
 {
     return a + (b - a) * t;
 }
 
-Vector3 Lerp(const Vector3& a, const Vector3& b, float t)
+Vector3 LerpVisual(const Vector3& a, const Vector3& b, float t)
 {
-    return Vector3{Lerp(a.x, b.x, t), Lerp(a.y, b.y, t), Lerp(a.z, b.z, t)};
+    return Vector3{LerpVisual(a.x, b.x, t), LerpVisual(a.y, b.y, t), LerpVisual(a.z, b.z, t)};
 }
 
 }  // namespace
@@ -38,37 +38,37 @@ void CarVisualState::Interpolate(CarVisualState& out, const CarVisualState& a, c
     const CarVisualState& nearer = t < 0.5f ? a : b;
 
     r.stateCounter = int(float(a.stateCounter) + float(b.stateCounter - a.stateCounter) * t);
-    r.position = Lerp(a.position, b.position, t);
+    r.position = LerpVisual(a.position, b.position, t);
     r.orientation = Quaternion::Slerp(a.orientation, b.orientation, t);
-    r.velocity = Lerp(a.velocity, b.velocity, t);
-    r.angularVelocity = Lerp(a.angularVelocity, b.angularVelocity, t);
+    r.velocity = LerpVisual(a.velocity, b.velocity, t);
+    r.angularVelocity = LerpVisual(a.angularVelocity, b.angularVelocity, t);
     for (int i = 0; i < 4; ++i) {
-        r.compression[i] = Lerp(a.compression[i], b.compression[i], t);
-        r.wheelAngle[i] = Lerp(a.wheelAngle[i], b.wheelAngle[i], t);
-        r.wheelSpeed[i] = Lerp(a.wheelSpeed[i], b.wheelSpeed[i], t);
+        r.compression[i] = LerpVisual(a.compression[i], b.compression[i], t);
+        r.wheelAngle[i] = LerpVisual(a.wheelAngle[i], b.wheelAngle[i], t);
+        r.wheelSpeed[i] = LerpVisual(a.wheelSpeed[i], b.wheelSpeed[i], t);
         r.surface[i] = nearer.surface[i];
-        r.contactPoint[i] = Lerp(a.contactPoint[i], b.contactPoint[i], t);
-        r.contactNormal[i] = Lerp(a.contactNormal[i], b.contactNormal[i], t);
+        r.contactPoint[i] = LerpVisual(a.contactPoint[i], b.contactPoint[i], t);
+        r.contactNormal[i] = LerpVisual(a.contactNormal[i], b.contactNormal[i], t);
         r.brakeHeat[i] = b.brakeHeat[i];
-        r.tyreWear[i] = Lerp(a.tyreWear[i], b.tyreWear[i], t);
+        r.tyreWear[i] = LerpVisual(a.tyreWear[i], b.tyreWear[i], t);
         r.tyreStage[i] = b.tyreStage[i];
     }
-    r.throttle = Lerp(a.throttle, b.throttle, t);
-    r.brake = Lerp(a.brake, b.brake, t);
-    r.engineSpeed = Lerp(a.engineSpeed, b.engineSpeed, t);
-    r.steering = Lerp(a.steering, b.steering, t);
-    r.feedback.aligningTorque = Lerp(a.feedback.aligningTorque, b.feedback.aligningTorque, t);
-    r.feedback.feedbackExtra = Lerp(a.feedback.feedbackExtra, b.feedback.feedbackExtra, t);
+    r.throttle = LerpVisual(a.throttle, b.throttle, t);
+    r.brake = LerpVisual(a.brake, b.brake, t);
+    r.engineSpeed = LerpVisual(a.engineSpeed, b.engineSpeed, t);
+    r.steering = LerpVisual(a.steering, b.steering, t);
+    r.feedback.aligningTorque = LerpVisual(a.feedback.aligningTorque, b.feedback.aligningTorque, t);
+    r.feedback.feedbackExtra = LerpVisual(a.feedback.feedbackExtra, b.feedback.feedbackExtra, t);
     r.gear = nearer.gear;
     r.effects = nearer.effects;
-    r.accel = Lerp(a.accel, b.accel, t);
-    r.tilt = Lerp(a.tilt, b.tilt, t);
-    r.lastContactPoint = Lerp(a.lastContactPoint, b.lastContactPoint, t);
-    r.lastContactNormal = Lerp(a.lastContactNormal, b.lastContactNormal, t);
+    r.accel = LerpVisual(a.accel, b.accel, t);
+    r.tilt = LerpVisual(a.tilt, b.tilt, t);
+    r.lastContactPoint = LerpVisual(a.lastContactPoint, b.lastContactPoint, t);
+    r.lastContactNormal = LerpVisual(a.lastContactNormal, b.lastContactNormal, t);
     for (int i = 0; i < 3; ++i)
-        r.effectValues[i] = Lerp(a.effectValues[i], b.effectValues[i], t);
-    r.fuel = Lerp(a.fuel, b.fuel, t);
-    r.durability = Lerp(a.durability, b.durability, t);
-    r.lifespan = Lerp(a.lifespan, b.lifespan, t);
+        r.effectValues[i] = LerpVisual(a.effectValues[i], b.effectValues[i], t);
+    r.fuel = LerpVisual(a.fuel, b.fuel, t);
+    r.durability = LerpVisual(a.durability, b.durability, t);
+    r.lifespan = LerpVisual(a.lifespan, b.lifespan, t);
     out = r;
 }

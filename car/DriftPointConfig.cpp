@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr float kPercent = 0.01f;
+constexpr float kDriftPercent = 0.01f;
 constexpr float kDefaultMinAngle = 0.2f;       // degrees
 constexpr float kDefaultMinSideVelRate = 0.3f; // percent
 constexpr float kDefaultMinVelRate = 0.3f;     // percent
@@ -33,8 +33,8 @@ DriftPointConfig::DriftPointConfig()
         pointByVel = node->GetFloat("pointByVel", pointByVel);
     }
     minAngle *= kDegreesToRadians;
-    minSideVelRate *= kPercent;
-    minVelRate *= kPercent;
+    minSideVelRate *= kDriftPercent;
+    minVelRate *= kDriftPercent;
 }
 
 void DriftPointConfig::Update(const CarSimulator* simulator, int stepMs)

@@ -11,11 +11,11 @@
 
 namespace {
 
-constexpr Vector3 kUp{0.0f, 0.0f, 1.0f};
+constexpr Vector3 kLineUp{0.0f, 0.0f, 1.0f};
 constexpr float kLoopCloseDistanceSq = 25.0f;   // m^2 around the first point
 constexpr std::size_t kLoopMinPoints = 100;     // a loop closes only past this many points
 constexpr float kGroundRayLift = 0.3f;          // m
-constexpr float kGroundRayLength = 5.0f;        // m
+constexpr float kLineGroundRayLength = 5.0f;        // m
 constexpr float kSideRayLift = 0.5f;            // m
 constexpr float kChicaneRadius = 500.0f;        // m
 constexpr float kChicaneFactor = 0.8f;          // of the lateral acceleration
@@ -111,10 +111,10 @@ void ReadGround(ReferenceLine& line, SceneEnv* env)
         point.bank = 0.0f;
         RaycastHit hit{};
         if (!env || !env->Raycast(point.Position() + Vector3{0.0f, 0.0f, kGroundRayLift}, Vector3{0.0f, 0.0f, -1.0f},
-                                  kGroundRayLength, &hit))
+                                  kLineGroundRayLength, &hit))
             continue;
         const Vector3 heading = UnitOrZero(Vector3{point.direction.x, point.direction.y, 0.0f});
-        const Vector3 side = Vector3::Cross(heading, kUp);
+        const Vector3 side = Vector3::Cross(heading, kLineUp);
         point.tiltCos = Vector3::Dot(Vector3::Cross(hit.normal, side), heading);
         point.bank = Vector3::Dot(Vector3::Cross(heading, hit.normal), Vector3{0.0f, 0.0f, -1.0f});
         point.verticalRadius = kLineNotComputed;
@@ -134,7 +134,7 @@ void ReadClearances(ReferenceLine& line, SceneEnv* env)
         if (!env)
             continue;
         const Vector3 origin = point.Position() + Vector3{0.0f, 0.0f, kSideRayLift};
-        const Vector3 right = UnitOrZero(Vector3::Cross(point.direction, kUp));
+        const Vector3 right = UnitOrZero(Vector3::Cross(point.direction, kLineUp));
         if (!right.IsNonZero())
             continue;
         RaycastHit hit{};
@@ -208,7 +208,7 @@ float LineVerticalRadius(const ReferenceLine& line, std::size_t i, std::size_t j
     Vector3 d2 = line[k].Position() - line[j].Position();
     const float l1 = d1.Length();
     const float l2 = d2.Length();
-    const Vector3 side = Vector3::Cross(line[j].direction, kUp);
+    const Vector3 side = Vector3::Cross(line[j].direction, kLineUp);
     d1 = d1 - side * Vector3::Dot(side, d1);
     d2 = d2 - side * Vector3::Dot(side, d2);
     // The chords keep their full lengths; only the angle is taken in the vertical plane.
@@ -275,7 +275,7 @@ void MeasureCurvature(ReferenceLine& line, const LineLimits& limits)
         float r = ChordRadius(d1, d2, &angle);
         if (r > 10.0f && i > 5 && i + 5 < count)
             r = std::max(r, 0.98f * LineRadius(line, i - 5, i, i + 5));
-        if (Vector3::Dot(Vector3::Cross(UnitOrZero(d1), kUp), UnitOrZero(d2)) < 0.0f)
+        if (Vector3::Dot(Vector3::Cross(UnitOrZero(d1), kLineUp), UnitOrZero(d2)) < 0.0f)
             angle = -angle;
         point.turnAngle = angle;
         point.targetSpeed = SpeedFromRadius(r, limits.latSkill * limits.latStatic * kRoundedGravity * point.tiltCos);

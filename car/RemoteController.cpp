@@ -15,21 +15,21 @@
 
 namespace {
 
-constexpr float kMsToSeconds = 0.001f;
+constexpr float kRemoteMsToSeconds = 0.001f;
 
-bool Finite(float x) { return std::isfinite(x); }
-bool Finite(const Vector3& v) { return Finite(v.x) && Finite(v.y) && Finite(v.z); }
+bool IsFiniteRemote(float x) { return std::isfinite(x); }
+bool IsFiniteRemote(const Vector3& v) { return IsFiniteRemote(v.x) && IsFiniteRemote(v.y) && IsFiniteRemote(v.z); }
 
 // Every float a snapshot carries is finite.
 bool FiniteState(const CarSnapshot& s)
 {
-    bool finite = Finite(s.position) && Finite(s.orientation.w) && Finite(s.orientation.x) && Finite(s.orientation.y) &&
-                  Finite(s.orientation.z) && Finite(s.linearVelocity) && Finite(s.angularVelocity) &&
-                  Finite(s.engineSpeed) && Finite(s.steering) && Finite(s.throttle) && Finite(s.brake) &&
-                  Finite(s.effectValue) && Finite(s.fuel) && Finite(s.durability);
+    bool finite = IsFiniteRemote(s.position) && IsFiniteRemote(s.orientation.w) && IsFiniteRemote(s.orientation.x) && IsFiniteRemote(s.orientation.y) &&
+                  IsFiniteRemote(s.orientation.z) && IsFiniteRemote(s.linearVelocity) && IsFiniteRemote(s.angularVelocity) &&
+                  IsFiniteRemote(s.engineSpeed) && IsFiniteRemote(s.steering) && IsFiniteRemote(s.throttle) && IsFiniteRemote(s.brake) &&
+                  IsFiniteRemote(s.effectValue) && IsFiniteRemote(s.fuel) && IsFiniteRemote(s.durability);
     for (int i = 0; i < 4 && finite; ++i)
-        finite = Finite(s.wheels[i].compression) && Finite(s.wheels[i].wheelSpeed) && Finite(s.wearProgress[i]) &&
-                 Finite(s.brakeHeat[i]);
+        finite = IsFiniteRemote(s.wheels[i].compression) && IsFiniteRemote(s.wheels[i].wheelSpeed) && IsFiniteRemote(s.wearProgress[i]) &&
+                 IsFiniteRemote(s.brakeHeat[i]);
     return finite;
 }
 
@@ -50,7 +50,7 @@ const char* RefusalName(RemoteRefusal reason)
     return "none";
 }
 
-float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+float LerpRemote(float a, float b, float t) { return a + (b - a) * t; }
 
 // The same rotation on the side of the shorter arc from reference.
 Quaternion NearSide(const Quaternion& q, const Quaternion& reference)
@@ -197,7 +197,7 @@ bool RemoteController::OnNetworkState(const CarSnapshot& state, std::int32_t now
         // Where the car before would have come with the mean of the two velocities (exact for a
         // steady acceleration): further off than a car drifts, it jumped.
         const Record& before = At(stateCount - 1);
-        const float seconds = float(time - before.time) * kMsToSeconds;
+        const float seconds = float(time - before.time) * kRemoteMsToSeconds;
         const Vector3 predicted = before.state.position + (before.frameVelocity + record.frameVelocity) * (0.5f * seconds);
         record.jump = Vector3::Distance(predicted, record.state.position) > kJumpDistance;
     }
@@ -224,7 +224,7 @@ void RemoteController::OnNetworkInput(const CarControls* received, int count, st
     for (int n = 0; received && n < count; ++n) {
         const CarControls& input = received[n];
         const std::int64_t localTime = std::int64_t(input.time) + clockOffsetMs;
-        if (!Finite(input.steer) || !Finite(input.accel) || !Finite(input.brake) ||
+        if (!IsFiniteRemote(input.steer) || !IsFiniteRemote(input.accel) || !IsFiniteRemote(input.brake) ||
             localTime > std::int64_t(nowMs) + kStampWindowMs || localTime < std::int64_t(nowMs) - kStampWindowMs)
             continue;
         const std::int32_t time = std::int32_t(localTime);
@@ -256,7 +256,7 @@ void RemoteController::TakeBack(std::int32_t nowMs)
 void RemoteController::Extrapolate(const Record& from, std::int32_t ms, Sample& out) const
 {
     const std::int32_t used = std::clamp(ms, 0, kMaxExtrapolationMs);
-    const float seconds = float(used) * kMsToSeconds;
+    const float seconds = float(used) * kRemoteMsToSeconds;
     out.position = from.state.position + from.frameVelocity * seconds;
     out.orientation = (Quaternion::FromRotationVector(from.state.angularVelocity * seconds) * from.state.orientation).Normalized();
     out.source = &from;
@@ -302,7 +302,7 @@ RemoteController::Sample RemoteController::SampleAt(std::int32_t time) const
     }
     const float span = float(b.time - a.time);
     const float u = float(time - a.time) / span;
-    const float seconds = span * kMsToSeconds;
+    const float seconds = span * kRemoteMsToSeconds;
     // Cubic Hermite between the two poses with their velocities.
     const float u2 = u * u;
     const float u3 = u2 * u;
@@ -351,7 +351,7 @@ void RemoteController::Place(const Sample& sample, std::int32_t timeMs, int step
         return;
     const Vector3 bodyPosition = actor->GetPosition();
     const Quaternion bodyOrientation = actor->GetOrientation();
-    const float seconds = float(stepMs) * kMsToSeconds;
+    const float seconds = float(stepMs) * kRemoteMsToSeconds;
 
     // The path's pose this step.
     Vector3 path = sample.position;
@@ -453,18 +453,18 @@ void RemoteController::ShowState(const Sample& sample, const CarControls* input,
             const CarSnapshot& b = sample.next->state;
             const float u = sample.share;
             for (int w = 0; w < 4; ++w) {
-                shown.wheels[w].compression = Lerp(a.wheels[w].compression, b.wheels[w].compression, u);
-                shown.wheels[w].wheelSpeed = Lerp(a.wheels[w].wheelSpeed, b.wheels[w].wheelSpeed, u);
-                shown.wearProgress[w] = Lerp(a.wearProgress[w], b.wearProgress[w], u);
-                shown.brakeHeat[w] = Lerp(a.brakeHeat[w], b.brakeHeat[w], u);
+                shown.wheels[w].compression = LerpRemote(a.wheels[w].compression, b.wheels[w].compression, u);
+                shown.wheels[w].wheelSpeed = LerpRemote(a.wheels[w].wheelSpeed, b.wheels[w].wheelSpeed, u);
+                shown.wearProgress[w] = LerpRemote(a.wearProgress[w], b.wearProgress[w], u);
+                shown.brakeHeat[w] = LerpRemote(a.brakeHeat[w], b.brakeHeat[w], u);
             }
-            shown.engineSpeed = Lerp(a.engineSpeed, b.engineSpeed, u);
-            shown.steering = Lerp(a.steering, b.steering, u);
-            shown.throttle = Lerp(a.throttle, b.throttle, u);
-            shown.brake = Lerp(a.brake, b.brake, u);
-            shown.effectValue = Lerp(a.effectValue, b.effectValue, u);
-            shown.fuel = Lerp(a.fuel, b.fuel, u);
-            shown.durability = Lerp(a.durability, b.durability, u);
+            shown.engineSpeed = LerpRemote(a.engineSpeed, b.engineSpeed, u);
+            shown.steering = LerpRemote(a.steering, b.steering, u);
+            shown.throttle = LerpRemote(a.throttle, b.throttle, u);
+            shown.brake = LerpRemote(a.brake, b.brake, u);
+            shown.effectValue = LerpRemote(a.effectValue, b.effectValue, u);
+            shown.fuel = LerpRemote(a.fuel, b.fuel, u);
+            shown.durability = LerpRemote(a.durability, b.durability, u);
         }
         if (input) {
             shown.steering = input->steer;
@@ -482,7 +482,7 @@ void RemoteController::ShowState(const Sample& sample, const CarControls* input,
             skidding = skidding || flag != 0;
         simulator->SetSkidSoundLevel(skidding ? 7 : 0);
     }
-    simulator->IntegrateWheels(float(stepMs) * kMsToSeconds);
+    simulator->IntegrateWheels(float(stepMs) * kRemoteMsToSeconds);
     CarVisualState state;
     state.Reset();
     simulator->GetVisualState(state);

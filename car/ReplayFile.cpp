@@ -35,7 +35,7 @@ void HeaderText(std::uint8_t out[kHeaderTextSize])
     out[sizeof kReplayHeaderText - 1] = kHeaderEnd;
 }
 
-std::uint32_t Load32(const std::uint8_t* p)
+std::uint32_t LoadFileWord32(const std::uint8_t* p)
 {
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
 }
@@ -249,7 +249,7 @@ bool ReplayFile::ReadLayout(int kind, ChunkLayout& layout)
             LogError("Unexpected end-of-file");
             return false;
         }
-        const std::uint32_t descriptor = Load32(word);
+        const std::uint32_t descriptor = LoadFileWord32(word);
         const int id = int(descriptor & 0xFFFF);
         const int repeat = int(descriptor >> 16);
         if (id >= kReplayFieldCount) {
@@ -283,7 +283,7 @@ bool ReplayFile::ReadHeader(ReplayLayouts* layoutsOut)
         error = true;
         return false;
     }
-    version = std::int32_t(Load32(header + kVersionOffset));
+    version = std::int32_t(LoadFileWord32(header + kVersionOffset));
     if (version == 3 || version == 4) {
         SetLayouts(*BuiltInReplayLayouts(version));
     } else if (version == 5 || version == 6) {

@@ -165,3 +165,26 @@ function(game_test_xvfb subsystem)
     RESOURCE_LOCK ${ARG_LANE})
   game_test_cost(${ARG_NAME})
 endfunction()
+
+# game_unity_build(<folder> <batch size>)
+# Compiles every library and program of the folder and its subfolders that has more than one source
+# in batches of <batch size> sources, each batch one compiler run (the quick build, GAME_TEST_QUICK_BUILD).
+# The sources of one batch share one translation unit: their file-local names (anonymous
+# namespaces, static functions and constants) must differ, and none may have a file-wide
+# "using namespace". A new clash shows in the quick build as a redefinition or an ambiguous name;
+# give the file-local name a more specific one.
+function(game_unity_build folder batch)
+  get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    get_target_property(sources ${target} SOURCES)
+    list(LENGTH sources count)
+    if(type MATCHES "^(STATIC_LIBRARY|EXECUTABLE)$" AND count GREATER 1)
+      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
+    endif()
+  endforeach()
+  get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+  foreach(subfolder ${subfolders})
+    game_unity_build(${subfolder} ${batch})
+  endforeach()
+endfunction()

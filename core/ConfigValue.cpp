@@ -39,7 +39,7 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
-bool IsDigit(char c)
+bool IsConfigDigit(char c)
 {
     return c >= '0' && c <= '9';
 }
@@ -54,7 +54,7 @@ int LeadingInteger(const char* text)
 {
     while (IsBlank(*text))
         ++text;
-    if (!IsDigit(text[*text == '+' || *text == '-' ? 1 : 0]))
+    if (!IsConfigDigit(text[*text == '+' || *text == '-' ? 1 : 0]))
         return 0;
     long value = std::strtol(text, nullptr, 10);  // saturates at the long range
     if (value > INT_MAX)
@@ -66,7 +66,7 @@ int LeadingInteger(const char* text)
 
 // The leading decimal number of a text: sign, digits, fraction and exponent, nothing else (no
 // "inf", "nan" or hexadecimal forms); 0 when there is none or it does not fit a float.
-float LeadingNumber(const char* text)
+float LeadingConfigNumber(const char* text)
 {
     while (IsBlank(*text))
         ++text;
@@ -74,13 +74,13 @@ float LeadingNumber(const char* text)
     if (*p == '+' || *p == '-')
         ++p;
     int digits = 0;
-    while (IsDigit(*p)) {
+    while (IsConfigDigit(*p)) {
         ++p;
         ++digits;
     }
     if (*p == '.') {
         ++p;
-        while (IsDigit(*p)) {
+        while (IsConfigDigit(*p)) {
             ++p;
             ++digits;
         }
@@ -91,9 +91,9 @@ float LeadingNumber(const char* text)
         const char* exponent = p + 1;
         if (*exponent == '+' || *exponent == '-')
             ++exponent;
-        if (IsDigit(*exponent)) {
+        if (IsConfigDigit(*exponent)) {
             p = exponent;
-            while (IsDigit(*p))
+            while (IsConfigDigit(*p))
                 ++p;
         }
     }
@@ -165,7 +165,7 @@ float ConfigValue::GetFloat()
     case kBool: result = value.boolValue ? 1.0f : 0.0f; break;
     case kInt: result = static_cast<float>(value.intValue); break;
     case kFloat: return value.floatValue;
-    case kString: result = LeadingNumber(text.c_str()); break;
+    case kString: result = LeadingConfigNumber(text.c_str()); break;
     }
     SetFloat(result);
     return result;

@@ -44,7 +44,7 @@ bool IsBare(int c)
     return c >= 0 && kBare.bare[c];
 }
 
-bool IsBlank(int c)
+bool IsLexerBlank(int c)
 {
     return c == ' ' || c == '\t';
 }
@@ -259,7 +259,7 @@ inline int DataLexer::SkipBlanks()
         Load();
     }
     for (;;) {
-        if (IsBlank(current) || (parenDepth > 0 && IsLineEnd(current))) {
+        if (IsLexerBlank(current) || (parenDepth > 0 && IsLineEnd(current))) {
             NextChar();
             ++count;
         } else {
@@ -416,7 +416,7 @@ DataNode* DataLexer::ReadItem()
     if (current == '#') {
         bool lineStart = atLineStart;
         NextChar();
-        if (IsBlank(current) || IsLineEnd(current)) {
+        if (IsLexerBlank(current) || IsLineEnd(current)) {
             ReadComment(lineStart);
             return nullptr;
         }
@@ -475,7 +475,7 @@ DataNode* DataLexer::ReadItemList()
     DataNode* head = current == '(' ? ReadGroup() : ReadItem();
     for (;;) {
         int c = current;
-        if (IsBlank(c)) {
+        if (IsLexerBlank(c)) {
             NextChar();
             continue;
         }

@@ -107,8 +107,8 @@ Need NeedOf(Char conversion)
 // The output position and its bound. Elements are counted whether or not they are stored, so
 // the final count is the length of the whole text.
 template <typename Char>
-struct Output {
-    Output(Char* buffer, std::size_t size) : buffer(buffer), size(size) {}
+struct FormatOutput {
+    FormatOutput(Char* buffer, std::size_t size) : buffer(buffer), size(size) {}
 
     void Put(Char c)
     {
@@ -390,7 +390,7 @@ char* ToDigits(char* end, std::uint64_t value, unsigned base, bool upper)
 }
 
 template <typename Char>
-void FormatInteger(Output<Char>& out, std::uint64_t magnitude, bool negative, unsigned base, const Spec& spec,
+void FormatInteger(FormatOutput<Char>& out, std::uint64_t magnitude, bool negative, unsigned base, const Spec& spec,
                    bool isSigned, bool upper)
 {
     unsigned flags = spec.flags;
@@ -621,7 +621,7 @@ int StripTrailingZeros(char* text, int length)
 }
 
 template <typename Char>
-void FormatFloat(Output<Char>& out, double value, const Spec& spec)
+void FormatFloat(FormatOutput<Char>& out, double value, const Spec& spec)
 {
     unsigned flags = spec.flags;
     if (flags & kFlagLeft)
@@ -693,7 +693,7 @@ std::size_t TextLength(const char16_t* text, int precision)
 
 // Pads text of the given length to the width with spaces, on the left or (with '-') the right.
 template <typename Char, typename Src>
-void FormatText(Output<Char>& out, const Src* text, std::size_t length, const Spec& spec)
+void FormatText(FormatOutput<Char>& out, const Src* text, std::size_t length, const Spec& spec)
 {
     const std::size_t width = spec.width > 0 ? static_cast<std::size_t>(spec.width) : 0;
     const std::size_t pad = width > length ? width - length : 0;
@@ -705,7 +705,7 @@ void FormatText(Output<Char>& out, const Src* text, std::size_t length, const Sp
 }
 
 // 'S' of the narrow engine: wide text as UTF-8 (the 7-bit fallback when it is not valid UTF-16).
-__attribute__((noinline)) void FormatOtherText(Output<char>& out, const char16_t* text, const Spec& spec)
+__attribute__((noinline)) void FormatOtherText(FormatOutput<char>& out, const char16_t* text, const Spec& spec)
 {
     char converted[kConvertedTextSize];
     std::size_t length = 0;
@@ -723,7 +723,7 @@ __attribute__((noinline)) void FormatOtherText(Output<char>& out, const char16_t
 }
 
 // 'S' of the wide engine: UTF-8 text as UTF-16 (its bytes widened when it is not valid UTF-8).
-__attribute__((noinline)) void FormatOtherText(Output<char16_t>& out, const char* text, const Spec& spec)
+__attribute__((noinline)) void FormatOtherText(FormatOutput<char16_t>& out, const char* text, const Spec& spec)
 {
     char16_t converted[kConvertedTextSize];
     std::size_t length = 0;
@@ -742,7 +742,7 @@ __attribute__((noinline)) void FormatOtherText(Output<char16_t>& out, const char
 
 // One item of the narrow and wide engines, after its specification. False on a mismatch.
 template <typename Char, typename Reader>
-bool FormatConversion(Output<Char>& out, const Spec& spec, Reader& reader)
+bool FormatConversion(FormatOutput<Char>& out, const Spec& spec, Reader& reader)
 {
     using OtherChar = std::conditional_t<sizeof(Char) == 1, char16_t, char>;
     const Char conversion = static_cast<Char>(spec.conversion);
@@ -848,7 +848,7 @@ int FormatMain(Char* buffer, std::size_t size, const Char* format, Reader& reade
         return kFormatNoBuffer;
     if (!format)
         format = kEmpty;
-    Output<Char> out(buffer, size);
+    FormatOutput<Char> out(buffer, size);
     const Char* f = format;
     for (;;) {
         const Char* run = f;
@@ -1001,7 +1001,7 @@ int CheckPositional(const char16_t* format, Suits suits)
 // Second pass over a checked format.
 int FormatPositionalChecked(char16_t* buffer, std::size_t count, const char16_t* format, const FormatArg* args)
 {
-    Output<char16_t> out(buffer, count);
+    FormatOutput<char16_t> out(buffer, count);
     const char16_t* f = format;
     while (*f) {
         const char16_t* run = f;

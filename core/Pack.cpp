@@ -24,7 +24,7 @@ const char kResourcePrefix[] = "Resource/";
 constexpr std::size_t kResourcePrefixLength = sizeof kResourcePrefix - 1;
 
 // Seconds from 1601-01-01 to 1970-01-01.
-constexpr std::int64_t kFileTimeEpochOffset = 11644473600;
+constexpr std::int64_t kPackFileTimeEpochOffset = 11644473600;
 
 }  // namespace
 
@@ -56,9 +56,9 @@ void PackCipherBlock(unsigned char* data, std::size_t length, std::uint32_t key)
 
 std::uint64_t PackFileTime(std::int64_t seconds, std::int64_t nanoseconds)
 {
-    if (seconds < -kFileTimeEpochOffset)
+    if (seconds < -kPackFileTimeEpochOffset)
         return 0;
-    return static_cast<std::uint64_t>(seconds + kFileTimeEpochOffset) * 10000000u +
+    return static_cast<std::uint64_t>(seconds + kPackFileTimeEpochOffset) * 10000000u +
            static_cast<std::uint64_t>(nanoseconds / 100);
 }
 

@@ -9,7 +9,7 @@ constexpr int kMouseButtonCount = 4;
 constexpr int kMouseAxisCount = 3;
 
 // The button of a key index, -1 when the mouse has none there.
-int ButtonOf(int key)
+int MouseButtonOf(int key)
 {
     const int button = key - kFirstButtonKey;
     return button >= 0 && button < kMouseButtonCount ? button : -1;
@@ -67,7 +67,7 @@ void Mouse::Reset()
 
 bool Mouse::IsButtonDown(int key) const
 {
-    const int button = ButtonOf(key);
+    const int button = MouseButtonOf(key);
     return button >= 0 && (current.buttons[button] & 0x80) != 0;
 }
 
@@ -78,7 +78,7 @@ bool Mouse::IsButtonUp(int key) const
 
 bool Mouse::WasButtonPressed(int key, bool /*keep*/)
 {
-    const int button = ButtonOf(key);
+    const int button = MouseButtonOf(key);
     return button >= 0 && (current.buttons[button] & 0x80) != 0 && (previous.buttons[button] & 0x80) == 0;
 }
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-AudioVector ToDevice(const Vector3& v)
+AudioVector SoundToDevice(const Vector3& v)
 {
     return {v.x, v.y, v.z};
 }
@@ -154,8 +154,8 @@ void Sound::Play(Sound* sound)
     device.VoiceSetBuffer(channel, sound->buffer);
     device.VoiceSetSpatial(channel, sound->kind == kSample3d);
     if (sound->kind == kSample3d) {
-        device.VoiceSetPosition(channel, ToDevice(sound->position));
-        device.VoiceSetVelocity(channel, ToDevice(sound->velocity));
+        device.VoiceSetPosition(channel, SoundToDevice(sound->position));
+        device.VoiceSetVelocity(channel, SoundToDevice(sound->velocity));
         device.VoiceSetDistances(channel, sound->minDistance, sound->maxDistance);
     }
     audio.ApplyFilter(channel, sound);
@@ -217,7 +217,7 @@ void Sound::SetPosition(Sound* sound, const Vector3& position)
     sound->position = position;
     AudioSystem& audio = AudioSystem::Get();
     if (sound->channel >= 0 && sound->kind == kSample3d && audio.device)
-        audio.device->VoiceSetPosition(sound->channel, ToDevice(position));
+        audio.device->VoiceSetPosition(sound->channel, SoundToDevice(position));
 }
 
 void Sound::SetVelocity(Sound* sound, const Vector3& unitsPerSecond)
@@ -227,7 +227,7 @@ void Sound::SetVelocity(Sound* sound, const Vector3& unitsPerSecond)
     sound->velocity = unitsPerSecond;
     AudioSystem& audio = AudioSystem::Get();
     if (sound->channel >= 0 && sound->kind == kSample3d && audio.device)
-        audio.device->VoiceSetVelocity(sound->channel, ToDevice(unitsPerSecond));
+        audio.device->VoiceSetVelocity(sound->channel, SoundToDevice(unitsPerSecond));
 }
 
 void Sound::SetDistances(Sound* sound, float minimum, float maximum)

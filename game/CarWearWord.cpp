@@ -8,7 +8,7 @@
 namespace {
 
 constexpr std::int64_t kWordHalfMax = 0xFFFF;
-constexpr float kFullDurability = 100.0f;   // percent
+constexpr float kWearFullDurability = 100.0f;   // percent
 
 // Truncated toward zero; NaN counts as 0.
 std::int64_t Truncated(float value)
@@ -23,7 +23,7 @@ RaceCarWear WearFromWord(int fullLifespanKm, std::uint32_t word)
     RaceCarWear wear;
     const int damage = static_cast<int>(word >> 16);
     const int used = static_cast<int>(word & 0xFFFFu);
-    wear.durability = std::max(0.0f, kFullDurability - static_cast<float>(damage));
+    wear.durability = std::max(0.0f, kWearFullDurability - static_cast<float>(damage));
     wear.lifespanKm = static_cast<float>(std::max(0, fullLifespanKm - used));
     return wear;
 }

@@ -37,8 +37,8 @@
 
 namespace {
 
-constexpr float kMsToKmh = 3.6f;
-constexpr float kRadPerSecToRpm = 9.54929631978034f;
+constexpr float kDashboardMsToKmh = 3.6f;
+constexpr float kDashboardRadPerSecToRpm = 9.54929631978034f;
 constexpr std::uint32_t kBlinkCycleMs = 400;
 constexpr std::uint32_t kBlinkOnMs = 200;
 constexpr const char* kScaleTextureName = "dashboardGuage.tex";
@@ -384,7 +384,7 @@ Node* Dashboard::BuildGauge(Gauge& gauge, const DashboardGaugeConfig& config, fl
 
 void Dashboard::BuildSpeedometer(const DashboardGaugeConfig& config)
 {
-    Node* primary = BuildGauge(speedometer, config, kMsToKmh);
+    Node* primary = BuildGauge(speedometer, config, kDashboardMsToKmh);
     if (!primary)
         return;
     for (int i = 0; i < 3; ++i) {
@@ -767,7 +767,7 @@ void Dashboard::UpdateLamps(std::uint32_t nowMs)
 {
     if (!readings.hasCar)
         return;
-    const float rpm = std::fabs(readings.engineSpeed) * kRadPerSecToRpm;
+    const float rpm = std::fabs(readings.engineSpeed) * kDashboardRadPerSecToRpm;
     blink = tachometer.built && rpm > tachometer.redValue && nowMs % kBlinkCycleMs < kBlinkOnMs;
     if (tachometer.red)
         tachometer.red->SetVisible(blink);
@@ -873,8 +873,8 @@ void Dashboard::DrawGauge(const Gauge& gauge)
 
 void Dashboard::Draw()
 {
-    const float kmh = readings.hasCar ? readings.speed * kMsToKmh : 0.0f;
-    const float rpm = readings.hasCar ? std::fabs(readings.engineSpeed) * kRadPerSecToRpm : 0.0f;
+    const float kmh = readings.hasCar ? readings.speed * kDashboardMsToKmh : 0.0f;
+    const float rpm = readings.hasCar ? std::fabs(readings.engineSpeed) * kDashboardRadPerSecToRpm : 0.0f;
     if (!speedometer.root && !tachometer.root)
         return;
     // One texture unit, as the interface draws its textured widgets (the scale is a texture).

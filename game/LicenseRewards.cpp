@@ -37,7 +37,7 @@ struct Tables {
     bool loaded = false;
 };
 
-Tables gTables;
+Tables gLicenseTables;
 // The last load failed: the licence centre is closed for the run.
 bool gCentreClosed = false;
 
@@ -98,7 +98,7 @@ int LicenseRewardIndex(int licenseId, int medal)
 
 int GetMissionLicense(int missionId)
 {
-    return missionId >= 0 && missionId < kLicenseMissionCapacity ? gTables.missionLicense[missionId] : 0;
+    return missionId >= 0 && missionId < kLicenseMissionCapacity ? gLicenseTables.missionLicense[missionId] : 0;
 }
 
 namespace {
@@ -117,8 +117,8 @@ bool ReadTables()
             LogError("Invalid mission category; category=%s", license->Name());
             return false;
         }
-        gTables.hasLicense[id] = true;
-        ReadMedals(*license, gTables.licenses[id].rewards, id, false);
+        gLicenseTables.hasLicense[id] = true;
+        ReadMedals(*license, gLicenseTables.licenses[id].rewards, id, false);
     }
     const DataNode* missions = root->Find("license");
     if (!missions) {
@@ -142,11 +142,11 @@ bool ReadTables()
             LogError("Invalid mission category; category=%s", category);
             return false;
         }
-        if (gTables.hasLicense[license])
-            gTables.licenses[license].missions.push_back(id);
-        gTables.missionLicense[id] = license;
+        if (gLicenseTables.hasLicense[license])
+            gLicenseTables.licenses[license].missions.push_back(id);
+        gLicenseTables.missionLicense[id] = license;
         if (const DataNode* reward = mission->Find("reward"))
-            ReadMedals(*reward, gTables.missionRewards[id], license, true);
+            ReadMedals(*reward, gLicenseTables.missionRewards[id], license, true);
     }
     return true;
 }
@@ -156,7 +156,7 @@ bool ReadTables()
 bool LoadLicenseData()
 {
     ClearLicenseRewards();
-    gTables = Tables{};
+    gLicenseTables = Tables{};
     gCentreClosed = true;
     // Half a table would hand out some medals' rewards and not others: all or nothing.
     for (const char* file : kLicenseDataFiles) {
@@ -166,10 +166,10 @@ bool LoadLicenseData()
         }
     }
     if (!ReadTables()) {
-        gTables = Tables{};
+        gLicenseTables = Tables{};
         return false;
     }
-    gTables.loaded = true;
+    gLicenseTables.loaded = true;
     gCentreClosed = false;
     return true;
 }
@@ -181,9 +181,9 @@ bool IsLicenseCentreOpen()
 
 void ClearLicenseRewards()
 {
-    if (!gTables.loaded)
+    if (!gLicenseTables.loaded)
         return;
-    for (auto& list : gTables.missionRewards)
+    for (auto& list : gLicenseTables.missionRewards)
         list.clear();
 }
 
@@ -215,12 +215,12 @@ int GetLicenseRewards(int missionId, int oldMedal, int newMedal, RewardRecord* r
     }
     int count = 0;
     for (int m = oldMedal + 1; m <= newMedal; ++m)
-        for (const LicenseReward& reward : gTables.missionRewards[missionId])
+        for (const LicenseReward& reward : gLicenseTables.missionRewards[missionId])
             if (reward.medal == m && !Append(reward, rewards, count, missionId, "mission", context))
                 return count;
-    if (!gTables.hasLicense[license])
+    if (!gLicenseTables.hasLicense[license])
         return count;
-    const LicenseTable& table = gTables.licenses[license];
+    const LicenseTable& table = gLicenseTables.licenses[license];
     for (int m = oldMedal + 1; m <= newMedal; ++m) {
         bool all = true;
         for (int other : table.missions)

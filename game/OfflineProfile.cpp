@@ -47,7 +47,7 @@ constexpr long long kMaxGarageSlots = 255;
 // Medals of a race: 0 none .. 3 gold.
 constexpr long long kMaxMedal = 3;
 // Friends and mutes kept offline, as many as the community window lists.
-constexpr int kMaxCommunityMembers = 255;
+constexpr int kMaxProfileCommunityMembers = 255;
 
 // An unsigned word as the file keeps it: the same 32 bits as a signed decimal, which reads back
 // to the same word.
@@ -91,7 +91,7 @@ struct Refusals {
 
 // The value of key under node as a whole number within low..high: fallback when the key or its
 // value is missing; false when the value is there but is no such number.
-bool ReadNumber(const DataNode* node, const char* key, long long low, long long high, long long fallback,
+bool ReadProfileNumber(const DataNode* node, const char* key, long long low, long long high, long long fallback,
                 long long& value)
 {
     const DataNode* child = node->FindChild(key);
@@ -109,7 +109,7 @@ long long Bounded(const DataNode* node, const char* key, long long low, long lon
                   Refusals& refusals)
 {
     long long value = fallback;
-    if (ReadNumber(node, key, low, high, fallback, value))
+    if (ReadProfileNumber(node, key, low, high, fallback, value))
         return value;
     LogError("OfflineProfile: value refused; key=%s value=%s", key, node->FindChild(key)->Value());
     ++refusals.count;
@@ -126,7 +126,7 @@ public:
               long long* values)
     {
         for (int i = 0; i < count; ++i) {
-            if (ReadNumber(entry, keys[i], low, high, 0, values[i]))
+            if (ReadProfileNumber(entry, keys[i], low, high, 0, values[i]))
                 continue;
             if (refused++ == 0) {
                 firstKey = keys[i];
@@ -237,7 +237,7 @@ void ReadCommunity(const DataNode& file, const char* listName, const char* entry
     static const char* const kIdKey[] = {"playerId"};
     long long id = 0;
     EntryRefusals bad(listName);
-    for (const DataNode* node : ListEntries(file.FindChild(listName), listName, entryName, kMaxCommunityMembers,
+    for (const DataNode* node : ListEntries(file.FindChild(listName), listName, entryName, kMaxProfileCommunityMembers,
                                             refusals)) {
         if (!bad.Read(node, kIdKey, 1, kWordLow, kWordHigh, &id))
             continue;
@@ -353,8 +353,8 @@ void ReadBestLaps(const DataNode* node, ProfileTables& tables, Refusals& refusal
                 int n = 0;
                 long long carId = 0;
                 long long lapTime = 0;
-                if (!DecimalName(rank, 1, kBestLapRanks, n) || !ReadNumber(rank, "carId", kIntLow, kIntHigh, 0, carId) ||
-                    !ReadNumber(rank, "lapTime", 0, kIntHigh, 0, lapTime)) {
+                if (!DecimalName(rank, 1, kBestLapRanks, n) || !ReadProfileNumber(rank, "carId", kIntLow, kIntHigh, 0, carId) ||
+                    !ReadProfileNumber(rank, "lapTime", 0, kIntHigh, 0, lapTime)) {
                     LogWarning("OfflineProfile: best lap refused; class=%d course=%d rank=%s", c, k, rank->Name());
                     ++refusals.count;
                     continue;
@@ -366,7 +366,7 @@ void ReadBestLaps(const DataNode* node, ProfileTables& tables, Refusals& refusal
     }
 }
 
-void ReadMedals(const DataNode* node, ProfileTables& tables, Refusals& refusals)
+void ReadProfileMedals(const DataNode* node, ProfileTables& tables, Refusals& refusals)
 {
     if (!node)
         return;
@@ -688,7 +688,7 @@ int OfflineProfile::ReadTree(const DataNode& file, ProfileData& data, ProfileTab
     ReadCommunity(file, "mutes", "mute", data.mutes, refusals);
 
     ReadBestLaps(file.FindChild("classBestLaptime"), tables, refusals);
-    ReadMedals(file.FindChild("championship"), tables, refusals);
+    ReadProfileMedals(file.FindChild("championship"), tables, refusals);
 
     if (const DataNode* unlock = file.FindChild("unlock")) {
         data.hasItemList = true;

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr float kTwoPi = 6.28318530717958647692f;
+constexpr float kTourTwoPi = 6.28318530717958647692f;
 
 // The grid locator of place n raised by 0.1 along its up axis; the origin when it is missing.
 Vector3 GridPoint(const OpeningTargets& targets, int n)
@@ -110,7 +110,7 @@ bool OpeningTour::Play(std::uint32_t now, CameraView& view)
     Vector3 position;
     Vector3 lookAt;
     if (s.circle) {
-        const float a = kTwoPi * t;
+        const float a = kTourTwoPi * t;
         const float c = std::cos(a), sn = std::sin(a);
         const Vector3& o = k.position;
         position = k.targetPosition + Vector3(o.x * c - o.y * sn, o.x * sn + o.y * c, o.z);

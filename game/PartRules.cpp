@@ -54,7 +54,7 @@ std::int32_t Saturate(long long value)
                                                           std::numeric_limits<std::int32_t>::max()));
 }
 
-std::int32_t Truncate(double value)
+std::int32_t TruncatePartValue(double value)
 {
     if (!std::isfinite(value))
         return 0;
@@ -62,7 +62,7 @@ std::int32_t Truncate(double value)
 }
 
 // A money or cash text: a share of amount when it ends in "%", else its value; empty gives 0.
-std::int32_t ReadAmount(const char* text, std::int32_t amount)
+std::int32_t ReadPartAmount(const char* text, std::int32_t amount)
 {
     if (!text || !text[0])
         return 0;
@@ -84,7 +84,7 @@ bool ReadRefund(const DataNode* node, double ratio, std::int32_t& refund)
     const double money = node->GetFloat("money", -1.0f);
     if (money == -1.0)
         return false;
-    refund = Truncate(money * ratio * 0.01);
+    refund = TruncatePartValue(money * ratio * 0.01);
     return true;
 }
 
@@ -97,8 +97,8 @@ bool ReadRefundRelative(const DataNode* node, const Price& base, double ratio, s
         refund = fixed;
         return true;
     }
-    const std::int32_t value = ReadAmount(node->GetString("money", ""), base.money);
-    refund = Truncate(static_cast<double>(value) * ratio * 0.01);
+    const std::int32_t value = ReadPartAmount(node->GetString("money", ""), base.money);
+    refund = TruncatePartValue(static_cast<double>(value) * ratio * 0.01);
     return true;
 }
 
@@ -428,8 +428,8 @@ bool ReadPriceRelative(const DataNode* node, const Price& base, Price& price)
     if (!node)
         return false;
     price = Price();
-    price.money = ReadAmount(node->GetString("money", ""), base.money);
-    price.cash = ReadAmount(node->GetString("cash", ""), base.cash);
+    price.money = ReadPartAmount(node->GetString("money", ""), base.money);
+    price.cash = ReadPartAmount(node->GetString("cash", ""), base.cash);
     price.locked = node->GetBool("locked", false);
     price.available = !price.locked;
     return true;

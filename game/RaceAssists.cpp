@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr float kHalfPi = 1.5707963705062866f;
+constexpr float kAssistHalfPi = 1.5707963705062866f;
 
 void ReadPoints(const DataNode* list, const char* distanceKey, const char* valueKey, int limit,
                 std::vector<AssistTables::Point>& out)
@@ -94,7 +94,7 @@ void ComputeSlipStream(const Vector3* positions, const Vector3* velocities, int 
             const float s = std::clamp(vi.LengthSquared() / 10000.0f - r.LengthSquared() / 2500.0f, 0.0f, 1.0f);
             const float cosine = std::clamp(Vector3::Dot(vi * -1.0f, r) / (vi.Length() * r.Length()), -1.0f, 1.0f);
             const float theta = std::acos(cosine);
-            slip[j] = std::clamp(slip[j] + s * (1.0f - std::fabs(theta) / kHalfPi), 0.0f, 1.0f);
+            slip[j] = std::clamp(slip[j] + s * (1.0f - std::fabs(theta) / kAssistHalfPi), 0.0f, 1.0f);
         }
     }
 }

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr float kGravity = 9.80665f;          // m/s^2
+constexpr float kContactGravity = 9.80665f;          // m/s^2
 constexpr float kJoltWeightRatio = 1.2f;      // a touch harder than this many times the car's weight jolts
 constexpr float kJoltPerImpulse = 0.00001f;   // jolt strength per newton of the touch
 
@@ -100,7 +100,7 @@ void RaceContacts::HandleContacts(const std::vector<ContactPairInfo>& pairs, con
         }
         if ((contact.events & kNotifyOnTouch) && viewSlot >= 0 && (slotA == viewSlot || slotB == viewSlot)) {
             const float mass = massOf(slotA == viewSlot ? indexA : indexB);
-            if (contact.normalForce > mass * kGravity * kJoltWeightRatio && events)
+            if (contact.normalForce > mass * kContactGravity * kJoltWeightRatio && events)
                 events->OnViewedJolt(contact.normalForce * kJoltPerImpulse);
         }
         if (contact.events & kNotifyOnStartTouch) {

@@ -20,11 +20,11 @@
 
 namespace {
 
-RewardTables gTables;
+RewardTables gRewardTables;
 
 // The part type of a car's paint (car/PartCatalogue.h).
 
-std::int32_t Truncate(double value)
+std::int32_t TruncateReward(double value)
 {
     if (!std::isfinite(value))
         return 0;
@@ -257,7 +257,7 @@ bool LoadTeamPoints(const DataNode* reward, RewardTables& tables)
 
 RewardTables& GetRewardTables()
 {
-    return gTables;
+    return gRewardTables;
 }
 
 bool LoadRewardTables()
@@ -265,7 +265,7 @@ bool LoadRewardTables()
     const DataNode* reward = RewardNode();
     if (!reward)
         return false;
-    RewardTables& t = gTables;
+    RewardTables& t = gRewardTables;
     bool ok = true;
     ok &= LoadRankTable(reward, "basePoint", "no basePoint in reward.g", t.basePoint);
     ok &= LoadRankTable(reward, "jumpPoint", "no jumpPoint in reward.g", t.jumpPoint);
@@ -286,7 +286,7 @@ bool LoadRewardTables()
 bool LoadTeamPointTable()
 {
     const DataNode* reward = RewardNode();
-    return reward && LoadTeamPoints(reward, gTables);
+    return reward && LoadTeamPoints(reward, gRewardTables);
 }
 
 namespace {
@@ -302,7 +302,7 @@ int Lookup(const std::map<int, int>& table, int key, int fallback = 0)
 void CalcRacePoints(RaceReward& reward, int courseId, int stage, int laps, int racers, int rank, int lapsDone,
                     int carClass, bool ownedCar, int driftScore, const Price& basePrice, int roomFlagA)
 {
-    const RewardTables& t = gTables;
+    const RewardTables& t = gRewardTables;
     reward = RaceReward();
     reward.rate = roomFlagA ? 90 : 100;
     const int needed = static_cast<int>(static_cast<float>(laps) * 0.7f);
@@ -325,13 +325,13 @@ void CalcRacePoints(RaceReward& reward, int courseId, int stage, int laps, int r
     reward.points = RaceRewardTotal(reward);
     if (finished) {
         const double limit = t.driftMax != 0 ? t.driftMax : reward.points;
-        reward.driftBonus = Truncate(std::min(static_cast<double>(driftScore) * t.driftMultiply * reward.points, limit));
+        reward.driftBonus = TruncateReward(std::min(static_cast<double>(driftScore) * t.driftMultiply * reward.points, limit));
     }
     if (!ownedCar) {
         reward.price = basePrice;
-        reward.price.money = std::min(basePrice.money, Truncate(reward.points * 0.5));
+        reward.price.money = std::min(basePrice.money, TruncateReward(reward.points * 0.5));
     }
-    reward.driverExp = Truncate(reward.points * t.driverExpRatio);
+    reward.driverExp = TruncateReward(reward.points * t.driverExpRatio);
 }
 
 std::int32_t RaceRewardTotal(const RaceReward& reward)
@@ -343,15 +343,15 @@ std::int32_t RaceRewardTotal(const RaceReward& reward)
     const double s = reward.sharePercent / 100.0;
     const double k = reward.carClassBonus / 100.0;
     const double f = reward.finishBonus / 100.0;
-    const long long sum = static_cast<long long>(Truncate(((c * b) * l) * r)) + Truncate((s * b) * r) +
-                          Truncate((k * b) * r) + Truncate((b * f) * r);
+    const long long sum = static_cast<long long>(TruncateReward(((c * b) * l) * r)) + TruncateReward((s * b) * r) +
+                          TruncateReward((k * b) * r) + TruncateReward((b * f) * r);
     return static_cast<std::int32_t>(std::clamp<long long>(sum, std::numeric_limits<std::int32_t>::min(),
                                                           std::numeric_limits<std::int32_t>::max()));
 }
 
 void DrawJackpot(std::vector<RewardRecord>& out, double moneyMultiplier)
 {
-    const RewardTables& t = gTables;
+    const RewardTables& t = gRewardTables;
     out.clear();
     // RandomInt(1, seed) of a seed of 0 or 1 gives 1 (or 0 on a float draw of 1.0): always 1.
     const int draw = std::max(1, GlobalRandom().RandomIntBelow(1, t.jackpotSeed));
@@ -361,7 +361,7 @@ void DrawJackpot(std::vector<RewardRecord>& out, double moneyMultiplier)
         for (RewardRecord reward : bonus.rewards) {
             reward.reason = kJackpotRewardReason;
             if (reward.kind == kRewardMoney)
-                reward.payload[0] = Truncate(reward.payload[0] * moneyMultiplier);
+                reward.payload[0] = TruncateReward(reward.payload[0] * moneyMultiplier);
             out.push_back(reward);
             if (reward.kind != kRewardCar)
                 continue;
@@ -382,7 +382,7 @@ void DrawJackpot(std::vector<RewardRecord>& out, double moneyMultiplier)
 
 std::int32_t TeamPoint(int rank, std::int32_t gapMs)
 {
-    return Lookup(gTables.teamPoint, rank) + (gapMs <= 5000 ? 5 : 0);
+    return Lookup(gRewardTables.teamPoint, rank) + (gapMs <= 5000 ? 5 : 0);
 }
 
 std::int32_t DriverExpForLevel(int level)

@@ -10,7 +10,7 @@
 namespace {
 
 // Reads a count and checks it against its limit: above it, logs and fails the buffer (count 0).
-int ReadCount(PacketBuffer& in, std::uint32_t count, int limit, const char* what, const char* message)
+int ReadLobbyCount(PacketBuffer& in, std::uint32_t count, int limit, const char* what, const char* message)
 {
     if (count > static_cast<std::uint32_t>(limit)) {
         if (!in.HasError())
@@ -21,7 +21,7 @@ int ReadCount(PacketBuffer& in, std::uint32_t count, int limit, const char* what
     return static_cast<int>(count);
 }
 
-bool EncodeEmpty(Connection& connection, std::uint16_t type)
+bool EncodeEmptyLobby(Connection& connection, std::uint16_t type)
 {
     connection.BeginSend(type);
     return connection.EndSend();
@@ -94,7 +94,7 @@ bool EncodeJoinChannel(Connection& connection, std::uint32_t roomId, const char1
 
 bool EncodeLeaveChannel(Connection& connection)
 {
-    return EncodeEmpty(connection, P_LEAVE_CHANNEL);
+    return EncodeEmptyLobby(connection, P_LEAVE_CHANNEL);
 }
 
 bool EncodeReportLatency(Connection& connection, std::uint8_t seat, std::uint32_t latency)
@@ -180,7 +180,7 @@ bool DecodeChannelList(Connection& connection, ChannelListPage& page)
     page.gameMode = in.ReadUint8();
     page.page = in.ReadUint16();
     page.pageCount = in.ReadUint16();
-    page.count = ReadCount(in, in.ReadUint8(), kMaxChannelListEntries, "channels", "P_CHANNEL_LIST");
+    page.count = ReadLobbyCount(in, in.ReadUint8(), kMaxChannelListEntries, "channels", "P_CHANNEL_LIST");
     for (int n = 0; n < page.count; ++n)
         ReadChannelInfo(page.entries[n], in);
     return connection.EndRecv();
@@ -190,7 +190,7 @@ bool DecodeLobbyPlayers(Connection& connection, LobbyPlayers& players)
 {
     PacketBuffer& in = connection.BeginRecv(P_LOBBY_PLAYERS);
     players.location = in.ReadUint8();
-    players.count = ReadCount(in, in.ReadUint16(), kMaxLobbyUsers, "players", "P_LOBBY_PLAYERS");
+    players.count = ReadLobbyCount(in, in.ReadUint16(), kMaxLobbyUsers, "players", "P_LOBBY_PLAYERS");
     for (int n = 0; n < players.count; ++n)
         ReadLobbyUser(players.users[n], in);
     return connection.EndRecv();
@@ -214,7 +214,7 @@ bool DecodeLatencies(Connection& connection, int& count, std::uint32_t (&latenci
 {
     std::fill(std::begin(latencies), std::end(latencies), 0u);
     PacketBuffer& in = connection.BeginRecv(P_LATENCIES);
-    count = ReadCount(in, in.ReadUint8(), kRoomSlotCount, "latencies", "P_LATENCIES");
+    count = ReadLobbyCount(in, in.ReadUint8(), kRoomSlotCount, "latencies", "P_LATENCIES");
     for (int n = 0; n < count; ++n)
         latencies[n] = in.ReadUint32();
     return connection.EndRecv();

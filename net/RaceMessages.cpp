@@ -21,13 +21,13 @@ void ReadRaceRecords(PacketBuffer& in, const char* message, RaceRecordList& list
         ReadRaceRecord(list.records[n], in);
 }
 
-bool DecodeEmpty(Connection& connection, std::uint16_t type)
+bool DecodeEmptyRace(Connection& connection, std::uint16_t type)
 {
     connection.BeginRecv(type);
     return connection.EndRecv();
 }
 
-bool EncodeEmpty(Connection& connection, std::uint16_t type)
+bool EncodeEmptyRace(Connection& connection, std::uint16_t type)
 {
     connection.BeginSend(type);
     return connection.EndSend();
@@ -75,12 +75,12 @@ bool DecodeUserLeftChannel(Connection& connection, int& seat)
 
 bool EncodeStartLoadingRequest(Connection& connection)
 {
-    return EncodeEmpty(connection, P_START_LOADING_REQUEST);
+    return EncodeEmptyRace(connection, P_START_LOADING_REQUEST);
 }
 
 bool EncodeLoaded(Connection& connection)
 {
-    return EncodeEmpty(connection, P_LOADED);
+    return EncodeEmptyRace(connection, P_LOADED);
 }
 
 bool EncodeCarStateRelay(Connection& connection, std::uint32_t seatMask, const CarSnapshot& state)
@@ -136,7 +136,7 @@ bool EncodeRaceValue(Connection& connection, std::uint8_t viewedSeat)
 
 bool EncodeCountdownEnd(Connection& connection)
 {
-    return EncodeEmpty(connection, P_COUNTDOWN_END);
+    return EncodeEmptyRace(connection, P_COUNTDOWN_END);
 }
 
 bool EncodeJump(Connection& connection, const JumpResult& jump)
@@ -178,7 +178,7 @@ bool DecodeBeginRace(Connection& connection, RaceRecordList& begin)
 
 bool DecodeEndRace(Connection& connection)
 {
-    return DecodeEmpty(connection, P_END_RACE);
+    return DecodeEmptyRace(connection, P_END_RACE);
 }
 
 bool DecodeCarState(Connection& connection, int& seat, CarSnapshot& state)
@@ -280,7 +280,7 @@ bool DecodeBeginRaceWithRecords(Connection& connection, RaceRecordList& begin)
 
 bool DecodeSignal1164(Connection& connection)
 {
-    return DecodeEmpty(connection, P_SIGNAL_1164);
+    return DecodeEmptyRace(connection, P_SIGNAL_1164);
 }
 
 bool DecodeJump(Connection& connection, JumpResult& jump)

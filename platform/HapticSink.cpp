@@ -34,7 +34,7 @@ Uint16 PeriodMs(std::uint32_t periodUs)
     return Uint16(std::clamp<std::uint32_t>(periodUs / 1000, 1, 65535));
 }
 
-SDL_HapticEffect ToSdl(const HapticEffect& effect)
+SDL_HapticEffect ToSdlEffect(const HapticEffect& effect)
 {
     SDL_HapticEffect out{};
     SDL_HapticDirection direction{};
@@ -86,7 +86,7 @@ public:
 
     int CreateEffect(const HapticEffect& effect) override
     {
-        SDL_HapticEffect sdl = ToSdl(effect);
+        SDL_HapticEffect sdl = ToSdlEffect(effect);
         const int id = SDL_HapticNewEffect(haptic, &sdl);
         if (id < 0)
             return -1;
@@ -96,7 +96,7 @@ public:
 
     bool SetParameters(int id, const HapticEffect& effect, bool start) override
     {
-        SDL_HapticEffect sdl = ToSdl(effect);
+        SDL_HapticEffect sdl = ToSdlEffect(effect);
         if (SDL_HapticUpdateEffect(haptic, id, &sdl) < 0)
             return false;
         Track(id).length = LengthMs(effect.durationUs);

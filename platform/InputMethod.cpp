@@ -45,16 +45,16 @@ private:
 };
 
 SdlInputMethod gSdlInputMethod;
-InputMethod* gInstalled = nullptr;
+InputMethod* gInstalledInputMethod = nullptr;
 
 }  // namespace
 
 InputMethod* GetInputMethod()
 {
-    return gInstalled ? gInstalled : &gSdlInputMethod;
+    return gInstalledInputMethod ? gInstalledInputMethod : &gSdlInputMethod;
 }
 
 void SetInputMethod(InputMethod* method)
 {
-    gInstalled = method;
+    gInstalledInputMethod = method;
 }

@@ -89,7 +89,7 @@ double HullVolume(const btConvexHullComputer& hull)
     return volume / 6.0;
 }
 
-bool Fail(const char** failure, const char* reason)
+bool FailCooking(const char** failure, const char* reason)
 {
     if (failure)
         *failure = reason;
@@ -102,9 +102,9 @@ bool CookConvexMesh(const ConvexMeshDesc& desc, PhysicsStream& out, const char**
 {
     std::vector<float> points;
     if (desc.pointCount < 4 || desc.pointCount > kMaxCookedPoints)
-        return Fail(failure, "too few or too many points");
+        return FailCooking(failure, "too few or too many points");
     if (!GatherPoints(desc.pointCount, desc.pointStrideBytes, desc.points, points))
-        return Fail(failure, "points missing or not finite");
+        return FailCooking(failure, "points missing or not finite");
 
     btConvexHullComputer hull;
     hull.compute(points.data(), 12, int(desc.pointCount), 0.0f, 0.0f);
@@ -119,7 +119,7 @@ bool CookConvexMesh(const ConvexMeshDesc& desc, PhysicsStream& out, const char**
     }
     double volume = hull.faces.size() >= 4 ? HullVolume(hull) : 0.0;
     if (hull.vertices.size() < 4 || !(volume > 1e-6 * double(extent) * extent * extent))
-        return Fail(failure, "the points enclose no volume");
+        return FailCooking(failure, "the points enclose no volume");
 
     StoreMagic(out, kConvexMagic);
     out.StoreDword(std::uint32_t(hull.vertices.size()));
@@ -135,19 +135,19 @@ bool CookTriangleMesh(const TriangleMeshDesc& desc, PhysicsStream& out, const ch
 {
     if (desc.pointCount < 1 || desc.pointCount > kMaxCookedPoints || desc.triangleCount < 1 ||
         desc.triangleCount > kMaxCookedTriangles)
-        return Fail(failure, "empty or oversized mesh");
+        return FailCooking(failure, "empty or oversized mesh");
     std::vector<float> points;
     if (!GatherPoints(desc.pointCount, desc.pointStrideBytes, desc.points, points))
-        return Fail(failure, "points missing or not finite");
+        return FailCooking(failure, "points missing or not finite");
     if (!desc.triangles || desc.triangleStrideBytes < 12)
-        return Fail(failure, "triangles missing");
+        return FailCooking(failure, "triangles missing");
     std::vector<std::uint32_t> indices(std::size_t(desc.triangleCount) * 3);
     const auto* bytes = static_cast<const std::uint8_t*>(desc.triangles);
     for (std::uint32_t t = 0; t < desc.triangleCount; ++t) {
         std::memcpy(&indices[std::size_t(t) * 3], bytes + std::size_t(t) * desc.triangleStrideBytes, 12);
         for (int k = 0; k < 3; ++k) {
             if (indices[std::size_t(t) * 3 + k] >= desc.pointCount)
-                return Fail(failure, "index out of range");
+                return FailCooking(failure, "index out of range");
         }
     }
 

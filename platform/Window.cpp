@@ -110,7 +110,7 @@ unsigned ToModifiers(Uint16 mod)
     return result;
 }
 
-void CopyText(char (&target)[WindowEvent::kTextSize], const char* text)
+void CopyWindowText(char (&target)[WindowEvent::kTextSize], const char* text)
 {
     std::size_t length = 0;
     while (length < WindowEvent::kTextSize - 1 && text[length])
@@ -539,7 +539,7 @@ bool Window::PollEvent(WindowEvent& event)
             if (e.edit.windowID != id && e.edit.windowID != 0)
                 continue;
             event.type = WindowEventType::TextEditing;
-            CopyText(event.text, e.edit.text);
+            CopyWindowText(event.text, e.edit.text);
             event.editStart = e.edit.start;
             event.editLength = e.edit.length;
             return true;
@@ -547,7 +547,7 @@ bool Window::PollEvent(WindowEvent& event)
             if (e.text.windowID != id && e.text.windowID != 0)
                 continue;
             event.type = WindowEventType::TextInput;
-            CopyText(event.text, e.text.text);
+            CopyWindowText(event.text, e.text.text);
             return true;
         case SDL_MOUSEMOTION:
             if (e.motion.windowID != id && e.motion.windowID != 0)

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
-constexpr float kHalfPi = 1.57079632679f;
+constexpr float kOrbitHalfPi = 1.57079632679f;
 constexpr float kWheelZoomPerNotch = 0.05f;
 constexpr float kMiddleZoomPerUnit = 0.01f;
 constexpr float kSpinFactor = 0.02f;         // flick speed per step and millisecond
@@ -34,12 +34,12 @@ void OrbitCameraController::Rotate(float yaw, float pitch)
         return;  // no direction to turn
     const Vector3 u = offset * (1.0f / d);
     float azimuth = std::atan2(u.y, u.x);
-    float inclination = kHalfPi - std::atan2(u.z, std::sqrt(std::max(0.0f, 1.0f - u.z * u.z)));
+    float inclination = kOrbitHalfPi - std::atan2(u.z, std::sqrt(std::max(0.0f, 1.0f - u.z * u.z)));
 
     const float upper = d > std::fabs(maxHeight) ? std::sin(maxHeight / d) : kInfinity;
     const float lower = d > std::fabs(minHeight) ? std::sin(minHeight / d) : -kInfinity;
-    const float high = std::min(upper, kMaxElevation) + kHalfPi;
-    const float low = std::max(lower, -kMaxElevation) + kHalfPi;
+    const float high = std::min(upper, kMaxElevation) + kOrbitHalfPi;
+    const float low = std::max(lower, -kMaxElevation) + kOrbitHalfPi;
 
     azimuth -= yaw;
     inclination = std::clamp(inclination - pitch, low, std::max(low, high));

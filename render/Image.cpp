@@ -101,7 +101,7 @@ void BlendPixel(std::uint8_t* base, int baseBytes, const std::uint8_t* over)
         base[3] = static_cast<std::uint8_t>(base[3] * (255 - a) / 255 + a);
 }
 
-bool IsPowerOfTwo(int v)
+bool IsImagePowerOfTwo(int v)
 {
     return v > 0 && (v & (v - 1)) == 0;
 }
@@ -374,7 +374,7 @@ std::uint8_t* Image::GetSliceData(int level, int slice)
 
 void Image::GenerateMipmaps(bool squared)
 {
-    if (!IsPowerOfTwo(info.width) || !IsPowerOfTwo(info.height)) {
+    if (!IsImagePowerOfTwo(info.width) || !IsImagePowerOfTwo(info.height)) {
         LogError("Cannot generate mipmaps for non power-of-two images (%d x %d)", info.width, info.height);
         return;
     }

@@ -12,7 +12,7 @@ static_assert(sizeof(Vector3) == 12, "points are handed to the cooking as packed
 
 namespace {
 
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
+constexpr float kPhysicsInfinity = std::numeric_limits<float>::infinity();
 // Size of one shape record of a physics block before its cooked data.
 constexpr std::size_t kShapeRecordSize = 46;
 
@@ -89,7 +89,7 @@ void CopyStream(const UserStream& stream, std::vector<std::uint8_t>& out)
 
 }  // namespace
 
-NodePhysicsData::NodePhysicsData() : box{{kInfinity, kInfinity, kInfinity}, {-kInfinity, -kInfinity, -kInfinity}} {}
+NodePhysicsData::NodePhysicsData() : box{{kPhysicsInfinity, kPhysicsInfinity, kPhysicsInfinity}, {-kPhysicsInfinity, -kPhysicsInfinity, -kPhysicsInfinity}} {}
 
 NodePhysicsData::~NodePhysicsData() { Clear(); }
 

@@ -15,8 +15,8 @@ static_assert(ProgramCache::kFragmentTarget == GL_FRAGMENT_PROGRAM_ARB);
 
 namespace {
 
-constexpr const char* kVertexHeader = "!!ARBvp1.0";
-constexpr const char* kFragmentHeader = "!!ARBfp1.0";
+constexpr const char* kProgramVertexHeader = "!!ARBvp1.0";
+constexpr const char* kProgramFragmentHeader = "!!ARBfp1.0";
 constexpr const char* kProgramEnd = "END";
 // Key suffix of a fogged program in its target's map (a file name never holds it).
 constexpr const char* kFoggedKeySuffix = "|fog";
@@ -99,7 +99,7 @@ ProgramCache::~ProgramCache()
 
 std::string_view ProgramCache::FindProgramText(unsigned target, const char* text)
 {
-    const char* start = std::strstr(text, target == kVertexTarget ? kVertexHeader : kFragmentHeader);
+    const char* start = std::strstr(text, target == kVertexTarget ? kProgramVertexHeader : kProgramFragmentHeader);
     if (!start)
         return std::string_view(text, 0);
     const char* end = std::strstr(start, kProgramEnd);

@@ -17,14 +17,14 @@ constexpr std::size_t kEdgeNormal1 = 12;  // three floats
 constexpr std::size_t kEdgeNormal2 = 24;  // three floats
 constexpr std::uint32_t kPositionBytes = 16;
 
-Vector3 ReadVector(const std::uint8_t* p)
+Vector3 ReadEdgeVector(const std::uint8_t* p)
 {
     float v[3];
     std::memcpy(v, p, sizeof v);
     return Vector3(v[0], v[1], v[2]);
 }
 
-ResourceTotals* Totals()
+ResourceTotals* ShadowTotals()
 {
     return gRenderDevice ? &gRenderDevice->GetResourceTotals() : nullptr;
 }
@@ -72,8 +72,8 @@ bool ReadShadowVolumeData(const ShadowVolumeData& data, std::uint32_t* vertexCou
         ShadowEdge& edge = read.emplace_back();
         edge.a = std::uint16_t(a);
         edge.b = std::uint16_t(b);
-        edge.normal1 = ReadVector(record + kEdgeNormal1);
-        edge.normal2 = ReadVector(record + kEdgeNormal2);
+        edge.normal1 = ReadEdgeVector(record + kEdgeNormal1);
+        edge.normal2 = ReadEdgeVector(record + kEdgeNormal2);
     }
     *vertexCount = pairs;
     edges = std::move(read);
@@ -118,13 +118,13 @@ void ShadowVolume::CreateBuffers(const std::uint8_t* vertexBlock)
     const std::size_t bytes = std::size_t(vertexCount) * kVertexPairBytes;
     gl.BindBufferARB(GL_ARRAY_BUFFER_ARB, vertexBuffer);
     gl.BufferDataARB(GL_ARRAY_BUFFER_ARB, static_cast<GLsizeiptrARB>(bytes), vertexBlock, GL_STATIC_DRAW_ARB);
-    if (ResourceTotals* totals = Totals())
+    if (ResourceTotals* totals = ShadowTotals())
         totals->vertexBufferBytes += static_cast<std::int32_t>(bytes);
 }
 
 void ShadowVolume::DeleteBuffers()
 {
-    ResourceTotals* totals = Totals();
+    ResourceTotals* totals = ShadowTotals();
     if (vertexBuffer) {
         if (gl.DeleteBuffersARB)
             gl.DeleteBuffersARB(1, &vertexBuffer);
@@ -146,7 +146,7 @@ void ShadowVolume::UploadIndices()
 {
     if (!indexBuffer)
         return;
-    ResourceTotals* totals = Totals();
+    ResourceTotals* totals = ShadowTotals();
     if (totals)
         totals->indexBufferBytes -= uploadedIndexCount * 2;
     gl.BindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, indexBuffer);

@@ -11,12 +11,12 @@
 
 namespace {
 
-constexpr std::size_t kEdgeVertexA = 4;
-constexpr std::size_t kEdgeVertexB = 8;
-constexpr std::size_t kEdgeNormal1 = 12;
-constexpr std::size_t kEdgeNormal2 = 24;
+constexpr std::size_t kBuiltEdgeVertexA = 4;
+constexpr std::size_t kBuiltEdgeVertexB = 8;
+constexpr std::size_t kBuiltEdgeNormal1 = 12;
+constexpr std::size_t kBuiltEdgeNormal2 = 24;
 
-void PutFloats(std::uint8_t* at, std::initializer_list<float> values)
+void PutEdgeFloats(std::uint8_t* at, std::initializer_list<float> values)
 {
     for (float value : values) {
         std::memcpy(at, &value, sizeof value);
@@ -109,10 +109,10 @@ bool BuildShadowVolumeBlocks(const std::vector<Vector3>& positions, const std::v
         std::uint8_t record[ShadowVolume::kEdgeBytes] = {};
         record[0] = kShadowEdgeShared;
         const std::uint16_t a16 = std::uint16_t(a), b16 = std::uint16_t(b);
-        std::memcpy(record + kEdgeVertexA, &a16, sizeof a16);
-        std::memcpy(record + kEdgeVertexB, &b16, sizeof b16);
-        PutFloats(record + kEdgeNormal1, {n1.x, n1.y, n1.z});
-        PutFloats(record + kEdgeNormal2, {n2.x, n2.y, n2.z});
+        std::memcpy(record + kBuiltEdgeVertexA, &a16, sizeof a16);
+        std::memcpy(record + kBuiltEdgeVertexB, &b16, sizeof b16);
+        PutEdgeFloats(record + kBuiltEdgeNormal1, {n1.x, n1.y, n1.z});
+        PutEdgeFloats(record + kBuiltEdgeNormal2, {n2.x, n2.y, n2.z});
         edgeBlock.insert(edgeBlock.end(), record, record + sizeof record);
     }
 
@@ -120,8 +120,8 @@ bool BuildShadowVolumeBlocks(const std::vector<Vector3>& positions, const std::v
     out.vertexBlock.assign(n * ShadowVolume::kVertexPairBytes, 0);
     for (std::size_t i = 0; i < n; ++i) {
         const Vector3& p = unique[i];
-        PutFloats(out.vertexBlock.data() + 16 * i, {p.x, p.y, p.z, 1.0f});
-        PutFloats(out.vertexBlock.data() + 16 * (n + i), {p.x, p.y, p.z, 0.0f});
+        PutEdgeFloats(out.vertexBlock.data() + 16 * i, {p.x, p.y, p.z, 1.0f});
+        PutEdgeFloats(out.vertexBlock.data() + 16 * (n + i), {p.x, p.y, p.z, 0.0f});
     }
     out.edgeBlock = std::move(edgeBlock);
     return true;
@@ -159,10 +159,10 @@ void PutEdgeRecord(std::uint8_t* record, std::uint8_t state, std::uint32_t a, st
                    const Vector3& n2)
 {
     record[0] = state;
-    std::memcpy(record + kEdgeVertexA, &a, sizeof a);
-    std::memcpy(record + kEdgeVertexB, &b, sizeof b);
-    PutFloats(record + kEdgeNormal1, {n1.x, n1.y, n1.z});
-    PutFloats(record + kEdgeNormal2, {n2.x, n2.y, n2.z});
+    std::memcpy(record + kBuiltEdgeVertexA, &a, sizeof a);
+    std::memcpy(record + kBuiltEdgeVertexB, &b, sizeof b);
+    PutEdgeFloats(record + kBuiltEdgeNormal1, {n1.x, n1.y, n1.z});
+    PutEdgeFloats(record + kBuiltEdgeNormal2, {n2.x, n2.y, n2.z});
 }
 
 }  // namespace
@@ -256,8 +256,8 @@ bool BuildShadowEdgeRecords(const std::vector<Vector3>& positions, const std::ve
     out.vertexBlock.assign(vertexCount * ShadowVolume::kVertexPairBytes, 0);
     for (std::size_t i = 0; i < vertexCount; ++i) {
         const Vector3& p = positions[i];
-        PutFloats(out.vertexBlock.data() + 16 * i, {p.x, p.y, p.z, 1.0f});
-        PutFloats(out.vertexBlock.data() + 16 * (vertexCount + i), {p.x, p.y, p.z, 0.0f});
+        PutEdgeFloats(out.vertexBlock.data() + 16 * i, {p.x, p.y, p.z, 1.0f});
+        PutEdgeFloats(out.vertexBlock.data() + 16 * (vertexCount + i), {p.x, p.y, p.z, 0.0f});
     }
     return true;
 }

@@ -360,7 +360,7 @@ Mesh* CutMeshAt(const Mesh& mesh, float cutZ, bool keepAbove)
     return cutMesh;
 }
 
-int CutNode(Node& node, float radiansUnder)
+int CutSkyNode(Node& node, float radiansUnder)
 {
     int changed = 0;
     for (int i = 0; i < node.GetMeshCount(); ++i) {
@@ -375,7 +375,7 @@ int CutNode(Node& node, float radiansUnder)
     }
     for (int i = 0; i < node.GetChildCount(); ++i)
         if (Node* child = node.GetChild(i))
-            changed += CutNode(*child, radiansUnder);
+            changed += CutSkyNode(*child, radiansUnder);
     return changed;
 }
 
@@ -659,7 +659,7 @@ int SkyElem::ShadeCubeMapsAtVertices()
 
 int SkyElem::CutUnderHorizon(float radiansUnder)
 {
-    return CutNode(*this, radiansUnder);
+    return CutSkyNode(*this, radiansUnder);
 }
 
 int SkyElem::SampleMagnifiedWithoutMips()

@@ -15,7 +15,7 @@
 
 namespace {
 
-int NextPowerOfTwo(int n)
+int NextRasterPowerOfTwo(int n)
 {
     int p = 1;
     while (p < n)
@@ -110,8 +110,8 @@ void TextRasterizer::RenderWithOutline(const char16_t* text, int o)
     height = yMax - yMin + 2 * o + 2 * kMargin;
     baseline = -yMin;
     outline = o;
-    textureWidth = NextPowerOfTwo(width);
-    textureHeight = NextPowerOfTwo(height);
+    textureWidth = NextRasterPowerOfTwo(width);
+    textureHeight = NextRasterPowerOfTwo(height);
     pixels.assign(static_cast<size_t>(textureWidth) * static_cast<size_t>(textureHeight) * 2, 0);
 
     const int penX = o - xMin + kMargin;

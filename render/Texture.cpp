@@ -14,7 +14,7 @@
 
 namespace {
 
-bool IsPowerOfTwo(int v)
+bool IsTexturePowerOfTwo(int v)
 {
     return v > 0 && (v & (v - 1)) == 0;
 }
@@ -355,7 +355,7 @@ void Texture::Upload2D(const char* name, const ImageInfo& info)
         LogError("Image is not 2D (%d,%d,%d)", info.width, info.height, info.depth);
         return;
     }
-    if (!IsPowerOfTwo(info.width) || !IsPowerOfTwo(info.height)) {
+    if (!IsTexturePowerOfTwo(info.width) || !IsTexturePowerOfTwo(info.height)) {
         LogError("Image dimension must be power of 2 (%d,%d)", info.width, info.height);
         return;
     }
@@ -381,7 +381,7 @@ void Texture::UploadCube(const char* name, const ImageInfo& info)
         LogError("Image does not have 6 faces; faces=%d", info.faces);
         return;
     }
-    if (!IsPowerOfTwo(info.width) || !IsPowerOfTwo(info.height)) {
+    if (!IsTexturePowerOfTwo(info.width) || !IsTexturePowerOfTwo(info.height)) {
         LogError("Image dimension must be power of 2 (%d,%d)", info.width, info.height);
         return;
     }
@@ -406,7 +406,7 @@ void Texture::SendCube(const char* name, const ImageInfo& info) const
 void Texture::Upload3D(const char* name, const ImageInfo& info)
 {
     ReleaseImage();
-    if (!IsPowerOfTwo(info.width) || !IsPowerOfTwo(info.height) || !IsPowerOfTwo(info.depth)) {
+    if (!IsTexturePowerOfTwo(info.width) || !IsTexturePowerOfTwo(info.height) || !IsTexturePowerOfTwo(info.depth)) {
         LogError("Image dimension must be power of 2 (%d,%d,%d)", info.width, info.height, info.depth);
         return;
     }

@@ -35,7 +35,7 @@ WindowManager* Windows()
     return GetUiWindowManager();
 }
 
-std::u16string Number(long value)
+std::u16string ChannelListNumber(long value)
 {
     return Utf8ToUtf16(std::to_string(value));
 }
@@ -188,7 +188,7 @@ void NewChannelListWindow::TakePage()
     page = room.GetChannelPage();
     const std::uint32_t pages = room.GetChannelPageCount();
     if (pageLabel) {
-        const std::u16string text = pages == 0 ? u"1/1" : Number(page + 1) + u"/" + Number(pages);
+        const std::u16string text = pages == 0 ? u"1/1" : ChannelListNumber(page + 1) + u"/" + ChannelListNumber(pages);
         pageLabel->SetText(text.c_str());
     }
     FillList();
@@ -214,7 +214,7 @@ void NewChannelListWindow::OnLobbyPlayers(int count, const LobbyUser* users)
     playerList->Clear();
     int keep = -1;
     for (int n = 0; n < count && users; ++n) {
-        const int row = playerList->AddItem(Number((static_cast<long>(users[n].value) - 1) / 20 + 1).c_str());
+        const int row = playerList->AddItem(ChannelListNumber((static_cast<long>(users[n].value) - 1) / 20 + 1).c_str());
         playerList->SetCellText(row, 1, users[n].name);
         if (!remembered.empty() && remembered == users[n].name)
             keep = row;

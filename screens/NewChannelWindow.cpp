@@ -48,12 +48,12 @@ std::u16string Copy(const char16_t* text)
     return text ? std::u16string(text) : std::u16string();
 }
 
-std::u16string Number(long value)
+std::u16string ChannelNumber(long value)
 {
     return Utf8ToUtf16(std::to_string(value));
 }
 
-WindowManager* Windows()
+WindowManager* ChannelWindowManager()
 {
     return GetUiWindowManager();
 }
@@ -89,7 +89,7 @@ NewChannelWindow::NewChannelWindow() = default;
 NewChannelWindow::~NewChannelWindow()
 {
     // A menu still open belongs to the window manager's popup slot until it goes.
-    WindowManager* windows = Windows();
+    WindowManager* windows = ChannelWindowManager();
     if (windows && popupMenu && windows->GetPopup() == popupMenu.get())
         windows->ClosePopup();
     if (preview)
@@ -174,7 +174,7 @@ void NewChannelWindow::FillSettings()
     if (numAisSpin) {
         numAisSpin->Clear();
         for (int n = 1; n <= 11; ++n)
-            numAisSpin->AddItem(Number(n).c_str(), std::to_string(n).c_str());
+            numAisSpin->AddItem(ChannelNumber(n).c_str(), std::to_string(n).c_str());
         if (session && GetOfflineModel()->GetAiCount() >= 1)
             numAisSpin->SelectValue(std::to_string(GetOfflineModel()->GetAiCount()).c_str());
     }
@@ -363,7 +363,7 @@ void NewChannelWindow::Show()
 void NewChannelWindow::Hide()
 {
     // A seat's menu goes with the room: a kicked player's would stay over the lobby.
-    if (WindowManager* windows = Windows(); windows && popupMenu && windows->GetPopup() == popupMenu.get())
+    if (WindowManager* windows = ChannelWindowManager(); windows && popupMenu && windows->GetPopup() == popupMenu.get())
         windows->ClosePopup();
     if (preview) {
         preview->RemoveSlotCars();
@@ -476,7 +476,7 @@ void NewChannelWindow::Refresh()
     for (int seat = kDriverSlotCount; seat < kRoomSlotCount; ++seat)
         watchers += slots[seat].state == kSlotTaken || slots[seat].state == kSlotTakenQuiet;
     if (observerLabel)
-        observerLabel->SetText(Number(watchers) + u" " + Copy(LookupString("str_room_watchers")));
+        observerLabel->SetText(ChannelNumber(watchers) + u" " + Copy(LookupString("str_room_watchers")));
     const int seatCount = limit >= 2 ? std::min(limit, kCards) : 0;
     for (int card = 0; card < kCards; ++card) {
         ChannelPlayerWidget* widget = cards[card];
@@ -598,7 +598,7 @@ void NewChannelWindow::RefreshCourse()
             shownStages = stages;
             lapsSpin->Clear();
             for (int stage = 0; stage < stages; ++stage)
-                lapsSpin->AddItem(Number(stage + 1).c_str(), std::to_string(stage).c_str());
+                lapsSpin->AddItem(ChannelNumber(stage + 1).c_str(), std::to_string(stage).c_str());
         }
         if (stages > 0)
             lapsSpin->SelectValue(std::to_string(std::clamp(GetRoomModel()->GetStage(), 0, stages - 1)).c_str());
@@ -606,16 +606,16 @@ void NewChannelWindow::RefreshCourse()
     }
     if (lapsLabel) {
         // The owner reads the race length from the spin, everybody else from the label.
-        lapsLabel->SetText(Number(static_cast<long>(session->GetLapCount())) + u" " + Copy(LookupString("str_num_laps")));
+        lapsLabel->SetText(ChannelNumber(static_cast<long>(session->GetLapCount())) + u" " + Copy(LookupString("str_num_laps")));
         lapsLabel->SetVisible(!jump && !(owner && lapsSpin && lapsSpin->IsVisible()));
     }
     if (numLapInfoLabel) {
         const int carClass = static_cast<int>(GetGarageModel()->GetSelectedCarClass());
         const std::u16string text = Copy(LookupString("str_num_laps")) + u" " +
-                                    Number(session->ComputeLapCount(static_cast<int>(session->GetCourseId()), carClass,
+                                    ChannelNumber(session->ComputeLapCount(static_cast<int>(session->GetCourseId()), carClass,
                                                                     std::max(0, GetRoomModel()->GetStage()))) +
                                     u" / " +
-                                    Number(session->ComputeLapCount(static_cast<int>(session->GetCourseId()), carClass,
+                                    ChannelNumber(session->ComputeLapCount(static_cast<int>(session->GetCourseId()), carClass,
                                                                     std::max(0, session->GetStageCount() - 1)));
         numLapInfoLabel->SetText(text);
         numLapInfoLabel->SetVisible(!jump && !(course && course->IsRandom()));
@@ -701,10 +701,10 @@ void NewChannelWindow::Update(std::uint32_t elapsedMs)
         matchCountdown -= static_cast<int>(elapsedMs);
         if (matchCountdown > 0) {
             if (matchCounterLabel)
-                matchCounterLabel->SetText(Number((matchCountdown + 999) / 1000));
+                matchCounterLabel->SetText(ChannelNumber((matchCountdown + 999) / 1000));
         } else {
             matchCountdown = kNoCountdown;
-            if (WindowManager* windows = Windows())
+            if (WindowManager* windows = ChannelWindowManager())
                 windows->CloseTopModal();
             if (GarageHost* host = FindGarageHost())
                 host->HideWaitResponse();
@@ -791,7 +791,7 @@ void NewChannelWindow::OnGameStartFailed(int code)
         SystemLine("str_game_not_match_team");
     } else if (code == 4) {
         matchCountdown = kCountdownStarts;
-        if (WindowManager* windows = Windows())
+        if (WindowManager* windows = ChannelWindowManager())
             windows->OpenModal(matchWindow);
         if (GarageHost* host = FindGarageHost())
             host->ShowWaitResponse(kMatchWaitMs + 1000);
@@ -915,7 +915,7 @@ bool NewChannelWindow::DoOpenStartGridWin(Widget*, DataNode*)
 {
     if (startGridWin && seatList) {
         seatList->Reset();
-        if (WindowManager* windows = Windows())
+        if (WindowManager* windows = ChannelWindowManager())
             windows->OpenModal(startGridWin);
     }
     return true;
@@ -955,7 +955,7 @@ bool NewChannelWindow::DoOpenCourseDescWin(Widget*, DataNode*)
 {
     if (courseDescWin) {
         RefreshCourse();
-        if (WindowManager* windows = Windows())
+        if (WindowManager* windows = ChannelWindowManager())
             windows->OpenModal(courseDescWin);
     }
     return true;
@@ -1023,7 +1023,7 @@ bool NewChannelWindow::DoExitRoom(Widget*, DataNode*)
     // Back to the lobby online; offline to the menu the room was made from.
     GameSession* session = GetGameSession();
     const bool offline = session && session->IsOffline();
-    if (WindowManager* windows = Windows()) {
+    if (WindowManager* windows = ChannelWindowManager()) {
         windows->CloseWindow(this);
         if (offline && windows->FindWindow("mainMenu"))
             windows->OpenWindowByName("mainMenu");
@@ -1165,7 +1165,7 @@ void NewChannelWindow::UpdateItemList()
             const char* typeName = IdCatalog::NameOf("partType", kind.partType);
             const char* partName = typeName ? IdCatalog::NameOf(typeName, static_cast<int>(part.partId)) : nullptr;
             std::u16string text = Copy(LookupString((std::string(partName ? partName : "") + "_desc_short").c_str())) +
-                                  u" x" + Number(count);
+                                  u" x" + ChannelNumber(count);
             if (text.size() > 255)
                 text.resize(255);
             itemChoices.emplace_back(text, std::string(1, kind.letter) + std::to_string(part.partId));
@@ -1299,6 +1299,6 @@ void NewChannelWindow::ShowBestRecords(std::uint32_t ownBest, int count, const R
         if (auto* label = Optional<LabelWidget>(this, id))
             label->SetText(time(records[n].first));
     }
-    if (WindowManager* windows = Windows())
+    if (WindowManager* windows = ChannelWindowManager())
         windows->OpenModal(window);
 }

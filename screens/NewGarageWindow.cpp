@@ -55,7 +55,7 @@ DataNode* ParseAction(const char* text)
     return node.release();
 }
 
-WindowManager* Windows()
+WindowManager* GarageWindowManager()
 {
     SceneManager* manager = GetSceneManager();
     return manager ? manager->GetWindowManager() : nullptr;
@@ -372,7 +372,7 @@ void NewGarageWindow::OpenConfirm(const char16_t* text, const Price& price, cons
     confirmOkayBtn->SetAction(ParseAction(action));
     pendingPrice = price;
     UpdateConfirmPrice();
-    if (WindowManager* manager = Windows())
+    if (WindowManager* manager = GarageWindowManager())
         manager->OpenModal(confirmBuyWin);
 }
 
@@ -571,7 +571,7 @@ bool NewGarageWindow::DoChangePart(Widget*, DataNode*)
     NewPartSelectionWindow* panel = Panel(newPartSelectionWin);
     if (!panel)
         return false;
-    if (WindowManager* manager = Windows())
+    if (WindowManager* manager = GarageWindowManager())
         manager->CloseTopModal();
     const std::uint32_t car = ManagedCarItemId();
     GameSession* session = GetGameSession();
@@ -600,7 +600,7 @@ bool NewGarageWindow::DoSelectStaff(Widget*, DataNode*)
     NewPartSelectionWindow* panel = Panel(newPartSelectionWin);
     if (!panel)
         return false;
-    if (WindowManager* manager = Windows())
+    if (WindowManager* manager = GarageWindowManager())
         manager->CloseTopModal();
     const int type = panel->staffType;
     const int id = panel->selection;
@@ -655,7 +655,7 @@ bool NewGarageWindow::DoRemoveDecal(Widget*, DataNode* action)
     long slot = 0;
     if (!DecalSlotOf(action, slot))
         return true;
-    if (WindowManager* manager = Windows())
+    if (WindowManager* manager = GarageWindowManager())
         manager->CloseTopModal();
     // The panel removes it and shows the car's decal locations again.
     NewPartSelectionWindow* panel = Panel(newPartSelectionWin);
@@ -686,7 +686,7 @@ void NewGarageWindow::SellCar()
     GameSession* session = GetGameSession();
     if (!session || shownItemId == 0)
         return;
-    if (WindowManager* manager = Windows())
+    if (WindowManager* manager = GarageWindowManager())
         manager->CloseTopModal();
     // The money comes only for a car the session really sold.
     if (session->SellCar(shownItemId))
@@ -761,7 +761,7 @@ void NewGarageWindow::OnBuySlotResult(int result, int)
 {
     if (host)
         host->HideWaitResponse();
-    if (WindowManager* manager = Windows())
+    if (WindowManager* manager = GarageWindowManager())
         manager->CloseTopModal();
     if (result != 0) {
         Message("purchase_failed", 0);
@@ -790,7 +790,7 @@ void NewGarageWindow::OnRenewStaffResult(int result, int, const IdPair*)
 {
     if (host)
         host->HideWaitResponse();
-    if (WindowManager* manager = Windows())
+    if (WindowManager* manager = GarageWindowManager())
         manager->CloseTopModal();
     if (result != GarageModel::kStaffRenewed) {
         Message("str_renew_failure", 0);
@@ -832,7 +832,7 @@ bool NewGarageWindow::DoConfirmFireStaff(Widget*, DataNode*)
 
 bool NewGarageWindow::DoFireStaff(Widget*, DataNode*)
 {
-    if (WindowManager* manager = Windows())
+    if (WindowManager* manager = GarageWindowManager())
         manager->CloseTopModal();
     const StaffItem* chosen = ChosenStaff();
     GameSession* session = GetGameSession();
@@ -919,7 +919,7 @@ bool NewGarageWindow::DoRenewStaff(Widget*, DataNode*)
 
 bool NewGarageWindow::DoOpenInfoWin(Widget*, DataNode*)
 {
-    WindowManager* windows = Windows();
+    WindowManager* windows = GarageWindowManager();
     NewPartSelectionWindow* panel = Panel(newPartSelectionWin);
     const bool staff = newPartSelectionWin->IsShown() && panel &&
                        panel->category == NewPartSelectionWindow::kStaffCategory;

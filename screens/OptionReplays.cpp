@@ -36,7 +36,7 @@ std::u16string CourseTitle(int courseId)
     return title ? title : Utf8ToUtf16(name);
 }
 
-std::u16string Number(int value)
+std::u16string ReplayNumber(int value)
 {
     return Utf8ToUtf16(std::to_string(value));
 }
@@ -64,8 +64,8 @@ void OptionWindow::FillReplayList()
             continue;
         }
         replayList->SetCellText(row, kColumnCourse, CourseTitle(replay.info.courseId).c_str());
-        replayList->SetCellText(row, kColumnDrivers, Number(int(replay.users.size())).c_str());
-        replayList->SetCellText(row, kColumnLaps, Number(replay.info.lapCount).c_str());
+        replayList->SetCellText(row, kColumnDrivers, ReplayNumber(int(replay.users.size())).c_str());
+        replayList->SetCellText(row, kColumnLaps, ReplayNumber(replay.info.lapCount).c_str());
     }
     for (int row = 0; row < replayList->GetRowCount(); ++row) {
         if (replayList->SelectRow(row))

@@ -22,7 +22,7 @@ namespace {
 
 char16_t gQuestText[kQuestTextSize];
 
-constexpr float kBlack[4] = {0, 0, 0, 1};
+constexpr float kQuestBlack[4] = {0, 0, 0, 1};
 constexpr float kDarkGrey[4] = {0.2f, 0.2f, 0.2f, 1};
 constexpr float kMidGrey[4] = {0.5f, 0.5f, 0.5f, 1};
 constexpr int kQuestRewardsState = 2;
@@ -211,7 +211,7 @@ void QuestWindow::ShowObjectives(std::uint32_t key)
 {
     objectiveWin->SetVisible(true);
     objectives->Clear();
-    objectives->AddColoredItem(GetQuestText(key, "goal"), kBlack);
+    objectives->AddColoredItem(GetQuestText(key, "goal"), kQuestBlack);
     objectives->AddItem(u"");
     objectives->AddColoredItem(GetQuestText(key, "body"), kDarkGrey);
     const DataNode* quest = FindQuestData(QuestNameFromKey(key));
@@ -227,7 +227,7 @@ void QuestWindow::ShowObjectives(std::uint32_t key)
             SafeSwprintf(text, 512, u"%s (%s)", followTitle.c_str(), Display("str_quest_done"));
             objectives->AddColoredItem(text, kMidGrey);
         } else {
-            objectives->AddColoredItem(followTitle.c_str(), kBlack);
+            objectives->AddColoredItem(followTitle.c_str(), kQuestBlack);
         }
     }
 }
@@ -244,7 +244,7 @@ void QuestWindow::ShowRewards(std::uint32_t key)
     rewardWin->SetVisible(true);
     rewardList->Clear();
     moneyLabel->SetText(u"0");
-    rewardList->AddColoredItem(GetQuestText(key, "reward"), kBlack);
+    rewardList->AddColoredItem(GetQuestText(key, "reward"), kQuestBlack);
     GameSession* session = GetGameSession();
     int car = QuestRewardCar(key);
     if (car < 1)

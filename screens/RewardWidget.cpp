@@ -17,7 +17,7 @@
 namespace {
 
 // "x", "y", "width", "height" of the child key as a rectangle; the fallback without the key.
-Rect ReadBounds(DataNode* node, const char* key, const Rect& fallback)
+Rect ReadRewardBounds(DataNode* node, const char* key, const Rect& fallback)
 {
     DataNode* child = node ? node->FindChild(key) : nullptr;
     if (!child)
@@ -69,13 +69,13 @@ void RewardWidget::Eval(DataNode* node)
 {
     ButtonWidget::Eval(node);
     const Rect own(0.0f, 0.0f, GetWidth(), GetHeight());
-    imageBounds = ReadBounds(node, "imageBounds", own);
+    imageBounds = ReadRewardBounds(node, "imageBounds", own);
     const float imageWidth = imageBounds.max.x - imageBounds.min.x;
     const float imageHeight = imageBounds.max.y - imageBounds.min.y;
     const float squareX = imageBounds.min.x + (imageWidth - imageHeight) * 0.5f;
     squareImageBounds = Rect(squareX, imageBounds.min.y, squareX + imageHeight, imageBounds.max.y);
     currentImageBounds = imageBounds;
-    textBounds = ReadBounds(node, "textBounds", own);
+    textBounds = ReadRewardBounds(node, "textBounds", own);
     if (!node)
         return;
     if (DataNode* bg = node->FindChild("normalBg")) {

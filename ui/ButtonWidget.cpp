@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kCursorArrow = 4;
+constexpr int kButtonCursorArrow = 4;
 
 void Replace(WidgetDrawable*& slot, WidgetDrawable* drawable)
 {
@@ -142,7 +142,7 @@ bool ButtonWidget::Activate(int newState)
 
 int ButtonWidget::GetCursor() const
 {
-    return kCursorArrow;
+    return kButtonCursorArrow;
 }
 
 void ButtonWidget::SetText(const char16_t* text)

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kCursorArrow = 4;
+constexpr int kLabelCursorArrow = 4;
 
 int ParseShadow(const char* text)
 {
@@ -137,7 +137,7 @@ void LabelWidget::DrawContent()
 
 int LabelWidget::GetCursor() const
 {
-    return parent ? parent->GetCursor() : kCursorArrow;
+    return parent ? parent->GetCursor() : kLabelCursorArrow;
 }
 
 void LabelWidget::SetColor(const float rgb[3])

@@ -46,7 +46,7 @@ bool ReadColor(DataNode* node, const char* key, float rgba[4])
     return true;
 }
 
-DataNode* CopyAttribute(DataNode* node, const char* key)
+DataNode* CopyListAttribute(DataNode* node, const char* key)
 {
     DataNode* found = GetWidgetAttribute(node, key);
     return found ? found->Clone() : nullptr;
@@ -176,13 +176,13 @@ void ListWidget::Eval(DataNode* node)
         }
     }
     delete selectAction;
-    selectAction = CopyAttribute(node, "selectAction");
+    selectAction = CopyListAttribute(node, "selectAction");
     delete scrollAction;
-    scrollAction = CopyAttribute(node, "scrollAction");
+    scrollAction = CopyListAttribute(node, "scrollAction");
     delete rButtonAction;
-    rButtonAction = CopyAttribute(node, "rButtonAction");
+    rButtonAction = CopyListAttribute(node, "rButtonAction");
     delete lButtonAction;
-    lButtonAction = CopyAttribute(node, "lButtonAction");
+    lButtonAction = CopyListAttribute(node, "lButtonAction");
     clickCount = std::atoi(GetWidgetAttributeText(node, "clickCount", "2"));
     retainSel = GetWidgetAttribute(node, "retainSel") != nullptr;
     ReadColor(node, "selectedColor", selectedColor);

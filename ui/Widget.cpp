@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr int kCursorArrow = 4;
+constexpr int kWidgetCursorArrow = 4;
 
 struct NamedCode {
     const char* name;
@@ -382,7 +382,7 @@ bool Widget::Activate(int newState)
 
 int Widget::GetCursor() const
 {
-    return kCursorArrow;
+    return kWidgetCursorArrow;
 }
 
 Widget* Widget::HitTest(const InputEvent& event)

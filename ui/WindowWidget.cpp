@@ -19,32 +19,32 @@
 
 namespace {
 
-constexpr int kCursorArrow = 4;
-constexpr int kCursorMove = 6;
+constexpr int kWindowCursorArrow = 4;
+constexpr int kWindowCursorMove = 6;
 
 // The definitions whose children are being made, outermost first, and the widgets made since
 // the outermost began. A definition that makes itself again through "inst" (directly or through
 // others) would nest until the stack runs out, and definitions that each make several copies of
 // the next multiply: both are refused.
-std::vector<const DataNode*> gEvalStack;
+std::vector<const DataNode*> gWindowEvalStack;
 int gWidgetsMade = 0;
 bool gBudgetReported = false;
 
-struct EvalScope {
-    explicit EvalScope(const DataNode* node)
+struct WindowEvalScope {
+    explicit WindowEvalScope(const DataNode* node)
     {
-        if (gEvalStack.empty()) {
+        if (gWindowEvalStack.empty()) {
             gWidgetsMade = 0;
             gBudgetReported = false;
         }
-        gEvalStack.push_back(node);
+        gWindowEvalStack.push_back(node);
     }
-    ~EvalScope() { gEvalStack.pop_back(); }
+    ~WindowEvalScope() { gWindowEvalStack.pop_back(); }
 };
 
 bool IsBeingEvaluated(const DataNode* definition)
 {
-    return std::find(gEvalStack.begin(), gEvalStack.end(), definition) != gEvalStack.end();
+    return std::find(gWindowEvalStack.begin(), gWindowEvalStack.end(), definition) != gWindowEvalStack.end();
 }
 
 // A new widget of className while the budget lasts.
@@ -176,8 +176,8 @@ void WindowWidget::EvalChildren(DataNode* node)
 {
     if (!node)
         return;
-    EvalScope scope(node);
-    if (static_cast<int>(gEvalStack.size()) > kMaxNesting) {
+    WindowEvalScope scope(node);
+    if (static_cast<int>(gWindowEvalStack.size()) > kMaxNesting) {
         LogError("WindowWidget: windows nested too deeply; window=%s path=%s", id.c_str(), node->PathName().c_str());
         return;
     }
@@ -460,7 +460,7 @@ void WindowWidget::SetFocusChild(Widget* child)
 
 int WindowWidget::GetCursor() const
 {
-    return movable ? kCursorMove : kCursorArrow;
+    return movable ? kWindowCursorMove : kWindowCursorArrow;
 }
 
 Widget* WindowWidget::FindWidget(const std::string& name)

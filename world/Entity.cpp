@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kEntityPi = 3.14159265358979f;
 
 // Spherical interpolation along the shorter arc; a when the two are (nearly) equal.
 Quaternion Slerp(const Quaternion& a, Quaternion b, float t)
@@ -27,7 +27,7 @@ Quaternion Slerp(const Quaternion& a, Quaternion b, float t)
     }
     if (1 - d < 1e-7f)
         return a;
-    float angle = kPi / 2 - std::atan2(d, std::sqrt(1 - d * d));
+    float angle = kEntityPi / 2 - std::atan2(d, std::sqrt(1 - d * d));
     float s = std::sin(angle);
     float ka = std::sin((1 - t) * angle) / s;
     float kb = std::sin(t * angle) / s;

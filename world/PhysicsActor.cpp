@@ -4,8 +4,8 @@
 
 namespace {
 
-Vector3 ToVector(const PhysicsVec3& v) { return Vector3{v.x, v.y, v.z}; }
-PhysicsVec3 ToPhysics(const Vector3& v) { return PhysicsVec3{v.x, v.y, v.z}; }
+Vector3 ToActorVector(const PhysicsVec3& v) { return Vector3{v.x, v.y, v.z}; }
+PhysicsVec3 ToActorPhysics(const Vector3& v) { return PhysicsVec3{v.x, v.y, v.z}; }
 
 // Row-major rotation times a vector, and its transpose times a vector.
 Vector3 Rotate(const PhysicsMat33& r, const Vector3& v)
@@ -25,7 +25,7 @@ Vector3 RotateBack(const PhysicsMat33& r, const Vector3& v)
 
 PhysicsActor::PhysicsActor() : lastForce{0, 0, 0}, lastTorque{0, 0, 0}, actor(nullptr) {}
 
-Vector3 PhysicsActor::GetPosition() const { return ToVector(actor->GetGlobalPosition()); }
+Vector3 PhysicsActor::GetPosition() const { return ToActorVector(actor->GetGlobalPosition()); }
 
 Quaternion PhysicsActor::GetOrientation() const
 {
@@ -33,23 +33,23 @@ Quaternion PhysicsActor::GetOrientation() const
     return Quaternion{q.w, q.x, q.y, q.z};
 }
 
-void PhysicsActor::SetPosition(const Vector3& position) { actor->SetGlobalPosition(ToPhysics(position)); }
+void PhysicsActor::SetPosition(const Vector3& position) { actor->SetGlobalPosition(ToActorPhysics(position)); }
 
 void PhysicsActor::SetOrientation(const Quaternion& q) { actor->SetGlobalOrientationQuat(PhysicsQuat{q.x, q.y, q.z, q.w}); }
 
 void PhysicsActor::SetPose(const Vector3& position, const Quaternion& orientation)
 {
-    actor->SetGlobalPose(PhysicsPose{ToNxMat33(orientation.Normalized()), ToPhysics(position)});
+    actor->SetGlobalPose(PhysicsPose{ToNxMat33(orientation.Normalized()), ToActorPhysics(position)});
 }
 
-void PhysicsActor::MovePosition(const Vector3& position) { actor->MoveGlobalPosition(ToPhysics(position)); }
+void PhysicsActor::MovePosition(const Vector3& position) { actor->MoveGlobalPosition(ToActorPhysics(position)); }
 
 void PhysicsActor::MoveOrientation(const Quaternion& q) { actor->MoveGlobalOrientation(ToNxMat33(q)); }
 
-Vector3 PhysicsActor::GetLinearVelocity() const { return ToVector(actor->GetLinearVelocity()); }
-Vector3 PhysicsActor::GetAngularVelocity() const { return ToVector(actor->GetAngularVelocity()); }
-void PhysicsActor::SetLinearVelocity(const Vector3& velocity) { actor->SetLinearVelocity(ToPhysics(velocity)); }
-void PhysicsActor::SetAngularVelocity(const Vector3& velocity) { actor->SetAngularVelocity(ToPhysics(velocity)); }
+Vector3 PhysicsActor::GetLinearVelocity() const { return ToActorVector(actor->GetLinearVelocity()); }
+Vector3 PhysicsActor::GetAngularVelocity() const { return ToActorVector(actor->GetAngularVelocity()); }
+void PhysicsActor::SetLinearVelocity(const Vector3& velocity) { actor->SetLinearVelocity(ToActorPhysics(velocity)); }
+void PhysicsActor::SetAngularVelocity(const Vector3& velocity) { actor->SetAngularVelocity(ToActorPhysics(velocity)); }
 
 float PhysicsActor::GetMass() const { return actor->GetMass(); }
 
@@ -74,7 +74,7 @@ Matrix3 PhysicsActor::GetGlobalInertia() const
 void PhysicsActor::SetMass(float mass, const Vector3& inertia)
 {
     actor->SetMass(mass);
-    actor->SetMassSpaceInertiaTensor(ToPhysics(inertia));
+    actor->SetMassSpaceInertiaTensor(ToActorPhysics(inertia));
 }
 
 void PhysicsActor::SetMassBox(float mass, const Vector3& size)
@@ -87,19 +87,19 @@ void PhysicsActor::SetMassBox(float mass, const Vector3& size)
 
 void PhysicsActor::AddForce(const Vector3& force)
 {
-    actor->AddForce(ToPhysics(force));
+    actor->AddForce(ToActorPhysics(force));
     lastForce = force;
 }
 
 void PhysicsActor::AddTorque(const Vector3& torque)
 {
-    actor->AddTorque(ToPhysics(torque));
+    actor->AddTorque(ToActorPhysics(torque));
     lastTorque = torque;
 }
 
-void PhysicsActor::SetCenterOfMassOffset(const Vector3& offset) { actor->SetCMassOffsetLocalPosition(ToPhysics(offset)); }
+void PhysicsActor::SetCenterOfMassOffset(const Vector3& offset) { actor->SetCMassOffsetLocalPosition(ToActorPhysics(offset)); }
 
-Vector3 PhysicsActor::GetCenterOfMassPosition() const { return ToVector(actor->GetCMassGlobalPosition()); }
+Vector3 PhysicsActor::GetCenterOfMassPosition() const { return ToActorVector(actor->GetCMassGlobalPosition()); }
 
 void PhysicsActor::SetGravityEnabled(bool enabled)
 {
@@ -119,13 +119,13 @@ void PhysicsActor::SetKinematic(bool kinematic)
 
 Vector3 PhysicsActor::GetPointVelocity(const Vector3& localPoint) const
 {
-    Vector3 world = ToVector(actor->GetLocalPointVelocity(ToPhysics(localPoint)));
+    Vector3 world = ToActorVector(actor->GetLocalPointVelocity(ToActorPhysics(localPoint)));
     return RotateBack(actor->GetGlobalOrientation(), world);
 }
 
 Vector3 PhysicsActor::GetWorldPointVelocity(const Vector3& worldPoint) const
 {
-    return ToVector(actor->GetPointVelocity(ToPhysics(worldPoint)));
+    return ToActorVector(actor->GetPointVelocity(ToActorPhysics(worldPoint)));
 }
 
 Vector3 PhysicsActor::LocalToWorldDirection(const Vector3& direction) const
@@ -141,7 +141,7 @@ Vector3 PhysicsActor::WorldToLocalDirection(const Vector3& direction) const
 Vector3 PhysicsActor::LocalToWorldPoint(const Vector3& point) const
 {
     PhysicsPose pose = actor->GetGlobalPose();
-    return Rotate(pose.rotation, point) + ToVector(pose.position);
+    return Rotate(pose.rotation, point) + ToActorVector(pose.position);
 }
 
 PhysicsMat33 PhysicsActor::ToNxMat33(const Quaternion& q)

@@ -18,8 +18,8 @@ constexpr float kMaxAngularVelocity = 7.0f;          // rad/s, every body's limi
 constexpr std::uint32_t kContactReportFlags = kNotifyOnStartTouch | kNotifyOnEndTouch | kNotifyOnTouch;
 constexpr const char* kEmptyZone = " -- empty -- ";
 
-PhysicsVec3 ToPhysics(const Vector3& v) { return PhysicsVec3{v.x, v.y, v.z}; }
-Vector3 ToVector(const PhysicsVec3& v) { return Vector3{v.x, v.y, v.z}; }
+PhysicsVec3 ToScenePhysics(const Vector3& v) { return PhysicsVec3{v.x, v.y, v.z}; }
+Vector3 ToSceneVector(const PhysicsVec3& v) { return Vector3{v.x, v.y, v.z}; }
 
 }  // namespace
 
@@ -253,7 +253,7 @@ void ScenePhysics::ProfileScene(PhysicsScene* physicsScene, const char* label)
 bool ScenePhysics::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, RaycastHit* hit)
 {
     PhysicsRayHit h;
-    ActorShape* shape = scene->RaycastClosestShape(ToPhysics(origin), ToPhysics(direction), kStaticShapes, 0xFFFFFFFFu,
+    ActorShape* shape = scene->RaycastClosestShape(ToScenePhysics(origin), ToScenePhysics(direction), kStaticShapes, 0xFFFFFFFFu,
                                                    maxDistance, &h);
     // Only triangle-mesh shapes carry user data: their TriMeshShape.
     if (!shape || !shape->GetUserData())
@@ -262,8 +262,8 @@ bool ScenePhysics::Raycast(const Vector3& origin, const Vector3& direction, floa
     const auto* owner = static_cast<const Entity*>(shape->GetActor().GetUserData());
     hit->distance = h.distance;
     hit->surface = mesh->surface;
-    hit->normal = ToVector(h.normal);
-    hit->point = ToVector(h.point);
+    hit->normal = ToSceneVector(h.normal);
+    hit->point = ToSceneVector(h.point);
     hit->kind = owner ? owner->GetFlags() : 0;
     return true;
 }
@@ -272,20 +272,20 @@ bool ScenePhysics::RaycastDynamic(const Vector3& origin, const Vector3& directio
                                   DynamicRayHit* hit, const Entity* ignore)
 {
     PhysicsRayHit h;
-    ActorShape* shape = scene->RaycastClosestShape(ToPhysics(origin), ToPhysics(direction), kDynamicShapes, 0xFFFFFFFFu,
+    ActorShape* shape = scene->RaycastClosestShape(ToScenePhysics(origin), ToScenePhysics(direction), kDynamicShapes, 0xFFFFFFFFu,
                                                    maxDistance, &h, ignore ? ignore->GetMainActor() : nullptr);
     if (!shape)
         return false;
     hit->distance = h.distance;
-    hit->normal = ToVector(h.normal);
-    hit->velocity = ToVector(shape->GetActor().GetLinearVelocity());
+    hit->normal = ToSceneVector(h.normal);
+    hit->velocity = ToSceneVector(shape->GetActor().GetLinearVelocity());
     return true;
 }
 
 ActorShape* ScenePhysics::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance)
 {
     PhysicsRayHit h;
-    return scene->RaycastClosestShape(ToPhysics(origin), ToPhysics(direction), kAllShapes, 0xFFFFFFFFu, maxDistance, &h);
+    return scene->RaycastClosestShape(ToScenePhysics(origin), ToScenePhysics(direction), kAllShapes, 0xFFFFFFFFu, maxDistance, &h);
 }
 
 void ScenePhysics::SetupCollisionGroups(int count, bool keepGroupSelfCollision, bool group3PassesItself)

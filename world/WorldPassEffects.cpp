@@ -28,7 +28,7 @@ constexpr GLuint kBlurTargetProjectionRows = 20;  // 20 to 23
 constexpr GLuint kBlurStrengths = 0;           // fragment program
 
 // Eye or world coordinates to texture space: x, y and z from [-1, 1] to [0, 1].
-Matrix4 TextureBias()
+Matrix4 EffectTextureBias()
 {
     Matrix4 bias = Matrix4::Identity();
     for (int row = 0; row < 3; ++row) {
@@ -218,7 +218,7 @@ void WorldPass::DrawProjectorPass(Camera& camera)
     device->SetPassMode(RenderDevice::kPassHeadlight);
 
     if (device->UseShaders()) {
-        const Matrix4 eyeToProjector = (TextureBias() * projector.GetProjection())
+        const Matrix4 eyeToProjector = (EffectTextureBias() * projector.GetProjection())
                                            .MultiplyByAffine(projectorView)
                                            .MultiplyByAffine(camera.GetViewMatrix().InverseAffine());
         LoadMatrixRows(GL_VERTEX_PROGRAM_ARB, kProjectorTextureRows, eyeToProjector);

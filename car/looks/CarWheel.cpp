@@ -30,7 +30,7 @@ Matrix4 AboutPivot(const Vector3& axis, float angle, const Vector3& pivot)
 }
 
 // The child of self at the index child has among other's children, or null.
-Node* Counterpart(const Node& other, const Node* child, const Node& self)
+Node* WheelCounterpart(const Node& other, const Node* child, const Node& self)
 {
     if (!child)
         return nullptr;
@@ -41,7 +41,7 @@ Node* Counterpart(const Node& other, const Node* child, const Node& self)
     return nullptr;
 }
 
-bool IsChildOf(const Node& parent, const Node* child)
+bool IsWheelChild(const Node& parent, const Node* child)
 {
     for (int i = 0; i < parent.GetChildCount(); ++i) {
         if (parent.GetChild(i) == child)
@@ -50,7 +50,7 @@ bool IsChildOf(const Node& parent, const Node* child)
     return false;
 }
 
-void Hold(Node*& slot, Node* node)
+void HoldWheelNode(Node*& slot, Node* node)
 {
     if (node)
         node->AddRef();
@@ -198,8 +198,8 @@ TireNode::~TireNode()
             rim->Release();
         rim = nullptr;
     }
-    Hold(disc, nullptr);
-    Hold(glowDisc, nullptr);
+    HoldWheelNode(disc, nullptr);
+    HoldWheelNode(glowDisc, nullptr);
 }
 
 Node* TireNode::CreateInstance() const
@@ -214,7 +214,7 @@ void TireNode::CopyFrom(const Node& other)
     if (!source)
         return;
     for (int i = 0; i < kRimDetails; ++i) {
-        Node* own = Counterpart(other, source->rims[i], *this);
+        Node* own = WheelCounterpart(other, source->rims[i], *this);
         RimNode* rim = own ? dynamic_cast<RimNode*>(own) : source->rims[i];
         if (rim)
             rim->AddRef();
@@ -222,8 +222,8 @@ void TireNode::CopyFrom(const Node& other)
             rims[i]->Release();
         rims[i] = rim;
     }
-    Hold(disc, Counterpart(other, source->disc, *this));
-    Hold(glowDisc, Counterpart(other, source->glowDisc, *this));
+    HoldWheelNode(disc, WheelCounterpart(other, source->disc, *this));
+    HoldWheelNode(glowDisc, WheelCounterpart(other, source->glowDisc, *this));
     detail = source->detail;
     glow = source->glow;
     rimDiameter = source->rimDiameter;
@@ -276,7 +276,7 @@ void TireNode::FitRim(float oldDiameter, float newDiameter)
 void TireNode::SetRims(RimNode* const details[kRimDetails], bool front)
 {
     for (RimNode*& rim : rims) {
-        if (rim && IsChildOf(*this, rim))
+        if (rim && IsWheelChild(*this, rim))
             RemoveChild(rim);
         if (rim)
             rim->Release();
@@ -316,9 +316,9 @@ void TireNode::ShowDetail(int value)
 
 void TireNode::ReplaceAttached(Node*& slot, Node* node, bool front)
 {
-    if (slot && IsChildOf(*this, slot))
+    if (slot && IsWheelChild(*this, slot))
         RemoveChild(slot);
-    Hold(slot, node);
+    HoldWheelNode(slot, node);
     if (!node)
         return;
     const Locator* target = FindLocator(front ? "loc_fl" : "loc_bl");
@@ -361,10 +361,10 @@ Wheel::Wheel(int wheelPosition) : position(std::clamp(wheelPosition, 0, 3)) {}
 Wheel::~Wheel()
 {
     Node* held = tyre;
-    Hold(held, nullptr);
+    HoldWheelNode(held, nullptr);
     tyre = nullptr;
-    Hold(caliper, nullptr);
-    Hold(hub, nullptr);
+    HoldWheelNode(caliper, nullptr);
+    HoldWheelNode(hub, nullptr);
     for (Arm& arm : arms)
         arm.node->Release();
 }
@@ -393,19 +393,19 @@ void Wheel::CopyFrom(const Node& other)
     hubSteerPivot = source->hubSteerPivot;
     armPoint = source->armPoint;
     Node* ownTyre = tyre;
-    Hold(ownTyre, dynamic_cast<TireNode*>(Counterpart(other, source->tyre, *this)));
+    HoldWheelNode(ownTyre, dynamic_cast<TireNode*>(WheelCounterpart(other, source->tyre, *this)));
     tyre = static_cast<TireNode*>(ownTyre);
-    Hold(caliper, Counterpart(other, source->caliper, *this));
-    Hold(hub, Counterpart(other, source->hub, *this));
+    HoldWheelNode(caliper, WheelCounterpart(other, source->caliper, *this));
+    HoldWheelNode(hub, WheelCounterpart(other, source->hub, *this));
     // The arms hang on the body, whose own copy carries copies of them: a copied wheel moves none.
     body = nullptr;
 }
 
 void Wheel::SetHeld(Node*& slot, Node* node)
 {
-    if (slot && IsChildOf(*this, slot))
+    if (slot && IsWheelChild(*this, slot))
         RemoveChild(slot);
-    Hold(slot, node);
+    HoldWheelNode(slot, node);
     if (node)
         AddChild(node);
 }
@@ -421,8 +421,8 @@ void Wheel::SetTyre(TireNode* value)
             if (keptRims[i])
                 keptRims[i]->AddRef();
         }
-        Hold(keptDisc, tyre->GetDisc());
-        Hold(keptGlow, tyre->GetGlowDisc());
+        HoldWheelNode(keptDisc, tyre->GetDisc());
+        HoldWheelNode(keptGlow, tyre->GetGlowDisc());
     }
     Node* held = tyre;
     SetHeld(held, value);
@@ -441,8 +441,8 @@ void Wheel::SetTyre(TireNode* value)
         if (rim)
             rim->Release();
     }
-    Hold(keptDisc, nullptr);
-    Hold(keptGlow, nullptr);
+    HoldWheelNode(keptDisc, nullptr);
+    HoldWheelNode(keptGlow, nullptr);
 }
 
 void Wheel::LoadRims(const RimFiles& files, float wheelDiameter)

@@ -11,8 +11,8 @@ namespace {
 constexpr float kFrontReach = 28.0f / 75.0f;  // of the wheelbase, ahead of the front wheels
 constexpr float kBackReach = 25.0f / 75.0f;   // behind the back wheels
 constexpr float kRayLift = 0.1f;              // m
-constexpr float kRayLength = 2.0f;            // m
-constexpr float kAboveGround = 0.01f;         // m
+constexpr float kShadowRayLength = 2.0f;            // m
+constexpr float kShadowAboveGround = 0.01f;         // m
 
 }  // namespace
 
@@ -50,9 +50,9 @@ bool UnderShadow::Update(const Matrix4& carWorld, const Vector3 tyreBottoms[4], 
     for (Vector3& corner : placed) {
         corner.z += kRayLift;
         RaycastHit hit;
-        if (!env->Raycast(corner, Vector3{0.0f, 0.0f, -1.0f}, kRayLength, &hit))
+        if (!env->Raycast(corner, Vector3{0.0f, 0.0f, -1.0f}, kShadowRayLength, &hit))
             return false;
-        corner.z = corner.z - hit.distance + kAboveGround;
+        corner.z = corner.z - hit.distance + kShadowAboveGround;
     }
     for (int i = 0; i < 4; ++i)
         corners[i] = placed[i];

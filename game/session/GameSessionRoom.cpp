@@ -39,7 +39,7 @@ bool SameWide(const char16_t* a, const char16_t* b)
     return n == WideLength(b) && (n == 0 || std::memcmp(a, b, n * sizeof(char16_t)) == 0);
 }
 
-std::int32_t Truncated(float value)
+std::int32_t TruncatedRoomValue(float value)
 {
     return std::isfinite(value) ? static_cast<std::int32_t>(value) : 0;
 }
@@ -491,7 +491,7 @@ void GameSession::SendMyCarInfo()
     car.id = car.owned ? garage.GetSelectedCarItemId() : garage.GetSelectedCarId();
     car.grade = garage.GetSelectedCarClass();
     car.performance = garage.GetSelectedCarRating();
-    offline.Room().SendMyCarInfo(car, Truncated(garage.GetSelectedCarMass()), Truncated(garage.GetSelectedCarPower()),
+    offline.Room().SendMyCarInfo(car, TruncatedRoomValue(garage.GetSelectedCarMass()), TruncatedRoomValue(garage.GetSelectedCarPower()),
                                  room.GetGradeMin(), room.GetGradeMax());
 }
 

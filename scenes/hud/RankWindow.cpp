@@ -16,7 +16,7 @@
 namespace {
 
 template <class T>
-void Require(RankWindow& window, const char* format, int n, T*& out)
+void RequireRankWidget(RankWindow& window, const char* format, int n, T*& out)
 {
     char name[64];
     std::snprintf(name, sizeof name, format, n);
@@ -57,16 +57,16 @@ void RankWindow::Eval(DataNode* node)
 {
     WindowWidget::Eval(node);
     for (int n = 1; n <= kRankRows; ++n) {
-        Require(*this, "rankNo%d", n, numbers[n - 1]);
-        Require(*this, "rankName%d", n, names[n - 1]);
-        Require(*this, "rankState%d", n, states[n - 1]);
-        Require(*this, "rankKick%d", n, kicks[n - 1]);
+        RequireRankWidget(*this, "rankNo%d", n, numbers[n - 1]);
+        RequireRankWidget(*this, "rankName%d", n, names[n - 1]);
+        RequireRankWidget(*this, "rankState%d", n, states[n - 1]);
+        RequireRankWidget(*this, "rankKick%d", n, kicks[n - 1]);
     }
     for (int n = 1; n <= kObserverRows; ++n) {
-        Require(*this, "rankObserverIcon%d", n, observerIcons[n - 1]);
-        Require(*this, "rankObserverName%d", n, observerNames[n - 1]);
-        Require(*this, "rankObserverState%d", n, observerStates[n - 1]);
-        Require(*this, "rankObserverKick%d", n, observerKicks[n - 1]);
+        RequireRankWidget(*this, "rankObserverIcon%d", n, observerIcons[n - 1]);
+        RequireRankWidget(*this, "rankObserverName%d", n, observerNames[n - 1]);
+        RequireRankWidget(*this, "rankObserverState%d", n, observerStates[n - 1]);
+        RequireRankWidget(*this, "rankObserverKick%d", n, observerKicks[n - 1]);
     }
     for (int t = 0; t < kTeamBoxes; ++t) {
         SafeRelease(teamBoxes[t]);

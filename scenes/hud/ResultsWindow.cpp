@@ -21,18 +21,18 @@
 namespace {
 
 constexpr char16_t kReserved[] = u"\"*/:<>?\\|";
-const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+const float kResultsWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 const float kDimmed[4] = {0.0f, 0.0f, 0.0f, 0.2f};
 
 template <class T>
-void Require(ResultsWindow& window, const char* format, int n, T*& out)
+void RequireResultsWidget(ResultsWindow& window, const char* format, int n, T*& out)
 {
     char name[64];
     std::snprintf(name, sizeof name, format, n);
     window.RequireChild(name, out);
 }
 
-const char16_t* Text(const char* key)
+const char16_t* ResultsText(const char* key)
 {
     const char16_t* text = LookupString(key);
     return text ? text : u"";
@@ -62,11 +62,11 @@ void ResultsWindow::Eval(DataNode* node)
 {
     WindowWidget::Eval(node);
     for (int r = 0; r < kRows; ++r) {
-        Require(*this, "player%d", r, rows[r].player);
-        Require(*this, "rank%d", r, rows[r].rank);
-        Require(*this, "carIcon%d", r, rows[r].icon);
-        Require(*this, "name%d", r, rows[r].name);
-        Require(*this, "totalLap%d", r, rows[r].time);
+        RequireResultsWidget(*this, "player%d", r, rows[r].player);
+        RequireResultsWidget(*this, "rank%d", r, rows[r].rank);
+        RequireResultsWidget(*this, "carIcon%d", r, rows[r].icon);
+        RequireResultsWidget(*this, "name%d", r, rows[r].name);
+        RequireResultsWidget(*this, "totalLap%d", r, rows[r].time);
         rows[r].player->SetVisible(true);
     }
     RequireChild("saveFileName", saveFileName);
@@ -127,16 +127,16 @@ void ResultsWindow::SetResult(const RaceResultRow& result, bool jumpMode)
         auto* image = new ImageDrawable();
         image->SetImage(icon, nullptr, 0, 0, 1.0f);
         const bool hasResult = jumpMode ? result.jumpDistance != 0.0f : result.bestLapMs > 0;
-        image->SetColor(hasResult ? kWhite : kDimmed);
+        image->SetColor(hasResult ? kResultsWhite : kDimmed);
         row.icon->SetBackground(image);
         image->Release();
     }
     row.name->SetText(result.name);
     if (jumpMode) {
         if (result.jumpCollision)
-            row.time->SetText(Text("str_jump_collision"));
+            row.time->SetText(ResultsText("str_jump_collision"));
         else if (result.jumpExpired)
-            row.time->SetText(Text("str_jump_expired"));
+            row.time->SetText(ResultsText("str_jump_expired"));
         else
             row.time->SetTextF(u"%.3f meters", double(result.jumpDistance));
     } else if (result.totalMs > 0) {
@@ -144,7 +144,7 @@ void ResultsWindow::SetResult(const RaceResultRow& result, bool jumpMode)
         FormatTimeMs(time, 32, result.totalMs);
         row.time->SetText(time);
     } else {
-        row.time->SetText(Text("str_running"));
+        row.time->SetText(ResultsText("str_running"));
     }
 }
 

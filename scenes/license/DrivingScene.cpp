@@ -36,8 +36,8 @@ namespace {
 
 // The racing actions of the mirror: "rearview" held looks back with the whole view, "mirror"
 // switches the room mirror on and off.
-constexpr int kActionRearView = 27;
-constexpr int kActionMirror = 40;
+constexpr int kDrivingActionRearView = 27;
+constexpr int kDrivingActionMirror = 40;
 // Where the toy hangs in the cockpit view: the top middle of the screen, lower under a mirror.
 constexpr float kToyHeight = 0.85f;
 constexpr float kToyMirrorGap = 1.2f;
@@ -215,13 +215,13 @@ void DrivingScene::UpdateReflection()
 
 void DrivingScene::UpdateMirror()
 {
-    if (ConsumeActionPress(kActionMirror))
+    if (ConsumeActionPress(kDrivingActionMirror))
         SetOption(kOptionRoomMirror, !GetOption(kOptionRoomMirror));
     if (!roomMirror)
         return;
     const int mode = hudCamera ? hudCamera->GetMode() : kCameraFollow;
     if (!ShowRoomMirror(*roomMirror, mirrorCamera.Get(), hudCar, mode,
-                        GetOption(kOptionRoomMirror) && IsActionUp(kActionRearView)))
+                        GetOption(kOptionRoomMirror) && IsActionUp(kDrivingActionRearView)))
         return;
     roomMirror->SetOwnSlot(0);
     SetRoomMirrorCar(*roomMirror, 0, hudCar);

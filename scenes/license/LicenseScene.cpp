@@ -54,7 +54,7 @@ const char* const kRequiredWidgets[] = {
     "inputWin", "steeringWin", "accelMeter", "brakeMeter", "reverseWarnWin", "reverseWarnText", "dirSignWin",
 };
 
-std::u16string Widen(const char* text)
+std::u16string WidenLicenseText(const char* text)
 {
     std::u16string out;
     for (const char* p = text; p && *p; ++p)
@@ -63,16 +63,16 @@ std::u16string Widen(const char* text)
 }
 
 // "m:ss.mmm"; "-:--.---" for no time.
-std::u16string TimeText(std::int32_t ms)
+std::u16string LicenseTimeText(std::int32_t ms)
 {
     if (ms <= 0)
         return u"-:--.---";
     char text[32];
     std::snprintf(text, sizeof text, "%d:%02d.%03d", ms / 60000, (ms / 1000) % 60, ms % 1000);
-    return Widen(text);
+    return WidenLicenseText(text);
 }
 
-const char16_t* Text(const char* key)
+const char16_t* LicenseText(const char* key)
 {
     const char16_t* text = key && *key ? LookupString(key) : nullptr;
     return text ? text : u"";
@@ -195,10 +195,10 @@ void LicenseScene::ShowSelection()
         const int id = IdCatalog::IdOf("mission", name.c_str());
         if (id < 0 || (anyOfCategory && category != node->GetString("category", "")))
             continue;
-        const int row = missionList->AddItem(Text(node->GetString("text", "")));
+        const int row = missionList->AddItem(LicenseText(node->GetString("text", "")));
         missionList->SetRowData(row, id);
         const int medal = session ? session->GetGroupState(0, id) : 0;
-        missionList->SetCellText(row, 1, Text(MedalKey(medal)));
+        missionList->SetCellText(row, 1, LicenseText(MedalKey(medal)));
         if (first < 0 && medal == 0)
             first = row;
     }
@@ -206,7 +206,7 @@ void LicenseScene::ShowSelection()
         missionList->SelectRow(first < 0 ? 0 : first);
         chosenMission = missionList->GetRowData(first < 0 ? 0 : first);
     }
-    SetLabel("missionDescLabel", Text("str_license_choose"));
+    SetLabel("missionDescLabel", LicenseText("str_license_choose"));
     // The test's displays stay shut until a test runs; the mouse-steering gauge opens only then,
     // and only with mouse steering.
     CloseWindow("licenseHudWin");
@@ -325,7 +325,7 @@ bool LicenseScene::StartMission(int missionId)
     SetTimeLabel("bestLapTimeMe", session ? session->GetLicenseBest(licenseId, missionId) : 0);
     SetTimeLabel("myBestRecord", session && !GetProgressModel()->NeedsLicenseRefresh(licenseId)
                                      ? session->GetLicenseRecord(licenseId, missionId) : 0);
-    SetLabel("totalLapLabel", Widen(std::to_string(sim->GetLapCount()).c_str()));
+    SetLabel("totalLapLabel", WidenLicenseText(std::to_string(sim->GetLapCount()).c_str()));
     OpenWindow("licenseHudWin");
     OpenWindow("licenseConditionWin");
     RefreshConditionList();
@@ -579,7 +579,7 @@ bool LicenseScene::OnAction(Widget* source, DataNode* action)
         DataNode* root = GetDataRoot();
         const DataNode* node = missionName && root ? root->Find(missionName) : nullptr;
         if (node)
-            SetLabel("missionDescLabel", Text(node->GetString("objectives.[0].text", "str_license_choose")));
+            SetLabel("missionDescLabel", LicenseText(node->GetString("objectives.[0].text", "str_license_choose")));
         return true;
     }
     // A widget without an action of its own (a list row pressed) passes nothing to handle.
@@ -614,7 +614,7 @@ bool LicenseScene::DoStartMission(Widget*, DataNode*)
     const char* name = id > 0 ? IdCatalog::NameOf("mission", id) : nullptr;
     DataNode* root = GetDataRoot();
     if (name && root && !IsMissionAvailable(root->Find(name))) {
-        SetLabel("missionDescLabel", Text("str_mission_requirements"));
+        SetLabel("missionDescLabel", LicenseText("str_mission_requirements"));
         return true;
     }
     // The chosen test loads as every test does: named by the session, the scene anew.
@@ -740,13 +740,13 @@ bool LicenseScene::DoNothing(Widget*, DataNode*)
 
 void LicenseScene::OnCountdownOpen(int seconds)
 {
-    SetLabel("timeToStartLabel", Widen(std::to_string(seconds).c_str()));
+    SetLabel("timeToStartLabel", WidenLicenseText(std::to_string(seconds).c_str()));
     OpenWindow("raceReadyWin");
 }
 
 void LicenseScene::OnCountdownTick(int seconds)
 {
-    SetLabel("timeToStartLabel", Widen(std::to_string(seconds).c_str()));
+    SetLabel("timeToStartLabel", WidenLicenseText(std::to_string(seconds).c_str()));
     if (seconds > 0) {
         Sound::PlayOnce("sound.countdown");
     } else {
@@ -762,7 +762,7 @@ void LicenseScene::OnRaceStart()
 
 void LicenseScene::OnObjectiveText(const std::string& textKey)
 {
-    SetLabel("licenseText", Text(textKey.c_str()));
+    SetLabel("licenseText", LicenseText(textKey.c_str()));
 }
 
 void LicenseScene::RefreshConditionList()
@@ -782,7 +782,7 @@ void LicenseScene::RefreshConditionList()
 
 void LicenseScene::OnLap(int lap)
 {
-    SetLabel("curLapLabel", Widen(std::to_string(lap).c_str()));
+    SetLabel("curLapLabel", WidenLicenseText(std::to_string(lap).c_str()));
 }
 
 void LicenseScene::OnRunEnded()
@@ -807,7 +807,7 @@ void LicenseScene::OnRunEnded()
             {1, 1, 1, 1}, {0.78f, 0.42f, 0.19f, 1}, {0.83f, 0.83f, 0.83f, 1}, {1.0f, 0.76f, 0.33f, 1}};
         if (LabelWidget* trophy = trophyLabel) {
             trophy->SetColorRGBA(kColors[medal]);
-            trophy->SetText(Text(MedalKey(medal)));
+            trophy->SetText(LicenseText(MedalKey(medal)));
         }
         OpenWindow("licenseSuccessWin");
         PlayMusic(kSuccessMusic, false);
@@ -865,7 +865,7 @@ void LicenseScene::SetLabel(const char* id, const std::u16string& text)
 
 void LicenseScene::SetTimeLabel(const char* id, std::int32_t ms)
 {
-    SetLabel(id, TimeText(ms));
+    SetLabel(id, LicenseTimeText(ms));
 }
 
 void LicenseScene::OpenWindow(const char* name)

@@ -34,11 +34,11 @@ namespace {
 constexpr std::size_t kServerNameChars = 100;
 constexpr const char* kNewbieWindow = "newbieWin";
 
-LoginScene::Clock gClock = nullptr;
+LoginScene::Clock gLoginClock = nullptr;
 
-std::int64_t Now()
+std::int64_t LoginNow()
 {
-    return gClock ? gClock() : static_cast<std::int64_t>(std::time(nullptr));
+    return gLoginClock ? gLoginClock() : static_cast<std::int64_t>(std::time(nullptr));
 }
 
 // Wipes a buffer that held a secret; the compiler may not drop the stores.
@@ -60,7 +60,7 @@ LoginScene::~LoginScene()
 
 void LoginScene::SetClock(Clock clock)
 {
-    gClock = clock;
+    gLoginClock = clock;
 }
 
 int LoginScene::ChooseCar(std::int64_t seconds)
@@ -114,7 +114,7 @@ void LoginScene::OnLoad(DataNode* definition)
 
 void LoginScene::LoadCar()
 {
-    carId = ChooseCar(Now());
+    carId = ChooseCar(LoginNow());
     auto* label = windowManager ? dynamic_cast<LabelWidget*>(windowManager->FindWidget("loginCarNameLabel")) : nullptr;
     if (!label)
         throw Error("Could not find widget '%s'", "loginCarNameLabel");

@@ -26,8 +26,8 @@
 
 namespace {
 
-constexpr float kMsToKmh = 3.6f;
-const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+constexpr float kHudMsToKmh = 3.6f;
+const float kHudWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 const float kRed[4] = {1.0f, 0.0f, 0.0f, 1.0f};
 
 
@@ -139,7 +139,7 @@ void RaceHud::UpdateRaceClock(const RaceHudFrame& frame)
     RaceSimGauges gauges;
     if (finished || !race->GetGauges(viewSlot, gauges))
         return;
-    const float kmh = gauges.speed * kMsToKmh;
+    const float kmh = gauges.speed * kHudMsToKmh;
     for (int k = 1; k <= 3; ++k) {
         const std::uint8_t bit = std::uint8_t(1u << (k - 1));
         if ((trophies & bit) == 0 && kmh > 100.0f * float(k)) {
@@ -165,7 +165,7 @@ void RaceHud::UpdateGaugePanel(const RaceHudFrame& frame)
         return;
     // The pump blinks red only while racing; the warning is heard whenever the tank runs low.
     const bool low = gauges.fuel < kLowFuel;
-    gasPump->SetColorRGBA(low && frame.state == kRaceRacing ? kRed : kWhite);
+    gasPump->SetColorRGBA(low && frame.state == kRaceRacing ? kRed : kHudWhite);
     if (low && gasWarning && !Sound::IsPlaying(gasWarning))
         Sound::Play(gasWarning);
     else if (!low && gasWarning && Sound::IsPlaying(gasWarning))

@@ -22,14 +22,14 @@
 
 namespace {
 
-const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-const float kRed[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+const float kPanelWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+const float kPanelRed[4] = {1.0f, 0.0f, 0.0f, 1.0f};
 constexpr std::uint32_t kPitTimeShownMs = 3000;    // the time stood stays so long after the stop
 constexpr std::uint32_t kLastLapShownMs = 4000;
 
 
 // The table's text, or the game's own English where the table lacks the key.
-const char16_t* Text(const char* key, const char16_t* fallback)
+const char16_t* PanelText(const char* key, const char16_t* fallback)
 {
     return HasStringTableEntry(key) ? LookupString(key) : fallback;
 }
@@ -134,7 +134,7 @@ void RaceHud::UpdateBooster()
             }
         }
         boosterPan->SetVisible((signs & kSignIcon) != 0);
-        boosterPan->SetColorRGBA((signs & kSignRed) != 0 ? kRed : kWhite);
+        boosterPan->SetColorRGBA((signs & kSignRed) != 0 ? kPanelRed : kPanelWhite);
         boosterEmpty->SetVisible((signs & kSignEmpty) != 0);
         boosterTimer->SetVisible((signs & kSignCharging) != 0);
         boosterOverHeated->SetVisible((signs & kSignOverHeated) != 0);
@@ -152,7 +152,7 @@ void RaceHud::UpdatePitWindow()
     if (pit.stops != pitStops) {
         // The car stands in its pit: the crew is at work.
         pitStops = pit.stops;
-        pitStopLabel->SetText(Text("str_pit_in", u"Pit In ..."));
+        pitStopLabel->SetText(PanelText("str_pit_in", u"Pit In ..."));
         StopHudAnimation(pitStopTimeLabel);
         pitStopTroubleLabel->SetVisible(false);
         pitStopTimeLabel->SetVisible(true);
@@ -165,7 +165,7 @@ void RaceHud::UpdatePitWindow()
         pitExtraShown = pit.extraShown;
         pitStopTroubleLabel->SetVisible(pitExtraShown);
         if (pitExtraShown)
-            pitStopLabel->SetTextF(Text("str_pit_in_extra", u"Pit In (+%2.2f sec.)..."), double(pit.extraSeconds));
+            pitStopLabel->SetTextF(PanelText("str_pit_in_extra", u"Pit In (+%2.2f sec.)..."), double(pit.extraSeconds));
     }
     const std::int32_t centis = std::int32_t(pit.elapsedSeconds * 100.0f);
     if ((pit.stopped || pit.leaves != pitLeaves) && centis != pitElapsedShown) {

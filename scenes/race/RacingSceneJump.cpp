@@ -19,7 +19,7 @@
 
 namespace {
 
-std::u16string Ascii(const char* text)
+std::u16string JumpAscii(const char* text)
 {
     std::u16string out;
     for (const char* p = text; *p; ++p)
@@ -27,7 +27,7 @@ std::u16string Ascii(const char* text)
     return out;
 }
 
-std::u16string Text(const char* key)
+std::u16string JumpText(const char* key)
 {
     const char16_t* text = LookupString(key);
     return text ? text : u"";
@@ -65,7 +65,7 @@ void RacingScene::UpdateJumps(int frameMs)
         const std::int32_t left = race->GetJumpTimeLeft();
         char text[16];
         std::snprintf(text, sizeof text, "%d.%d", left / 1000, (left % 1000) / 100);
-        SetLabel(labels.jumpTime, Ascii(text));
+        SetLabel(labels.jumpTime, JumpAscii(text));
         // The turn passes on the first 100 ms boundary after the result.
         if (race->Jumps().IsResultReceived() && race->GetSimulatedTime() % 100 < frameMs + 1)
             flow.BeginJumpTurnOver();
@@ -112,13 +112,13 @@ void RacingScene::OnJumpResult(const JumpResult& result)
     SetLabel(labels.jumpName, RacerName(outcome.slot));
     std::u16string distance;
     if (outcome.expired) {
-        distance = Text("str_jump_expired");
+        distance = JumpText("str_jump_expired");
     } else if (outcome.collision) {
-        distance = Text("str_jump_collision");
+        distance = JumpText("str_jump_collision");
     } else {
         char text[32];
         std::snprintf(text, sizeof text, "%.3f meters", double(outcome.distance));
-        distance = Ascii(text);
+        distance = JumpAscii(text);
     }
     SetLabel(labels.jumpDistance, distance);
     OpenWindow("jumpResultWin");
@@ -139,19 +139,19 @@ void RacingScene::UpdateJumpRanking()
         char text[32];
         std::snprintf(text, sizeof text, "%7.3f", double(jumper.distance));
         SetLabel(labels.bestJumpName[shown], RacerName(jumper.slot));
-        SetLabel(labels.bestJump[shown], Ascii(text));
+        SetLabel(labels.bestJump[shown], JumpAscii(text));
         ++shown;
     }
     // The viewed racer's own result.
     if (const Jumper* own = jumps.Find(viewSlot)) {
         if (own->expired) {
-            SetLabel(labels.ownJump, Text("str_jump_expired"));
+            SetLabel(labels.ownJump, JumpText("str_jump_expired"));
         } else if (own->collision) {
-            SetLabel(labels.ownJump, Text("str_jump_collision"));
+            SetLabel(labels.ownJump, JumpText("str_jump_collision"));
         } else if (own->distance != 0.0f && own->hasResult) {
             char text[32];
             std::snprintf(text, sizeof text, "%7.3f", double(own->distance));
-            SetLabel(labels.ownJump, Ascii(text));
+            SetLabel(labels.ownJump, JumpAscii(text));
         }
     }
 }

@@ -75,8 +75,8 @@ constexpr float kTagPadding = 8.0f;   // pixels of plate beside the name
 
 // The racing actions the replay answers: "rearview" held looks back with the whole view (the
 // mirror goes), "mirror" switches the room mirror on and off, "help" the options window.
-constexpr int kActionRearView = 27;
-constexpr int kActionMirror = 40;
+constexpr int kReplayActionRearView = 27;
+constexpr int kReplayActionMirror = 40;
 constexpr int kActionHelp = 30;
 
 // The recorded knocks: the race's event bits and the sounds it played for them, in this order.
@@ -90,7 +90,7 @@ constexpr float kVolumeGlidePerMs = 0.005f;
 
 // The toy hangs under the mirror: its gap below the mirror's bottom edge, as a share of the
 // mirror's distance from the top.
-constexpr float kToyMirrorGap = 1.2f;
+constexpr float kReplayToyMirrorGap = 1.2f;
 
 // The player's effect volume while replay scenes hold it down: the next replay scene is made
 // before the last one goes, so the first one takes it and the last one gives it back.
@@ -118,7 +118,7 @@ const char* const kPanelPedals[] = {"accelMeterBack", "accelMeter", "brakeMeterB
 const char* const kEditWindows[] = {"replayNameWin", "cameraWin", "graphWin", "buttonWin", "timeFactorWin",
                                     "instantWin", "editWin", "modeWin", "clearWin"};
 
-std::u16string Widen(const char* text)
+std::u16string WidenReplayText(const char* text)
 {
     std::u16string out;
     for (const char* p = text; *p; ++p)
@@ -130,7 +130,7 @@ std::u16string Formatted(const char* format, double value)
 {
     char text[128];
     std::snprintf(text, sizeof text, format, value);
-    return Widen(text);
+    return WidenReplayText(text);
 }
 
 // A typed number: finite or nothing (a NaN would make a wild frame index).
@@ -158,13 +158,13 @@ bool ParseNumber(const char16_t* text, float& out)
     return true;
 }
 
-std::u16string TimeText(std::int32_t ms)
+std::u16string ReplayTimeText(std::int32_t ms)
 {
     if (ms <= 0)
         return u"--:--.---";
     char text[32];
     std::snprintf(text, sizeof text, "%d:%02d.%03d", ms / 60000, (ms / 1000) % 60, ms % 1000);
-    return Widen(text);
+    return WidenReplayText(text);
 }
 
 // A racing user's team: the users are seated team after team.
@@ -333,7 +333,7 @@ void ReplayScene::OnLoad(DataNode* definition)
                               "str_camera_helicopter", "str_camera_stationary", "str_camera_fps", "str_camera_orbit"};
         for (const char* key : keys) {
             const char16_t* text = LookupString(key);
-            combo->AddItem(text ? text : Widen(key).c_str());
+            combo->AddItem(text ? text : WidenReplayText(key).c_str());
         }
     }
     SetSpeedStep(0);
@@ -472,8 +472,8 @@ bool ReplayScene::LoadReplay(const std::string& path)
         }
     }
     SetLabel("totalLapLabel", Formatted("%.0f", double(player.GetTotalLaps())));
-    SetLabel("clampMethod", Widen("Clamp ") + Widen(player.GetGradeName()));
-    SetLabel("collisionShape", Widen("Shape ") + Widen(player.GetShapeName()));
+    SetLabel("clampMethod", WidenReplayText("Clamp ") + WidenReplayText(player.GetGradeName()));
+    SetLabel("collisionShape", WidenReplayText("Shape ") + WidenReplayText(player.GetShapeName()));
     // The labels: the name's width decides the plate's (the label is 256 x 32 pixels).
     tagAspects.assign(std::size_t(player.GetUserCount()), 0.0f);
     tagNames.assign(std::size_t(player.GetUserCount()), u"");
@@ -568,7 +568,7 @@ void ReplayScene::HandleFrameActions()
         EnableUiInput(true);
         return;
     }
-    if (ConsumeActionPress(kActionMirror))
+    if (ConsumeActionPress(kReplayActionMirror))
         SetOption(kOptionRoomMirror, !::GetOption(kOptionRoomMirror));
     if (ConsumeActionPress(kActionHelp))
         ToggleOptionWindow();
@@ -717,7 +717,7 @@ void ReplayScene::SetEditNumber(EditWidget* edit, const char* format, double val
         return;
     char text[101];
     std::snprintf(text, sizeof text, format, value);
-    edit->SetText(Widen(text).c_str());
+    edit->SetText(WidenReplayText(text).c_str());
 }
 
 void ReplayScene::FillTelemetryNames()
@@ -803,7 +803,7 @@ void ReplayScene::UpdateDisplay()
         if (auto* time = Find<ImageTimeWidget>(name))
             time->SetTime(ms);
         else
-            SetLabel(name, TimeText(ms));
+            SetLabel(name, ReplayTimeText(ms));
     }
     SetLabel("bestLapNameMe", player.GetUserName(u));
     // Out of the cars still in the race: one that left counts no more, as in the race.
@@ -812,14 +812,14 @@ void ReplayScene::UpdateDisplay()
         inRace += player.IsUserShown(v);
     char text[32];
     std::snprintf(text, sizeof text, "%d/%d", player.GetRank(u) + 1, std::max(inRace, 1));
-    SetLabel("rankLabel", Widen(text));
+    SetLabel("rankLabel", WidenReplayText(text));
     for (int k = 0; k < 3; ++k) {
         char name[32];
         std::snprintf(name, sizeof name, "bestLapTime%d", k + 1);
         if (auto* time = Find<ImageTimeWidget>(name))
             time->SetTime(player.GetTopLapTime(k));
         else
-            SetLabel(name, TimeText(player.GetTopLapTime(k)));
+            SetLabel(name, ReplayTimeText(player.GetTopLapTime(k)));
         std::snprintf(name, sizeof name, "bestLapName%d", k + 1);
         SetLabel(name, player.GetUserName(player.GetTopLapUser(k)));
     }
@@ -1686,7 +1686,7 @@ void ReplayScene::UpdateMirrorCamera()
     const int mode = racingCamera ? racingCamera->GetMode() : kCameraFollow;
     if (!ShowRoomMirror(*roomMirror, mirrorCamera.Get(), u >= 0 ? player.GetCar(u) : nullptr, mode,
                         u >= 0 && player.IsUserShown(u) && ::GetOption(kOptionRoomMirror) &&
-                            IsActionUp(kActionRearView)))
+                            IsActionUp(kReplayActionRearView)))
         return;
     roomMirror->SetOwnSlot(u);
     for (int v = 0; v < player.GetUserCount() && v < RoomMirror::kCars; ++v) {
@@ -1721,7 +1721,7 @@ void ReplayScene::UpdateToyDisplay()
     const std::int32_t* viewport = gRenderDevice->GetViewport();
     const float top = float(viewport[1] - viewport[3]);
     const float bottom = float(roomMirror->GetRectangle()[1]);
-    const float height = top > 0.0f ? 1.0f - 2.0f * (top - bottom) * kToyMirrorGap / top : 0.85f;
+    const float height = top > 0.0f ? 1.0f - 2.0f * (top - bottom) * kReplayToyMirrorGap / top : 0.85f;
     // The swing is the recorded one (the player poses the toy): nothing more to step here.
     UpdateCarToy(car, mainCamera.Get(), Vector2(0.0f, height), 0);
 }

@@ -24,9 +24,9 @@ namespace {
 constexpr float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 constexpr float kRed[4] = {1.0f, 0.0f, 0.0f, 1.0f};
 constexpr float kGrey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
-constexpr const char* kGradeNames[kCarClassCount] = {"L1", "L2", "L3", "L4", "L5", "F"};
+constexpr const char* kChampGradeNames[kCarClassCount] = {"L1", "L2", "L3", "L4", "L5", "F"};
 constexpr const char16_t* kDriveNames[4] = {u"FF", u"FR", u"MR", u"4WD"};
-constexpr std::size_t kTextSize = 256;
+constexpr std::size_t kChampTextSize = 256;
 
 enum InfoRow { kDrive, kTurbo, kWeight, kClass, kLicense, kCar, kMaker, kHp, kCc, kTune, kNation };
 
@@ -38,15 +38,15 @@ std::u16string Joined(const std::u16string& list, const char16_t* item)
 // "str_over", "str_under" or "str_over_under" with the bounds and their unit; 0 is no bound.
 std::u16string BoundText(float low, float high, const char16_t* unit)
 {
-    char16_t text[kTextSize] = {};
+    char16_t text[kChampTextSize] = {};
     const int lo = static_cast<int>(low);
     const int hi = static_cast<int>(high);
     if (low != 0.0f && high != 0.0f)
-        SafeSwprintf(text, kTextSize, LookupString("str_over_under"), lo, unit, hi, unit);
+        SafeSwprintf(text, kChampTextSize, LookupString("str_over_under"), lo, unit, hi, unit);
     else if (low != 0.0f)
-        SafeSwprintf(text, kTextSize, LookupString("str_over"), lo, unit);
+        SafeSwprintf(text, kChampTextSize, LookupString("str_over"), lo, unit);
     else
-        SafeSwprintf(text, kTextSize, LookupString("str_under"), hi, unit);
+        SafeSwprintf(text, kChampTextSize, LookupString("str_under"), hi, unit);
     return text;
 }
 
@@ -187,7 +187,7 @@ void ChampionshipListWindow::RefreshInfo()
     for (int c = 0; c < kCarClassCount; ++c) {
         allClasses = allClasses && def->classAllowed[c];
         if (def->classAllowed[c])
-            classes = Joined(classes, Utf8ToUtf16(kGradeNames[c]).c_str());
+            classes = Joined(classes, Utf8ToUtf16(kChampGradeNames[c]).c_str());
     }
     const bool knownClass = stat.carClass >= 0 && stat.carClass < kCarClassCount;
     SetRow(kClass, !allClasses, knownClass && def->classAllowed[stat.carClass], classes);
@@ -195,7 +195,7 @@ void ChampionshipListWindow::RefreshInfo()
     const int level = def->licenseLevel;
     const int playerLevel = session ? static_cast<int>(session->GetLicenseLevel()) : 0;
     SetRow(kLicense, level >= 1, playerLevel >= level,
-           level >= 1 && level <= kCarClassCount ? Utf8ToUtf16(kGradeNames[level - 1]) : std::u16string(u"?"));
+           level >= 1 && level <= kCarClassCount ? Utf8ToUtf16(kChampGradeNames[level - 1]) : std::u16string(u"?"));
 
     std::u16string cars;
     for (int id : def->cars)

@@ -13,11 +13,11 @@
 
 namespace {
 
-constexpr std::size_t kTextSize = 256;
+constexpr std::size_t kProfileTextSize = 256;
 constexpr std::size_t kCarsTextSize = 64;
 
 enum Label {
-    kNickname, kLicense, kDriverName, kTotalOwnedCars, kTotalGame, kTotalGameP, kTotalGameT, kOfficialGame,
+    kNickname, kLicenseName, kDriverName, kTotalOwnedCars, kTotalGame, kTotalGameP, kTotalGameT, kOfficialGame,
     kOfficialGameP, kOfficialGameT, kOfficialRecordG, kOfficialRecordS, kOfficialRecordC, kOfficialRecordT,
     kTotalPrize, kLastTenG, kLastTenS, kLastTenC, kLastTenT, kPersonWinRate, kTeamWinRate, kMannerRate,
 };
@@ -61,19 +61,19 @@ int CounterSum(std::int32_t a, std::int32_t b)
 void UserProfileWindow::SetProfile(const PlayerProfile& profile)
 {
     const PlayerInfoStat& stat = profile.stats;
-    char16_t text[kTextSize];
+    char16_t text[kProfileTextSize];
     auto number = [&](int label, int value) {
-        SafeSwprintf(text, kTextSize, u"%d", value);
+        SafeSwprintf(text, kProfileTextSize, u"%d", value);
         labels[label]->SetText(text);
     };
     auto formatted = [&](int label, const char* key, int value) {
-        SafeSwprintf(text, kTextSize, LookupString(key), value);
+        SafeSwprintf(text, kProfileTextSize, LookupString(key), value);
         labels[label]->SetText(text);
     };
 
     SafeWcscpy(text, kPlayerNameSize, profile.name);
     labels[kNickname]->SetText(text);
-    labels[kLicense]->SetText(LookupStringf("license_%s", LicenseName(static_cast<int>(profile.licenseLevel))));
+    labels[kLicenseName]->SetText(LookupStringf("license_%s", LicenseName(static_cast<int>(profile.licenseLevel))));
     SafeWcscpy(text, kRoomTitleSize, profile.furtherText);
     labels[kDriverName]->SetText(text);
     char16_t cars[kCarsTextSize];
@@ -98,13 +98,13 @@ void UserProfileWindow::SetProfile(const PlayerProfile& profile)
     number(kLastTenT, t);
 
     const double personal = stat.effRacesI;
-    SafeSwprintf(text, kTextSize, u"%.1f%% / %.1f%%", static_cast<double>(Rate(stat.numGold, personal)),
+    SafeSwprintf(text, kProfileTextSize, u"%.1f%% / %.1f%%", static_cast<double>(Rate(stat.numGold, personal)),
                  static_cast<double>(Rate(static_cast<double>(stat.numGold) + stat.numSilver + stat.numBronze, personal)));
     labels[kPersonWinRate]->SetText(text);
-    SafeSwprintf(text, kTextSize, u"%.1f%%", static_cast<double>(Rate(stat.numGoldT, stat.effRacesT)));
+    SafeSwprintf(text, kProfileTextSize, u"%.1f%%", static_cast<double>(Rate(stat.numGoldT, stat.effRacesT)));
     labels[kTeamWinRate]->SetText(text);
     const double games = static_cast<double>(stat.totalRacesI) + stat.totalRacesT;
     const float manner = games > 0.0 ? Rate(games - stat.numOut, games) : 0.0f;
-    SafeSwprintf(text, kTextSize, u"%.1f%%", static_cast<double>(manner));
+    SafeSwprintf(text, kProfileTextSize, u"%.1f%%", static_cast<double>(manner));
     labels[kMannerRate]->SetText(text);
 }

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr std::size_t kLifespanChars = 200;
+constexpr std::size_t kInfoLifespanChars = 200;
 
 }  // namespace
 
@@ -68,8 +68,8 @@ void CarInfoWindow::Refresh()
         GarageModel* garage = GetGarageModel();
         kilometres = KilometresLeft(GetCarLifespan(carId), garage ? garage->FindOwnedCarWear(itemId) : 0);
     }
-    char16_t text[kLifespanChars];
-    SafeSwprintf(text, kLifespanChars, u"%d Km", kilometres);
+    char16_t text[kInfoLifespanChars];
+    SafeSwprintf(text, kInfoLifespanChars, u"%d Km", kilometres);
     carLifespanLabel->SetText(text);
     FillSpecColumn(carDetailSpecList, 1, stock.Loaded() ? &stock : nullptr);
     FillSpecColumn(carDetailSpecList, 2, shown.Loaded() ? &shown : nullptr);

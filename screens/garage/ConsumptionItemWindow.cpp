@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int kWaitMs = 5000;
+constexpr int kItemWaitMs = 5000;
 constexpr std::size_t kTextUnits = 260;
 
 }  // namespace
@@ -170,7 +170,7 @@ void ConsumptionItemWindow::BuyItem()
     record.flag = static_cast<std::uint32_t>(count);
     garage->BuyParts(0, 1, &record);
     if (host)
-        host->ShowWaitResponse(kWaitMs);
+        host->ShowWaitResponse(kItemWaitMs);
 }
 
 void ConsumptionItemWindow::OnBuyItemResult(int result, int count, const OwnedPart* parts)

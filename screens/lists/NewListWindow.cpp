@@ -28,8 +28,8 @@ constexpr std::size_t kButtonPrefixLength = sizeof(kButtonPrefix) - 1;
 constexpr std::size_t kMaxLabelUnits = 260;
 constexpr float kFaint[4] = {1.0f, 1.0f, 1.0f, NewListWindow::kFaintAlpha};
 constexpr float kOpaque[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-constexpr float kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-constexpr int kCentred = TextDrawable::kAlignCenter | TextDrawable::kAlignMiddle;
+constexpr float kListBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+constexpr int kListCentred = TextDrawable::kAlignCenter | TextDrawable::kAlignMiddle;
 
 // A positive count from the definition; anything else (not a number, below 1) takes the default.
 int ReadCount(DataNode* node, const char* key, const char* defaultText, const char* windowName)
@@ -210,7 +210,7 @@ ButtonWidget* NewListWindow::AddDrawableButton(int id, WidgetDrawable* drawable,
         return button;
     TextDrawable* text = nullptr;
     if (label)
-        text = new TextDrawable(GetFont(), kBlack, Utf8ToUtf16(label, kMaxLabelUnits), kCentred);
+        text = new TextDrawable(GetFont(), kListBlack, Utf8ToUtf16(label, kMaxLabelUnits), kListCentred);
     WidgetDrawable* normal = drawable->Clone();
     normal->SetColor(kFaint);
     WidgetDrawable* over = drawable->Clone();

@@ -28,8 +28,8 @@
 
 namespace {
 
-constexpr float kRed[4] = {1.0f, 0.0f, 0.0f, 1.0f};
-constexpr int kCentred = TextDrawable::kAlignCenter | TextDrawable::kAlignMiddle;
+constexpr float kShopRed[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+constexpr int kShopCentred = TextDrawable::kAlignCenter | TextDrawable::kAlignMiddle;
 
 DataNode* Root()
 {
@@ -37,7 +37,7 @@ DataNode* Root()
 }
 
 // A drawable from a one-line description ("image ref driverStaffImg1"), one reference or null.
-WidgetDrawable* DrawableFromText(const std::string& text)
+WidgetDrawable* ShopDrawableFromText(const std::string& text)
 {
     DataNode node("__none__");
     if (!node.ParseBuffer(text.c_str(), text.size()))
@@ -187,10 +187,10 @@ WidgetDrawable* NewPartListWindow::MakePartPicture(int carId, int partType, int 
         return CreateDrawable(image);
     }
     if (partType == kPartEngine)
-        return DrawableFromText(std::string("image file \"") + data->GetString("icon", "") + "\"");
+        return ShopDrawableFromText(std::string("image file \"") + data->GetString("icon", "") + "\"");
     if (partType == kPartToy) {
         const char* typeName = IdCatalog::NameOf("partType", kPartToy);
-        return DrawableFromText(std::string("image file \"") + (typeName ? typeName : "") + "/" + data->Name() +
+        return ShopDrawableFromText(std::string("image file \"") + (typeName ? typeName : "") + "/" + data->Name() +
                                 "_icon.tex\"");
     }
     const char* text = data->GetString("text", "");
@@ -481,7 +481,7 @@ void NewMyPartListWindow::ShowOwnedParts(std::uint32_t carItemId, int partType, 
         SafeRelease(mark);
     }
     if (partType == kPartDecal) {
-        WidgetDrawable* remove = DrawableFromText("image ref removeDecalImage");
+        WidgetDrawable* remove = ShopDrawableFromText("image ref removeDecalImage");
         AddDrawableButton(0, remove, kUnlocked, "removeDecal", nullptr, nullptr);
         SafeRelease(remove);
     }
@@ -529,13 +529,13 @@ void NewMyPartListWindow::ShowStaff(const char* action)
     auto expiredMark = [this](const StaffItem& member) -> WidgetDrawable* {
         if (member.permanence || member.expirations > 0)
             return nullptr;
-        return new TextDrawable(GetFont(), kRed, LookupString("str_expired"), kCentred);
+        return new TextDrawable(GetFont(), kShopRed, LookupString("str_expired"), kShopCentred);
     };
     auto addMember = [&](const StaffItem& member, const char* picture) {
         const int itemId = EncodeStaffItemId(member.staffType, member.staffId);
         if (itemId < 0)
             return false;
-        WidgetDrawable* drawable = DrawableFromText(std::string("image ref ") + picture);
+        WidgetDrawable* drawable = ShopDrawableFromText(std::string("image ref ") + picture);
         if (!drawable) {
             LogError("Cannot create WidgetDrawable for button");
             return false;

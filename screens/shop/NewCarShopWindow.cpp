@@ -44,7 +44,7 @@ namespace {
 // Widest price text, in UTF-16 units.
 constexpr std::size_t kPriceUnits = 20;
 
-WindowManager* Windows()
+WindowManager* CarShopWindowManager()
 {
     return GetUiWindowManager();
 }
@@ -99,7 +99,7 @@ void NewCarShopWindow::Message(const char* key)
 
 void NewCarShopWindow::CloseTopModal()
 {
-    if (WindowManager* manager = Windows())
+    if (WindowManager* manager = CarShopWindowManager())
         manager->CloseTopModal();
 }
 
@@ -227,7 +227,7 @@ void NewCarShopWindow::OpenPaintWindow()
     const float height = paintCount <= paintBtnWrap ? paintWinHeight
                                                     : paintWinHeight + paintButtons[0]->GetHeight() + paintBtnRowGab;
     paintWin->SetBounds(r.min.x, r.min.y, r.max.x, r.min.y + height);
-    if (WindowManager* manager = Windows())
+    if (WindowManager* manager = CarShopWindowManager())
         manager->OpenModal(paintWin);
     // The dialog's opening animation ends with "endOpenPaintWin"; without one the rows are
     // placed now.
@@ -468,7 +468,7 @@ bool NewCarShopWindow::DoPaintWinBuy(Widget*, DataNode*)
 {
     if (giftMode) {
         CloseTopModal();
-        if (WindowManager* manager = Windows())
+        if (WindowManager* manager = CarShopWindowManager())
             manager->OpenModal(giftWin);
     } else {
         BuyCar();

@@ -48,12 +48,12 @@ constexpr int kPageDriveline = 2;
 constexpr int kPageWheel = 3;
 constexpr int kPageDecal = 4;
 // What an empty decal location shows while decals are placed.
-constexpr const char* kEmptyDecalPicture = "Car/Decal/_Ablink.tex";
+constexpr const char* kBlinkDecalPicture = "Car/Decal/_Ablink.tex";
 constexpr int kPageEtc = 5;
-constexpr std::size_t kPriceUnits = 20;
+constexpr std::size_t kPartPriceUnits = 20;
 constexpr std::size_t kDescriptionUnits = 1024;
 
-DataNode* ParseAction(const char* text)
+DataNode* ParsePartShopAction(const char* text)
 {
     auto node = std::make_unique<DataNode>("__none__");
     if (!text || !node->ParseBuffer(text, std::strlen(text)))
@@ -66,7 +66,7 @@ void SetEscapeTarget(Widget* window, const char* target)
     AnchorGrid* grid = window ? window->GetAnchorGrid() : nullptr;
     if (!grid)
         return;
-    DataNode* escape = ParseAction((std::string("escape ") + target).c_str());
+    DataNode* escape = ParsePartShopAction((std::string("escape ") + target).c_str());
     grid->SetEscape(escape);
     delete escape;
 }
@@ -416,9 +416,9 @@ void NewPartShopWindow::UpdatePartDetails(bool owned)
 
 void NewPartShopWindow::ShowPrice(const Price& price)
 {
-    char16_t amount[kPriceUnits] = {};
+    char16_t amount[kPartPriceUnits] = {};
     const bool cash = price.cash != 0;
-    FormatThousands(amount, kPriceUnits, cash ? price.cash : price.money);
+    FormatThousands(amount, kPartPriceUnits, cash ? price.cash : price.money);
     (cash ? partPriceCashLabel : partPriceMoneyLabel)->SetText(amount);
     partPriceCashLabel->SetVisible(cash);
     partPriceCashImageLabel->SetVisible(cash);
@@ -660,7 +660,7 @@ void NewPartShopWindow::ConfirmBuyPart()
 
 void NewPartShopWindow::OpenConfirmBuy(const char16_t* text, const Price& price, const char* action)
 {
-    confirmOkayBtn->SetAction(ParseAction(action));
+    confirmOkayBtn->SetAction(ParsePartShopAction(action));
     confirmMsgLabel->SetText(text ? text : u"");
     pendingPrice = price;
     UpdateBuyWidgets();
@@ -670,13 +670,13 @@ void NewPartShopWindow::OpenConfirmBuy(const char16_t* text, const Price& price,
 
 void NewPartShopWindow::UpdateBuyWidgets()
 {
-    char16_t amount[kPriceUnits] = {};
+    char16_t amount[kPartPriceUnits] = {};
     if (pendingPrice.cash != 0) {
-        FormatThousands(amount, kPriceUnits, pendingPrice.cash);
+        FormatThousands(amount, kPartPriceUnits, pendingPrice.cash);
         cashImageLabel->SetVisible(true);
         moneyImageLabel->SetVisible(false);
     } else if (pendingPrice.money != 0) {
-        FormatThousands(amount, kPriceUnits, pendingPrice.money);
+        FormatThousands(amount, kPartPriceUnits, pendingPrice.money);
         moneyImageLabel->SetVisible(true);
         cashImageLabel->SetVisible(false);
     } else {
@@ -856,7 +856,7 @@ void NewPartShopWindow::ShowDecalSlotsOnPreview()
         if (decalPlacements[location] != 0)
             decals[location][0] = static_cast<std::uint32_t>(decalPlacements[location]);
     }
-    preview->ShowCarWithDecalSlots(carId, parts, decals, kEmptyDecalPicture);
+    preview->ShowCarWithDecalSlots(carId, parts, decals, kBlinkDecalPicture);
 }
 
 void NewPartShopWindow::ClickDecalLocation(int location)

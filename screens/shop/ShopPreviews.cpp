@@ -16,7 +16,7 @@ constexpr float kGlassColour[4] = {0.62f, 0.7f, 0.78f, 1.0f};
 constexpr float kPreviewMargin = 8.0f;
 constexpr float kFrameColour[4] = {0.1f, 0.1f, 0.11f, 1.0f};
 
-Node* LoadNode(const char* file)
+Node* LoadPreviewNode(const char* file)
 {
     auto* node = new Node();
     node->LoadFile(file);
@@ -46,7 +46,7 @@ void RoomMirrorWidget::ShowRoomMirror(int id)
         LogError("RoomMirrorWidget: room mirror %d has no decoration", id);
         return;
     }
-    Node* newDecoration = LoadNode(decorationFile);
+    Node* newDecoration = LoadPreviewNode(decorationFile);
     const BoundingBox bounds = newDecoration->GetMeshBounds();
     if (!(bounds.max.x - bounds.min.x > 0.0f) || !(bounds.max.y - bounds.min.y > 0.0f)) {
         LogError("RoomMirrorWidget: the decoration of room mirror %d has no area", id);
@@ -64,7 +64,7 @@ void RoomMirrorWidget::ShowRoomMirror(int id)
     }
     if (mask)
         mask->Release();
-    mask = LoadNode(maskFile);
+    mask = LoadPreviewNode(maskFile);
     Fit();
 }
 

@@ -21,12 +21,12 @@ namespace {
 
 // The top driver level: its bracket shows its own experience, there is no next one.
 constexpr int kTopDriverLevel = 25;
-constexpr std::size_t kTextSize = 260;
+constexpr std::size_t kDriverTextSize = 260;
 
 void SetNumber(LabelWidget* label, const char16_t* format, int value)
 {
-    char16_t text[kTextSize];
-    SafeSwprintf(text, kTextSize, format, value);
+    char16_t text[kDriverTextSize];
+    SafeSwprintf(text, kDriverTextSize, format, value);
     label->SetText(text);
 }
 
@@ -49,7 +49,7 @@ void DriverWindow::Eval(DataNode* node)
     RequireChild("driverLevel", driverLevel);
     RequireChild("driverExp", driverExp);
     for (int i = 0; i < kSkillCount; ++i) {
-        char name[kTextSize];
+        char name[kDriverTextSize];
         SafeSnprintf(name, sizeof name, "driver%s", kSkillKeys[i]);
         name[6] = static_cast<char>(name[6] - 'a' + 'A');
         RequireChild(name, skillLabels[i]);
@@ -117,8 +117,8 @@ void DriverWindow::ShowDataFigures(const DataNode* node)
     if (node->FindChild("price"))
         SetNumber(driverPrice, u"%d", node->GetInt("price.money", 0));
     SetNumber(driverAge, u"%d", node->GetInt("age", 0));
-    char16_t text[kTextSize];
-    SafeSwprintf(text, kTextSize, u"%s", LookupString(node->GetString("country", "")));
+    char16_t text[kDriverTextSize];
+    SafeSwprintf(text, kDriverTextSize, u"%s", LookupString(node->GetString("country", "")));
     driverCountry->SetText(text);
     SetNumber(driverHeight, u"%dCm", node->GetInt("height", 0));
     SetNumber(driverWeight, u"%dKg", node->GetInt("weight", 0));
@@ -161,8 +161,8 @@ void DriverWindow::ShowAgencyStaff(int staffType, int staffId)
         return;
     ShowDataFigures(node);
     SetNumber(driverLevel, u"%d", 1);
-    char16_t text[kTextSize];
-    SafeSwprintf(text, kTextSize, u"%d(%d)", 0, 0);
+    char16_t text[kDriverTextSize];
+    SafeSwprintf(text, kDriverTextSize, u"%d(%d)", 0, 0);
     driverExp->SetText(text);
     // Without "skills" the data says nothing of them: the labels stay empty.
     if (const DataNode* skills = node->FindChild("skills")) {
@@ -198,8 +198,8 @@ void DriverWindow::ShowHiredStaff(int staffType, int staffId)
     ShowDataFigures(node);
     SetNumber(driverLevel, u"%d", info->level);
     const int next = info->level >= kTopDriverLevel ? kTopDriverLevel : info->level + 1;
-    char16_t text[kTextSize];
-    SafeSwprintf(text, kTextSize, u"%d(%d)", info->experience, DriverExpForLevel(next));
+    char16_t text[kDriverTextSize];
+    SafeSwprintf(text, kDriverTextSize, u"%d(%d)", info->experience, DriverExpForLevel(next));
     driverExp->SetText(text);
     for (int i = 0; i < kSkillCount; ++i)
         SetNumber(skillLabels[i], u"%d", GetDriverSkill(*info, i));

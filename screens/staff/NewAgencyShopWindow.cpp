@@ -33,7 +33,7 @@ constexpr std::size_t kTextSize = 260;
 constexpr int kHired = 0;
 constexpr int kTooManyStaff = 3;
 
-WindowManager* Windows()
+WindowManager* AgencyWindowManager()
 {
     SceneManager* manager = GetSceneManager();
     return manager ? manager->GetWindowManager() : nullptr;
@@ -228,7 +228,7 @@ void NewAgencyShopWindow::ConfirmHire()
     char16_t period[kTextSize];
     SafeSwprintf(period, kTextSize, LookupString("str_hire_period_format"), node->GetInt("period", kDefaultPeriod));
     periodLabel->SetText(period);
-    if (WindowManager* windows = Windows())
+    if (WindowManager* windows = AgencyWindowManager())
         windows->OpenModal(confirmHireStaffWin);
 }
 
@@ -248,7 +248,7 @@ void NewAgencyShopWindow::Hire()
     member.isInstalled = staffType == kStaffDriver ? 1 : 0;
     // The dialog goes and the wait starts before the request: offline the answer (and its
     // message box) comes inside the call, and must not be closed as the dialog.
-    if (WindowManager* windows = Windows())
+    if (WindowManager* windows = AgencyWindowManager())
         windows->CloseTopModal();
     if (host)
         host->ShowWaitResponse(kWaitMs);
@@ -308,7 +308,7 @@ bool NewAgencyShopWindow::DoOpenStaffInfo(Widget*, DataNode*)
 {
     if (staffId >= 1) {
         staffInfoWin->ShowAgencyStaff(staffType, staffId);
-        if (WindowManager* windows = Windows())
+        if (WindowManager* windows = AgencyWindowManager())
             windows->OpenModal(staffInfoWin);
     }
     return true;

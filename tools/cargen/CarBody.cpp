@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+constexpr float kBodyPi = 3.14159265f;
 constexpr float kBumperReach = 0.04f;  // m the bumpers stand beyond the body's ends
 constexpr float kFlareReach = 0.02f;   // m the widest point stands beyond the half width
 constexpr float kArchGap = 0.06f;      // m between the tyre and its arch
@@ -164,10 +164,10 @@ public:
         for (float axle : {car.frontAxle, car.frontAxle - car.wheelbase}) {
             const float r = ArchRadius();
             for (int i = -3; i <= 3; ++i)
-                ys.push_back(axle + r * std::sin(0.5f * kPi * float(i) / 3.0f));
+                ys.push_back(axle + r * std::sin(0.5f * kBodyPi * float(i) / 3.0f));
         }
         for (int i = 1; i <= 2; ++i) {
-            const float t = 1.0f - std::cos(0.5f * kPi * float(i) / 3.0f);
+            const float t = 1.0f - std::cos(0.5f * kBodyPi * float(i) / 3.0f);
             ys.push_back(front - lines.frontRound * t);
             ys.push_back(rear + lines.rearRound * t);
         }
@@ -672,9 +672,9 @@ void AddPod(ShapeMesh& mesh, int material, const Vector3& centre, const Vector3&
     constexpr int kAround = 6, kAlong = 3;
     std::vector<int> index;
     for (int i = 0; i <= kAlong; ++i) {
-        const float a = kPi * float(i) / float(kAlong);  // from the top down
+        const float a = kBodyPi * float(i) / float(kAlong);  // from the top down
         for (int j = 0; j < kAround; ++j) {
-            const float b = 2.0f * kPi * float(j) / float(kAround);
+            const float b = 2.0f * kBodyPi * float(j) / float(kAround);
             Vector3 d(std::sin(a) * std::cos(b), std::sin(a) * std::sin(b), std::cos(a));
             Vector3 p(d.x * half.x, std::max(d.y, -0.35f) * half.y, d.z * half.z);
             Vector3 n(d.x / half.x, d.y / half.y, d.z / half.z);

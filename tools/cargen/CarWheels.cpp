@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+constexpr float kWheelPi = 3.14159265f;
 constexpr float kInch = 0.0254f;
 constexpr int kTyreSegments = 12;  // a multiple of 4: the tread's top, bottom and ends lie on the box
 constexpr int kRimSegments = 12;
@@ -46,7 +46,7 @@ void Revolve(ShapeMesh& out, int material, const std::vector<ProfilePoint>& prof
         // Vertices of this band: its two profile points all round.
         std::vector<int> lower, upper;
         for (int i = 0; i <= segments; ++i) {
-            const float a = 2.0f * kPi * float(i % segments) / float(segments);
+            const float a = 2.0f * kWheelPi * float(i % segments) / float(segments);
             const float c = std::cos(a), s = std::sin(a);
             const ProfilePoint n0 = pointNormal(k, k), n1 = pointNormal(k + 1, k);
             lower.push_back(out.Vertex(material, Vector3(profile[k].x, profile[k].r * c, profile[k].r * s),
@@ -70,7 +70,7 @@ void Disc(ShapeMesh& out, int material, float x, float radius, int segments, flo
     const int hub = out.Vertex(material, Vector3(x, 0.0f, 0.0f), normal, Vector2(0.5f, 0.5f));
     std::vector<int> ring;
     for (int i = 0; i < segments; ++i) {
-        const float a = 2.0f * kPi * float(i) / float(segments);
+        const float a = 2.0f * kWheelPi * float(i) / float(segments);
         const float c = std::cos(a), s = std::sin(a);
         // The picture upright and unmirrored seen from either face.
         const Vector2 uv = textured ? Vector2(0.5f - 0.5f * facing * c, 0.5f + 0.5f * s) : Vector2();
@@ -118,7 +118,7 @@ void BuildRimHigh(const CarShape& car, float scale, ShapeMesh& out)
         Revolve(out, metal, lip, kRimSegments, true);
         // The spokes: plates rising from the dish to the hub.
         for (int k = 0; k < spokes; ++k) {
-            const float a = 2.0f * kPi * (float(k) + 0.25f) / float(spokes);
+            const float a = 2.0f * kWheelPi * (float(k) + 0.25f) / float(spokes);
             const Vector3 along(0.0f, std::cos(a), std::sin(a)), across(0.0f, -std::sin(a), std::cos(a));
             const float outerX = side * (face - 0.022f), innerX = side * (face + 0.002f);
             const float outerHalf = 0.03f * scale, innerHalf = 0.02f * scale;
@@ -157,7 +157,7 @@ void BuildCaliper(const CarShape& car, ShapeMesh& out)
     // A block hugging the disc's rear edge, its ends rounded off.
     const float s = car.rimScale;
     const int m = out.Material("material.car.caliper");
-    const float a = 0.72f * kPi;  // behind and above the axle
+    const float a = 0.72f * kWheelPi;  // behind and above the axle
     const Vector3 at(-0.04f, 0.125f * s * std::cos(a), 0.125f * s * std::sin(a));
     const Matrix4 frame = Matrix4::MultiplyAffine(Matrix4::Translation(at), Matrix4::FromAxisAngle(Vector3(1.0f, 0.0f, 0.0f), a));
     out.Box(m, frame, Vector3(0.03f, 0.035f * s, 0.06f * s));

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+constexpr float kDashboardPi = 3.14159265f;
 constexpr int kCircleSegments = 48;
 
 constexpr const char* kInk = "material.car.dashboardInk";
@@ -54,7 +54,7 @@ const Glyph* FindGlyph(char c)
     return nullptr;
 }
 
-void Rect(VrtWriter& out, int material, float x0, float y0, float x1, float y1)
+void AddRectangle(VrtWriter& out, int material, float x0, float y0, float x1, float y1)
 {
     out.AddQuad(material, Vector3{x0, y0, 0.0f}, Vector3{x1, y0, 0.0f}, Vector3{x1, y1, 0.0f}, Vector3{x0, y1, 0.0f});
 }
@@ -71,7 +71,7 @@ void AddGlyph(VrtWriter& out, int material, char c, float x, float y, float cell
         for (int col = 0; col < 5; ++col)
             if (g->rows[row] & (0x10 >> col)) {
                 const float x0 = x + float(col) * cell, y0 = y + float(6 - row) * cell;
-                Rect(out, material, x0 + inset, y0 + inset, x0 + cell - inset, y0 + cell - inset);
+                AddRectangle(out, material, x0 + inset, y0 + inset, x0 + cell - inset, y0 + cell - inset);
             }
 }
 
@@ -79,7 +79,7 @@ void AddGlyph(VrtWriter& out, int material, char c, float x, float y, float cell
 void Ring(VrtWriter& out, int material, float cx, float cy, float inner, float outer, int segments = kCircleSegments)
 {
     for (int i = 0; i < segments; ++i) {
-        const float a0 = 2.0f * kPi * float(i) / float(segments), a1 = 2.0f * kPi * float(i + 1) / float(segments);
+        const float a0 = 2.0f * kDashboardPi * float(i) / float(segments), a1 = 2.0f * kDashboardPi * float(i + 1) / float(segments);
         const Vector3 o0{cx + outer * std::cos(a0), cy + outer * std::sin(a0), 0.0f};
         const Vector3 o1{cx + outer * std::cos(a1), cy + outer * std::sin(a1), 0.0f};
         const Vector3 i0{cx + inner * std::cos(a0), cy + inner * std::sin(a0), 0.0f};
@@ -158,8 +158,8 @@ bool WriteDashboardExports(const std::string& folder)
     // The scale's markers: drawn in the marker colour, their top edge on the arc.
     {
         VrtWriter big, small;
-        Rect(big, big.Material(kInk), -0.0022f, -0.009f, 0.0022f, 0.009f);
-        Rect(small, small.Material(kInk), -0.0011f, -0.0045f, 0.0011f, 0.0045f);
+        AddRectangle(big, big.Material(kInk), -0.0022f, -0.009f, 0.0022f, 0.009f);
+        AddRectangle(small, small.Material(kInk), -0.0011f, -0.0045f, 0.0011f, 0.0045f);
         if (!Save(big, folder, "markerBig.vrt") || !Save(small, folder, "markerSmall.vrt"))
             return false;
     }

@@ -54,7 +54,7 @@ Texel RimColour(int number)
     return Texel{channel(0.0f), channel(2.094f), channel(4.189f), 255};
 }
 
-bool Save(const std::string& path, int width, int height, const std::function<Texel(int, int)>& paint)
+bool SavePicture(const std::string& path, int width, int height, const std::function<Texel(int, int)>& paint)
 {
     Image picture;
     picture.Init(width, height, 1, 1, IF_RGBA);
@@ -172,7 +172,7 @@ bool WriteDecalPictures(const std::string& assetDir)
          }},
     };
     for (const auto& picture : pictures) {
-        if (!Save(picture.path, picture.width, picture.height, picture.paint))
+        if (!SavePicture(picture.path, picture.width, picture.height, picture.paint))
             return false;
     }
     // The part shop's number decals: a plate with the figure, "number000" .. "number009".
@@ -183,7 +183,7 @@ bool WriteDecalPictures(const std::string& assetDir)
             const Texel plate = Plate(x, y, 64, 64, kBlack);
             return plate.a != 0 && NumberInk(number, x - 20, y - 12, 24, 40) ? kBlack : plate;
         };
-        if (!Save(decal + name, 64, 64, paint))
+        if (!SavePicture(decal + name, 64, 64, paint))
             return false;
     }
     return true;

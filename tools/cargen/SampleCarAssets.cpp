@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-constexpr float kBumperReach = 0.04f;   // m the bumpers stand beyond the body's ends (CarBody.h)
+constexpr float kSamplePi = 3.14159265f;
+constexpr float kSampleBumperReach = 0.04f;   // m the bumpers stand beyond the body's ends (CarBody.h)
 constexpr float kLiveryOffset = 0.002f; // m the livery lies off the body's sides
 
 // The body's ends and the windscreen's foot.
@@ -57,8 +57,8 @@ void AddWheelCylinder(VrtWriter& out, int material, const Vector3& centre, float
     const int leftHub = out.AddVertex(material, left, Vector3{-1.0f, 0.0f, 0.0f});
     const int rightHub = out.AddVertex(material, right, Vector3{1.0f, 0.0f, 0.0f});
     for (int i = 0; i < segments; ++i) {
-        const float a0 = 2.0f * kPi * float(i) / float(segments);
-        const float a1 = 2.0f * kPi * float(i + 1) / float(segments);
+        const float a0 = 2.0f * kSamplePi * float(i) / float(segments);
+        const float a1 = 2.0f * kSamplePi * float(i + 1) / float(segments);
         const Vector3 d0{0.0f, std::cos(a0), std::sin(a0)};
         const Vector3 d1{0.0f, std::cos(a1), std::sin(a1)};
         const Vector3 l0 = left + d0 * radius, l1 = left + d1 * radius;
@@ -153,7 +153,7 @@ void Rim(VrtWriter& out, const CarShape& car, bool high, float scale = 1.0f)
     out.AddLocator("loc_rim", Matrix4::Identity());
 }
 
-void Disc(VrtWriter& out, const CarShape& car, const char* material)
+void SampleDisc(VrtWriter& out, const CarShape& car, const char* material)
 {
     Write(out, [&](ShapeMesh& m) { BuildDisc(car, material, m); });
     out.AddLocator("loc_disc", Matrix4::Identity());
@@ -187,7 +187,7 @@ void Lamp(VrtWriter& out, const CarShape& car, const ShapeMesh& shell, const std
     const float rearLift[3] = {kBumperBarDepth + kBrakeReach - 0.006f, kBumperBarDepth + kBrakeReach - 0.003f,
                                kBumperBarDepth + kBrakeReach};
     const float lift = front ? kFrontLift[layer] : rearLift[layer];
-    const float limit = front ? BodyFront(car) + kBumperReach : BodyRear(car) - kBumperReach - kBrakeReach;
+    const float limit = front ? BodyFront(car) + kSampleBumperReach : BodyRear(car) - kSampleBumperReach - kBrakeReach;
     Write(out, [&](ShapeMesh& m) {
         DrapeLamp(car, shell, front, lift, 0.0f, limit, material, layer == kLens, m, layer == kLens ? "material.car.trim" : nullptr);
     });
@@ -403,7 +403,7 @@ public:
         ShapeMesh body, shell;
         BuildBody(car, body, &shell);
         Draw(body, Matrix4::Identity());
-        const float front = BodyFront(car) + kBumperReach, rear = BodyRear(car) - kBumperReach;
+        const float front = BodyFront(car) + kSampleBumperReach, rear = BodyRear(car) - kSampleBumperReach;
         ShapeMesh lamps;
         DrapeLamp(car, shell, true, 0.004f, 0.0f, front, "headlight", false, lamps);
         DrapeLamp(car, shell, false, 0.02f, 0.0f, rear - 0.01f, "taillight", false, lamps);
@@ -606,7 +606,7 @@ std::vector<float> EngineLoop(std::uint32_t rate, float base, float roughness)
     std::vector<float> out(length);
     Noise noise;
     for (std::size_t i = 0; i < length; ++i) {
-        const float p = 2.0f * kPi * f * float(i);
+        const float p = 2.0f * kSamplePi * f * float(i);
         float v = 0.45f * std::sin(p) + 0.25f * std::sin(2.0f * p) + 0.15f * std::sin(3.0f * p) + 0.1f * std::sin(4.0f * p);
         v += roughness * 0.12f * noise.Next();
         out[i] = 0.8f * v;
@@ -636,7 +636,7 @@ std::vector<float> Tone(std::uint32_t rate, float seconds, std::initializer_list
         const float t = float(i) / float(rate);
         float v = 0.0f;
         for (float f : frequencies)
-            v += std::sin(2.0f * kPi * f * t) > 0.0f ? 1.0f : -1.0f;  // a reedy square
+            v += std::sin(2.0f * kSamplePi * f * t) > 0.0f ? 1.0f : -1.0f;  // a reedy square
         const float fade = std::min({1.0f, t * 50.0f, (seconds - t) * 50.0f});
         out[i] = level * fade * v / float(frequencies.size());
     }
@@ -701,8 +701,8 @@ bool WriteCarExports(const CarShape& car, const std::string& folder)
         {"tire.vrt", [&](VrtWriter& out) { Tyre(out, car); }},
         {"rim_H.vrt", [&](VrtWriter& out) { Rim(out, car, true); }},
         {"rim_L.vrt", [&](VrtWriter& out) { Rim(out, car, false); }},
-        {"disc.vrt", [&](VrtWriter& out) { Disc(out, car, "material.car.disc"); }},
-        {"discHeated.vrt", [&](VrtWriter& out) { Disc(out, car, "material.car.discHeated"); }},
+        {"disc.vrt", [&](VrtWriter& out) { SampleDisc(out, car, "material.car.disc"); }},
+        {"discHeated.vrt", [&](VrtWriter& out) { SampleDisc(out, car, "material.car.discHeated"); }},
         {"caliper.vrt", [&](VrtWriter& out) { Caliper(out, car); }},
         {"hub.vrt", Hub},
         {"headlight.vrt", [&](VrtWriter& out) { Lamp(out, car, shell, lamp, true, kLens); }},

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+constexpr float kShapePi = 3.14159265f;
 
 }  // namespace
 
@@ -80,7 +80,7 @@ void ShapeMesh::Cylinder(int material, const Vector3& base, const Vector3& axis,
     const int topHub = Vertex(material, top, axis);
     std::vector<int> ring0, ring1, cap0, cap1;
     for (int i = 0; i < segments; ++i) {
-        const float a = 2.0f * kPi * float(i) / float(segments);
+        const float a = 2.0f * kShapePi * float(i) / float(segments);
         const Vector3 d = u * std::cos(a) + v * std::sin(a);
         ring0.push_back(Vertex(material, base + d * radius, d));
         ring1.push_back(Vertex(material, top + d * radius, d));

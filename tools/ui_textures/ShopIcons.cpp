@@ -62,7 +62,7 @@ Shape Tri(float ax, float ay, float bx, float by, float cx, float cy, Ink ink = 
     return {Kind::Triangle, {ax, ay, bx, by, cx, cy}, ink};
 }
 
-float SegmentDistance(float x, float y, float ax, float ay, float bx, float by)
+float IconSegmentDistance(float x, float y, float ax, float ay, float bx, float by)
 {
     const float dx = bx - ax, dy = by - ay;
     const float length = dx * dx + dy * dy;
@@ -92,11 +92,11 @@ float Distance(const Shape& s, float x, float y)
         return std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - r;
     }
     case Kind::Line:
-        return SegmentDistance(x, y, p[0], p[1], p[2], p[3]) - p[4] * 0.5f;
+        return IconSegmentDistance(x, y, p[0], p[1], p[2], p[3]) - p[4] * 0.5f;
     case Kind::Triangle: {
-        const float edge = std::min({SegmentDistance(x, y, p[0], p[1], p[2], p[3]),
-                                     SegmentDistance(x, y, p[2], p[3], p[4], p[5]),
-                                     SegmentDistance(x, y, p[4], p[5], p[0], p[1])});
+        const float edge = std::min({IconSegmentDistance(x, y, p[0], p[1], p[2], p[3]),
+                                     IconSegmentDistance(x, y, p[2], p[3], p[4], p[5]),
+                                     IconSegmentDistance(x, y, p[4], p[5], p[0], p[1])});
         const float c0 = Cross(p[2] - p[0], p[3] - p[1], x - p[0], y - p[1]);
         const float c1 = Cross(p[4] - p[2], p[5] - p[3], x - p[2], y - p[3]);
         const float c2 = Cross(p[0] - p[4], p[1] - p[5], x - p[4], y - p[5]);
