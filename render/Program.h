@@ -24,9 +24,10 @@
 // Files often repeat one another's programs (a material's variants share their vertex program, the
 // interface's and the flat fragment programs are the same text under several names): programs of
 // one target with the same text, comments and spacing aside, share one GL program, compiled once
-// and deleted with its last user. The driver keeps a program's translation and its rasteriser code for every pipeline state
-// it is drawn with, so each copy would cost that again. Only environment parameters are set, never
-// a program's local ones, so sharing changes nothing that is drawn.
+// and deleted with its last user. The driver keeps a program's translation and its rasteriser
+// code for every pipeline state it is drawn with, so each copy would cost that again. Only
+// environment parameters are set, never a program's local ones, so sharing changes nothing that
+// is drawn.
 //
 // A pair that cannot be loaded whole, or whose program the driver refuses at its first draw,
 // stands on "Shader/Flat.vfp"; that file is loaded the first time a pair is asked for, at

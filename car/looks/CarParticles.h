@@ -2,9 +2,10 @@
 // CarParticles and CarParticleElem: the pebbles, dust, smoke and grass a car's wheels throw up.
 //
 // Each car owns one particle store of four pools (0 pebble, 1 dust, 2 smoke, 3 grass; at most 1000
-// particles each, their storage grown as they fill: most races fill them to a few dozen) and one CarParticleElem node that draws it as turning sprites. The car emits
-// where a smoking wheel touches the ground; the surface under the wheel chooses the kinds by its
-// emission ratios; particles fly under gravity and air drag, grow, fade and die.
+// particles each, their storage grown as they fill: most races fill them to a few dozen) and one
+// CarParticleElem node that draws it as turning sprites. The car emits where a smoking wheel
+// touches the ground; the surface under the wheel chooses the kinds by its emission ratios;
+// particles fly under gravity and air drag, grow, fade and die.
 //
 //     LoadParticleSettings();                 // once: "particle.baseParticles", "...surfaceParticles"
 //     CarParticles particles;
