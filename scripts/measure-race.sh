@@ -13,10 +13,12 @@
 #      garage and at the end of each race;
 #   3. the floor beside them: a bare window of the same size cleared and swapped FRAMES times
 #      (bench_bare_window --frames), three times, on the same X server.
-# Two tables close the output: the starts' first frames beside the bare window's (each run, the
+# Three tables close the output: the starts' first frames beside the bare window's (each run, the
 # means, their ratio; both as the programs print them: "Client: first frame drawn; scene=logo
 # ms=..." on the game's clock, "BareWindow: first frame drawn; ms=..." on SDL's, each counted from
-# early in its own start-up), then the racing frame times. Each run's whole output stays in
+# early in its own start-up), the racing frame times, then where the resident memory is in the
+# garage, at each race's end and in the bare window (the shared libraries' pages, heap and other
+# anonymous memory, the other files' pages). Each run's whole output stays in
 # build/measure-race/ (start<N>.txt, race-<course>-<cars>[-d<level>].txt, bare<N>.txt).
 #
 #   ./scripts/measure-race.sh              # builds first when the game is not built
@@ -119,6 +121,20 @@ game_pid() {
 }
 # The game's peak resident memory so far, in MB.
 peak_mb() { awk '/^VmHWM:/ { printf "%.1f", $2 / 1024 }' "/proc/$(game_pid)/status"; }
+# The game's resident memory now, in MB, split in three as bench_bare_window splits its own: the
+# shared libraries' pages (with the pages of theirs the loader copied to relocate), the rest of
+# the anonymous memory (heap, stacks, the buffers shared with the X server), and the other files'
+# pages (the program itself, the fonts and resources it maps). Printed "libraries anonymous files".
+resident_split() {
+  awk '/^[0-9a-f]+-[0-9a-f]+ / {
+         path = $6; lib = index(path, ".so") > 0; file = substr(path, 1, 1) == "/" && index(path, "/SYSV") != 1
+       }
+       /^Rss:/ { rss = $2 }
+       /^Anonymous:/ {
+         if (lib) libs += rss; else if (file) { files += rss - $2; anon += $2 } else anon += rss
+       }
+       END { printf "%.1f %.1f %.1f", libs / 1024, anon / 1024, files / 1024 }' "/proc/$(game_pid)/smaps"
+}
 # Starts the game with its output in $1 and passes the logo (Space) to the garage's first frame.
 start_to_garage() {
   # shellcheck disable=SC2086  # GAME_WRAP is a command prefix, split as words
@@ -169,12 +185,14 @@ for n in $(seq "$startRuns"); do
   start_to_garage "$out/start$n.txt"
   sleep 2
   echo "-- start $n (peak resident in the garage: $(peak_mb) MB)"
+  garageSplit=$(resident_split)
   stop_game
   grep -E "Client: start-up phase|EngineStartUp: times|EngineStartUp: audio|Client: first frame drawn|SceneManager: scene switch times|LogoScene: offline start times|SceneManager: first frame of scene" \
     "$out/start$n.txt" | sed 's/^/  /'
 done
 
-declare -a table=()
+declare -a table=() splits=()
+[ -n "${garageSplit:-}" ] && splits+=("$(printf '%-20s %10s %10s %10s' garage $garageSplit)")
 courseIndex() {
   case "$1" in
     harbourLoop) echo 0 ;;
@@ -219,6 +237,7 @@ race() {
   fi
   local raceMb
   raceMb=$(peak_mb)
+  splits+=("$(printf '%-20s %10s %10s %10s' "$course $cars$suffix" $(resident_split))")
   # The game's memory map at the end of the race, for a look at what holds it.
   if [ "${MAPS:-0}" = 1 ]; then cp "/proc/$(game_pid)/smaps" "$out/smaps-$course-$cars.txt"; fi
   if [ "${SHOTS:-0}" = 1 ]; then
@@ -296,6 +315,16 @@ if [ ${#table[@]} -gt 0 ]; then
     "$(sed -n 's/.* median_ms=\([0-9.]*\).*/\1/p' <<<"$line")" \
     "$(sed -n 's/.* p99_ms=\([0-9.]*\).*/\1/p' <<<"$line")" \
     "$(sed -n 's/.* peak_rss_mb=\([0-9.]*\).*/\1/p' <<<"$line")"
+fi
+if [ ${#splits[@]} -gt 0 ]; then
+  echo "== Resident memory now (MB): the shared libraries, heap and other anonymous memory, the other files =="
+  printf '%-20s %10s %10s %10s\n' "" libraries anonymous files
+  printf '%s\n' "${splits[@]}"
+  split=$(grep -hF "BareWindow: resident now" "$out"/bare*.txt | head -n 1)
+  printf '%-20s %10s %10s %10s\n' "bare window" \
+    "$(sed -n 's/.* libraries_mb=\([0-9.]*\).*/\1/p' <<<"$split")" \
+    "$(sed -n 's/.* anonymous_mb=\([0-9.]*\).*/\1/p' <<<"$split")" \
+    "$(sed -n 's/.* files_mb=\([0-9.]*\).*/\1/p' <<<"$split")"
 fi
 echo "== The machine's load at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "(the settings: $out/run/clientconfig.g)"

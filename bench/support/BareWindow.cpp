@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -32,6 +33,50 @@ long PeakResidentKb()
             break;
     std::fclose(status);
     return kb;
+}
+
+// The resident memory now in kB, split as scripts/measure-race.sh splits the game's: the shared
+// libraries' pages (with the pages of theirs the loader copied to relocate), the rest of the
+// anonymous memory (heap, stacks, the buffers shared with the X server), the other files' pages.
+struct ResidentSplit {
+    long libraries = 0;
+    long anonymous = 0;
+    long files = 0;
+};
+
+ResidentSplit ReadResidentSplit()
+{
+    ResidentSplit split;
+    std::FILE* maps = std::fopen("/proc/self/smaps", "r");
+    if (!maps)
+        return split;
+    char line[512];
+    bool library = false;
+    bool file = false;
+    long rss = 0;
+    while (std::fgets(line, sizeof line, maps)) {
+        unsigned long long begin = 0, end = 0;
+        char path[400] = "";
+        long kb = 0;
+        if (std::sscanf(line, "%llx-%llx %*s %*s %*s %*s %399s", &begin, &end, path) >= 2) {
+            const std::string name = path;
+            library = name.find(".so") != std::string::npos;
+            file = !name.empty() && name[0] == '/' && name.rfind("/SYSV", 0) != 0;
+        } else if (std::sscanf(line, "Rss: %ld kB", &kb) == 1) {
+            rss = kb;
+        } else if (std::sscanf(line, "Anonymous: %ld kB", &kb) == 1) {
+            if (library) {
+                split.libraries += rss;
+            } else if (file) {
+                split.files += rss - kb;
+                split.anonymous += kb;
+            } else {
+                split.anonymous += rss;
+            }
+        }
+    }
+    std::fclose(maps);
+    return split;
 }
 
 void TimeFrames(SDL_Window* window, int count)
@@ -61,6 +106,9 @@ void TimeFrames(SDL_Window* window, int count)
                 "peak_rss_mb=%.1f\n",
                 n, total / double(n), median, frames[std::min(n - 1, n * 99 / 100)], frames.back(),
                 double(PeakResidentKb()) / 1024.0);
+    const ResidentSplit split = ReadResidentSplit();
+    std::printf("BareWindow: resident now; libraries_mb=%.1f anonymous_mb=%.1f files_mb=%.1f\n",
+                double(split.libraries) / 1024.0, double(split.anonymous) / 1024.0, double(split.files) / 1024.0);
     std::fflush(stdout);
 }
 
