@@ -34,9 +34,6 @@
 #include <memory>
 #include <vector>
 
-class BulletScene;
-class BulletSdk;
-
 class ConvexMesh {
 public:
     std::vector<btVector3> points;  // the hull shrunk by margin, which the margin adds back
@@ -45,14 +42,14 @@ public:
 
 class TriangleMesh {
 public:
-    TriangleMesh(BulletSdk& sdk, std::vector<float> points, std::vector<std::uint32_t> indices);
+    TriangleMesh(PhysicsSdk& sdk, std::vector<float> points, std::vector<std::uint32_t> indices);
 
     // The hull the mesh collides with on a dynamic actor, made on first use.
     const ConvexMesh& Hull();
     void AddUser() { ++users; }
     void RemoveUser();
 
-    BulletSdk& sdk;
+    PhysicsSdk& sdk;  // the Bullet SDK that made it
     std::vector<float> points;
     std::vector<int> indices;
     std::unique_ptr<btTriangleIndexVertexArray> array;
@@ -63,6 +60,9 @@ public:
 };
 
 namespace {
+
+class BulletScene;
+class BulletSdk;
 
 // Bullet keeps this margin around convex hulls; the hull is shrunk by it first so that the
 // collision surface stays where the cooked points put it.
@@ -352,8 +352,6 @@ public:
     const BulletScene& scene;
 };
 
-}  // namespace
-
 class BulletScene final : public PhysicsScene {
 public:
     BulletScene(BulletSdk& sdk, const PhysicsSceneDesc& desc);
@@ -459,10 +457,12 @@ public:
     std::vector<std::unique_ptr<TriangleMesh>> triangleMeshes;
 };
 
+}  // namespace
+
 // ---------------------------------------------------------------------------------------------
 // Meshes
 
-TriangleMesh::TriangleMesh(BulletSdk& sdk, std::vector<float> meshPoints, std::vector<std::uint32_t> meshIndices)
+TriangleMesh::TriangleMesh(PhysicsSdk& sdk, std::vector<float> meshPoints, std::vector<std::uint32_t> meshIndices)
     : sdk(sdk), points(std::move(meshPoints)), indices(meshIndices.begin(), meshIndices.end())
 {
     btIndexedMesh part;
@@ -489,7 +489,7 @@ const ConvexMesh& TriangleMesh::Hull()
 void TriangleMesh::RemoveUser()
 {
     if (--users == 0 && released)
-        sdk.DeleteTriangleMesh(this);
+        static_cast<BulletSdk&>(sdk).DeleteTriangleMesh(this);
 }
 
 // ---------------------------------------------------------------------------------------------
