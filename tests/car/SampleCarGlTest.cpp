@@ -630,8 +630,9 @@ TEST_F(SampleCarGlTest, CarsOfOneModelDifferOnlyByTheirRaceNumbers)
                 const std::uint8_t* b = other.GetLevelData(0) + 4 * ((255 - y) * 256 + x);
                 const bool same = std::memcmp(a, b, 4) == 0;
                 const bool doors = x >= 112 && x < 144 && y >= 142 && y < 174;
-                if (!doors)
+                if (!doors) {
                     ASSERT_TRUE(same) << x << "," << y;
+                }
                 inside += same ? 0 : 1;
             }
         }

@@ -142,8 +142,9 @@ TEST_F(DualCourseRaceTest, BothSidesLapsCountAndThePlayerSeesItsOwnSide)
             EXPECT_EQ(slot % 2 == 1, playerSecond) << "slot " << slot << " of the other side on the board";
         for (int place = 0; place < 3; ++place) {
             const int slot = progress.GetBestLaps().slots[place];
-            if (slot >= 0)
+            if (slot >= 0) {
                 EXPECT_EQ(slot % 2 == 1, playerSecond) << "place " << place;
+            }
         }
         for (const std::string& key : events.gaps)
             EXPECT_NE(key, "behind_leader") << "the leader's gap of a course of one side";

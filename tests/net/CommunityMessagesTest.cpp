@@ -315,8 +315,9 @@ TEST_F(CommunityMessagesTest, EachServerMessageReachesItsEventWithTheDecodedFiel
         Deliver(row.type, row.body.bytes);
         ASSERT_EQ(reports.disconnected, 0) << log.All();
         ASSERT_EQ(events.events.size(), 1u);
-        if (row.event)
+        if (row.event) {
             EXPECT_EQ(events.events[0], row.event);
+        }
     }
     EXPECT_TRUE(log.Errors().empty()) << log.All();
 }

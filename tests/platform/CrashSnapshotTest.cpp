@@ -145,8 +145,9 @@ TEST(CrashFilesTest, ReportLinesGoOnlyToALogThatIsARegularFile)
             20);
         ASSERT_TRUE(child.ended) << "the open waited";
         EXPECT_EQ(WEXITSTATUS(child.status), c.opened ? 1 : 2);
-        if (child.Exists("outside.txt"))
+        if (child.Exists("outside.txt")) {
             EXPECT_EQ(child.Text("outside.txt"), "someone else's\n");
+        }
         if (c.opened) {
             const std::vector<std::string> lines = child.Lines("error.log");
             ASSERT_FALSE(lines.empty());

@@ -215,7 +215,9 @@ public:
     }
     bool WaitForScene(const char* name, int n = 1, std::chrono::milliseconds timeout = kSceneTimeout)
     {
-        return WaitForNth(std::string("SceneManager: scene loaded; name=") + name, n, timeout);
+        std::string line = "SceneManager: scene loaded; name=";
+        line += name;
+        return WaitForNth(line, n, timeout);
     }
 
     // Waits until a line ending in text (in one of texts) arrives after the first `since` lines

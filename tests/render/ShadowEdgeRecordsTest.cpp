@@ -98,8 +98,9 @@ TEST(ShadowEdgeRecordsTest, EveryCornerGetsARecordInItsState)
         EXPECT_EQ(blocks.vertexBlock.size(), c.positions.size() * ShadowVolume::kVertexPairBytes);
 
         for (const Record& r : records) {
-            if (r.state == kShadowEdgeOpen)
+            if (r.state == kShadowEdgeOpen) {
                 EXPECT_EQ(r.normal2, -r.normal1);
+            }
         }
         // The run time reads every edge once: the twins are left out.
         std::uint32_t pairs = 0;

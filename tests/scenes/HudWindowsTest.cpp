@@ -246,8 +246,9 @@ TEST_F(HudWindowsTest, AClickPicksTheRowByItsBand)
         rank->HandleMouse(Mouse(InputEvent::kButtonDown, 100.0f, c.y));
         EXPECT_EQ(rank->GetClickedRow(), c.row == -1 ? before : c.row);
         EXPECT_EQ(!hooks.actions.empty(), c.fired);
-        if (c.fired)
+        if (c.fired) {
             EXPECT_EQ(hooks.actions[0], "rankRowClicked");
+        }
     }
     // A release or the right button is not a click.
     hooks.actions.clear();

@@ -254,8 +254,9 @@ TEST_F(CarShopWindowTest, PaintRowsSplitPastTheWrapAndTheRestHide)
             inFirstRow += shop->GetPaintButton(i)->GetBounds().min.y == firstTop ? 1 : 0;
         }
         EXPECT_EQ(inFirstRow, c.firstRow);
-        if (c.paints > 20)
+        if (c.paints > 20) {
             EXPECT_GT(firstTop, lastTop) << "the larger half above";
+        }
         for (int i = c.paints; i < NewCarShopWindow::kPaintButtons; ++i)
             EXPECT_FALSE(shop->GetPaintButton(i)->IsVisible()) << i;
         // One row is centred in the dialog, buttons side by side.

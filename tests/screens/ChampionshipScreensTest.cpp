@@ -329,8 +329,9 @@ TEST_F(ChampionshipScreensTest, LayoutsWithoutRoomForItemsAreRefused)
             races->Rebuild(cup);
             EXPECT_EQ(races->GetItemCountShown(), 0);
         }
-        if (auto* list = dynamic_cast<ChampionshipListWidget*>(widget))
+        if (auto* list = dynamic_cast<ChampionshipListWidget*>(widget)) {
             EXPECT_EQ(list->GetPageSize(), 0);
+        }
         delete widget;
     }
 }

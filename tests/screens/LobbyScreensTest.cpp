@@ -753,8 +753,9 @@ TEST_F(RoomWindowTest, APlayerMenuForASeatOutsideThePlayerSeatsIsIgnored)
         ASSERT_TRUE(root.ParseBuffer(c.text, std::strlen(c.text)));
         log.Clear();
         window->HandleAction(window, root.FirstChild());
-        if (c.seat >= 0)
+        if (c.seat >= 0) {
             EXPECT_EQ(window->GetPopupSeat(), c.seat) << c.text;
+        }
         EXPECT_EQ(log.Has(std::string("NewChannelWindow: popupPlayer for no player seat; seat=") +
                           root.FirstChild()->ChildName(0, "")),
                   c.logged)
