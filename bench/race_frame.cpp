@@ -513,39 +513,34 @@ void RunMirrorPair(benchmark::State& state, Shared& shared, RaceView& view, Room
     }
 }
 
-void BM_MirrorCourse(benchmark::State& state)
+// The race's own mirror (ours) against a second one over the same frame whose course is cut at
+// referenceCell (0: as its files cut it), with or without the sky (reference).
+void RunMirrorAgainst(benchmark::State& state, float referenceCell, bool referenceSky)
 {
     Shared* shared = Prepare();
     RaceView view;
-    std::unique_ptr<RoomMirror> whole;
-    RefPtr<Camera> wholeCamera;
+    std::unique_ptr<RoomMirror> reference;
+    RefPtr<Camera> referenceCamera;
     const bool lowDetailCars = RoomMirror::UsesLowDetailCars(DetailLevel());
     if (!shared || !view.Start(*shared) || !view.Configure(kDefaults, *shared) ||
         !view.AddMirror(*shared, view.mirror, view.mirrorCamera, lowDetailCars) ||
-        !view.AddMirror(*shared, whole, wholeCamera, lowDetailCars, 0.0f)) {
+        !view.AddMirror(*shared, reference, referenceCamera, lowDetailCars, referenceCell, referenceSky)) {
         state.SkipWithError("no GL device, course, race or mirror");
         return;
     }
-    std::unique_ptr<RoomMirror> pieces = std::move(view.mirror);
-    RunMirrorPair(state, *shared, view, *pieces, view.mirrorCamera.Get(), *whole, wholeCamera.Get());
+    std::unique_ptr<RoomMirror> ours = std::move(view.mirror);
+    RunMirrorPair(state, *shared, view, *ours, view.mirrorCamera.Get(), *reference, referenceCamera.Get());
+}
+
+void BM_MirrorCourse(benchmark::State& state)
+{
+    RunMirrorAgainst(state, 0.0f, true);
 }
 BENCHMARK(BM_MirrorCourse)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(4.0);
 
 void BM_MirrorSky(benchmark::State& state)
 {
-    Shared* shared = Prepare();
-    RaceView view;
-    std::unique_ptr<RoomMirror> bare;
-    RefPtr<Camera> bareCamera;
-    const bool lowDetailCars = RoomMirror::UsesLowDetailCars(DetailLevel());
-    if (!shared || !view.Start(*shared) || !view.Configure(kDefaults, *shared) ||
-        !view.AddMirror(*shared, view.mirror, view.mirrorCamera, lowDetailCars) ||
-        !view.AddMirror(*shared, bare, bareCamera, lowDetailCars, RoomMirror::kCoursePieceCell, false)) {
-        state.SkipWithError("no GL device, course, race or mirror");
-        return;
-    }
-    std::unique_ptr<RoomMirror> withSky = std::move(view.mirror);
-    RunMirrorPair(state, *shared, view, *withSky, view.mirrorCamera.Get(), *bare, bareCamera.Get());
+    RunMirrorAgainst(state, RoomMirror::kCoursePieceCell, false);
 }
 BENCHMARK(BM_MirrorSky)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(4.0);
 
