@@ -140,6 +140,8 @@ CourseTrack::~CourseTrack()
     }
     for (Node* sky : skyNodes)
         sky->Release();
+    if (env && skyBackdrop)
+        env->SetBackdrop(std::nullopt);
     if (courseNode)
         courseNode->Release();
 }
@@ -612,6 +614,14 @@ void CourseTrack::LoadSky(const Course& course)
         LoadInto(*sky, element.mesh);
         if (vertexShaded)
             sky->ShadeCubeMapsAtVertices();
+        // Under the horizon the vertex-shaded dome is one colour: the frame is cleared to it
+        // instead of the dome rasterised there (a camera over the walls sees the same colour).
+        if (vertexShaded && !dome && env) {
+            if (const std::optional<Color> underside = sky->DropFlatUnderside()) {
+                env->SetBackdrop(underside);
+                skyBackdrop = true;
+            }
+        }
         if (cut)
             sky->CutUnderHorizon(kSkyCutUnder);
         // A cloud layer over the dome is drawn once, opaque, where it covers the dome.

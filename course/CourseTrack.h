@@ -199,6 +199,7 @@ private:
     Vector3 sunPosition;
     Node* signals[3] = {};                      // green, yellow, red; one reference each
     SceneEnv* env = nullptr;
+    bool skyBackdrop = false;                    // the sky leaves env's backdrop to the clear
     Entity* courseEntity = nullptr;             // the environment's
     Entity* courseCopyEntity = nullptr;         // the course's collision in the second physics scene
     Node* courseNode = nullptr;                 // one reference

@@ -115,7 +115,9 @@ void Scene::Draw()
     GLbitfield buffers = GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
     if (clearColor)
         buffers |= GL_COLOR_BUFFER_BIT;
-    gl.Clear(buffers);
+    // A sky that leaves its flat underside to the clear needs the colour cleared to it.
+    if (!env || !env->ClearToBackdrop(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT))
+        gl.Clear(buffers);
 
     // The 3-D pass with the main camera, multisampled when the device has a multisampled format.
     const bool multisample = gRenderDevice->GetChosenSamples() > 0;

@@ -13,6 +13,7 @@
 #include "render/NodePieces.h"
 #include "render/RenderDevice.h"
 #include "render/RenderQueue.h"
+#include "render/SkyElem.h"
 #include "ui/UiDrawing.h"
 #include "world/Entity.h"
 #include "world/SceneEnv.h"
@@ -88,9 +89,13 @@ bool RoomMirror::Load(const RoomMirrorSpec& record, const std::vector<std::strin
             // The course files merge the whole course into a mesh or two per material, which no
             // view culls: cut into pieces, the mirror draws only what lies behind the car.
             RefPtr<Node> root = RefPtr<Node>::Adopt(MakeGridPieces(*merged, coursePieceCell));
-            for (Node* node : extra)
-                if (node)
-                    root->AddChild(node);
+            for (Node* node : extra) {
+                if (!node)
+                    continue;
+                root->AddChild(node);
+                if (const auto* sky = dynamic_cast<const SkyElem*>(node); sky && sky->GetFlatUnderside())
+                    env->SetBackdrop(sky->GetFlatUnderside());
+            }
             course->SetNode(root.Get());
         }
     }
@@ -261,7 +266,8 @@ void RoomMirror::Draw()
     gl.Enable(GL_SCISSOR_TEST);
     gl.Scissor(rect[0], rect[1], rect[2] - rect[0], rect[3] - rect[1]);
     gl.DepthMask(GL_TRUE);
-    gl.Clear(GL_DEPTH_BUFFER_BIT);
+    if (!env->ClearToBackdrop(GL_DEPTH_BUFFER_BIT))
+        gl.Clear(GL_DEPTH_BUFFER_BIT);
     // The mirrored projection turns the winding round.
     gl.FrontFace(GL_CW);
     env->SetShadowsEnabled(false);

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -112,6 +113,9 @@ const TextureStage* StillEmissiveCubeMap(const Material* material)
         return nullptr;
     return stage;
 }
+
+// The program of the unlit material coloured by its vertices alone.
+constexpr char kVertexColourProgram[] = "Shader/UI.vfp";
 
 // An unlit material coloured by its vertices, in the given layer.
 Material* VertexColouredMaterial(int layer)
@@ -263,6 +267,43 @@ float MeshRadius(const Mesh& mesh)
     return radius;
 }
 
+// A mesh of the kept triangles (indices into vertices, in mesh's layout desc) with only the
+// vertices they use, in their order; null when GL does not take it.
+Mesh* MeshOfTriangles(const Mesh& mesh, const VertexFormatDesc& desc, const std::vector<std::uint8_t>& vertices,
+                      std::vector<std::uint16_t>& kept)
+{
+    const VertexFormat& format = mesh.GetFormat();
+    const VertexFormat::Attribute& position = format.GetAttribute(kSlotPosition);
+    const std::size_t stride = format.GetStride();
+    std::vector<std::int32_t> remap(vertices.size() / stride, -1);
+    std::vector<std::uint8_t> used;
+    std::uint32_t usedCount = 0;
+    for (std::uint16_t& index : kept) {
+        if (remap[index] < 0) {
+            remap[index] = static_cast<std::int32_t>(usedCount++);
+            used.insert(used.end(), vertices.begin() + index * stride, vertices.begin() + (index + 1) * stride);
+        }
+        index = static_cast<std::uint16_t>(remap[index]);
+    }
+    MeshGeometryDesc geometry;
+    geometry.dynamic = mesh.IsDynamic();
+    geometry.primitiveMode = mesh.GetPrimitiveMode();
+    geometry.format = desc;
+    geometry.vertexCount = usedCount;
+    geometry.indexCount = static_cast<std::uint32_t>(kept.size());
+    geometry.vertexData = used.data();
+    geometry.indexData = kept.data();
+    geometry.box = usedCount > 0 ? BoundingBox::FromPoints(static_cast<int>(usedCount), used.data() + position.offset,
+                                                           static_cast<int>(stride))
+                                 : BoundingBox::Empty();
+    auto* cutMesh = new Mesh;
+    if (!cutMesh->Init(geometry)) {
+        cutMesh->Release();
+        return nullptr;
+    }
+    return cutMesh;
+}
+
 // The mesh cut by the horizontal plane z = cutZ, only what lies above it kept (below it, without
 // keepAbove); null when nothing is cut away or the mesh is not one that can be cut.
 Mesh* CutMeshAt(const Mesh& mesh, float cutZ, bool keepAbove)
@@ -329,35 +370,7 @@ Mesh* CutMeshAt(const Mesh& mesh, float cutZ, bool keepAbove)
         LogWarning("SkyElem: too many vertices to cut the sky under the horizon; vertices=%u", mesh.GetVertexCount());
         return nullptr;
     }
-
-    // Only the vertices still used, in their order.
-    std::vector<std::int32_t> remap(vertices.size() / stride, -1);
-    std::vector<std::uint8_t> used;
-    std::uint32_t usedCount = 0;
-    for (std::uint16_t& index : kept) {
-        if (remap[index] < 0) {
-            remap[index] = static_cast<std::int32_t>(usedCount++);
-            used.insert(used.end(), vertices.begin() + index * stride, vertices.begin() + (index + 1) * stride);
-        }
-        index = static_cast<std::uint16_t>(remap[index]);
-    }
-    MeshGeometryDesc geometry;
-    geometry.dynamic = mesh.IsDynamic();
-    geometry.primitiveMode = mesh.GetPrimitiveMode();
-    geometry.format = desc;
-    geometry.vertexCount = usedCount;
-    geometry.indexCount = static_cast<std::uint32_t>(kept.size());
-    geometry.vertexData = used.data();
-    geometry.indexData = kept.data();
-    geometry.box = usedCount > 0 ? BoundingBox::FromPoints(static_cast<int>(usedCount), used.data() + position.offset,
-                                                           static_cast<int>(stride))
-                                 : BoundingBox::Empty();
-    auto* cutMesh = new Mesh;
-    if (!cutMesh->Init(geometry)) {
-        cutMesh->Release();
-        return nullptr;
-    }
-    return cutMesh;
+    return MeshOfTriangles(mesh, desc, vertices, kept);
 }
 
 int CutSkyNode(Node& node, float radiansUnder)
@@ -376,6 +389,78 @@ int CutSkyNode(Node& node, float radiansUnder)
     for (int i = 0; i < node.GetChildCount(); ++i)
         if (Node* child = node.GetChild(i))
             changed += CutSkyNode(*child, radiansUnder);
+    return changed;
+}
+
+// The vertex-coloured mesh without its triangles at or under the horizon (z <= 0) whose three
+// corners are all of the colour of its lowest vertex (r, g, b, a as the vertices hold them, in
+// flat); null when no triangle goes or the mesh is not one that can be thinned.
+Mesh* WithoutFlatUnderside(const Mesh& mesh, std::uint32_t& flat)
+{
+    const VertexFormat& format = mesh.GetFormat();
+    const VertexFormat::Attribute& position = format.GetAttribute(kSlotPosition);
+    const VertexFormat::Attribute& colour = format.GetAttribute(kSlotColor);
+    VertexFormatDesc desc;
+    if (mesh.GetBoneWeights() || mesh.GetPrimitiveMode() != kPrimitiveTriangles || mesh.GetIndexCount() < 3 ||
+        mesh.GetVertexCount() == 0 || !position.enabled || position.type != GL_FLOAT || position.components < 3 ||
+        !colour.enabled || colour.type != GL_UNSIGNED_BYTE || colour.components != 4 || !DescribeFormat(format, desc))
+        return nullptr;
+    std::vector<float> height(mesh.GetVertexCount());
+    std::vector<std::uint32_t> rgba(mesh.GetVertexCount());
+    std::uint32_t lowest = 0;
+    for (std::uint32_t v = 0; v < mesh.GetVertexCount(); ++v) {
+        float xyz[3];
+        std::memcpy(xyz, mesh.GetVertexData() + format.GetAttribOffset(kSlotPosition, v), sizeof xyz);
+        std::memcpy(&rgba[v], mesh.GetVertexData() + format.GetAttribOffset(kSlotColor, v), sizeof rgba[v]);
+        height[v] = xyz[2];
+        if (height[v] < height[lowest])
+            lowest = v;
+    }
+    flat = rgba[lowest];
+    const std::uint16_t* indices = mesh.GetIndexData();
+    const std::uint32_t indexCount = mesh.GetIndexCount() - mesh.GetIndexCount() % 3;
+    std::vector<std::uint16_t> kept;
+    kept.reserve(indexCount);
+    for (std::uint32_t i = 0; i < indexCount; i += 3) {
+        const std::uint16_t* corner = indices + i;
+        const bool flatUnder = std::all_of(corner, corner + 3, [&](std::uint16_t c) {
+            return c < height.size() && height[c] <= 0.0f && rgba[c] == flat;
+        });
+        if (!flatUnder)
+            kept.insert(kept.end(), corner, corner + 3);
+    }
+    if (kept.size() == indexCount)
+        return nullptr;
+    const std::uint8_t* bytes = mesh.GetVertexData();
+    const std::vector<std::uint8_t> vertices(bytes, bytes + std::size_t(mesh.GetVertexCount()) * format.GetStride());
+    return MeshOfTriangles(mesh, desc, vertices, kept);
+}
+
+// The flat underside dropped from every mesh of the subtree in the opaque sky layer drawn in its
+// vertex colours as they are (the unlit, untextured "prt" "vertex" material the vertex shading
+// gives the dome) whose lowest vertex has the colour flat (once set, by the first such mesh);
+// returns the meshes changed.
+int DropFlatUndersideOf(Node& node, std::optional<std::uint32_t>& flat)
+{
+    int changed = 0;
+    for (int i = 0; i < node.GetMeshCount(); ++i) {
+        MeshDrawable* drawable = node.GetMesh(i);
+        const Mesh* mesh = drawable ? drawable->GetMesh() : nullptr;
+        const auto* material = mesh ? dynamic_cast<const StandardMaterial*>(drawable->GetMaterial()) : nullptr;
+        if (!material || material->GetLayer() != RenderQueue::kSkyOpaque || material->GetStageCount() != 0 ||
+            material->GetProgramFile() != kVertexColourProgram)
+            continue;
+        std::uint32_t colour = 0;
+        RefPtr<Mesh> thinned = RefPtr<Mesh>::Adopt(WithoutFlatUnderside(*mesh, colour));
+        if (!thinned || (flat && *flat != colour))
+            continue;
+        flat = colour;
+        drawable->SetMesh(thinned.Get());
+        ++changed;
+    }
+    for (int i = 0; i < node.GetChildCount(); ++i)
+        if (Node* child = node.GetChild(i))
+            changed += DropFlatUndersideOf(*child, flat);
     return changed;
 }
 
@@ -660,6 +745,16 @@ int SkyElem::ShadeCubeMapsAtVertices()
 int SkyElem::CutUnderHorizon(float radiansUnder)
 {
     return CutSkyNode(*this, radiansUnder);
+}
+
+std::optional<Color> SkyElem::DropFlatUnderside()
+{
+    std::optional<std::uint32_t> flat;
+    if (DropFlatUndersideOf(*this, flat) == 0 || !flat)
+        return std::nullopt;
+    const auto channel = [&](int shift) { return float((*flat >> shift) & 0xFFu) / 255.0f; };
+    flatUnderside = Color{channel(0), channel(8), channel(16), channel(24)};
+    return flatUnderside;
 }
 
 int SkyElem::SampleMagnifiedWithoutMips()

@@ -14,8 +14,11 @@
 // Main thread only.
 
 #include "core/RefPtr.h"
+#include "core/Vector.h"
 #include "render/Animation.h"
 #include "render/Node.h"
+
+#include <optional>
 
 class SkyElem : public Node {
 public:
@@ -46,6 +49,19 @@ public:
     // Returns the meshes changed.
     int CutUnderHorizon(float radiansUnder);
 
+    // The lowest detail's dome under the horizon, which the ground hides from a low camera and
+    // which is one colour where a high one sees it past the walls. Its triangles at or under the
+    // horizon whose corners are all of the colour of its lowest vertex are dropped, and that
+    // colour is returned: a frame cleared to it before the sky draws shows the same pixels
+    // without rasterising the dome over the half of the screen the ground covers. Only meshes in
+    // the opaque sky layer drawn in their vertex colours as they are (call it after
+    // ShadeCubeMapsAtVertices, before LayOverDome); the dome must lie inside the fog's start, as
+    // the courses' domes do, or the fog would tint what the clear colour does not. Nothing when
+    // no triangle goes (nothing changed).
+    std::optional<Color> DropFlatUnderside();
+    // What DropFlatUnderside left to the clear, for every view that draws this sky.
+    const std::optional<Color>& GetFlatUnderside() const { return flatUnderside; }
+
     // The sky's 2-D textures sampled without their mip chain in any view that magnifies them over
     // the whole mesh. There GL takes the magnification filter whatever the minification filter
     // says, so the pixels are the same; a mip-mapped filter would still cost the rasteriser a
@@ -71,11 +87,12 @@ public:
     static constexpr int kLayerSubdivisions = 2;
     static constexpr float kLayerOverlap = 0.0175f;  // radians, 1 degree
     static constexpr int kLayerColourSpread = 3;      // of 255, per channel
+
+private:
+    std::optional<Color> flatUnderside;
 };
 
 class Image;
-struct Color;
-struct Vector3;
 
 // The colour a cube map image (six uncompressed faces, level 0) gives in a direction, as GL's
 // cube map lookup with bilinear filtering within the face finds it; white for an image that is

@@ -142,7 +142,7 @@ void EnvironmentMap::RenderFace(int face)
     if (clearsColour) {
         gl.ClearColor(clearColour.x, clearColour.y, clearColour.z, 1.0f);
         gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    } else {
+    } else if (!environment->ClearToBackdrop(GL_DEPTH_BUFFER_BIT)) {
         gl.Clear(GL_DEPTH_BUFFER_BIT);  // the colour comes from the sky and the scene
     }
     Camera& faceCamera = *faceCameras[face];

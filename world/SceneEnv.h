@@ -112,6 +112,9 @@ public:
     Light* GetLight() const { return pass.GetLight(); }
     void SetShadowsEnabled(bool enabled) { pass.SetShadowsEnabled(enabled); }
     bool GetShadowsEnabled() const { return pass.GetShadowsEnabled(); }
+    void SetBackdrop(const std::optional<Color>& colour) { pass.SetBackdrop(colour); }
+    const std::optional<Color>& GetBackdrop() const { return pass.GetBackdrop(); }
+    bool ClearToBackdrop(unsigned otherBuffers) const { return pass.ClearToBackdrop(otherBuffers); }
     void SetShadowIntensity(float intensity) { pass.SetShadowIntensity(intensity); }
     float GetShadowIntensity() const { return pass.GetShadowIntensity(); }
     void SetShadowCamera(Camera* camera) { pass.SetShadowCamera(camera); }

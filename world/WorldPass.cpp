@@ -538,3 +538,15 @@ void WorldPass::ApplyScreenLuminance(Camera*, const std::int32_t* viewport)
     PopMatrices();
     gl.PopAttrib();
 }
+
+bool WorldPass::ClearToBackdrop(unsigned otherBuffers) const
+{
+    if (!backdrop)
+        return false;
+    GLfloat previous[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    gl.GetFloatv(GL_COLOR_CLEAR_VALUE, previous);
+    gl.ClearColor(backdrop->r, backdrop->g, backdrop->b, backdrop->a);
+    gl.Clear(GL_COLOR_BUFFER_BIT | otherBuffers);
+    gl.ClearColor(previous[0], previous[1], previous[2], previous[3]);
+    return true;
+}

@@ -21,6 +21,7 @@
 #include "world/Entity.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class Camera;
@@ -65,6 +66,15 @@ public:
     Light* GetLight() const { return light.Get(); }
     void SetShadowsEnabled(bool enabled) { shadowsEnabled = enabled; }
     bool GetShadowsEnabled() const { return shadowsEnabled; }
+    // The colour the world shows where nothing of it is drawn, when its sky leaves that to the
+    // clear (SkyElem::DropFlatUnderside): whoever draws the world into a picture clears the
+    // picture's colour to it first. Nothing: the sky covers every direction itself.
+    void SetBackdrop(const std::optional<Color>& colour) { backdrop = colour; }
+    const std::optional<Color>& GetBackdrop() const { return backdrop; }
+    // Clears the bound picture's colour to the backdrop together with otherBuffers (GL clear
+    // bits), within the scissor box when the scissor test is on, and puts GL's clear colour back;
+    // false, with nothing cleared, without a backdrop.
+    bool ClearToBackdrop(unsigned otherBuffers) const;
     void SetShadowIntensity(float intensity) { shadowIntensity = intensity; }
     float GetShadowIntensity() const { return shadowIntensity; }
     // The projector camera of the headlight pass (one reference held; null stops the pass).
@@ -119,6 +129,7 @@ private:
     RefPtr<Camera> shadowCamera;           // made with the pass
     RefPtr<Camera> projectorCamera;        // or null
     bool shadowsEnabled = false;
+    std::optional<Color> backdrop;
     float shadowIntensity = 0.0f;
     RenderQueue renderQueue;
     int viewportWidth = 0;

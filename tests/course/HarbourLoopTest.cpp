@@ -74,6 +74,7 @@ protected:
         env->SetLight(track->GetLight());
         gl.Viewport(0, 0, window[2] - window[0], window[1] - window[3]);
         ClearForWorld(1.0f, 0.0f, 1.0f, 1.0f);
+        env->ClearToBackdrop(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);  // as the scene clears
         env->Submit(*camera);
         if (query)
             gl.BeginQueryARB(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, query);
@@ -428,17 +429,70 @@ TEST_F(HarbourLoopTest, TheDomeIsCutUnderTheHorizonAndTheFrameStaysTheSame)
         }
     };
 
-    // At the lowest detail nothing stands past the boundary walls and a high camera looks down
-    // onto the dome's underside there: it keeps its underside down to the nadir.
+    // At the lowest detail the vertex-shaded dome is one colour under the horizon: its triangles
+    // there are dropped and the frame is cleared to that colour. From every view, a high one
+    // (the helicopter's) too, the frame is the one the whole dome gave. The whole dome is put
+    // back for the comparison as a child of the dome, drawn over the dome's own meshes and under
+    // the clouds.
     {
+        SCOPED_TRACE("graphicDetail 0");
         DeclareConfigInt("graphicDetail", 1)->SetInt(0);
         track.reset();
+        EXPECT_FALSE(env->GetBackdrop()) << "the track took its backdrop with it";
         course.reset(CreateCourse("course.harbourLoop"));
         ASSERT_NE(course, nullptr);
         track.reset(course->CreateTrack(env, false, true, &animations));
         ASSERT_NE(track, nullptr);
-        const BoundingBox box = track->GetSkyNodes().at(0)->GetMesh(0)->GetMesh()->GetBox();
-        EXPECT_NEAR(box.min.z, -20.0f, 0.01f) << "the dome's radius is 20 m";
+        track->ApplyFog(kFarDistance);
+        const auto* dome = dynamic_cast<const SkyElem*>(track->GetSkyNodes().at(0));
+        ASSERT_NE(dome, nullptr);
+        ASSERT_TRUE(env->GetBackdrop());
+        ASSERT_TRUE(dome->GetFlatUnderside());
+        const Color backdrop = *env->GetBackdrop();
+        EXPECT_NEAR(backdrop.r, 0.70f, 0.01f) << "the sky's colour under the horizon";
+        EXPECT_NEAR(backdrop.g, 0.76f, 0.01f);
+        EXPECT_NEAR(backdrop.b, 0.80f, 0.01f);
+
+        View lowViews[std::size(views) + 1];
+        std::copy(std::begin(views), std::end(views), lowViews);
+        lowViews[std::size(views)] = {"helicopter", Vector3(0.0f, 0.0f, 30.0f), 0.25f, "Grid06"};
+        std::vector<Frame> dropped;
+        for (const View& view : lowViews)
+            dropped.push_back(draw(view));
+        auto* whole = new SkyElem();
+        LoadNodeInto(*whole, course->GetSkyElements().at(0).mesh.c_str());
+        whole->ShadeCubeMapsAtVertices();
+        track->GetSkyNodes()[0]->AddChild(whole);
+        env->SetBackdrop(std::nullopt);
+        for (std::size_t v = 0; v < std::size(lowViews); ++v) {
+            SCOPED_TRACE(lowViews[v].name);
+            const Frame reference = draw(lowViews[v]);
+            if (pictures) {
+                const std::string stem = std::string(pictures) + "/sky_" + lowViews[v].name + "_detail0";
+                EXPECT_TRUE(WriteRgbaPngFile((stem + "_whole.png").c_str(), width, height, reference.rgba.data()));
+                EXPECT_TRUE(WriteRgbaPngFile((stem + "_cut.png").c_str(), width, height, dropped[v].rgba.data()));
+            }
+            int undrawn = 0, differing = 0, worst = 0;
+            for (std::size_t i = 0; i < reference.rgba.size(); i += 4) {
+                const std::uint8_t* a = &dropped[v].rgba[i];
+                const std::uint8_t* b = &reference.rgba[i];
+                undrawn += b[0] == 255 && b[1] == 0 && b[2] == 255;
+                int d = 0;
+                for (int c = 0; c < 3; ++c)
+                    d = std::max(d, std::abs(int(a[c]) - int(b[c])));
+                differing += d > 2;
+                worst = std::max(worst, d);
+            }
+            EXPECT_EQ(undrawn, 0);
+            EXPECT_EQ(differing, 0) << "worst " << worst;
+            EXPECT_LT(dropped[v].fragments, reference.fragments);
+            std::printf("[ sky ] detail 0 %-10s fragments: whole dome %u, underside dropped %u (%.1f%% fewer)\n",
+                        lowViews[v].name, reference.fragments, dropped[v].fragments,
+                        100.0 * (double(reference.fragments) - double(dropped[v].fragments)) /
+                            double(reference.fragments));
+        }
+        track->GetSkyNodes()[0]->RemoveChild(whole);
+        whole->Release();
     }
     for (const int detail : {1, 2}) {
         SCOPED_TRACE("graphicDetail " + std::to_string(detail));

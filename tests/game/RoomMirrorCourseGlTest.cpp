@@ -22,6 +22,7 @@
 #include "render/NodePieces.h"
 #include "render/Program.h"
 #include "render/RenderDevice.h"
+#include "render/SkyElem.h"
 #include "tests/render/NodeTestSupport.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/game/HarbourRaceGlTest.h"
@@ -44,6 +45,19 @@ struct Glass {
     std::uint32_t draws = 0;
     std::uint32_t triangles = 0;
 };
+
+// The pixels that differ by more than tolerance in any channel.
+int Differing(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, int tolerance)
+{
+    int count = 0;
+    for (std::size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4)
+        for (int k = 0; k < 3; ++k)
+            if (std::abs(int(a[i + std::size_t(k)]) - int(b[i + std::size_t(k)])) > tolerance) {
+                ++count;
+                break;
+            }
+    return count;
+}
 
 class RoomMirrorCourseGlTest : public HarbourRaceGlTest {
 protected:
@@ -115,6 +129,38 @@ protected:
         return glass;
     }
 
+    // The glass of a mirror at "roomMirrorDetail" 0 is the same whatever the frame held before
+    // it drew: nothing, the race's own view, a magenta nothing draws.
+    void ExpectTheGlassToKeepNothingOfTheFrame()
+    {
+        RefPtr<Camera> camera;
+        std::unique_ptr<RoomMirror> mirror = MakeMirror(camera, 0, RoomMirror::kCoursePieceCell);
+        ASSERT_NE(mirror, nullptr);
+        // First of all, with no shader program on: no view of the race has been drawn yet to leave
+        // its state behind.
+        if (device->GetProgramCache())
+            device->GetProgramCache()->Unbind();
+        const Glass overNothing = Draw(*mirror, {});
+        const Glass overView = Draw(*mirror, [&] { DrawMainView(); });
+        const Glass overMagenta = Draw(*mirror, [] {
+            gl.ClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+            gl.Clear(GL_COLOR_BUFFER_BIT);
+        });
+        ASSERT_FALSE(overView.rgba.empty());
+        const int pixels = int(overView.rgba.size() / 4);
+        EXPECT_LE(Differing(overNothing.rgba, overView.rgba, 2) * 1000, pixels)
+            << Differing(overNothing.rgba, overView.rgba, 2) << " of " << pixels << " pixels differ over a cleared frame";
+        EXPECT_LE(Differing(overMagenta.rgba, overView.rgba, 2) * 1000, pixels)
+            << Differing(overMagenta.rgba, overView.rgba, 2) << " of " << pixels << " pixels differ over magenta";
+        if (const char* folder = std::getenv("MIRROR_PICTURES")) {
+            const int* rect = mirror->GetRectangle();
+            WriteRgbaPngFile((std::string(folder) + "/mirror_over_nothing.png").c_str(), rect[2] - rect[0] - 6,
+                             rect[3] - rect[1] - 6, overNothing.rgba.data());
+            WriteRgbaPngFile((std::string(folder) + "/mirror_over_view.png").c_str(), rect[2] - rect[0] - 6,
+                             rect[3] - rect[1] - 6, overView.rgba.data());
+        }
+    }
+
     // The race's own view from behind and above the first car, as the race draws it first.
     void DrawMainView()
     {
@@ -131,18 +177,6 @@ protected:
     int width = 0, height = 0;
 };
 
-// The pixels that differ by more than tolerance in any channel.
-int Differing(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, int tolerance)
-{
-    int count = 0;
-    for (std::size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4)
-        for (int k = 0; k < 3; ++k)
-            if (std::abs(int(a[i + std::size_t(k)]) - int(b[i + std::size_t(k)])) > tolerance) {
-                ++count;
-                break;
-            }
-    return count;
-}
 
 // The road, kerbs, grass and walls of the core file are in the pieces, each triangle once, with
 // its own material: nothing lost, nothing drawn twice.
@@ -197,32 +231,32 @@ TEST_F(RoomMirrorCourseGlTest, TheCutCourseShowsAsTheWholeCourseForAFractionOfIt
 // frame of another colour, and over the race's own view it is the same.
 TEST_F(RoomMirrorCourseGlTest, TheGlassDoesNotDependOnWhatTheFrameHeldBefore)
 {
-    RefPtr<Camera> camera;
-    std::unique_ptr<RoomMirror> mirror = MakeMirror(camera, 0, RoomMirror::kCoursePieceCell);
-    ASSERT_NE(mirror, nullptr);
-    // First of all, with no shader program on: no view of the race has been drawn yet to leave
-    // its state behind.
-    if (device->GetProgramCache())
-        device->GetProgramCache()->Unbind();
-    const Glass overNothing = Draw(*mirror, {});
-    const Glass overView = Draw(*mirror, [&] { DrawMainView(); });
-    const Glass overMagenta = Draw(*mirror, [] {
-        gl.ClearColor(1.0f, 0.0f, 1.0f, 1.0f);
-        gl.Clear(GL_COLOR_BUFFER_BIT);
-    });
-    ASSERT_FALSE(overView.rgba.empty());
-    const int pixels = int(overView.rgba.size() / 4);
-    EXPECT_LE(Differing(overNothing.rgba, overView.rgba, 2) * 1000, pixels)
-        << Differing(overNothing.rgba, overView.rgba, 2) << " of " << pixels << " pixels differ over a cleared frame";
-    EXPECT_LE(Differing(overMagenta.rgba, overView.rgba, 2) * 1000, pixels)
-        << Differing(overMagenta.rgba, overView.rgba, 2) << " of " << pixels << " pixels differ over magenta";
-    if (const char* folder = std::getenv("MIRROR_PICTURES")) {
-        const int* rect = mirror->GetRectangle();
-        WriteRgbaPngFile((std::string(folder) + "/mirror_over_nothing.png").c_str(), rect[2] - rect[0] - 6,
-                         rect[3] - rect[1] - 6, overNothing.rgba.data());
-        WriteRgbaPngFile((std::string(folder) + "/mirror_over_view.png").c_str(), rect[2] - rect[0] - 6,
-                         rect[3] - rect[1] - 6, overView.rgba.data());
+    ExpectTheGlassToKeepNothingOfTheFrame();
+}
+
+// At the lowest "graphicDetail" the course's dome leaves its flat underside to the clear colour,
+// which the mirror clears its glass to: the glass still keeps nothing of the frame behind it.
+class RoomMirrorLowDetailGlTest : public RoomMirrorCourseGlTest {
+protected:
+    void SetUp() override
+    {
+        SetOption(kOptionGraphicDetail, 0);
+        RoomMirrorCourseGlTest::SetUp();
     }
+    void TearDown() override
+    {
+        RoomMirrorCourseGlTest::TearDown();
+        SetOption(kOptionGraphicDetail, kDefaultGraphicDetail);
+    }
+    const int kDefaultGraphicDetail = GetOption(kOptionGraphicDetail);
+};
+
+TEST_F(RoomMirrorLowDetailGlTest, WithTheSkysUndersideLeftToTheClearTheGlassKeepsNothingOfTheFrame)
+{
+    const auto* dome = dynamic_cast<const SkyElem*>(race->GetTrack()->GetSkyNodes().at(0));
+    ASSERT_NE(dome, nullptr);
+    ASSERT_TRUE(dome->GetFlatUnderside()) << "the dome left its underside to the clear";
+    ExpectTheGlassToKeepNothingOfTheFrame();
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -379,12 +380,12 @@ protected:
     }
 
     // The dome seen from its middle along direction; the picture's RGBA bytes.
-    std::vector<std::uint8_t> Draw(SkyElem& dome, const Vector3& direction)
+    std::vector<std::uint8_t> Draw(SkyElem& dome, const Vector3& direction, const Color& clear = Color{0, 0, 0, 1})
     {
         const Vector3 up = std::fabs(direction.z) > 0.9f ? Vector3(0, 1, 0) : Vector3(0, 0, 1);
         auto* camera = new Camera(Vector3(), direction, up, Matrix4::Perspective(1.2f, 1.0f, 0.5f, 100.0f));
         gl.Viewport(0, 0, kSize, kSize);
-        gl.ClearColor(0, 0, 0, 1);
+        gl.ClearColor(clear.r, clear.g, clear.b, clear.a);
         gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         gl.Disable(GL_DEPTH_TEST);
         gl.Disable(GL_CULL_FACE);
@@ -520,6 +521,90 @@ TEST_F(SkyVertexShadingTest, TheCutDomeDrawsAboveTheCutWhatTheWholeDomeDrew)
         EXPECT_EQ(up, Draw(*whole, Vector3(0.2f, 0.1f, 1).Normalized()));
         whole->Release();
         cut->Release();
+    }
+}
+
+// The lowest detail's dome: coloured at its vertices, one colour under the horizon below its
+// lowest ring above it. The triangles there go, the colour is handed back, and a picture cleared to
+// it shows what the whole dome drew, looking down past the horizon and straight down. A dome
+// whose underside changes colour, one not drawn in its vertex colours alone and one in the
+// blended layer keep every triangle.
+TEST_F(SkyVertexShadingTest, AFlatUndersideIsLeftToTheClearColour)
+{
+    constexpr std::uint32_t kUnder = 0xFFCCC2B3u;  // r 0xB3, g 0xC2, b 0xCC
+    const auto ringColour = [](float z, bool flatUnder) {
+        if (z < 0.0f && flatUnder)
+            return kUnder;
+        const auto level = std::uint32_t(std::lround(127.0f + 6.0f * z));
+        return 0xFF000000u | (255u << 16) | (level << 8) | level;
+    };
+    // The fixture's ring dome with these colours at its vertices and material.
+    const auto colouredDome = [&](bool flatUnder, const char* material) {
+        SkyElem* shape = MakeDome("material ( prt vertex, layer skyOpaque )");
+        const Mesh& source = *shape->GetMesh(0)->GetMesh();
+        MeshBuilder builder;
+        for (std::uint32_t v = 0; v < source.GetVertexCount(); ++v) {
+            float xyz[3];
+            std::memcpy(xyz, source.GetVertexData() + source.GetFormat().GetAttribOffset(kSlotPosition, v), sizeof xyz);
+            builder.SetColor(ringColour(xyz[2], flatUnder));
+            builder.AddVertex(xyz[0], xyz[1], xyz[2]);
+        }
+        for (std::uint32_t i = 0; i < source.GetIndexCount(); ++i)
+            builder.AddIndex(source.GetIndexData()[i]);
+        shape->Release();
+        auto* mesh = new Mesh;
+        EXPECT_TRUE(builder.Build(*mesh, kPrimitiveTriangles));
+        DataNode root("__none__");
+        EXPECT_TRUE(root.ParseText(material));
+        auto* standard = new StandardMaterial;
+        standard->Load(root.FirstChild());
+        auto* dome = new SkyElem();
+        dome->AddMesh(mesh, standard);
+        mesh->Release();
+        standard->Release();
+        return dome;
+    };
+    constexpr char kVertexColoured[] = "material ( prt vertex, layer skyOpaque )";
+
+    SkyElem* whole = colouredDome(true, kVertexColoured);
+    SkyElem* dropped = colouredDome(true, kVertexColoured);
+    const std::optional<Color> clear = dropped->DropFlatUnderside();
+    ASSERT_TRUE(clear);
+    EXPECT_EQ(dropped->GetFlatUnderside()->g, clear->g);
+    EXPECT_NEAR(clear->r, 0xB3 / 255.0f, 1e-6f);
+    EXPECT_NEAR(clear->g, 0xC2 / 255.0f, 1e-6f);
+    EXPECT_NEAR(clear->b, 0xCC / 255.0f, 1e-6f);
+    const std::uint32_t before = whole->GetMesh(0)->GetMesh()->GetIndexCount() / 3;
+    const std::uint32_t after = dropped->GetMesh(0)->GetMesh()->GetIndexCount() / 3;
+    // The 5 bands between the 6 rings under the horizon go, 48 triangles each; the band up to the
+    // horizon's ring stays.
+    EXPECT_EQ(before - after, 5u * 48u);
+    for (const Vector3& direction : {Vector3(1, 0, -0.3f), Vector3(-0.5f, 0.8f, -0.6f), Vector3(0.1f, 0, -1)}) {
+        SCOPED_TRACE(testing::Message() << direction.x << " " << direction.y << " " << direction.z);
+        const std::vector<std::uint8_t> expected = Draw(*whole, direction.Normalized(), Color{1, 0, 1, 1});
+        const std::vector<std::uint8_t> got = Draw(*dropped, direction.Normalized(), *clear);
+        EXPECT_EQ(got, expected);
+    }
+    whole->Release();
+    dropped->Release();
+
+    struct Kept {
+        const char* name;
+        bool flatUnder;
+        const char* material;
+    };
+    const Kept kept[] = {
+        {"its underside changes colour", false, kVertexColoured},
+        {"fogged vertex colours", true, "material ( prt noShade, layer skyOpaque )"},
+        {"in the blended layer", true, "material ( prt vertex, layer skyTransparent )"},
+    };
+    for (const Kept& c : kept) {
+        SkyElem* dome = colouredDome(c.flatUnder, c.material);
+        const Mesh* mesh = dome->GetMesh(0)->GetMesh();
+        EXPECT_FALSE(dome->DropFlatUnderside()) << c.name;
+        EXPECT_FALSE(dome->GetFlatUnderside()) << c.name;
+        EXPECT_EQ(dome->GetMesh(0)->GetMesh(), mesh) << c.name;
+        dome->Release();
     }
 }
 

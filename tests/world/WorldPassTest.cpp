@@ -743,3 +743,38 @@ TEST_F(WorldTest, MotionBlurStrengthStartsAtSixTenthsAndHandsBackTheOldValue)
 }
 
 }  // namespace
+
+// A world whose sky leaves its underside to the clear clears the picture's colour to its
+// backdrop (within the scissor box when the scissor test is on, as the room mirror clears its
+// rectangle) and gives GL its clear colour back; without one nothing is cleared.
+TEST_F(WorldPassTest, TheBackdropIsClearedWhereTheSkyLeavesItAndTheClearColourComesBack)
+{
+    const auto pixel = [](int x, int y) {
+        const std::vector<std::uint8_t> rgba = ReadPicture(x, y, 1, 1);
+        return std::vector<int>(rgba.begin(), rgba.begin() + 3);
+    };
+    const auto clearColour = [] {
+        GLfloat rgba[4] = {};
+        gl.GetFloatv(GL_COLOR_CLEAR_VALUE, rgba);
+        return std::vector<float>(rgba, rgba + 4);
+    };
+    gl.ClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    gl.ClearColor(0.25f, 0.5f, 0.75f, 1.0f);
+
+    EXPECT_FALSE(env->GetBackdrop());
+    EXPECT_FALSE(env->ClearToBackdrop(GL_DEPTH_BUFFER_BIT));
+    EXPECT_EQ(pixel(kSize / 2, kSize / 2), (std::vector<int>{0, 0, 255})) << "nothing cleared";
+
+    env->SetBackdrop(Color{179 / 255.0f, 194 / 255.0f, 204 / 255.0f, 1.0f});
+    gl.Enable(GL_SCISSOR_TEST);
+    gl.Scissor(0, 0, kSize / 2, kSize);
+    EXPECT_TRUE(env->ClearToBackdrop(GL_DEPTH_BUFFER_BIT));
+    gl.Disable(GL_SCISSOR_TEST);
+    EXPECT_EQ(pixel(1, kSize / 2), (std::vector<int>{179, 194, 204})) << "the backdrop's exact bytes";
+    EXPECT_EQ(pixel(kSize - 2, kSize / 2), (std::vector<int>{0, 0, 255})) << "outside the scissor box";
+    EXPECT_EQ(clearColour(), (std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f}));
+
+    env->SetBackdrop(std::nullopt);
+    EXPECT_FALSE(env->ClearToBackdrop(GL_DEPTH_BUFFER_BIT));
+}
