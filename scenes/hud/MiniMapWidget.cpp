@@ -245,11 +245,20 @@ void MiniMapWidget::DrawContent()
         r.angle = length > 1e-6f ? std::atan2(-heading.x, heading.y) * 180.0f / kPi : 0.0f;
     }
     // The followed marker first, the others by number; drawn from the last, so it lands on top.
-    std::sort(records, records + count, [this](const Record& a, const Record& b) {
+    // An insertion sort of the dozen records: std::sort's last pass treats its first sixteen
+    // apart, which GCC 12 takes for a read past an array of twelve.
+    const auto before = [this](const Record& a, const Record& b) {
         if ((a.slot == selectedSlot) != (b.slot == selectedSlot))
             return a.slot == selectedSlot;
         return a.number < b.number;
-    });
+    };
+    for (int i = 1; i < count; ++i) {
+        const Record record = records[i];
+        int j = i;
+        for (; j > 0 && before(record, records[j - 1]); --j)
+            records[j] = records[j - 1];
+        records[j] = record;
+    }
     for (int i = count - 1; i >= 0; --i) {
         const Record& r = records[i];
         WidgetDrawable* drawable = GetMarkerDrawable(r.slot);
