@@ -429,6 +429,32 @@ TEST_F(HarbourLoopTest, TheDomeIsCutUnderTheHorizonAndTheFrameStaysTheSame)
         }
     };
 
+    // A frame of the sky as the detail draws it (ours) against the one the whole dome gave: no
+    // pixel of either left undrawn (the clear colour is a magenta nothing draws), none further
+    // apart than 2 in any channel, fewer fragments shaded. Both written under stem with
+    // GAME_WRITE_SKY_PNG.
+    const auto expectSameFrame = [&](const Frame& ours, const Frame& whole, const std::string& stem) {
+        if (pictures) {
+            EXPECT_TRUE(WriteRgbaPngFile((stem + "_whole.png").c_str(), width, height, whole.rgba.data()));
+            EXPECT_TRUE(WriteRgbaPngFile((stem + "_cut.png").c_str(), width, height, ours.rgba.data()));
+        }
+        const auto magenta = [](const std::uint8_t* p) { return p[0] == 255 && p[1] == 0 && p[2] == 255; };
+        int undrawn = 0, differing = 0, worst = 0;
+        for (std::size_t i = 0; i < whole.rgba.size(); i += 4) {
+            const std::uint8_t* a = &ours.rgba[i];
+            const std::uint8_t* b = &whole.rgba[i];
+            undrawn += magenta(a) || magenta(b);
+            int d = 0;
+            for (int c = 0; c < 3; ++c)
+                d = std::max(d, std::abs(int(a[c]) - int(b[c])));
+            differing += d > 2;
+            worst = std::max(worst, d);
+        }
+        EXPECT_EQ(undrawn, 0);
+        EXPECT_EQ(differing, 0) << "worst " << worst;
+        EXPECT_LT(ours.fragments, whole.fragments) << "ours " << ours.fragments << ", whole " << whole.fragments;
+    };
+
     // At the lowest detail the vertex-shaded dome is one colour under the horizon: its triangles
     // there are dropped and the frame is cleared to that colour. From every view, a high one
     // (the helicopter's) too, the frame is the one the whole dome gave. The whole dome is put
@@ -467,25 +493,8 @@ TEST_F(HarbourLoopTest, TheDomeIsCutUnderTheHorizonAndTheFrameStaysTheSame)
         for (std::size_t v = 0; v < std::size(lowViews); ++v) {
             SCOPED_TRACE(lowViews[v].name);
             const Frame reference = draw(lowViews[v]);
-            if (pictures) {
-                const std::string stem = std::string(pictures) + "/sky_" + lowViews[v].name + "_detail0";
-                EXPECT_TRUE(WriteRgbaPngFile((stem + "_whole.png").c_str(), width, height, reference.rgba.data()));
-                EXPECT_TRUE(WriteRgbaPngFile((stem + "_cut.png").c_str(), width, height, dropped[v].rgba.data()));
-            }
-            int undrawn = 0, differing = 0, worst = 0;
-            for (std::size_t i = 0; i < reference.rgba.size(); i += 4) {
-                const std::uint8_t* a = &dropped[v].rgba[i];
-                const std::uint8_t* b = &reference.rgba[i];
-                undrawn += b[0] == 255 && b[1] == 0 && b[2] == 255;
-                int d = 0;
-                for (int c = 0; c < 3; ++c)
-                    d = std::max(d, std::abs(int(a[c]) - int(b[c])));
-                differing += d > 2;
-                worst = std::max(worst, d);
-            }
-            EXPECT_EQ(undrawn, 0);
-            EXPECT_EQ(differing, 0) << "worst " << worst;
-            EXPECT_LT(dropped[v].fragments, reference.fragments);
+            expectSameFrame(dropped[v], reference, std::string(pictures ? pictures : "") + "/sky_" + lowViews[v].name +
+                                                       "_detail0");
             std::printf("[ sky ] detail 0 %-10s fragments: whole dome %u, underside dropped %u (%.1f%% fewer)\n",
                         lowViews[v].name, reference.fragments, dropped[v].fragments,
                         100.0 * (double(reference.fragments) - double(dropped[v].fragments)) /
@@ -515,29 +524,11 @@ TEST_F(HarbourLoopTest, TheDomeIsCutUnderTheHorizonAndTheFrameStaysTheSame)
         for (std::size_t v = 0; v < std::size(views); ++v) {
             SCOPED_TRACE(views[v].name);
             const Frame whole = draw(views[v]);
-            if (pictures) {
-                const std::string stem = std::string(pictures) + "/sky_" + views[v].name + "_detail" +
-                                         std::to_string(detail);
-                EXPECT_TRUE(WriteRgbaPngFile((stem + "_whole.png").c_str(), width, height, whole.rgba.data()));
-                EXPECT_TRUE(WriteRgbaPngFile((stem + "_cut.png").c_str(), width, height, cut[v].rgba.data()));
-            }
-            int undrawn = 0, differing = 0, worst = 0;
-            for (std::size_t i = 0; i < whole.rgba.size(); i += 4) {
-                const std::uint8_t* a = &cut[v].rgba[i];
-                const std::uint8_t* b = &whole.rgba[i];
-                undrawn += a[0] == 255 && a[1] == 0 && a[2] == 255;
-                int d = 0;
-                for (int c = 0; c < 3; ++c)
-                    d = std::max(d, std::abs(int(a[c]) - int(b[c])));
-                differing += d > 2;
-                worst = std::max(worst, d);
-            }
-            EXPECT_EQ(undrawn, 0);
+            expectSameFrame(cut[v], whole, std::string(pictures ? pictures : "") + "/sky_" + views[v].name + "_detail" +
+                                               std::to_string(detail));
             const std::uint8_t* top = &whole.rgba[std::size_t(4 * ((height - 10) * width + width / 2))];
             EXPECT_GT(int(top[2]), 120) << "the sky shows at the top: " << int(top[0]) << " " << int(top[1]) << " "
                                         << int(top[2]);
-            EXPECT_EQ(differing, 0) << "worst " << worst;
-            EXPECT_LT(cut[v].fragments, whole.fragments) << "cut " << cut[v].fragments << ", whole " << whole.fragments;
             std::printf("[ sky ] detail %d %-9s fragments: whole dome %u, cut %u (%.1f%% fewer)\n", detail, views[v].name,
                         whole.fragments, cut[v].fragments,
                         100.0 * (double(whole.fragments) - double(cut[v].fragments)) / double(whole.fragments));

@@ -25,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -345,8 +346,10 @@ protected:
     }
 
     // A sphere of radius 20 as the course's dome is made: rings from the nadir to the zenith,
-    // wound counter-clockwise seen from the middle, with the material of text.
-    static SkyElem* MakeDome(const char* materialText)
+    // wound counter-clockwise seen from the middle, with the material of text; with colourAt, each
+    // vertex coloured by its height (r, g, b, a bytes in memory order).
+    static SkyElem* MakeDome(const char* materialText,
+                             const std::function<std::uint32_t(float z)>& colourAt = nullptr)
     {
         constexpr int kSegments = 24, kRings = 12;
         MeshBuilder builder;
@@ -354,6 +357,8 @@ protected:
             for (int segment = 0; segment <= kSegments; ++segment) {
                 const float elevation = -kPi / 2.0f + kPi * float(ring) / kRings;
                 const float azimuth = 2.0f * kPi * float(segment) / kSegments;
+                if (colourAt)
+                    builder.SetColor(colourAt(20.0f * std::sin(elevation)));
                 builder.AddVertex(20.0f * std::cos(elevation) * std::cos(azimuth),
                                   20.0f * std::cos(elevation) * std::sin(azimuth), 20.0f * std::sin(elevation));
             }
@@ -540,29 +545,7 @@ TEST_F(SkyVertexShadingTest, AFlatUndersideIsLeftToTheClearColour)
     };
     // The fixture's ring dome with these colours at its vertices and material.
     const auto colouredDome = [&](bool flatUnder, const char* material) {
-        SkyElem* shape = MakeDome("material ( prt vertex, layer skyOpaque )");
-        const Mesh& source = *shape->GetMesh(0)->GetMesh();
-        MeshBuilder builder;
-        for (std::uint32_t v = 0; v < source.GetVertexCount(); ++v) {
-            float xyz[3];
-            std::memcpy(xyz, source.GetVertexData() + source.GetFormat().GetAttribOffset(kSlotPosition, v), sizeof xyz);
-            builder.SetColor(ringColour(xyz[2], flatUnder));
-            builder.AddVertex(xyz[0], xyz[1], xyz[2]);
-        }
-        for (std::uint32_t i = 0; i < source.GetIndexCount(); ++i)
-            builder.AddIndex(source.GetIndexData()[i]);
-        shape->Release();
-        auto* mesh = new Mesh;
-        EXPECT_TRUE(builder.Build(*mesh, kPrimitiveTriangles));
-        DataNode root("__none__");
-        EXPECT_TRUE(root.ParseText(material));
-        auto* standard = new StandardMaterial;
-        standard->Load(root.FirstChild());
-        auto* dome = new SkyElem();
-        dome->AddMesh(mesh, standard);
-        mesh->Release();
-        standard->Release();
-        return dome;
+        return MakeDome(material, [&](float z) { return ringColour(z, flatUnder); });
     };
     constexpr char kVertexColoured[] = "material ( prt vertex, layer skyOpaque )";
 
