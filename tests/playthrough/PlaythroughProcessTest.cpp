@@ -75,8 +75,10 @@ struct ProfileFacts {
     std::vector<std::int32_t> bestLaps;   // the class best laps of the first course, in order
     std::size_t fittedToys = 0;           // toys bought and fitted to a car
     std::size_t raceQueens = 0;           // race queens hired
-    std::set<std::uint32_t> paints;       // the paints owned
-    std::vector<std::uint32_t> carWear;   // each owned car's wear word (high: damage %, low: km used)
+    std::set<std::uint32_t> paints;       // the paints owned for the first car (the one driven)
+    // Each owned car's wear word (high: damage %, low: km used), the first car first. A quick
+    // race's jackpot may bring a further car: it arrives new, with its own paint.
+    std::vector<std::uint32_t> carWear;
 };
 
 // The part types "toy" and "paint", the sample coupe's paints for sale "pearlWhite" and
@@ -104,9 +106,15 @@ ProfileFacts ReadProfile(const fs::path& path)
     facts.cars = data.cars.size();
     for (const OwnedCar& car : data.cars)
         facts.carWear.push_back(car.flag);
+    const auto ofAnotherCar = [&data](const OwnedPart& part) {
+        for (std::size_t n = 1; n < data.cars.size(); ++n)
+            if (part.parentId == data.cars[n].itemId)
+                return true;
+        return false;
+    };
     for (const OwnedPart& part : data.parts) {
         facts.fittedToys += part.partType == kPartToy && part.parentId != 0 && part.partState == 0;
-        if (part.partType == kPartPaint)
+        if (part.partType == kPartPaint && !ofAnotherCar(part))
             facts.paints.insert(part.partId);
     }
     for (const StaffItem& staff : data.staff)
@@ -342,9 +350,11 @@ TEST(PlaythroughXvfbTest, ANewPlayersCareerIsKeptAsLeft)
     EXPECT_EQ(left.fittedToys, 1u) << "the toy bought in the tuning shop is not on the car";
     EXPECT_EQ(left.raceQueens, 1u) << "no race queen was hired with the winnings";
     EXPECT_TRUE(left.paints.count(kPearlWhite) && left.paints.count(kRacingRed)) << "no paint was bought with the winnings";
-    // Two races wore the car: kilometres of its lifespan used.
-    ASSERT_EQ(left.carWear.size(), 1u);
+    // Two races wore the car: kilometres of its lifespan used. A car a jackpot brought is new.
+    ASSERT_GE(left.carWear.size(), 1u);
     EXPECT_GT(left.carWear[0] & 0xFFFFu, 0u) << "the races did not wear the car";
+    for (std::size_t n = 1; n < left.carWear.size(); ++n)
+        EXPECT_EQ(left.carWear[n], 0u) << "a car that was not driven is worn";
 
     // Between the two starts the player saves up for a second car (the profile tool adds the
     // money, as more races' winnings would).

@@ -213,7 +213,7 @@ TEST(RaceConsequencesXvfbTest, ASlidePaysItsDriftAndTheHiredDriverServesARaceLes
         EXPECT_TRUE(player.Keep("08_garage_car"));
         raced = ReadKept(run / "save" / "player.g");
         ASSERT_TRUE(raced.read);
-        ASSERT_EQ(raced.carWear.size(), 1u);
+        ASSERT_GE(raced.carWear.size(), 1u);
         // The repair: its confirmation shows the price of the damage the race left.
         ASSERT_TRUE(player.Click(kGarageManageCar));
         ASSERT_TRUE(player.WaitForWindow(kCarParts) && player.WaitForWindow(kCarPartSelection)) << "no car management";
@@ -239,7 +239,7 @@ TEST(RaceConsequencesXvfbTest, ASlidePaysItsDriftAndTheHiredDriverServesARaceLes
     const long long repairs = Field(rewards, "repairs");
     const long long total = Field(rewards, "total");
     EXPECT_GT(drift, 0) << "the race paid no drift: " << rewards;
-    ASSERT_EQ(after.carWear.size(), 1u);
+    ASSERT_EQ(after.carWear.size(), raced.carWear.size());
     const std::uint32_t damage = raced.carWear[0] >> 16;
     // The barrier left its damage on the car; the player's own car is repaired in the garage, so
     // the prize window takes nothing off for it.

@@ -20,7 +20,9 @@ namespace playthrough {
 struct Kept {
     bool read = false;
     std::uint32_t money = 0;
-    std::vector<std::uint32_t> carWear;   // each car's wear word (high: damage %, low: km used)
+    // Each car's wear word (high: damage %, low: km used), the first car (the one driven) first;
+    // a quick race's jackpot may bring a further, new one.
+    std::vector<std::uint32_t> carWear;
     std::vector<StaffItem> staff;
 };
 
