@@ -267,21 +267,21 @@ float MeshRadius(const Mesh& mesh)
     return radius;
 }
 
-// A mesh of the kept triangles (indices into vertices, in mesh's layout desc) with only the
-// vertices they use, in their order; null when GL does not take it.
-Mesh* MeshOfTriangles(const Mesh& mesh, const VertexFormatDesc& desc, const std::vector<std::uint8_t>& vertices,
-                      std::vector<std::uint16_t>& kept)
+// A mesh of the kept triangles (indices into the vertexCount vertices at vertices, in mesh's
+// layout desc) with only the vertices they use, in their order; null when GL does not take it.
+Mesh* MeshOfTriangles(const Mesh& mesh, const VertexFormatDesc& desc, const std::uint8_t* vertices,
+                      std::size_t vertexCount, std::vector<std::uint16_t>& kept)
 {
     const VertexFormat& format = mesh.GetFormat();
     const VertexFormat::Attribute& position = format.GetAttribute(kSlotPosition);
     const std::size_t stride = format.GetStride();
-    std::vector<std::int32_t> remap(vertices.size() / stride, -1);
+    std::vector<std::int32_t> remap(vertexCount, -1);
     std::vector<std::uint8_t> used;
     std::uint32_t usedCount = 0;
     for (std::uint16_t& index : kept) {
         if (remap[index] < 0) {
             remap[index] = static_cast<std::int32_t>(usedCount++);
-            used.insert(used.end(), vertices.begin() + index * stride, vertices.begin() + (index + 1) * stride);
+            used.insert(used.end(), vertices + index * stride, vertices + (index + 1) * stride);
         }
         index = static_cast<std::uint16_t>(remap[index]);
     }
@@ -370,7 +370,7 @@ Mesh* CutMeshAt(const Mesh& mesh, float cutZ, bool keepAbove)
         LogWarning("SkyElem: too many vertices to cut the sky under the horizon; vertices=%u", mesh.GetVertexCount());
         return nullptr;
     }
-    return MeshOfTriangles(mesh, desc, vertices, kept);
+    return MeshOfTriangles(mesh, desc, vertices.data(), vertices.size() / stride, kept);
 }
 
 int CutSkyNode(Node& node, float radiansUnder)
@@ -431,9 +431,7 @@ Mesh* WithoutFlatUnderside(const Mesh& mesh, std::uint32_t& flat)
     }
     if (kept.size() == indexCount)
         return nullptr;
-    const std::uint8_t* bytes = mesh.GetVertexData();
-    const std::vector<std::uint8_t> vertices(bytes, bytes + std::size_t(mesh.GetVertexCount()) * format.GetStride());
-    return MeshOfTriangles(mesh, desc, vertices, kept);
+    return MeshOfTriangles(mesh, desc, mesh.GetVertexData(), mesh.GetVertexCount(), kept);
 }
 
 // The flat underside dropped from every mesh of the subtree in the opaque sky layer drawn in its

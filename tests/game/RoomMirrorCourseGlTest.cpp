@@ -177,7 +177,6 @@ protected:
     int width = 0, height = 0;
 };
 
-
 // The road, kerbs, grass and walls of the core file are in the pieces, each triangle once, with
 // its own material: nothing lost, nothing drawn twice.
 TEST_F(RoomMirrorCourseGlTest, ThePiecesHoldTheCoursesTrianglesExactly)

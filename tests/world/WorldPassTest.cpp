@@ -742,8 +742,6 @@ TEST_F(WorldTest, MotionBlurStrengthStartsAtSixTenthsAndHandsBackTheOldValue)
     EXPECT_FLOAT_EQ(env->GetMotionBlurStrength(), 0.25f);
 }
 
-}  // namespace
-
 // A world whose sky leaves its underside to the clear clears the picture's colour to its
 // backdrop (within the scissor box when the scissor test is on, as the room mirror clears its
 // rectangle) and gives GL its clear colour back; without one nothing is cleared.
@@ -778,3 +776,5 @@ TEST_F(WorldPassTest, TheBackdropIsClearedWhereTheSkyLeavesItAndTheClearColourCo
     env->SetBackdrop(std::nullopt);
     EXPECT_FALSE(env->ClearToBackdrop(GL_DEPTH_BUFFER_BIT));
 }
+
+}  // namespace
