@@ -237,6 +237,7 @@ void Font::ClearGlyphs()
             head = next;
         }
     }
+    numbersMade = false;
     // A page goes with the last font that has glyphs in it.
     pages.clear();
     ++glyphGeneration;
@@ -330,16 +331,40 @@ void Font::StoreTexels(Glyph& glyph, const unsigned char* texels, int width, int
     page->shelfHeight = std::max(page->shelfHeight, needHeight);
 }
 
-Glyph* Font::GetGlyph(char16_t c)
+Glyph* Font::FindGlyph(char16_t c) const
 {
-    Glyph*& bucket = glyphs[c & 0xFF];
-    for (Glyph* g = bucket; g; g = g->next) {
+    for (Glyph* g = glyphs[c & 0xFF]; g; g = g->next) {
         if (g->code == c)
             return g;
     }
+    return nullptr;
+}
+
+Glyph* Font::AddGlyph(char16_t c)
+{
+    Glyph*& bucket = glyphs[c & 0xFF];
     Glyph* glyph = CreateGlyph(c);
     glyph->next = bucket;
     bucket = glyph;
+    return glyph;
+}
+
+Glyph* Font::GetGlyph(char16_t c)
+{
+    if (Glyph* known = FindGlyph(c))
+        return known;
+    Glyph* glyph = AddGlyph(c);
+    // A new bitmap goes into a glyph page that text drawn earlier in the frame may already use;
+    // a rasteriser on the CPU then finishes everything drawn so far before it takes the upload.
+    // Timers, scores and counters change every frame, so a font's numbers come with its first
+    // glyph, in one such wait rather than one for every digit as it first shows. (A font
+    // without faces draws nothing and has no numbers to make.)
+    if (!numbersMade && (face || fallbackFace)) {
+        numbersMade = true;
+        for (const char16_t* n = kNumberCharacters; *n; ++n)
+            if (!FindGlyph(*n))
+                AddGlyph(*n);
+    }
     return glyph;
 }
 

@@ -97,7 +97,11 @@ public:
     // Forgets every glyph and sets the pixel size for the new scale.
     void Resize(float scale);
 
-    // The glyph of c, rendered on first use; never null.
+    // What a font renders with its first glyph: the characters of times, scores and counts.
+    static constexpr const char16_t* kNumberCharacters = u"0123456789.:,+-!/%";
+
+    // The glyph of c, rendered on first use; never null. The font's first glyph brings the
+    // glyphs of kNumberCharacters with it.
     Glyph* GetGlyph(char16_t c);
 
     // Draws count characters with the baseline origin at (x, y), snapped to whole pixels, in
@@ -167,6 +171,10 @@ private:
     static constexpr std::size_t kMaxOutlinedRuns = 128;
 
     Glyph* CreateGlyph(char16_t c);
+    // The cached glyph of c, or null.
+    Glyph* FindGlyph(char16_t c) const;
+    // Renders c's glyph and caches it.
+    Glyph* AddGlyph(char16_t c);
     // Loads c's glyph, rendered, into its face's slot: the face (primary or fallback) it came
     // from and its index there; null when neither face, nor the '.' in its place, could be loaded.
     // A character that cannot be loaded is logged when logFailure is set.
@@ -199,6 +207,7 @@ private:
     std::vector<std::shared_ptr<GlyphPage>> pages;  // the pages its glyphs lie in, shared
     std::vector<TextQuad> laidOut;       // DrawText's quads, kept so drawing allocates nothing
     std::uint32_t glyphGeneration = 0;   // counts ClearGlyphs
+    bool numbersMade = false;            // kNumberCharacters rendered since the last ClearGlyphs
     std::vector<std::unique_ptr<OutlinedRun>> outlinedRuns;  // in the pages with the glyphs
     mutable std::unique_ptr<KerningPair[]> kerningPairs;  // made on first use, by pair hash
 };

@@ -585,6 +585,60 @@ TEST_F(FontGlTest, GlyphsOfSeveralPagesDrawInOneLine)
     font->Release();
 }
 
+// Every bitmap a font renders is one upload into a glyph page, and an upload into a page that the
+// frame's text already uses makes a CPU rasteriser finish the frame so far: a race's timer, its
+// scores and counters must not upload a digit at a time as new numbers show. The font's first
+// glyph brings its numbers; after that only other characters upload, and a resize starts over.
+TEST_F(FontGlTest, AFontsFirstGlyphBringsItsNumbers)
+{
+    static int uploads = 0;
+    static decltype(gl.TexSubImage2D) upload = nullptr;
+    upload = gl.TexSubImage2D;
+    gl.TexSubImage2D = [](GLenum target, GLint level, GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,
+                          GLenum type, const void* pixels) {
+        ++uploads;
+        upload(target, level, x, y, width, height, format, type, pixels);
+    };
+    struct Restore {
+        ~Restore() { gl.TexSubImage2D = upload; }
+    } restore;
+    const char16_t* const numbers = Font::kNumberCharacters;
+    const std::u16string numberText(numbers);
+    const float white[4] = {1, 1, 1, 1};
+
+    Font* font = GetFont("big");
+    uploads = 0;
+    font->GetGlyph(u'L');
+    const int firstUploads = uploads;
+    // 'L' and every number character with a picture (the space-like ones have none).
+    EXPECT_GE(firstUploads, static_cast<int>(numberText.size()));
+    font->DrawText(10, 100, u"12:34.56", 8, white);
+    font->DrawText(10, 60, numbers, static_cast<int>(numberText.size()), white);
+    float size[2];
+    font->HitTest(u"+1,470!  98%  3/8  -0.25", 0.0f, size);
+    EXPECT_EQ(uploads, firstUploads) << "a number uploaded a glyph of its own";
+    font->GetGlyph(u'Q');
+    EXPECT_EQ(uploads, firstUploads + 1) << "any other character comes on first use";
+
+    // The glyphs forgotten at a new UI scale: the first glyph again brings the numbers.
+    font->Resize(1.5f);
+    uploads = 0;
+    font->GetGlyph(u'7');
+    const int again = uploads;
+    EXPECT_GE(again, static_cast<int>(numberText.size()));
+    font->HitTest(u"05:59.99", 0.0f, size);
+    EXPECT_EQ(uploads, again);
+
+    // Each font brings its own numbers (the pages are shared, the glyphs are not).
+    Font* other = GetFont("default");
+    uploads = 0;
+    other->GetGlyph(u'1');
+    EXPECT_GE(uploads, static_cast<int>(numberText.size()));
+    other->Release();
+    font->Release();
+    EXPECT_EQ(gl.GetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 // A small label on a busy picture: black text over four white copies a pixel off on each
 // diagonal. The outlined string composed once must leave the picture the five copies leave, in
 // one quad, whether drawn alone or inside the interface's batch.
