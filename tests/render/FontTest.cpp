@@ -610,7 +610,7 @@ TEST_F(FontGlTest, AFontsFirstGlyphBringsItsNumbers)
     uploads = 0;
     font->GetGlyph(u'L');
     const int firstUploads = uploads;
-    // 'L' and every number character with a picture (the space-like ones have none).
+    // 'L' and the number characters, each an upload of its own.
     EXPECT_GE(firstUploads, static_cast<int>(numberText.size()));
     font->DrawText(10, 100, u"12:34.56", 8, white);
     font->DrawText(10, 60, numbers, static_cast<int>(numberText.size()), white);
