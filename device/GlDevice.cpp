@@ -262,13 +262,13 @@ int GlDevice::SetupUiDrawing(int stageCount)
 {
     stagesAllocated = 0;
     if (caps.useShaders) {
-        UseUiProgram();
-        if (stageCount == 0) {
-            BindWhiteTexture();
-        } else {
-            for (int i = 0; i < stageCount; ++i)
-                AllocateTextureStage(GL_TEXTURE_2D);
+        if (stageCount > 0 || !UseUiPlainProgram()) {
+            UseUiProgram();
+            if (stageCount == 0)
+                BindWhiteTexture();
         }
+        for (int i = 0; i < stageCount; ++i)
+            AllocateTextureStage(GL_TEXTURE_2D);
         // The two rows of the identity texture-coordinate transform the UI program applies.
         gl.ProgramEnvParameter4fARB(GL_VERTEX_PROGRAM_ARB, 32, 1.0f, 0.0f, 0.0f, 0.0f);
         gl.ProgramEnvParameter4fARB(GL_VERTEX_PROGRAM_ARB, 33, 0.0f, 1.0f, 0.0f, 0.0f);
@@ -284,6 +284,19 @@ int GlDevice::SetupUiDrawing(int stageCount)
         gl.MatrixMode(GL_MODELVIEW);
     }
     return FinishTextureStages();
+}
+
+void GlDevice::SwitchUiStages(int stageCount)
+{
+    ResetTextureStages();
+    if (caps.useShaders && (stageCount > 0 || !UseUiPlainProgram())) {
+        UseUiProgram();
+        if (stageCount == 0)
+            BindWhiteTexture();
+    }
+    for (int i = 0; i < stageCount; ++i)
+        AllocateTextureStage(GL_TEXTURE_2D);
+    FinishTextureStages();
 }
 
 // ---- Colours of light 0 ----

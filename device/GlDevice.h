@@ -166,8 +166,12 @@ public:
     // Which texture-coordinate set feeds each unit (-1 = none), kMaxTextureUnits entries.
     const std::int32_t* GetStageTexCoordSets() const { return stageTexCoordSets; }
     // State for untransformed, unlit, textured 2-D drawing with stageCount stages; with shader
-    // programs on, the UI program (UseUiProgram) draws.
+    // programs on, the UI program (UseUiProgram) draws, or for 0 stages the plain one
+    // (UseUiPlainProgram) where there is one.
     int SetupUiDrawing(int stageCount);
+    // After a SetupUiDrawing: from flat drawing to textured (1 stage) or back, the stages and the
+    // program alone; the program parameters SetupUiDrawing wrote stand.
+    void SwitchUiStages(int stageCount);
     void ToggleUntexturedMode() { untextured = !untextured; }
     bool IsUntexturedMode() const { return untextured; }
     // The target the cache holds enabled on a unit (0 = none).
@@ -209,6 +213,9 @@ protected:
     // Binds the program pair of UI drawing (SetupUiDrawing, shader programs on). The device
     // itself has none; the render device binds its engine UI pair.
     virtual void UseUiProgram() {}
+    // Binds the program pair of flat UI drawing, the vertex colour alone; false when there is
+    // none (the UI program then draws flat quads with the white texture).
+    virtual bool UseUiPlainProgram() { return false; }
 
 private:
     FrameStats publishedStats;

@@ -38,6 +38,7 @@ constexpr const char* kEngineProgramFiles[RenderDevice::kEngineProgramCount][2] 
     {"Shader/MotionBlur2.vfp", "Shader/MotionBlur2.vfp"},
     {"Shader/MotionBlur.vfp", "Shader/MotionBlur.vfp"},
     {"Shader/Basic.vp", "Shader/ScreenLuminance.fp"},
+    {"Shader/UI_Plain.vfp", "Shader/UI_Plain.vfp"},
 };
 
 // The texture of a ".tex" resource as it stands (2-D, cube or 3-D); null when the path is not a
@@ -121,11 +122,21 @@ void RenderDevice::UseUiProgram()
     UseProgram(GetEngineProgram(kProgramUiDt));
 }
 
+bool RenderDevice::UseUiPlainProgram()
+{
+    ProgramPair* plain = GetEngineProgram(kProgramUiPlain);
+    if (!plain)
+        return false;
+    UseProgram(plain);
+    return true;
+}
+
 void RenderDevice::LoadEnginePrograms()
 {
     ReleaseEnginePrograms();
     engineProgramsWanted = true;
     GetEngineProgram(kProgramUiDt);
+    GetEngineProgram(kProgramUiPlain);
 }
 
 void RenderDevice::ReleaseEnginePrograms()

@@ -50,6 +50,7 @@ public:
         kProgramMotionBlur2,
         kProgramMotionBlur,
         kProgramScreenLuminance,
+        kProgramUiPlain,
         kEngineProgramCount,
     };
 
@@ -216,6 +217,7 @@ public:
 
 protected:
     void UseUiProgram() override;
+    bool UseUiPlainProgram() override;
 
 private:
     Node* NewSharedMeshNode(RefPtr<Mesh>& mesh, bool (*make)(Mesh&), Material* material);

@@ -184,21 +184,16 @@ void DrawRuns()
     bool boundKnown = false;        // unit 0 holds boundTexture from this flush
     unsigned boundTexture = 0;
     // After the first full set-up of the UI state in this flush, a switch between flat and
-    // textured runs only changes the unit's stage: with shader programs the program and its
-    // parameters stand (on llvmpipe each parameter write makes the next draw store its state
-    // anew); in the fixed-function path the texture environment, lighting and texture matrix
-    // stand once a textured unit has been set up.
+    // textured runs only changes the unit's stage and, with shader programs, the program (the
+    // plain one for flat runs); the program parameters stand (on llvmpipe each parameter write
+    // makes the next draw store its state anew). In the fixed-function path the texture
+    // environment, lighting and texture matrix stand once a textured unit has been set up.
     const bool device = gRenderDevice && gRenderDevice->GetTextureUnitCount() > 0;
     const bool shaders = device && gRenderDevice->UseShaders();
     for (const Run& run : batch.runs) {
         if (run.textureUnits != appliedUnits) {
             if (device && appliedUnits >= 0 && (shaders || run.textureUnits == 0 || texturedSetUp)) {
-                gRenderDevice->ResetTextureStages();
-                if (run.textureUnits > 0)
-                    gRenderDevice->AllocateTextureStage(GL_TEXTURE_2D);
-                else if (shaders)
-                    gRenderDevice->BindWhiteTexture();
-                gRenderDevice->FinishTextureStages();
+                gRenderDevice->SwitchUiStages(run.textureUnits);
             } else if (gRenderDevice) {
                 gRenderDevice->SetupUiDrawing(run.textureUnits);
                 texturedSetUp = texturedSetUp || run.textureUnits > 0;

@@ -8,6 +8,7 @@
 #include "core/DataNode.h"
 #include "device/RenderTarget.h"
 #include "platform/Gl.h"
+#include "render/Program.h"
 #include "render/RenderDevice.h"
 #include "render/UiBatch.h"
 #include "tests/render/RenderTestSupport.h"
@@ -28,7 +29,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -292,6 +296,50 @@ TEST_F(UiBatchPanelsGlTest, PanelsShareOneDrawAndTheirTextInTwoFontsAnother)
     const UiBatchCounts counts = ExpectTheSamePicture();
     EXPECT_GT(counts.quads, 20);
     EXPECT_EQ(counts.draws, 3);
+}
+
+// With shader programs the flat panels draw with the plain program (the vertex colour alone, no
+// texture read) and the text and icons with the UI program, and each panel comes out its
+// colour blended over the grey behind it.
+TEST_F(UiBatchPanelsGlTest, FlatPanelsDrawWithThePlainProgramInTheirBlendedColour)
+{
+    ProgramPair* plain = device->GetEngineProgram(RenderDevice::kProgramUiPlain);
+    ProgramPair* textured = device->GetEngineProgram(RenderDevice::kProgramUiDt);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(textured, nullptr);
+    // Every fragment program the frame binds, through the GL's own entry point.
+    static std::vector<GLuint> bound;
+    static decltype(gl.BindProgramARB) bind = nullptr;
+    bound.clear();
+    bind = gl.BindProgramARB;
+    gl.BindProgramARB = [](GLenum target, GLuint program) {
+        if (target == GL_FRAGMENT_PROGRAM_ARB)
+            bound.push_back(program);
+        bind(target, program);
+    };
+    struct Restore {
+        ~Restore() { gl.BindProgramARB = bind; }
+    } restore;
+    const std::vector<std::uint8_t> rgba = DrawFrame(true);
+    gl.BindProgramARB = bind;
+    ASSERT_NE(plain->fragment->id, 0u);
+    ASSERT_NE(textured->fragment->id, 0u);
+    EXPECT_NE(std::find(bound.begin(), bound.end(), plain->fragment->id), bound.end());
+    EXPECT_NE(std::find(bound.begin(), bound.end(), textured->fragment->id), bound.end());
+    // #10182880 over the grey clear (128): alpha 128/255 of the panel's colour, the rest grey.
+    const double a = 128.0 / 255.0;
+    const int expected[3] = {int(std::lround(a * 0x10 + (1.0 - a) * 128.0)), int(std::lround(a * 0x18 + (1.0 - a) * 128.0)),
+                             int(std::lround(a * 0x28 + (1.0 - a) * 128.0))};
+    int panel = 0;
+    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        bool match = true;
+        for (int c = 0; c < 3; ++c)
+            match = match && std::abs(int(rgba[i + std::size_t(c)]) - expected[c]) <= 1;
+        panel += match ? 1 : 0;
+    }
+    // Two panels of 100 x 30 pixels, less their text.
+    EXPECT_GT(panel, 2 * 100 * 30 * 3 / 4) << expected[0] << " " << expected[1] << " " << expected[2];
+    EXPECT_LE(panel, 2 * 100 * 30);
 }
 
 // A label that shows what it showed in the last frame hands the batch the quads it laid out

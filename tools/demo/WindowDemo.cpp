@@ -66,7 +66,7 @@ void DrawFrame(GlDevice& device, float seconds)
     gl.Ortho(-aspect, aspect, -1.0, 1.0, -1.0, 1.0);
     gl.MatrixMode(GL_MODELVIEW);
     gl.LoadIdentity();
-    device.SetupUiDrawing(0);  // one white stage: vertex colours show as they are
+    device.SetupUiDrawing(0);  // flat: vertex colours show as they are
 
     // A wheel of twelve coloured quads.
     gl.PushMatrix();
