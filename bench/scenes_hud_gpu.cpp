@@ -26,7 +26,9 @@
 // shared 8-core machine, medians of 3 repetitions): the mini-map gpu_us 3.6, finish_us 354; the room
 // mirror gpu_us 5.7, finish_us 767 (11 cars). llvmpipe's timer query times only the queued commands,
 // not its rasterising threads, so on Mesa the draw-to-glFinish time is the figure to read: about
-// 0.35 ms for the mini-map and 0.75 ms for the mirror a frame.
+// 0.35 ms for the mini-map and 0.75 ms for the mirror a frame. Later, on the same machine under
+// more load (two runs): the dashboard standing still 0.48 to 0.65 ms, moved every frame (drawn as
+// its meshes) 0.82 to 0.96 ms, where the meshes alone took 1.0 to 1.07 ms before.
 
 #include "bench/support/GameResources.h"
 #include "core/DataNode.h"
@@ -284,9 +286,22 @@ void BM_RoomMirrorGpu(benchmark::State& state)
 }
 BENCHMARK(BM_RoomMirrorGpu)->Unit(benchmark::kMicrosecond);
 
+// The game's resources and data again, where a benchmark before put fonts of its own in their
+// place for its time (the mini-map's), and took them away with it.
+void ReopenGameData()
+{
+    if (GetDataRoot() && GetDataRoot()->FindPath("dashboard.dashboard01"))
+        return;
+    DestroyDataRoot();
+    DestroyResourceManager();
+    CreateResourceManager((std::string(GameRunDir()) + "/Resource").c_str());
+    CreateDataRoot((std::string(GameRunDir()) + "/Resource/Data").c_str());
+}
+
 void BM_DashboardGpu(benchmark::State& state)
 {
     Shared* shared = Prepare();
+    ReopenGameData();
     DataNode* node = GetDataRoot() ? GetDataRoot()->FindPath("dashboard.dashboard01") : nullptr;
     if (!shared || !node) {
         state.SkipWithError("no GL device or no dashboard data");
