@@ -14,7 +14,6 @@
 #include "device/RenderTarget.h"
 #include "game/RaceSim.h"
 #include "platform/Gl.h"
-#include "render/FrameProfiler.h"
 #include "render/Material.h"
 #include "render/MaterialCache.h"
 #include "render/Mesh.h"
@@ -1132,14 +1131,6 @@ void RaceDashboardWidget::DrawContent()
         screenHeight = GetHeight();
     dashboard.Layout(this, screenHeight);
     dashboard.Draw();
-    // How many dials drew their face, scale and bezel as meshes this frame, for the profile: 0
-    // while the dashboard stands still.
-    if (gFrameProfiler && gFrameProfiler->IsEnabled()) {
-        int meshes = 0;
-        for (const Dashboard::Gauge* gauge : {&dashboard.Speedometer(), &dashboard.Tachometer()})
-            meshes += gauge->root && !dashboard.DrewFromPlate(*gauge) ? 1 : 0;
-        gFrameProfiler->AddValue("Dashboard: dials drawn as meshes", 1, float(meshes));
-    }
 }
 
 bool CreateCarDashboard(Dashboard& dial, const RaceSimGauges& gauges, int slot)
