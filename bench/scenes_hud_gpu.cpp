@@ -10,12 +10,9 @@
 // gl_calls (every GL call the interface's code makes), draws (glDrawArrays and glBegin) and
 // quads (those the batch took).
 //
-// BM_DashboardGpu/<detail>/<moving>: both dials of the standard dashboard drawn where the race
-// shows them, built at "graphicDetail" 2 (each scale's whole square) and 0 (the scale's tiles that
-// show); standing still (moving 0: each dial's face, scale and bezel drawn from the picture of
-// them made at its place) or moved a pixel every frame (moving 1: drawn as their meshes, as a
-// dial sliding in with its window is). Counters: finish_us (draw to the end of glFinish) and
-// pixels (GL_SAMPLES_PASSED of the draw).
+// BM_DashboardGpu/2 and /0: both dials of the standard dashboard drawn where the race shows them,
+// built at "graphicDetail" 2 (each scale's whole square) and 0 (the scale's tiles that show).
+// Counters: finish_us (draw to the end of glFinish) and pixels (GL_SAMPLES_PASSED of the draw).
 //
 // BM_RoomMirrorGpu: one room mirror draw as the race makes it: the sample car's mirror glass and
 // frame, the first course's mirror meshes (by "roomMirrorDetail", default 1), eleven cars (the
@@ -308,7 +305,6 @@ void BM_DashboardGpu(benchmark::State& state)
         return;
     }
     const int detail = int(state.range(0));
-    const bool moving = state.range(1) != 0;
     SetOption(kOptionGraphicDetail, detail);
     Dashboard dashboard;
     DashboardConfig config;
@@ -326,6 +322,7 @@ void BM_DashboardGpu(benchmark::State& state)
     gl.Translatef(504.0f, 0.0f, 0.0f);
     gl.Enable(GL_BLEND);
     gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    dashboard.Layout(512.0f, 240.0f, 768.0f);
     DashboardReading reading;
     reading.hasCar = true;
     reading.gear = 3;
@@ -339,7 +336,6 @@ void BM_DashboardGpu(benchmark::State& state)
         reading.speed = float(frames % 70);
         reading.engineSpeed = float(frames % 700);
         dashboard.SetReadings(reading);
-        dashboard.Layout(512.0f + (moving ? float(frames % 2) * 2.0f : 0.0f), 240.0f, 768.0f);
         timer.Time([&] {
             if (query)
                 gl.BeginQueryARB(GL_SAMPLES_PASSED_ARB, query);
@@ -362,7 +358,7 @@ void BM_DashboardGpu(benchmark::State& state)
     gl.LoadIdentity();
     dashboard.ReleaseTextures();
 }
-BENCHMARK(BM_DashboardGpu)->ArgNames({"detail", "moving"})->Args({2, 0})->Args({0, 0})->Args({0, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DashboardGpu)->Arg(2)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

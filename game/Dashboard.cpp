@@ -584,7 +584,6 @@ void Dashboard::MakeScaleQuad(Gauge& gauge, Texture* texture)
         m = Matrix4::MultiplyAffine(Matrix4::Translation(d.Center()), m);
         quad->SetLocalTransform(m);
         gauge.root->AddChild(quad);
-        gauge.scale = quad;
         quad->Release();
     }
 }
@@ -752,10 +751,6 @@ void Dashboard::ReleaseTextures()
     Drop(tcsLamp);
     Drop(asmLamp);
     Drop(oilLamp);
-    for (Plate* plate : {&speedometerPlate, &tachometerPlate}) {
-        RenderTarget::Destroy(&plate->target);
-        *plate = Plate();
-    }
     for (Gauge* gauge : {&speedometer, &tachometer}) {
         Drop(gauge->root);
         Drop(gauge->needle);
@@ -854,227 +849,26 @@ void Dashboard::DrawGlyph(const Gauge& gauge, Node* glyph, const Vector3& at)
     gl.PopMatrix();
 }
 
-int Dashboard::PlateChildren(const Gauge& gauge)
-{
-    if (!gauge.root)
-        return 0;
-    int count = 0;
-    while (count < gauge.root->GetChildCount()) {
-        const Node* child = gauge.root->GetChild(count);
-        if (child != gauge.face && child != gauge.scale && child != gauge.bezel)
-            break;
-        ++count;
-    }
-    return count;
-}
-
-void Dashboard::DrawGaugeChild(const Gauge& gauge, Node* child)
+void Dashboard::DrawGauge(const Gauge& gauge)
 {
     // Each mesh in its colour: the meshes are drawn in the colour they are given.
     static const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     static const float kTcsAmber[4] = {1.0f, 0.68f, 0.05f, 1.0f};
     static const float kRedLamp[4] = {1.0f, 0.08f, 0.04f, 1.0f};
-    const float* colour = child == gauge.face     ? faceColor
-                          : child == gauge.bezel  ? bezelColor
-                          : child == gauge.needle ? needleColor
-                          : child == gauge.red    ? kRedLamp
-                          : child == tcsLamp      ? kTcsAmber
-                                                  : kWhite;
-    gl.Color4f(colour[0], colour[1], colour[2], colour[3]);
-    child->Draw();
-}
-
-namespace {
-
-// The window pixels {x, y, width, height} a box of root space covers under toClip (projection
-// x modelview x the root's transform), a pixel wider all round and cut to the viewport.
-bool PixelRect(const BoundingBox& box, const Matrix4& toClip, const int viewport[4], int rect[4])
-{
-    Vector3 corners[8];
-    box.GetCorners(corners);
-    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-    for (const Vector3& corner : corners) {
-        const Vector4 clip = toClip * Vector4(corner.x, corner.y, corner.z, 1.0f);
-        if (!(clip.w > 0.0f))
-            return false;
-        const float x = float(viewport[0]) + (clip.x / clip.w + 1.0f) * 0.5f * float(viewport[2]);
-        const float y = float(viewport[1]) + (clip.y / clip.w + 1.0f) * 0.5f * float(viewport[3]);
-        x0 = std::min(x0, x);
-        y0 = std::min(y0, y);
-        x1 = std::max(x1, x);
-        y1 = std::max(y1, y);
-    }
-    if (!(x1 - x0 < 1e6f) || !(y1 - y0 < 1e6f))
-        return false;
-    const int left = std::max(int(std::floor(x0)) - 1, viewport[0]);
-    const int bottom = std::max(int(std::floor(y0)) - 1, viewport[1]);
-    const int right = std::min(int(std::ceil(x1)) + 1, viewport[0] + viewport[2]);
-    const int top = std::min(int(std::ceil(y1)) + 1, viewport[1] + viewport[3]);
-    rect[0] = left;
-    rect[1] = bottom;
-    rect[2] = std::max(right - left, 0);
-    rect[3] = std::max(top - bottom, 0);
-    return true;
-}
-
-}  // namespace
-
-void Dashboard::RenderPlate(const Gauge& gauge, Plate& plate, int children, const float* projection,
-                            const int* viewport)
-{
-    const int width = plate.rect[2], height = plate.rect[3];
-    if (plate.target && (RenderTarget::GetWidth(plate.target) != width || RenderTarget::GetHeight(plate.target) != height))
-        RenderTarget::Destroy(&plate.target);
-    if (!plate.target) {
-        // Making the target binds its texture: whatever the device's cache holds bound stays bound.
-        GLint bound = 0;
-        gl.GetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-        plate.target = RenderTarget::Create(width, height);
-        if (plate.target) {
-            // Each texel lands on one pixel: read as it is, never between two.
-            gl.BindTexture(GL_TEXTURE_2D, RenderTarget::GetTextureName(plate.target));
-            gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-            gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        }
-        gl.BindTexture(GL_TEXTURE_2D, GLuint(bound));
-        if (!plate.target)
-            return;
-    }
-    if (!RenderTarget::Bind(plate.target)) {
-        RenderTarget::Bind(nullptr);
-        RenderTarget::Destroy(&plate.target);
-        return;
-    }
-    gl.PushAttrib(GL_COLOR_BUFFER_BIT | GL_VIEWPORT_BIT | GL_SCISSOR_BIT);
-    gl.Viewport(0, 0, width, height);
-    gl.Disable(GL_SCISSOR_TEST);
-    gl.ClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    gl.Clear(GL_COLOR_BUFFER_BIT);
-    // The window's clip space moved onto the plate's rectangle: every mesh covers the same pixels,
-    // a whole number of them to the left and down.
-    Matrix4 onPlate = Matrix4::Identity();
-    onPlate.m[0] = float(viewport[2]) / float(width);
-    onPlate.m[5] = float(viewport[3]) / float(height);
-    onPlate.m[12] = (float(viewport[2]) + 2.0f * float(viewport[0] - plate.rect[0])) / float(width) - 1.0f;
-    onPlate.m[13] = (float(viewport[3]) + 2.0f * float(viewport[1] - plate.rect[1])) / float(height) - 1.0f;
-    gl.MatrixMode(GL_PROJECTION);
-    gl.PushMatrix();
-    gl.LoadMatrixf(onPlate.m);
-    gl.MultMatrixf(projection);
-    gl.MatrixMode(GL_MODELVIEW);
     gl.PushMatrix();
     gl.MultMatrixf(gauge.root->GetLocalTransform().m);
-    gl.Enable(GL_BLEND);
-    // The colours blended as the window blends them, over nothing: the premultiplied colour. Then
-    // the coverage alone: each layer's alpha over what the ones under it left.
-    gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
-    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    for (int i = 0; i < children; ++i)
-        DrawGaugeChild(gauge, gauge.root->GetChild(i));
-    gl.ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
-    gl.BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    for (int i = 0; i < children; ++i)
-        DrawGaugeChild(gauge, gauge.root->GetChild(i));
-    gl.PopMatrix();
-    gl.MatrixMode(GL_PROJECTION);
-    gl.PopMatrix();
-    gl.MatrixMode(GL_MODELVIEW);
-    gl.PopAttrib();
-    RenderTarget::Bind(nullptr);
-    plate.valid = true;
-}
-
-bool Dashboard::DrawFromPlate(const Gauge& gauge, Plate& plate)
-{
-    const int children = PlateChildren(gauge);
-    if (children == 0 || plate.failed || !gl.BindFramebufferEXT)
-        return false;
-    // A dial drawn into a render target (a preview) is drawn as meshes.
-    GLint framebuffer = 0;
-    gl.GetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &framebuffer);
-    if (framebuffer != 0)
-        return false;
-    // The dial's place: the modelview with the root's transform, the projection, the viewport.
-    float key[36];
-    Matrix4 modelview, projection;
-    gl.GetFloatv(GL_MODELVIEW_MATRIX, modelview.m);
-    gl.GetFloatv(GL_PROJECTION_MATRIX, projection.m);
-    const Matrix4 toEye = modelview * gauge.root->GetLocalTransform();
-    std::copy(toEye.m, toEye.m + 16, key);
-    std::copy(projection.m, projection.m + 16, key + 16);
-    int viewport[4] = {};
-    gl.GetIntegerv(GL_VIEWPORT, viewport);
-    for (int i = 0; i < 4; ++i)
-        key[32 + i] = float(viewport[i]);
-    const bool still = plate.seenValid && std::equal(key, key + 36, plate.seen);
-    std::copy(key, key + 36, plate.seen);
-    plate.seenValid = true;
-    // A dial that moved since the frame before (sliding in with its window) is drawn as meshes
-    // until it stands still: rendering a plate each frame would cost more than the meshes.
-    if (!plate.valid || !std::equal(key, key + 36, plate.key)) {
-        if (!still || viewport[2] <= 0 || viewport[3] <= 0)
-            return false;
-        plate.valid = false;
-        const Matrix4 toClip = projection * toEye;
-        BoundingBox box = BoundingBox::Empty();
-        for (int i = 0; i < children; ++i)
-            box = BoundingBox::Union(box, gauge.root->GetChild(i)->GetWorldBounds(Matrix4::Identity()));
-        if (!PixelRect(box, toClip, viewport, plate.rect))
-            return false;
-        std::copy(key, key + 36, plate.key);
-        if (plate.rect[2] == 0 || plate.rect[3] == 0) {
-            plate.valid = true;   // wholly off the screen: nothing to draw
-            return true;
-        }
-        RenderPlate(gauge, plate, children, projection.m, viewport);
-        if (!plate.valid) {
-            plate.failed = true;
-            return false;
-        }
+    for (int i = 0; i < gauge.root->GetChildCount(); ++i) {
+        Node* child = gauge.root->GetChild(i);
+        const float* colour = child == gauge.face     ? faceColor
+                              : child == gauge.bezel  ? bezelColor
+                              : child == gauge.needle ? needleColor
+                              : child == gauge.red    ? kRedLamp
+                              : child == tcsLamp      ? kTcsAmber
+                                                      : kWhite;
+        gl.Color4f(colour[0], colour[1], colour[2], colour[3]);
+        child->Draw();
     }
-    if (plate.rect[2] == 0 || plate.rect[3] == 0)
-        return true;
-    // The plate's rectangle in clip space, drawn with its texels on the pixels they were made for.
-    const float x0 = 2.0f * float(plate.rect[0] - viewport[0]) / float(viewport[2]) - 1.0f;
-    const float y0 = 2.0f * float(plate.rect[1] - viewport[1]) / float(viewport[3]) - 1.0f;
-    const float x1 = 2.0f * float(plate.rect[0] + plate.rect[2] - viewport[0]) / float(viewport[2]) - 1.0f;
-    const float y1 = 2.0f * float(plate.rect[1] + plate.rect[3] - viewport[1]) / float(viewport[3]) - 1.0f;
-    static const float kU[4] = {0.0f, 1.0f, 1.0f, 0.0f};
-    static const float kV[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-    static const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    BeginUiDrawing(1);
-    BindUiTexture(RenderTarget::GetTextureName(plate.target));
-    gl.PushAttrib(GL_COLOR_BUFFER_BIT);
-    gl.BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    gl.MatrixMode(GL_PROJECTION);
-    gl.PushMatrix();
-    gl.LoadIdentity();
-    gl.MatrixMode(GL_MODELVIEW);
-    gl.PushMatrix();
-    gl.LoadIdentity();
-    DrawUiTexturedQuad(x0, y0, x1, y1, kU, kV, kWhite);
     gl.PopMatrix();
-    gl.MatrixMode(GL_PROJECTION);
-    gl.PopMatrix();
-    gl.MatrixMode(GL_MODELVIEW);
-    gl.PopAttrib();
-    return true;
-}
-
-void Dashboard::DrawGauge(const Gauge& gauge, Plate& plate)
-{
-    plate.drawn = DrawFromPlate(gauge, plate);
-    const int first = plate.drawn ? PlateChildren(gauge) : 0;
-    gl.PushMatrix();
-    gl.MultMatrixf(gauge.root->GetLocalTransform().m);
-    for (int i = first; i < gauge.root->GetChildCount(); ++i)
-        DrawGaugeChild(gauge, gauge.root->GetChild(i));
-    gl.PopMatrix();
-}
-
-bool Dashboard::DrewFromPlate(const Gauge& gauge) const
-{
-    return &gauge == &speedometer ? speedometerPlate.drawn : &gauge == &tachometer && tachometerPlate.drawn;
 }
 
 void Dashboard::Draw()
@@ -1090,12 +884,12 @@ void Dashboard::Draw()
     gl.Disable(GL_DEPTH_TEST);
     if (speedometer.root) {
         SetNeedle(speedometer, kmh);
-        DrawGauge(speedometer, speedometerPlate);
+        DrawGauge(speedometer);
         DrawSpeedDigits(kmh);
     }
     if (tachometer.root) {
         SetNeedle(tachometer, rpm);
-        DrawGauge(tachometer, tachometerPlate);
+        DrawGauge(tachometer);
         DrawGear();
     }
     gl.PopAttrib();

@@ -32,7 +32,6 @@
 class DataNode;
 class Material;
 class Node;
-class RenderTarget;
 class Texture;
 struct RaceSimGauges;
 
@@ -125,7 +124,6 @@ public:
         Node* red = nullptr;
         Node* face = nullptr;    // the primary and secondary meshes, held by the root
         Node* bezel = nullptr;
-        Node* scale = nullptr;   // the scale's quads, held by the root
         Vector3 pivot;           // the primary's "center"
         Vector3 start;           // its "start" and "end"
         Vector3 end;
@@ -181,13 +179,8 @@ public:
     void Layout(float width, float height, float screenHeight);
     // The part shop's preview: both dials side by side filling the area, the tachometer left.
     void FitToWidget(float width, float height, float margin);
-    // Draws both dials in the current coordinates (the area's lower left at the origin). A dial
-    // that has stood still on the screen for two frames draws its face, scale and bezel as one
-    // picture of them, rendered once at that place into a texture of the screen's pixels: the
-    // rasteriser then blends one quad a dial where it filled three meshes of fans and rings.
+    // Draws both dials in the current coordinates (the area's lower left at the origin).
     void Draw();
-    // Whether a dial drew its face, scale and bezel from its picture in the last Draw.
-    bool DrewFromPlate(const Gauge& gauge) const;
     // Drops every mesh and the scales.
     void ReleaseTextures();
 
@@ -228,29 +221,7 @@ private:
     void DrawSpeedDigits(float kmh);
     // The tachometer's gear glyph.
     void DrawGear();
-    // The picture of a dial's face, scale and bezel (the root's first children, drawn first) at
-    // one place on the screen, with the premultiplied colours and the coverage they leave over
-    // any background, so that blending it (one, one minus its alpha) gives what the meshes give.
-    struct Plate {
-        RenderTarget* target = nullptr;
-        int rect[4] = {};          // window pixels {x, y, width, height} the picture covers
-        float key[36] = {};        // the dial's modelview (with the root's), projection and viewport then
-        float seen[36] = {};       // those of the frame before
-        bool valid = false;
-        bool seenValid = false;
-        bool drawn = false;        // the last Draw drew the dial from it
-        bool failed = false;       // no target could be made or bound: the meshes from then on
-    };
-    // The root's first children that a plate shows: the face, the scale and the bezel, as long as
-    // they come first.
-    static int PlateChildren(const Gauge& gauge);
-    // Draws the dial's plate children from its plate, rendering the plate first where the dial
-    // has moved and now stands still; false when they must be drawn as meshes (the dial moves,
-    // a render target is bound, or none can be made).
-    bool DrawFromPlate(const Gauge& gauge, Plate& plate);
-    void RenderPlate(const Gauge& gauge, Plate& plate, int children, const float* projection, const int* viewport);
-    void DrawGaugeChild(const Gauge& gauge, Node* child);
-    void DrawGauge(const Gauge& gauge, Plate& plate);
+    void DrawGauge(const Gauge& gauge);
     void SetNeedle(Gauge& gauge, float value);
     // Both roots to their centres (in area units; the tachometer's x by the margin when there is
     // one), k area units a mesh unit.
@@ -258,8 +229,6 @@ private:
 
     Gauge speedometer;
     Gauge tachometer;
-    Plate speedometerPlate;
-    Plate tachometerPlate;
     float margin = 0.0f;
     float markerColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     float redColor[4] = {1.0f, 0.0f, 0.0f, 1.0f};

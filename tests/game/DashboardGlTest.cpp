@@ -8,7 +8,6 @@
 #include "core/MathUtil.h"
 #include "core/OptionCatalogue.h"
 #include "game/Dashboard.h"
-#include "device/RenderTarget.h"
 #include "device/Screenshot.h"
 #include "platform/Gl.h"
 #include "render/Node.h"
@@ -246,71 +245,6 @@ TEST_F(DashboardGlTest, BelowTheHighestDetailTheScaleFillsOnlyWhereItsMarksAre)
     // The marks still show where they did: the 0 mark white at the start of the arc.
     const std::vector<std::uint8_t> mark = Along(0.0f, 0.95f);
     EXPECT_GT(mark[0], 180);
-}
-
-// A dial that stands still is drawn from its plate from its second frame: over a coloured
-// picture, blended as the head-up display blends, it leaves the pixels its meshes leave but for
-// a step of one in a few pixels' colours (the meshes' layers round one by one, the plate's once). Moved, it is drawn as meshes until it stands still again, then from a plate made at
-// its new place; drawn into a render target it is drawn as meshes.
-TEST_F(DashboardGlTest, ADialStandingStillIsDrawnFromAPictureOfItsFaceScaleAndBezel)
-{
-    Build("dashboard01", true);
-    const Dashboard::Gauge& speed = dashboard.Speedometer();
-    gl.Enable(GL_BLEND);
-    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    const auto shoot = [&](float width) {
-        gl.ClearColor(0.85f, 0.45f, 0.15f, 1.0f);
-        gl.Clear(GL_COLOR_BUFFER_BIT);
-        DashboardReading reading;
-        reading.hasCar = true;
-        reading.speed = 0.3f * speed.maxValue / 3.6f;
-        dashboard.SetReadings(reading);
-        dashboard.Layout(width, kArea, kScreen);
-        dashboard.Draw();
-        std::vector<std::uint8_t> rgba;
-        EXPECT_TRUE(ReadFramebufferRgba(0, 0, int(kArea), int(kArea), rgba));
-        return rgba;
-    };
-    // The largest step of a colour channel between two pictures, and the pixels that differ.
-    const auto compare = [](const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
-        std::pair<int, int> result{0, 0};
-        for (std::size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4) {
-            int step = 0;
-            for (std::size_t c = 0; c < 3; ++c)
-                step = std::max(step, std::abs(int(a[i + c]) - int(b[i + c])));
-            result.first = std::max(result.first, step);
-            result.second += step > 0 ? 1 : 0;
-        }
-        return result;
-    };
-    const std::vector<std::uint8_t> meshes = shoot(kArea);
-    EXPECT_FALSE(dashboard.DrewFromPlate(speed));
-    const std::vector<std::uint8_t> plate = shoot(kArea);
-    EXPECT_TRUE(dashboard.DrewFromPlate(speed));
-    const auto [most, changed] = compare(meshes, plate);
-    EXPECT_LE(most, 1);
-    EXPECT_LT(changed, int(kArea * kArea) / 100) << "pixels changed";
-    // The face shows through the plate: dark between the labels and the marks.
-    const std::vector<std::uint8_t> face = Along(0.25f * speed.maxValue, 0.3f);
-    EXPECT_LT(face[0], 80);
-    // The next frame draws the same plate.
-    EXPECT_EQ(shoot(kArea), plate);
-    // Moved 20 pixels to the right: meshes at the new place, then a plate made there.
-    const std::vector<std::uint8_t> moved = shoot(kArea + 40.0f);
-    EXPECT_FALSE(dashboard.DrewFromPlate(speed));
-    EXPECT_GT(compare(moved, meshes).second, int(kArea * kArea) / 10);
-    const std::vector<std::uint8_t> movedPlate = shoot(kArea + 40.0f);
-    EXPECT_TRUE(dashboard.DrewFromPlate(speed));
-    EXPECT_LE(compare(moved, movedPlate).first, 1);
-    // Into a render target: meshes.
-    RenderTarget* target = RenderTarget::Create(int(kArea), int(kArea));
-    ASSERT_NE(target, nullptr);
-    ASSERT_TRUE(RenderTarget::Bind(target));
-    shoot(kArea + 40.0f);
-    EXPECT_FALSE(dashboard.DrewFromPlate(speed));
-    RenderTarget::Bind(nullptr);
-    RenderTarget::Destroy(&target);
-    gl.Disable(GL_BLEND);
 }
 
 // Above the red line the tachometer's lamp blinks; the sports dashboard's tachometer stands left
