@@ -23,9 +23,8 @@
 // shared 8-core machine, medians of 3 repetitions): the mini-map gpu_us 3.6, finish_us 354; the room
 // mirror gpu_us 5.7, finish_us 767 (11 cars). llvmpipe's timer query times only the queued commands,
 // not its rasterising threads, so on Mesa the draw-to-glFinish time is the figure to read: about
-// 0.35 ms for the mini-map and 0.75 ms for the mirror a frame. Later, on the same machine under
-// more load (two runs): the dashboard standing still 0.48 to 0.65 ms, moved every frame (drawn as
-// its meshes) 0.82 to 0.96 ms, where the meshes alone took 1.0 to 1.07 ms before.
+// 0.35 ms for the mini-map and 0.75 ms for the mirror a frame; later, under more load, the
+// dashboard 1.0 to 1.07 ms (about 62 k pixels: the dial faces' fans, the scales, the bezels' rings).
 
 #include "bench/support/GameResources.h"
 #include "core/DataNode.h"
