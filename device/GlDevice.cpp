@@ -262,13 +262,7 @@ int GlDevice::SetupUiDrawing(int stageCount)
 {
     stagesAllocated = 0;
     if (caps.useShaders) {
-        if (stageCount > 0 || !UseUiPlainProgram()) {
-            UseUiProgram();
-            if (stageCount == 0)
-                BindWhiteTexture();
-        }
-        for (int i = 0; i < stageCount; ++i)
-            AllocateTextureStage(GL_TEXTURE_2D);
+        BindUiStages(stageCount);
         // The two rows of the identity texture-coordinate transform the UI program applies.
         gl.ProgramEnvParameter4fARB(GL_VERTEX_PROGRAM_ARB, 32, 1.0f, 0.0f, 0.0f, 0.0f);
         gl.ProgramEnvParameter4fARB(GL_VERTEX_PROGRAM_ARB, 33, 0.0f, 1.0f, 0.0f, 0.0f);
@@ -289,14 +283,23 @@ int GlDevice::SetupUiDrawing(int stageCount)
 void GlDevice::SwitchUiStages(int stageCount)
 {
     ResetTextureStages();
-    if (caps.useShaders && (stageCount > 0 || !UseUiPlainProgram())) {
+    if (caps.useShaders)
+        BindUiStages(stageCount);
+    else
+        for (int i = 0; i < stageCount; ++i)
+            AllocateTextureStage(GL_TEXTURE_2D);
+    FinishTextureStages();
+}
+
+void GlDevice::BindUiStages(int stageCount)
+{
+    if (stageCount > 0 || !UseUiPlainProgram()) {
         UseUiProgram();
         if (stageCount == 0)
             BindWhiteTexture();
     }
     for (int i = 0; i < stageCount; ++i)
         AllocateTextureStage(GL_TEXTURE_2D);
-    FinishTextureStages();
 }
 
 // ---- Colours of light 0 ----

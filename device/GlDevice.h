@@ -218,6 +218,10 @@ protected:
     virtual bool UseUiPlainProgram() { return false; }
 
 private:
+    // With shader programs on: the program of UI drawing with stageCount stages (the plain one
+    // for none, where there is one, else the UI program and the white texture) and the stages.
+    void BindUiStages(int stageCount);
+
     FrameStats publishedStats;
     FrameStats currentStats;
     ResourceTotals totals;
