@@ -865,7 +865,7 @@ void RacingScene::OnLocalDamage(float lost)
     const GameSession* session = GetGameSession();
     Price cost;
     ComputeRepairCost(session ? int(GetGarageModel()->GetSelectedCarClass()) : 0, lost, cost);
-    LogInfo("RacingScene: the car is damaged; lost=%.2f cost=%d", double(lost), int(cost.money));
+    LogInfo("RacingScene: the car is damaged; lost=%.2f cost=%d raceMs=%d", double(lost), int(cost.money), race->GetSimulatedTime());
     if (cost.money == 0)
         return;
     SetLabel(labels.damageCost, Printf(u"- %d", {cost.money}));
