@@ -1,7 +1,7 @@
 // What a race leaves behind, played as a player plays it under Xvfb: a player who saved up hires
 // a driver from the agency, takes the quick race and drives the start himself, late off the grid
-// and full throttle straight on where the road bends, over the grass into the barrier, before the
-// computer takes his car to the finish. The prize window pays the race's drift and charges
+// and full throttle without steering into the barrier, before the computer takes his car to the
+// finish. The prize window pays the race's drift and charges
 // repairs exactly when the car came back damaged, the garage's repair asks the price of that
 // damage and takes it, the money adds up, the profile keeps the kilometres driven, and the hired
 // driver has one race less on his contract. And the quick race's difficulty: the same start (the
@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,13 +45,14 @@ constexpr RepairPrice kRepairPrices[] = {{"L1", 3000}, {"L2", 5000}, {"L3", 8000
 // The garage window's pages for managing the car (garageDescWin's manage button opens them).
 constexpr const char kCarParts[] = "myPartListWin";
 constexpr const char kCarPartSelection[] = "newPartSelectionWin";
-// A speed (km/h) the car reaches on the start straight.
-constexpr int kRunOffSpeed = 80;
 // A car whose speedometer shows at most kStoppedSpeed (km/h) on kStoppedLooks looks in a row has
 // stopped; the player reverses for kBackingOffMs before he drives at the barrier again.
 constexpr int kStoppedSpeed = 3;
 constexpr int kStoppedLooks = 3;
 constexpr int kBackingOffMs = 2500;
+// A car that shows no more than kStoppedSpeed on kNotGoingLooks looks in a row after the throttle
+// went down does not get going (at full throttle a free car passes it in a few frames).
+constexpr int kNotGoingLooks = 40;
 // How long the player waits after the signal, so that the others are away before he starts.
 constexpr int kLetTheFieldGoMs = 3000;
 // What the race logs when a knock costs the car durability, and when the computer takes the
@@ -122,9 +124,10 @@ TEST(RaceConsequencesXvfbTest, ASlidePaysItsDriftAndTheHiredDriverServesARaceLes
     std::string rewards;
     std::string repairOffer;
     {
-        // The player drives the start; the computer takes his car 20 s of race time after the
-        // signal (a run off that spins the car on the grass first still reaches the barrier).
-        Player player(run, "shots", "", {"TARVENNE_AUTOPILOT", "TARVENNE_AUTOPILOT_AFTER=20000", "TARVENNE_AUTOPILOT_KEYS_FIRST=1"});
+        // The player drives the start; the computer takes his car 40 s of race time after the
+        // signal (a car that has to back off the barrier and go at it again, slowly each time,
+        // may take 30 s to come in hard enough for a knock to cost it).
+        Player player(run, "shots", "", {"TARVENNE_AUTOPILOT", "TARVENNE_AUTOPILOT_AFTER=40000", "TARVENNE_AUTOPILOT_KEYS_FIRST=1"});
         GameProcess& game = player.Game();
         ASSERT_TRUE(game.WaitForLine("Client: first frame drawn; scene=logo", kStartTimeout)) << "the game did not start";
         ASSERT_TRUE(player.SkipLogo(false)) << "no garage with the profile";
@@ -159,27 +162,36 @@ TEST(RaceConsequencesXvfbTest, ASlidePaysItsDriftAndTheHiredDriverServesARaceLes
         ASSERT_TRUE(player.WaitForScene("racing")) << "the race did not load";
         ASSERT_TRUE(game.WaitForLine("RacingScene: the start signal", kSceneTimeout)) << "the race did not start";
         // He lets the field go (a car that squeezes past his on the grid may knock it; that
-        // costs it too), then full throttle down the start straight and on where the road bends
-        // left: the car runs wide over the kerb and the grass into the barrier on the outside of
-        // the bend. The player goes by what the game shows, not by a time (a loaded
-        // machine draws fewer frames in the same seconds): he keeps his foot down until the
-        // knock costs the car, or until the computer takes it over. A car that stops on the
-        // grass or against the barrier without harm (it came in at an angle, or slowly) backs
-        // off and goes at it again.
+        // costs it too, and may leave it turned towards the barrier beside the straight), then
+        // full throttle without steering, into the barrier beside the straight or on the
+        // outside of the bend where the road turns left. The player goes by what the game shows,
+        // not by a time (a loaded machine draws fewer frames in the same seconds): he keeps his
+        // foot down until a knock of his own drive costs the car, or until the computer takes it
+        // over. A car that stops against the barrier or on the grass without harm (it came in at
+        // an angle, or slowly), or that does not get going at all (it stands pressed against the
+        // barrier), backs off and goes at it again.
         Player::Pause(kLetTheFieldGoMs);
+        const int gridKnocks = player.Count(kCarDamaged);
         ASSERT_TRUE(player.Hold(kKeyUp, true));
-        ASSERT_TRUE(player.WaitForSpeed(kRunOffSpeed, kSceneTimeout)) << "the car did not get up to speed";
-        EXPECT_TRUE(player.Keep("03_run_off"));
         const Clock::time_point giveUp = Clock::now() + kSceneTimeout;
+        bool underWay = false;
+        bool moving = false;
         int stoppedLooks = 0;
-        while (player.Count(kCarDamaged) == 0 && player.Count(kComputerTakesOver) == 0 && Clock::now() < giveUp) {
+        while (player.Count(kCarDamaged) == gridKnocks && player.Count(kComputerTakesOver) == 0 && Clock::now() < giveUp) {
             if (!player.Look())
                 continue;
             const std::optional<int> speed = player.SpeedometerReading();
-            stoppedLooks = speed && *speed <= kStoppedSpeed ? stoppedLooks + 1 : 0;
-            if (stoppedLooks < kStoppedLooks)
+            const bool still = speed && *speed <= kStoppedSpeed;
+            moving = moving || (speed && !still);
+            if (moving && !underWay) {
+                underWay = true;
+                EXPECT_TRUE(player.Keep("03_under_way"));
+            }
+            stoppedLooks = still || !moving ? stoppedLooks + 1 : 0;
+            if (stoppedLooks < (moving ? kStoppedLooks : kNotGoingLooks))
                 continue;
             stoppedLooks = 0;
+            moving = false;
             ASSERT_TRUE(player.Hold(kKeyUp, false));
             ASSERT_TRUE(player.Hold(kKeyDown, true));
             Player::Pause(kBackingOffMs);
@@ -188,7 +200,7 @@ TEST(RaceConsequencesXvfbTest, ASlidePaysItsDriftAndTheHiredDriverServesARaceLes
         }
         EXPECT_TRUE(player.Keep("04_barrier"));
         ASSERT_TRUE(player.Hold(kKeyUp, false));
-        ASSERT_TRUE(game.WaitForLine(kComputerTakesOver, kSceneTimeout));
+        ASSERT_TRUE(game.WaitForLine(kComputerTakesOver, kRaceTimeout)) << "the computer did not take the car";
         const int knocks = player.Count(kCarDamaged);
         std::printf("knocks that cost durability: %d\n", knocks);
         EXPECT_GT(knocks, 0) << "the knocks at the start and the barrier cost nothing";
