@@ -80,7 +80,7 @@ set(GAME_HEADLESS_ENV
 set(GAME_TEST_COSTS
   app 700 game 700 playthrough_career_xvfb 690 playthrough_online_relay_xvfb 340
   playthrough_killed_xvfb 220 app_xvfb 180 tools 175 playthrough_online_xvfb 165
-  playthrough_consequences_xvfb 160 playthrough_online_leave_xvfb 150
+  playthrough_consequences_xvfb 190 playthrough_online_leave_xvfb 150
   playthrough_online_unfinished_xvfb 150 playthrough_online_night_xvfb 140
   playthrough_online_timelimit_xvfb 135 playthrough_online_room_xvfb 110 ui 95
   playthrough_online_kick_xvfb 85 car 80 net 75 screens 70)
