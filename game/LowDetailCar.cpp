@@ -268,6 +268,15 @@ private:
             return;
         if (weldCell > 0.0f)
             Weld(weldCell);
+        // A part smaller than a cell (a badge, a number plate) welds down to no triangle at all:
+        // it has nothing to draw. Left as a mesh of vertices without indices it would draw them
+        // as a list of triangles of its own.
+        if (indices.empty()) {
+            vertices.clear();
+            vertexCount = 0;
+            box = BoundingBox::Empty();
+            return;
+        }
         MeshGeometryDesc desc;
         desc.format = format.Describe();
         desc.box = box;

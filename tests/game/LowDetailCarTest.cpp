@@ -1,7 +1,7 @@
 // The cars' low-detail stand-ins on a small car of squares, without a GL device: the meshes merged
 // into one per look at the places they stood on the car (a mirrored wheel keeping its faces
-// outward), a hidden part left out, the lamp's lit part and the paint the car's own, and the
-// merged meshes made once for the cars of one model.
+// outward), a hidden part left out, the lamp's lit part and the paint the car's own, the merged
+// meshes made once for the cars of one model, and the far picture welded on its grid.
 
 #include "game/LowDetailCar.h"
 
@@ -227,11 +227,24 @@ TEST(LowDetailCarTest, TheFarPictureWeldsAFineMeshOnItsGrid)
     RefPtr<Node> root = RefPtr<Node>::Adopt(new Node);
     RefPtr<Material> paint = RefPtr<Material>::Adopt(node_test::MakeMaterial(kWhitePaint, "car.body"));
     root->AddMesh(plate.Get(), paint.Get());
+    // A badge of 5 cm on it, inside one cell of the grid: welded, no triangle of it is left.
+    RefPtr<Mesh> square = RefPtr<Mesh>::Adopt(MakeSquare());
+    RefPtr<Node> badge = RefPtr<Node>::Adopt(new Node);
+    badge->SetLocalTransform(Matrix4::MultiplyAffine(Matrix4::Translation(Vector3(0.42f, 0.42f, 0.01f)),
+                                                     Matrix4::Scaling(Vector3(0.05f, 0.05f, 1.0f))));
+    RefPtr<Material> enamel = RefPtr<Material>::Adopt(node_test::MakeMaterial(kRedPaint, "car.badge"));
+    badge->AddMesh(square.Get(), enamel.Get());
+    root->AddChild(badge.Get());
 
     LowDetailCars cars;
     RefPtr<LowDetailCar> car = RefPtr<LowDetailCar>::Adopt(cars.Make(*root));
-    ASSERT_EQ(car->GetPicture(false)->GetMeshCount(), 1);
+    ASSERT_EQ(car->GetPicture(false)->GetMeshCount(), 2);
+    EXPECT_EQ(DrawableOf(*car->GetPicture(false), "car.badge")->GetMesh()->GetIndexCount(), 6u);
+    // The far picture draws the plate alone: the badge has nothing left to draw (a mesh of its
+    // welded corners without triangles would draw them as a triangle of their own).
     ASSERT_EQ(car->GetPicture(true)->GetMeshCount(), 1);
+    EXPECT_EQ(DrawableOf(*car->GetPicture(true), "car.badge"), nullptr);
+    ASSERT_EQ(car->GetPicture(false)->GetMesh(0)->GetMaterial()->GetName(), "car.body");
     EXPECT_EQ(car->GetPicture(false)->GetMesh(0)->GetMesh()->GetIndexCount(), 2400u);
     // Cells of 20 cm: six rows of six vertices at most, two triangles a cell, none of them flat.
     const Mesh& far = *car->GetPicture(true)->GetMesh(0)->GetMesh();
