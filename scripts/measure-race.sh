@@ -7,7 +7,10 @@
 #      times", "LogoScene: offline start times", "SceneManager: first frame of scene");
 #   2. quick races from the garage's main menu (the player's car on the autopilot, the rest AI
 #      cars) on each course of COURSES and each car count of CARS: the racing frames' mean, median
-#      and 99th percentile over FRAMES frames (600 unless set), then the frame profiler's sections
+#      and 99th percentile over FRAMES frames (600 unless set) with the processor time each of the
+#      game's threads used a frame over them (the main thread, the others: the software
+#      rasteriser's threads are most of that, and unlike the wall time it barely moves with the
+#      machine's other load), then the frame profiler's sections
 #      averaged over as many frames with the drawing waiting for the GL, as the race logs them
 #      with the developer's setting "raceProfileFrames"; the game's peak resident memory in the
 #      garage and at the end of each race;
@@ -253,14 +256,17 @@ race() {
   stop_game
   echo "== A race frame: $cars cars on $course${detail:+, detail level $detail}, 1024 x 768, llvmpipe on $LP_NUM_THREADS threads, $frames racing frames =="
   echo "  peak resident: garage $garageMb MB, race $raceMb MB"
-  grep -E "QuickRace: mode=|RacingScene: racing frame times|RacingScene: frame profile|RacingScene: frame times" "$log" |
+  grep -E "QuickRace: mode=|RacingScene: racing frame (times|cpu)|RacingScene: frame profile|RacingScene: frame times" "$log" |
     sed 's/^/  /'
-  local line
+  local line cpu
   line=$(grep -F "RacingScene: racing frame times" "$log" | head -n 1)
-  table+=("$(printf '%-12s %4s %6s %8s %8s %8s %9s' "$course" "$cars" "${detail:--}" \
+  cpu=$(grep -F "RacingScene: racing frame cpu;" "$log" | head -n 1)
+  table+=("$(printf '%-12s %4s %6s %8s %8s %8s %9s %9s %9s' "$course" "$cars" "${detail:--}" \
     "$(sed -n 's/.* mean_ms=\([0-9.]*\).*/\1/p' <<<"$line")" \
     "$(sed -n 's/.* median_ms=\([0-9.]*\).*/\1/p' <<<"$line")" \
-    "$(sed -n 's/.* p99_ms=\([0-9.]*\).*/\1/p' <<<"$line")" "$raceMb")")
+    "$(sed -n 's/.* p99_ms=\([0-9.]*\).*/\1/p' <<<"$line")" "$raceMb" \
+    "$(sed -n 's/.* main_ms=\([0-9.]*\).*/\1/p' <<<"$cpu")" \
+    "$(sed -n 's/.* others_ms=\([0-9.]*\).*/\1/p' <<<"$cpu")")")
 }
 
 if [ "${RACE:-1}" != 0 ]; then
@@ -307,8 +313,9 @@ if [ -n "$gameMean" ] && [ -n "$bareMean" ]; then
 fi
 
 if [ ${#table[@]} -gt 0 ]; then
-  echo "== Racing frame times (ms; $frames frames each) and the race's peak resident memory (MB) =="
-  printf '%-12s %4s %6s %8s %8s %8s %9s\n' course cars detail mean median p99 peak_mb
+  echo "== Racing frame times (ms; $frames frames each), the race's peak resident memory (MB), and the"
+  echo "   processor time a frame of the main thread and of the others (the rasteriser's among them, ms) =="
+  printf '%-12s %4s %6s %8s %8s %8s %9s %9s %9s\n' course cars detail mean median p99 peak_mb main_cpu other_cpu
   printf '%s\n' "${table[@]}"
   printf '%-12s %4s %6s %8s %8s %8s %9s\n' "bare window" "-" "-" \
     "$(sed -n 's/.* mean_ms=\([0-9.]*\).*/\1/p' <<<"$line")" \

@@ -36,6 +36,7 @@
 #include "game/RacingCamera.h"
 #include "render/RaceCamera.h"
 #include "game/session/CommunityListener.h"
+#include "platform/ThreadTimes.h"
 #include "scenes/ClientScene.h"
 #include "scenes/race/NameTagLabels.h"
 
@@ -212,6 +213,9 @@ private:
     // profile"; RacingSceneProfile.cpp); a run still going ends with the scene.
     void UpdateFrameProfile();
     void EndFrameProfile();
+    // What each of the program's threads (the GL driver's among them) used a frame over the first
+    // run ("RacingScene: racing frame cpu").
+    void LogThreadTimes(int frames);
     int frameProfileSettled = 0;       // racing frames seen before the run
     // "raceShotMs": the screenshot of the first frame that far into the race (RacingSceneProfile.cpp).
     void UpdateDeveloperShot();
@@ -219,6 +223,7 @@ private:
     bool frameProfileRunning = false;
     bool frameProfileWaits = false;    // the second run: the sections wait for the GL
     bool frameProfileLogged = false;
+    std::vector<ThreadCpuTime> frameProfileCpu;   // the threads' times when the first run began
 
     bool BuildRace();
     // The head-up display's hooks (scenes/race/RacingSceneHud.cpp).

@@ -5,6 +5,8 @@
 //     RacingScene: racing frame times; course=course.harbourLoop cars=8 frames=600 mean_ms=14.20
 //         median_ms=13.90 p95_ms=18.00 p99_ms=22.40 worst_ms=25.10 limiter_wait_ms=0.10
 //     RacingScene: racing frame times row; depth=1 ms=1.210 name=Scene::Ortho
+//     RacingScene: racing frame cpu; frames=600 main_ms=4.90 others_ms=17.20
+//     RacingScene: racing frame cpu row; threads=llvmpipe count=2 main=0 ms=16.900
 //     RacingScene: frame profile; frames=600 cars=8 mean_ms=14.20 p95_ms=18.00 worst_ms=25.10 gl_waits=1
 //     RacingScene: frame profile row; depth=0 ms=3.210 name=Scene::Update
 //
@@ -14,10 +16,13 @@
 // rates.
 //
 // The first run times whole frames (one end of a frame to the next, the swap included) as the
-// player gets them, the CPU and the rasteriser overlapping; its rows are the CPU's share. In the second the drawing sections
-// wait for the GL (gl_waits=1), so the rasteriser's time is theirs rather than the swap's; its
-// rows are per frame: a section that only some frames open counts 0 in the others. The race's
-// "frame times" line covers the whole race without the profiler.
+// player gets them, the CPU and the rasteriser overlapping; its rows are the CPU's share. In the
+// second the drawing sections wait for the GL (gl_waits=1), so the rasteriser's time is theirs
+// rather than the swap's; its rows are per frame: a section that only some frames open counts 0
+// in the others. The first run also gives what each thread used a frame, the GL driver's own
+// threads (a software rasteriser's) among them: a figure the machine's other load moves far less
+// than a frame's wall time. The race's "frame times" line covers the whole race without the
+// profiler.
 
 #include "scenes/race/RacingScene.h"
 
@@ -46,6 +51,25 @@ double RowMs(const FrameAverage& average, const char* name)
 
 }  // namespace
 
+void RacingScene::LogThreadTimes(int frames)
+{
+    if (frameProfileCpu.empty() || frames <= 0)
+        return;
+    const std::vector<ThreadCpuGroup> groups = GroupThreadCpuTimes(frameProfileCpu, ReadThreadCpuTimes());
+    frameProfileCpu.clear();
+    double main = 0.0, others = 0.0;
+    for (const ThreadCpuGroup& group : groups)
+        (group.main ? main : others) += group.cpuMs;
+    LogInfo("RacingScene: racing frame cpu; frames=%d main_ms=%.2f others_ms=%.2f", frames, main / frames,
+            others / frames);
+    for (const ThreadCpuGroup& group : groups) {
+        if (group.cpuMs <= 0.0)
+            continue;
+        LogInfo("RacingScene: racing frame cpu row; threads=%s count=%d main=%d ms=%.3f", group.name.c_str(),
+                group.threads, group.main ? 1 : 0, group.cpuMs / frames);
+    }
+}
+
 void RacingScene::UpdateDeveloperShot()
 {
     const int shotMs = GetOption(kOptionRaceShotMs);
@@ -73,6 +97,7 @@ void RacingScene::UpdateFrameProfile()
         // The frame times first, with the rasteriser left to overlap the next frame's work.
         gFrameProfiler->StartAveraging(frames);
         gFrameProfiler->SetWaitForGl(false);
+        frameProfileCpu = ReadThreadCpuTimes();
         frameProfileRunning = true;
         frameProfileWaits = false;
         return;
@@ -97,6 +122,7 @@ void RacingScene::UpdateFrameProfile()
         for (const FrameAverage::Row& row : average->rows)
             LogInfo("RacingScene: racing frame times row; depth=%d ms=%.3f name=%s", row.depth, row.msPerFrame,
                     row.name);
+        LogThreadTimes(average->frames);
         gFrameProfiler->StartAveraging(frames);
         gFrameProfiler->SetWaitForGl(true);
         frameProfileWaits = true;
@@ -119,4 +145,5 @@ void RacingScene::EndFrameProfile()
         gFrameProfiler->SetWaitForGl(false);
     }
     frameProfileRunning = false;
+    frameProfileCpu.clear();
 }
