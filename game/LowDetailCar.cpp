@@ -337,6 +337,14 @@ private:
     std::vector<RefPtr<Mesh>> meshes;
 };
 
+std::size_t TriangleCount(const std::vector<RefPtr<Mesh>>& meshes)
+{
+    std::size_t triangles = 0;
+    for (const RefPtr<Mesh>& mesh : meshes)
+        triangles += mesh->GetIndexCount() / 3;
+    return triangles;
+}
+
 }  // namespace
 
 LowDetailCar::LowDetailCar()
@@ -420,7 +428,10 @@ LowDetailCar* LowDetailCars::Make(Node& root)
                     far.Add(piece);
                 }
             made->looks.push_back(near.Finish());
-            made->farLooks.push_back(far.Finish());
+            std::vector<RefPtr<Mesh>> welded = far.Finish();
+            if (TriangleCount(welded) < std::size_t(LowDetailCar::kFarMinTriangles))
+                welded.clear();
+            made->farLooks.push_back(std::move(welded));
         }
         model = made.get();
         models.push_back(std::move(made));

@@ -13,7 +13,10 @@
 //
 // A stand-in holds two pictures: the near one of the meshes as they are modelled, and the far one
 // of the same meshes welded on a grid of kFarCell (about two triangles per cell of the car's
-// surface, a quarter of the sample car's), for where a cell shows no wider than a pixel or two.
+// surface), for where a cell shows no wider than a pixel or two. A look that welds down to fewer
+// than kFarMinTriangles triangles (the brake callipers, the wheel hubs, the lamps' lenses: a few
+// cells of surface over the whole car, a pixel or two each where the far picture shows) is left
+// out of the far picture: a draw costs far more than those pixels.
 //
 //     LowDetailCars cars;
 //     RefPtr<LowDetailCar> standIn = RefPtr<LowDetailCar>::Adopt(cars.Make(*car->GetRootNode()));
@@ -33,6 +36,7 @@
 class LowDetailCar : public Node {
 public:
     static constexpr float kFarCell = 0.2f;   // m: the far picture's welding grid
+    static constexpr int kFarMinTriangles = 16;   // a look with fewer is not in the far picture
 
     LowDetailCar();
     ~LowDetailCar() override;

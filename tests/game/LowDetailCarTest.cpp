@@ -128,7 +128,8 @@ TEST(LowDetailCarTest, EachLookIsOneDrawOfItsPiecesWhereTheyStoodOnTheCar)
 
     // Nine visible meshes in four looks: paint (body, bonnet), glass, tyres (four), lamp housing.
     ASSERT_EQ(standIn->GetMeshCount(), 4);
-    EXPECT_EQ(made->GetPicture(true)->GetMeshCount(), 4);
+    // Each look of this car of squares welds to fewer triangles than a far look keeps.
+    EXPECT_EQ(made->GetPicture(true)->GetMeshCount(), 0);
     MeshDrawable* paint = DrawableOf(*standIn, "car.body");
     ASSERT_NE(paint, nullptr);
     EXPECT_EQ(paint->GetMesh()->GetVertexCount(), 8u);
@@ -270,3 +271,65 @@ TEST(LowDetailCarTest, TheFarPictureWeldsAFineMeshOnItsGrid)
 }
 
 }  // namespace
+
+TEST(LowDetailCarTest, TheFarPictureLeavesOutALookOfAFewTriangles)
+{
+    // A plate of 1 m (welded, a few dozen triangles) with parts of 30 cm squares about it: a look
+    // of four of them (8 triangles, as the four brake callipers) and one of eight (16).
+    constexpr int kSide = 10;
+    std::vector<float> vertices;
+    std::vector<std::uint16_t> indices;
+    for (int y = 0; y <= kSide; ++y)
+        for (int x = 0; x <= kSide; ++x)
+            vertices.insert(vertices.end(), {0.1f * float(x), 0.1f * float(y), 0.0f, 0.0f, 0.0f, 1.0f});
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const std::uint16_t a = std::uint16_t(y * (kSide + 1) + x), b = std::uint16_t(a + 1),
+                                c = std::uint16_t(a + kSide + 2), d = std::uint16_t(a + kSide + 1);
+            indices.insert(indices.end(), {a, b, c, a, c, d});
+        }
+    MeshGeometryDesc desc;
+    desc.format.stride = 24;
+    desc.format.slots[kSlotPosition] = {kComponentFloat3, 0};
+    desc.format.slots[kSlotNormal] = {kComponentFloat3, 12};
+    desc.box = BoundingBox(Vector3(0, 0, 0), Vector3(1, 1, 0));
+    desc.vertexCount = std::uint32_t(vertices.size() / 6);
+    desc.vertexData = reinterpret_cast<std::uint8_t*>(vertices.data());
+    desc.indexCount = std::uint32_t(indices.size());
+    desc.indexData = indices.data();
+    RefPtr<Mesh> plate = RefPtr<Mesh>::Adopt(new Mesh);
+    ASSERT_TRUE(plate->Init(desc));
+    RefPtr<Node> root = RefPtr<Node>::Adopt(new Node);
+    RefPtr<Material> paint = RefPtr<Material>::Adopt(node_test::MakeMaterial(kWhitePaint, "car.body"));
+    root->AddMesh(plate.Get(), paint.Get());
+    RefPtr<Mesh> square = RefPtr<Mesh>::Adopt(MakeSquare());
+    RefPtr<Material> calliper = RefPtr<Material>::Adopt(node_test::MakeMaterial(kRedPaint, "car.calliper"));
+    RefPtr<Material> trim = RefPtr<Material>::Adopt(node_test::MakeMaterial(kRedPaint, "car.trim"));
+    const auto addParts = [&](Material* look, int count, float y) {
+        for (int i = 0; i < count; ++i) {
+            RefPtr<Node> part = RefPtr<Node>::Adopt(new Node);
+            // Corners off the grid's lines: each square keeps its two triangles when welded.
+            part->SetLocalTransform(Matrix4::MultiplyAffine(Matrix4::Translation(Vector3(2.05f + float(i), y, 0.0f)),
+                                                            Matrix4::Scaling(Vector3(0.3f, 0.3f, 1.0f))));
+            part->AddMesh(square.Get(), look);
+            root->AddChild(part.Get());
+        }
+    };
+    addParts(calliper.Get(), 4, 0.05f);
+    addParts(trim.Get(), 8, 1.05f);
+
+    LowDetailCars cars;
+    RefPtr<LowDetailCar> car = RefPtr<LowDetailCar>::Adopt(cars.Make(*root));
+    // Near, every look as modelled.
+    ASSERT_EQ(car->GetPicture(false)->GetMeshCount(), 3);
+    EXPECT_EQ(DrawableOf(*car->GetPicture(false), "car.calliper")->GetMesh()->GetIndexCount(), 3u * 8u);
+    EXPECT_EQ(DrawableOf(*car->GetPicture(false), "car.trim")->GetMesh()->GetIndexCount(), 3u * 16u);
+    // Far, the look of 8 triangles has no draw; the one of 16 (the least that stays) and the
+    // plate have theirs.
+    EXPECT_EQ(car->GetPicture(true)->GetMeshCount(), 2);
+    EXPECT_EQ(DrawableOf(*car->GetPicture(true), "car.calliper"), nullptr);
+    ASSERT_NE(DrawableOf(*car->GetPicture(true), "car.trim"), nullptr);
+    EXPECT_EQ(DrawableOf(*car->GetPicture(true), "car.trim")->GetMesh()->GetIndexCount(),
+              3u * std::uint32_t(LowDetailCar::kFarMinTriangles));
+    EXPECT_NE(DrawableOf(*car->GetPicture(true), "car.body"), nullptr);
+}
