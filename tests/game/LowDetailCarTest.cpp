@@ -40,6 +40,35 @@ Mesh* MakeSquare()
     return mesh;
 }
 
+// A flat plate of side x side squares of step metres each in the xy plane, facing +z: two triangles
+// a square.
+Mesh* MakePlate(int side, float step)
+{
+    std::vector<float> vertices;
+    std::vector<std::uint16_t> indices;
+    for (int y = 0; y <= side; ++y)
+        for (int x = 0; x <= side; ++x)
+            vertices.insert(vertices.end(), {step * float(x), step * float(y), 0.0f, 0.0f, 0.0f, 1.0f});
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const std::uint16_t a = std::uint16_t(y * (side + 1) + x), b = std::uint16_t(a + 1),
+                                c = std::uint16_t(a + side + 2), d = std::uint16_t(a + side + 1);
+            indices.insert(indices.end(), {a, b, c, a, c, d});
+        }
+    MeshGeometryDesc desc;
+    desc.format.stride = 24;
+    desc.format.slots[kSlotPosition] = {kComponentFloat3, 0};
+    desc.format.slots[kSlotNormal] = {kComponentFloat3, 12};
+    desc.box = BoundingBox(Vector3(0, 0, 0), Vector3(step * float(side), step * float(side), 0));
+    desc.vertexCount = std::uint32_t(vertices.size() / 6);
+    desc.vertexData = reinterpret_cast<std::uint8_t*>(vertices.data());
+    desc.indexCount = std::uint32_t(indices.size());
+    desc.indexData = indices.data();
+    auto* mesh = new Mesh;
+    mesh->Init(desc);
+    return mesh;
+}
+
 Vector3 ReadFloats(const std::uint8_t* at)
 {
     float v[3];
@@ -202,29 +231,8 @@ TEST(LowDetailCarTest, TheCarsOfOneModelShareTheMergedMeshesAndKeepTheirOwnPaint
 TEST(LowDetailCarTest, TheFarPictureWeldsAFineMeshOnItsGrid)
 {
     // A plate of 20 x 20 squares, 5 cm each: 441 vertices, 800 triangles, facing +z.
-    constexpr int kSide = 20;
-    std::vector<float> vertices;
-    std::vector<std::uint16_t> indices;
-    for (int y = 0; y <= kSide; ++y)
-        for (int x = 0; x <= kSide; ++x)
-            vertices.insert(vertices.end(), {0.05f * float(x), 0.05f * float(y), 0.0f, 0.0f, 0.0f, 1.0f});
-    for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide; ++x) {
-            const std::uint16_t a = std::uint16_t(y * (kSide + 1) + x), b = std::uint16_t(a + 1),
-                                c = std::uint16_t(a + kSide + 2), d = std::uint16_t(a + kSide + 1);
-            indices.insert(indices.end(), {a, b, c, a, c, d});
-        }
-    MeshGeometryDesc desc;
-    desc.format.stride = 24;
-    desc.format.slots[kSlotPosition] = {kComponentFloat3, 0};
-    desc.format.slots[kSlotNormal] = {kComponentFloat3, 12};
-    desc.box = BoundingBox(Vector3(0, 0, 0), Vector3(1, 1, 0));
-    desc.vertexCount = std::uint32_t(vertices.size() / 6);
-    desc.vertexData = reinterpret_cast<std::uint8_t*>(vertices.data());
-    desc.indexCount = std::uint32_t(indices.size());
-    desc.indexData = indices.data();
-    RefPtr<Mesh> plate = RefPtr<Mesh>::Adopt(new Mesh);
-    ASSERT_TRUE(plate->Init(desc));
+    RefPtr<Mesh> plate = RefPtr<Mesh>::Adopt(MakePlate(20, 0.05f));
+    ASSERT_EQ(plate->GetIndexCount(), 2400u);
     RefPtr<Node> root = RefPtr<Node>::Adopt(new Node);
     RefPtr<Material> paint = RefPtr<Material>::Adopt(node_test::MakeMaterial(kWhitePaint, "car.body"));
     root->AddMesh(plate.Get(), paint.Get());
@@ -276,29 +284,8 @@ TEST(LowDetailCarTest, TheFarPictureLeavesOutALookOfAFewTriangles)
 {
     // A plate of 1 m (welded, a few dozen triangles) with parts of 30 cm squares about it: a look
     // of four of them (8 triangles, as the four brake callipers) and one of eight (16).
-    constexpr int kSide = 10;
-    std::vector<float> vertices;
-    std::vector<std::uint16_t> indices;
-    for (int y = 0; y <= kSide; ++y)
-        for (int x = 0; x <= kSide; ++x)
-            vertices.insert(vertices.end(), {0.1f * float(x), 0.1f * float(y), 0.0f, 0.0f, 0.0f, 1.0f});
-    for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide; ++x) {
-            const std::uint16_t a = std::uint16_t(y * (kSide + 1) + x), b = std::uint16_t(a + 1),
-                                c = std::uint16_t(a + kSide + 2), d = std::uint16_t(a + kSide + 1);
-            indices.insert(indices.end(), {a, b, c, a, c, d});
-        }
-    MeshGeometryDesc desc;
-    desc.format.stride = 24;
-    desc.format.slots[kSlotPosition] = {kComponentFloat3, 0};
-    desc.format.slots[kSlotNormal] = {kComponentFloat3, 12};
-    desc.box = BoundingBox(Vector3(0, 0, 0), Vector3(1, 1, 0));
-    desc.vertexCount = std::uint32_t(vertices.size() / 6);
-    desc.vertexData = reinterpret_cast<std::uint8_t*>(vertices.data());
-    desc.indexCount = std::uint32_t(indices.size());
-    desc.indexData = indices.data();
-    RefPtr<Mesh> plate = RefPtr<Mesh>::Adopt(new Mesh);
-    ASSERT_TRUE(plate->Init(desc));
+    RefPtr<Mesh> plate = RefPtr<Mesh>::Adopt(MakePlate(10, 0.1f));
+    ASSERT_EQ(plate->GetIndexCount(), 600u);
     RefPtr<Node> root = RefPtr<Node>::Adopt(new Node);
     RefPtr<Material> paint = RefPtr<Material>::Adopt(node_test::MakeMaterial(kWhitePaint, "car.body"));
     root->AddMesh(plate.Get(), paint.Get());
