@@ -1,9 +1,9 @@
 #pragma once
 // The processor time this program's threads have used, thread by thread (Linux: each thread's
 // "stat" and "comm" under /proc/self/task). A frame measure reads it before and after a run of
-// frames: what each thread spent a frame does not move with the machine's other load the way a
-// frame's wall time does, and the drawing driver's own threads (a software rasteriser's) show
-// beside the program's.
+// frames: what each thread spent a frame moves less with the machine's other load than a frame's
+// wall time does, and the drawing driver's own threads (a software rasteriser's) show beside the
+// program's.
 //
 //     const std::vector<ThreadCpuTime> before = ReadThreadCpuTimes();
 //     ... the frames ...

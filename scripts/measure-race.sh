@@ -9,8 +9,8 @@
 #      cars) on each course of COURSES and each car count of CARS: the racing frames' mean, median
 #      and 99th percentile over FRAMES frames (600 unless set) with the processor time each of the
 #      game's threads used a frame over them (the main thread, the others: the software
-#      rasteriser's threads are most of that, and unlike the wall time it barely moves with the
-#      machine's other load), then the frame profiler's sections
+#      rasteriser's threads are most of that; the machine's other load moves it less than the
+#      wall time, though not nothing), then the frame profiler's sections
 #      averaged over as many frames with the drawing waiting for the GL, as the race logs them
 #      with the developer's setting "raceProfileFrames"; the game's peak resident memory in the
 #      garage and at the end of each race;

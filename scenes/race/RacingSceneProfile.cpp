@@ -20,7 +20,7 @@
 // second the drawing sections wait for the GL (gl_waits=1), so the rasteriser's time is theirs
 // rather than the swap's; its rows are per frame: a section that only some frames open counts 0
 // in the others. The first run also gives what each thread used a frame, the GL driver's own
-// threads (a software rasteriser's) among them: a figure the machine's other load moves far less
+// threads (a software rasteriser's) among them: a figure the machine's other load moves less
 // than a frame's wall time. The race's "frame times" line covers the whole race without the
 // profiler.
 
