@@ -17,6 +17,7 @@
 #include "core/IdCatalog.h"
 #include "core/Log.h"
 #include "core/StringTable.h"
+#include "core/Text.h"
 #include "course/Course.h"
 #include "course/CourseTrack.h"
 #include "device/Audio.h"
@@ -58,14 +59,6 @@ bool gLocalTurboHeld = false;   // the race demo tool holds the booster key
 std::int32_t gLocalAutopilotAfterMs = -1;
 bool gLocalKeysFirst = false;
 
-std::u16string Widen(const char* text)
-{
-    std::u16string out;
-    for (const char* p = text; *p; ++p)
-        out.push_back(char16_t(static_cast<unsigned char>(*p)));
-    return out;
-}
-
 std::u16string Printf(const char16_t* format, FormatArgs args)
 {
     char16_t buffer[256] = {};
@@ -79,7 +72,7 @@ std::u16string LapText(std::int32_t ms)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%d:%02d.%03d", ms / 60000, (ms / 1000) % 60, ms % 1000);
-    return Widen(text);
+    return Utf8ToUtf16(text);
 }
 
 }  // namespace
