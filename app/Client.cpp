@@ -313,6 +313,9 @@ void Client::FinishStartUp()
     // texture cache, for the garage and the races.
     if (gRenderDevice)
         gRenderDevice->LoadEnvironmentCubeMap("Temp/SkyBox.tex");
+    // The buttons' glow targets, which no first frame draws.
+    if (gRenderDevice)
+        gRenderDevice->MakeWantedIconGlowTargets();
     LogStartUpPhase("after_first_frame", timer);
 }
 

@@ -392,15 +392,32 @@ void RenderDevice::DestroyIconGlowTargets()
     }
 }
 
+void RenderDevice::MakeWantedIconGlowTargets()
+{
+    if (!iconGlowTargetsWanted)
+        return;
+    iconGlowTargetsWanted = false;
+    CreateIconGlowTargets();
+}
+
 RenderTarget* RenderDevice::GetIconGlowTarget(int row, int column)
 {
     if (row < 0 || row >= kIconGlowRows || column < 0 || column >= kIconGlowColumns)
         return nullptr;
-    if (iconGlowTargetsWanted) {
-        iconGlowTargetsWanted = false;
-        CreateIconGlowTargets();
-    }
+    MakeWantedIconGlowTargets();
     return iconGlowTargets[row][column];
+}
+
+bool RenderDevice::MayHaveIconGlowTargets(int row) const
+{
+    if (row < 0 || row >= kIconGlowRows)
+        return false;
+    if (iconGlowTargetsWanted)
+        return true;
+    for (const RenderTarget* target : iconGlowTargets[row])
+        if (!target)
+            return false;
+    return true;
 }
 
 bool RenderDevice::SaveScreenshot(const std::int32_t* viewport, char* path, int pathSize)

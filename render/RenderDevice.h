@@ -192,12 +192,17 @@ public:
     // null) it logs "Can't create render target for icon glow." once, after trying all six,
     // and gives false: the widgets that would use a missing one do without.
     bool CreateIconGlowTargets();
-    // The targets are made by the first GetIconGlowTarget after this (one try: a failure is not
-    // repeated every frame), until DestroyIconGlowTargets.
+    // The targets are made by the first GetIconGlowTarget or MakeWantedIconGlowTargets after
+    // this (one try: a failure is not repeated every frame), until DestroyIconGlowTargets.
     void WantIconGlowTargets() { iconGlowTargetsWanted = true; }
+    // Makes the six now when they are wanted and not made yet.
+    void MakeWantedIconGlowTargets();
     void DestroyIconGlowTargets();
     // The target of a row and column, or null; makes the six when they are wanted and not made.
     RenderTarget* GetIconGlowTarget(int row, int column);
+    // Whether a glow of the row can be drawn: its three targets are there, or wanted and not
+    // tried yet. Asking makes none (a widget asks on its load, long before it may glow).
+    bool MayHaveIconGlowTargets(int row) const;
 
     // ---- Drawing state of the renderer ----
 

@@ -68,8 +68,7 @@ unsigned GetGlowRenderCount()
 
 bool CanGlow(bool large)
 {
-    GlowTargets targets;
-    return GetTargets(large, targets);
+    return gRenderDevice && gRenderDevice->MayHaveIconGlowTargets(large ? kGlowLarge : kGlowSmall);
 }
 
 bool RenderGlow(Glowable& widget, bool large)

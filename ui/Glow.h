@@ -44,7 +44,8 @@ protected:
 constexpr int kGlowSmall = 0;
 constexpr int kGlowLarge = 1;
 
-// Whether the device has all three targets of that size.
+// Whether the device has all three targets of that size, or will make them at the first glow:
+// asking makes none.
 bool CanGlow(bool large);
 // Renders the widget's glow into the targets of that size; false (nothing done) without them.
 bool RenderGlow(Glowable& widget, bool large);

@@ -72,3 +72,31 @@ TEST_F(RenderDeviceGlTest, IconGlowTargetsThatCannotBeMadeAreSaidOnceAfterAllSix
         EXPECT_EQ(device->GetIconGlowTarget(1, 2), nullptr);
     }
 }
+
+// Wanted targets count as there for a widget's question, which makes none: the first frame does
+// not pay for them. Made when wanted (once: a failure is not tried again), they are what they are.
+TEST_F(RenderDeviceGlTest, WantedIconGlowTargetsAreMadeOnlyWhenDrawingAsksForThem)
+{
+    LogCapture log;
+    RenderTarget::SetUseFramebufferObjects(false);
+    EXPECT_FALSE(device->MayHaveIconGlowTargets(0));  // neither made nor wanted
+    device->WantIconGlowTargets();
+    for (int row = 0; row < 2; ++row)
+        EXPECT_TRUE(device->MayHaveIconGlowTargets(row)) << row;
+    EXPECT_FALSE(device->MayHaveIconGlowTargets(2));  // outside the two rows
+    EXPECT_FALSE(log.Has("Can't create render target for icon glow.")) << "the question made targets";
+
+    device->MakeWantedIconGlowTargets();
+    EXPECT_TRUE(log.Has("Can't create render target for icon glow."));
+    EXPECT_FALSE(device->MayHaveIconGlowTargets(0));
+    const std::size_t lines = log.Lines().size();
+    device->MakeWantedIconGlowTargets();
+    EXPECT_EQ(device->GetIconGlowTarget(0, 0), nullptr);
+    EXPECT_EQ(log.Lines().size(), lines);  // tried once
+
+    RenderTarget::SetUseFramebufferObjects(true);
+    device->WantIconGlowTargets();
+    EXPECT_NE(device->GetIconGlowTarget(1, 2), nullptr);
+    for (int row = 0; row < 2; ++row)
+        EXPECT_TRUE(device->MayHaveIconGlowTargets(row)) << row;
+}

@@ -234,6 +234,30 @@ protected:
     FontResources fonts{"glow"};
 };
 
+// A button loaded while the targets are only wanted (as the first scene's are) may glow and
+// makes none; its first glow makes them.
+TEST_F(GlowGlTest, AButtonLoadedBeforeTheTargetsAreMadeGlowsOnceTheyAre)
+{
+    ASSERT_TRUE(fonts.opened);
+    device->DestroyIconGlowTargets();
+    device->WantIconGlowTargets();
+    const int framebuffers = RenderTarget::GetFramebufferUsers(512, 128);
+    DataNode* root = hooks.Load(R"(
+window
+    id w
+    popup modeless
+    bounds ( x 0, y 0, width 400, height 200 )
+    button ( id glowing, bounds ( x 10, y 10, width 120, height 40 ), text GLOW, font default )
+)");
+    WindowWidget* window = Load(root->FirstChild());
+    ButtonWidget* button = nullptr;
+    window->RequireChild("glowing", button);
+    EXPECT_TRUE(button->IsGlowEnabled());
+    EXPECT_EQ(RenderTarget::GetFramebufferUsers(512, 128), framebuffers);
+    EXPECT_TRUE(RenderGlow(*button, false));
+    EXPECT_EQ(RenderTarget::GetFramebufferUsers(512, 128), framebuffers + 6);
+}
+
 TEST_F(GlowGlTest, TheGlowLeavesLightInTargetCAroundTheButton)
 {
     ASSERT_TRUE(fonts.opened);
