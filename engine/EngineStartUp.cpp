@@ -132,10 +132,7 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
     gEngineHooks = new EngineHooks;
     device.SetHooks(gEngineHooks);
     device.CreateProgramCache();
-    // The data is read on a thread of its own while the window and its driver come up, which
-    // takes far longer and needs none of it.
     const char* dataDirectory = dataRootDirectory ? dataRootDirectory : kDataRootDirectory;
-    BeginDataRootLoad(dataDirectory);
     struct FreeOnFailure {
         ~FreeOnFailure()
         {
@@ -149,6 +146,10 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
     if (!StartVideo())
         return false;
     gEngine.videoStarted = true;
+    // The data is read on a thread of its own while the window and its driver come up, which
+    // takes far longer and needs none of it. Not before the video starts: beside the reading,
+    // the video's start took 10 to 15 ms longer.
+    BeginDataRootLoad(dataDirectory);
     const std::uint32_t videoMs = timer.Lap();
 
     // Cursors; the random tables of the widget effects join with the widget toolkit.
