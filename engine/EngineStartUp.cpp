@@ -239,8 +239,8 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
     RefreshImeMode();
 
     // The input method's conversion mode and the chat emotion icons; the six icon-glow
-    // render targets ("Can't create render target for icon glow.") are made when a glow first
-    // asks for one: the first frames have none.
+    // render targets ("Can't create render target for icon glow.") are made after the first
+    // frame (or when a glow asks for one before it): the first frame has none.
     LoadEmotionIcons();
     device.WantIconGlowTargets();
 
