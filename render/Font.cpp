@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
@@ -60,15 +61,12 @@ std::string CharacterText(char16_t c)
     return Utf16ToUtf8(std::u16string_view(wide, 1));
 }
 
-// A glyph page, white with no coverage: texels around each bitmap stay transparent, so linear
-// filtering at a glyph's edge never picks up its neighbour.
+// A glyph page. Its texels are left as the driver makes them: each bitmap comes with a ring of
+// white texels without coverage (StoreTexels), the most linear filtering at its edge reads, so
+// the rest of the page is never seen. Filling the whole page here (512 KB) cost 3 to 6 ms of the
+// game's first frame on a software rasteriser.
 unsigned CreatePageTexture(int size)
 {
-    std::vector<unsigned char> texels(static_cast<size_t>(size) * size * 2);
-    for (size_t i = 0; i < texels.size(); i += 2) {
-        texels[i] = 255;
-        texels[i + 1] = 0;
-    }
     GLuint texture = 0;
     gl.GenTextures(1, &texture);
     gl.BindTexture(GL_TEXTURE_2D, texture);
@@ -77,8 +75,23 @@ unsigned CreatePageTexture(int size)
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
     gl.TexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE8_ALPHA8, size, size, 0, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE,
-                  texels.data());
+                  nullptr);
     return texture;
+}
+
+// The bitmap of width x rows texels inside a ring of one white texel without coverage.
+std::vector<unsigned char> RingedTexels(const unsigned char* texels, int width, int rows)
+{
+    const int ringedWidth = width + 2;
+    std::vector<unsigned char> ringed(static_cast<size_t>(ringedWidth) * (rows + 2) * 2);
+    for (size_t i = 0; i < ringed.size(); i += 2) {
+        ringed[i] = 255;
+        ringed[i + 1] = 0;
+    }
+    for (int r = 0; r < rows; ++r)
+        std::memcpy(ringed.data() + (static_cast<size_t>(r + 1) * ringedWidth + 1) * 2,
+                    texels + static_cast<size_t>(r) * width * 2, static_cast<size_t>(width) * 2);
+    return ringed;
 }
 
 // Glyph quads on whole pixels stay sharp: the pen (x, y) is snapped through the modelview's
@@ -314,11 +327,15 @@ void Font::StoreTexels(Glyph& glyph, const unsigned char* texels, int width, int
     if (std::find(pages.begin(), pages.end(), page) == pages.end())
         pages.push_back(page);
 
+    // The bitmap with its ring: the ring lies on the gaps around it (a page's first row and
+    // column, or the gap after the bitmap before it), which no other bitmap covers.
+    static_assert(kGap >= 1, "the ring of a bitmap lies on its gaps");
+    const std::vector<unsigned char> ringed = RingedTexels(texels, width, rows);
     gl.BindTexture(GL_TEXTURE_2D, page->texture);
     // Rows of an odd width are not 4-byte aligned.
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gl.TexSubImage2D(GL_TEXTURE_2D, 0, page->shelfX, page->shelfY, width, rows, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE,
-                     texels);
+    gl.TexSubImage2D(GL_TEXTURE_2D, 0, page->shelfX - 1, page->shelfY - 1, width + 2, rows + 2, GL_LUMINANCE_ALPHA,
+                     GL_UNSIGNED_BYTE, ringed.data());
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
 
     const float size = static_cast<float>(page->size);

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -545,6 +546,67 @@ TEST_F(FontGlTest, RasterizedTextBecomesATexture)
     EXPECT_NE(raster.GetTexture(), texture);
     raster.GetTexture()->Release();
     texture->Release();
+}
+
+// A glyph page is made without texels (a driver may hand it over holding anything): each bitmap
+// brings the ring of white texels without coverage that linear filtering at its edge reads.
+TEST_F(FontGlTest, EachBitmapBringsTheTransparentRingItsEdgesAreFilteredWith)
+{
+    static decltype(gl.TexImage2D) make = nullptr;
+    make = gl.TexImage2D;
+    gl.TexImage2D = [](GLenum target, GLint level, GLint format, GLsizei width, GLsizei height, GLint border,
+                       GLenum pixelFormat, GLenum type, const void* pixels) {
+        // New storage full of rubbish, where the page is made without texels.
+        std::vector<unsigned char> rubbish;
+        if (!pixels && pixelFormat == GL_LUMINANCE_ALPHA) {
+            rubbish.assign(static_cast<size_t>(width) * height * 2, 0x5A);
+            pixels = rubbish.data();
+        }
+        make(target, level, format, width, height, border, pixelFormat, type, pixels);
+    };
+    struct Restore {
+        ~Restore() { gl.TexImage2D = make; }
+    } restore;
+
+    Font* font = GetFont("big");
+    const std::u16string text = u"Wag|\uAC00";
+    for (char16_t c : text)
+        font->GetGlyph(c);
+    const Glyph* first = font->GetGlyph(text[0]);
+    GLint size = 0;
+    gl.BindTexture(GL_TEXTURE_2D, first->texture);
+    gl.GetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &size);
+    ASSERT_GT(size, 0);
+    std::vector<std::uint8_t> page(static_cast<size_t>(size) * size * 2);
+    gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl.GetTexImage(GL_TEXTURE_2D, 0, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, page.data());
+    gl.BindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_EQ(page[(static_cast<size_t>(size) * size - 1) * 2], 0x5A) << "the page was filled after all";
+
+    for (char16_t c : text) {
+        const Glyph* glyph = font->GetGlyph(c);
+        ASSERT_EQ(glyph->texture, first->texture);
+        const int x0 = static_cast<int>(std::lround(glyph->uMin * size));
+        const int x1 = static_cast<int>(std::lround(glyph->uMax * size));
+        const int y0 = static_cast<int>(std::lround(glyph->vMin * size));
+        const int y1 = static_cast<int>(std::lround(glyph->vMax * size));
+        ASSERT_GE(x0, 1);
+        ASSERT_GE(y0, 1);
+        int ringTexels = 0, wrong = 0;
+        for (int y = y0 - 1; y <= y1; ++y) {
+            for (int x = x0 - 1; x <= x1; ++x) {
+                const std::uint8_t* texel = &page[(static_cast<size_t>(y) * size + x) * 2];
+                const bool ring = x < x0 || x >= x1 || y < y0 || y >= y1;
+                ringTexels += ring;
+                // Every texel is white; the ring has no coverage.
+                wrong += texel[0] != 255 || (ring && texel[1] != 0);
+            }
+        }
+        EXPECT_EQ(ringTexels, 2 * (x1 - x0) + 2 * (y1 - y0) + 4) << static_cast<int>(c);
+        EXPECT_EQ(wrong, 0) << static_cast<int>(c);
+    }
+    font->Release();
+    EXPECT_EQ(gl.GetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(FontGlTest, GlyphsOfSeveralPagesDrawInOneLine)
