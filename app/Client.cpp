@@ -310,12 +310,12 @@ void Client::FinishStartUp()
     if (audioMuted)
         SetAudioMuted(true);
     // The environment cube map "Temp/SkyBox.tex" goes into the device's slot through its
-    // texture cache, for the garage and the races.
-    if (gRenderDevice)
+    // texture cache, for the garage and the races; then the buttons' glow targets, which no
+    // first frame draws.
+    if (gRenderDevice) {
         gRenderDevice->LoadEnvironmentCubeMap("Temp/SkyBox.tex");
-    // The buttons' glow targets, which no first frame draws.
-    if (gRenderDevice)
         gRenderDevice->MakeWantedIconGlowTargets();
+    }
     LogStartUpPhase("after_first_frame", timer);
 }
 
